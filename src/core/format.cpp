@@ -1,0 +1,26 @@
+#include "core/format.h"
+
+#include <QLocale>
+#include <cmath>
+
+QString toFormattedString(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("0");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("∞") : QStringLiteral("-∞");
+
+    // Rounded through the two-decimal text, as the displayed figure must agree with it.
+    double rounded = QString::number(value, 'f', 2).toDouble();
+    if (rounded == 0.0)
+        rounded = 0.0; // drops the sign of -0
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (rounded == std::trunc(rounded))
+        return english.toString(rounded, 'f', 0);
+    QString text = english.toString(rounded, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
