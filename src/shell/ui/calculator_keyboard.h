@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+// The docked calculator keyboard: nineteen keys in five rows, each row 50 high, the "+" key two rows
+// high. A key acts on release, once per tap, through the registered CalculatorController. No key
+// ever takes the focus, so the amount field being edited keeps it.
+class CalculatorKeyboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kKeyHeight = 50;
+    static constexpr int kGridHeight = 5 * kKeyHeight;
+
+    explicit CalculatorKeyboard(QWidget *parent = nullptr);
+
+    // The key with `label` ("7", "×", "AC", "⌫", ...), or nullptr.
+    QWidget *key(const QString &label) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    class KeyButton;
+
+    void onKeyTap(const QString &label);
+    bool isDark() const;
+
+    QHash<QString, KeyButton *> m_keys;
+};

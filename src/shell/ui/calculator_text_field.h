@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/calculator_controller.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <optional>
+
+// The amount field of every book: a line edit that shows a caret and lets the pointer place it or
+// select text, but takes no typed text, no input method, no paste and no drop. While it has the
+// focus the docked calculator keyboard edits it; a hardware keyboard's digits and operators go
+// through the same calculator.
+//
+// Use it like a QLineEdit: text(), setText(), textChanged(), setPlaceholderText(). The label is
+// drawn inside the empty field and floats onto the outline once the field has text or the focus.
+class CalculatorTextField : public QLineEdit, public CalculatorTarget
+{
+    Q_OBJECT
+
+public:
+    explicit CalculatorTextField(QWidget *parent = nullptr);
+    explicit CalculatorTextField(const QString &label, const QIcon &prefixIcon = QIcon(),
+                                 QWidget *parent = nullptr);
+    ~CalculatorTextField() override;
+
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    void setPrefixIcon(const QIcon &icon);
+
+    // The amount in the field when it holds a plain decimal number ("12", "3.50", "-2"); nullopt
+    // for an empty field, an unevaluated expression or anything else.
+    std::optional<double> value() const;
+
+    QString calculatorText() const override;
+    Selection calculatorSelection() const override;
+    void setCalculatorText(const QString &text) override;
+    void setCalculatorCaret(int offset) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Carries out a key of the hardware key table; answers whether the key belongs to it.
+    bool handleCalculatorKey(QKeyEvent *event);
+    static bool isCaretKey(QKeyEvent *event);
+    int labelInset() const;
+    bool isDark() const;
+
+    QString m_label;
+    QAction *m_prefixAction = nullptr;
+};
