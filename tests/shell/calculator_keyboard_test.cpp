@@ -1,5 +1,6 @@
 #include "core/controller_registry.h"
 #include "shell/calculator_controller.h"
+#include "shell/ui/app_theme.h"
 #include "shell/ui/calculator_keyboard.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/calculator_wrapper.h"
@@ -277,9 +278,13 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
     const QString folder = qEnvironmentVariable("TOLVEN_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "TOLVEN_SCREENSHOT_DIR not set";
+    const QString styleSheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
     for (const bool dark : {false, true}) {
         ControllerRegistry::instance().resetForTesting();
         ControllerRegistry::instance().put<CalculatorController>(true);
+        AppTheme::apply(*qApp, dark);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(16, 16, 16, 16);
@@ -292,20 +297,6 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
         column->addWidget(note);
         column->addStretch(1);
         CalculatorWrapper window(page);
-        QPalette palette = window.palette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(0xFF18191A));
-            palette.setColor(QPalette::Base, QColor(0xFF18191A));
-            palette.setColor(QPalette::WindowText, QColor(0xFFE7E9ED));
-            palette.setColor(QPalette::Text, QColor(0xFFE7E9ED));
-        } else {
-            palette.setColor(QPalette::Window, QColor(0xFFFAFAFA));
-            palette.setColor(QPalette::Base, QColor(0xFFFAFAFA));
-            palette.setColor(QPalette::WindowText, QColor(0xFF2D2D2D));
-            palette.setColor(QPalette::Text, QColor(0xFF2D2D2D));
-        }
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
         window.resize(400, 520);
         window.show();
         window.activateWindow();
@@ -319,6 +310,9 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
                                                         : QStringLiteral("calculator-light.png"));
         EXPECT_TRUE(window.grab().save(file));
     }
+    qApp->setStyleSheet(styleSheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
     ControllerRegistry::instance().resetForTesting();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "shell/calculator_controller.h"
+#include "shell/ui/app_theme.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -89,8 +90,7 @@ class CalculatorKeyboard::KeyButton : public QWidget
 public:
     KeyButton(const QString &label, bool isBackspace, std::function<void()> onTap,
               CalculatorKeyboard *keyboard)
-        : QWidget(keyboard), m_keyboard(keyboard), m_label(label), m_isBackspace(isBackspace),
-          m_onTap(std::move(onTap))
+        : QWidget(keyboard), m_label(label), m_isBackspace(isBackspace), m_onTap(std::move(onTap))
     {
         setObjectName(label);
         setAccessibleName(isBackspace ? QStringLiteral("Backspace") : label);
@@ -139,7 +139,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        const KeyColors colors = colorsOf(m_label, m_keyboard->isDark());
+        const KeyColors colors = colorsOf(m_label, AppTheme::isDark());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF cell = QRectF(rect()).adjusted(kKeyGap, kKeyGap, -kKeyGap, -kKeyGap);
@@ -178,7 +178,6 @@ private:
         m_animation.start();
     }
 
-    CalculatorKeyboard *m_keyboard;
     QString m_label;
     bool m_isBackspace;
     std::function<void()> m_onTap;
@@ -247,25 +246,11 @@ void CalculatorKeyboard::onKeyTap(const QString &label)
         controller->addCharacter(label);
 }
 
-bool CalculatorKeyboard::isDark() const
-{
-    return palette().color(QPalette::Window).lightness() < 128;
-}
-
 void CalculatorKeyboard::paintEvent(QPaintEvent *)
 {
-    const bool dark = isDark();
+    const bool dark = AppTheme::isDark();
     QPainter painter(this);
     painter.fillRect(rect(), dark ? QColor(0xFF121212) : QColor(0xFFE0E0E0));
     painter.setPen(dark ? QColor(0xFF2A2A2A) : QColor(0xFFBDBDBD));
     painter.drawLine(rect().topLeft(), rect().topRight());
-}
-
-void CalculatorKeyboard::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        for (auto *key : std::as_const(m_keys))
-            key->update();
-    }
 }

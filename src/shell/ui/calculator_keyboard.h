@@ -23,13 +23,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     class KeyButton;
 
     void onKeyTap(const QString &label);
-    bool isDark() const;
 
     QHash<QString, KeyButton *> m_keys;
 };

@@ -1,7 +1,9 @@
 #include "shell/ui/calculator_text_field.h"
 
 #include "core/controller_registry.h"
+#include "shell/app_colors.h"
 #include "shell/expression_evaluator.h"
+#include "shell/ui/app_theme.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -21,7 +23,6 @@ namespace {
 constexpr int kHorizontalPadding = 12;
 constexpr int kVerticalPadding = 12;
 constexpr qreal kCornerRadius = 10;
-const QColor kFocusColor(0xFF019764);
 
 CalculatorController *calculator()
 {
@@ -32,7 +33,9 @@ QFont labelFont(const QFont &base, bool floating)
 {
     QFont font = base;
     font.setWeight(QFont::Medium);
-    if (floating)
+    if (floating && base.pixelSize() > 0)
+        font.setPixelSize(std::max(1, base.pixelSize() * 4 / 5));
+    else if (floating)
         font.setPointSizeF(base.pointSizeF() * 0.8);
     return font;
 }
@@ -45,7 +48,9 @@ CalculatorTextField::CalculatorTextField(const QString &label, const QIcon &pref
     : QLineEdit(parent), m_label(label)
 {
     setFrame(false);
-    // The field is not filled: the page shows through inside the outline.
+    // The field draws its own outline and label; the shared look of line edits must not add a
+    // second border or padding. It is not filled: the page shows through inside the outline.
+    setStyleSheet(QStringLiteral("border: none; padding: 0px; background: transparent;"));
     QPalette transparentBase = palette();
     transparentBase.setColor(QPalette::Base, Qt::transparent);
     setPalette(transparentBase);
@@ -294,48 +299,47 @@ int CalculatorTextField::labelInset() const
     return QFontMetrics(labelFont(font(), true)).height() / 2;
 }
 
-bool CalculatorTextField::isDark() const
-{
-    return palette().color(QPalette::Window).lightness() < 128;
-}
-
 void CalculatorTextField::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
 
-    const bool dark = isDark();
+    const bool dark = AppTheme::isDark();
     const bool focused = hasFocus();
+    const QColor labelColor = focused ? AppColors::appBrandColor : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
+    const bool floating =
+        !m_label.isEmpty() && (focused || !text().isEmpty() || !placeholderText().isEmpty());
+    const QFont floatingFont = labelFont(font(), true);
+    const QFontMetrics floatingMetrics(floatingFont);
+    const QRect floatingRect(
+        kHorizontalPadding, 0,
+        std::min(floatingMetrics.horizontalAdvance(m_label) + 8, width() - 2 * kHorizontalPadding),
+        floatingMetrics.height());
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A floating label interrupts the outline, whatever lies behind the field.
+    if (floating)
+        painter.setClipRegion(QRegion(rect()).subtracted(floatingRect));
     const qreal penWidth = focused ? 2.0 : 1.0;
     const QRectF box =
         QRectF(rect()).adjusted(penWidth / 2, labelInset() + penWidth / 2, -penWidth / 2, -penWidth / 2);
-    painter.setPen(QPen(focused ? kFocusColor : QColor(dark ? 0xFF616161 : 0xFFBDBDBD), penWidth));
+    painter.setPen(
+        QPen(focused ? AppColors::appBrandColor : QColor(dark ? 0xFF616161 : 0xFFE0E0E0), penWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipping(false);
 
     if (m_label.isEmpty())
         return;
-    const QColor labelColor = focused ? kFocusColor : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
-    const bool floating = focused || !text().isEmpty() || !placeholderText().isEmpty();
-    if (!floating) {
-        painter.setFont(labelFont(font(), false));
-        painter.setPen(labelColor);
-        const QRect textArea(cursorRect().center().x(), contentsRect().top(),
-                             contentsRect().right() - cursorRect().center().x(), contentsRect().height());
-        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.setPen(labelColor);
+    if (floating) {
+        painter.setFont(floatingFont);
+        painter.drawText(floatingRect, Qt::AlignCenter,
+                         floatingMetrics.elidedText(m_label, Qt::ElideRight, floatingRect.width()));
         return;
     }
-    const QFont font = labelFont(this->font(), true);
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(m_label);
-    const QRect labelRect(kHorizontalPadding, 0, std::min(width + 8, this->width() - 2 * kHorizontalPadding),
-                          metrics.height());
-    // The label interrupts the outline: paint the page behind it first.
-    painter.fillRect(labelRect, palette().color(QPalette::Window));
-    painter.setFont(font);
-    painter.setPen(labelColor);
-    painter.drawText(labelRect, Qt::AlignCenter,
-                     metrics.elidedText(m_label, Qt::ElideRight, labelRect.width()));
+    painter.setFont(labelFont(font(), false));
+    const int left = cursorRect().center().x();
+    const QRect textArea(left, contentsRect().top(), contentsRect().right() - left, contentsRect().height());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }

@@ -56,7 +56,6 @@ private:
     bool handleCalculatorKey(QKeyEvent *event);
     static bool isCaretKey(QKeyEvent *event);
     int labelInset() const;
-    bool isDark() const;
 
     QString m_label;
     QAction *m_prefixAction = nullptr;
