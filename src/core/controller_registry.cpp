@@ -57,11 +57,11 @@ void ControllerRegistry::bindOwner(std::type_index type, QObject *owner)
     m_watchedOwners.insert(owner);
     connect(owner, &QObject::destroyed, this, [this, owner] {
         m_watchedOwners.remove(owner);
-        removeOwnedBy(owner);
+        releaseOwner(owner);
     });
 }
 
-void ControllerRegistry::removeOwnedBy(QObject *owner)
+void ControllerRegistry::releaseOwner(const QObject *owner)
 {
     std::vector<std::type_index> doomed;
     for (auto &[type, entry] : m_entries) {

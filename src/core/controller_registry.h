@@ -73,6 +73,11 @@ public:
     // Closes and deletes the registered T; answers whether one was registered.
     template <class T> bool remove() { return removeType(typeid(T)); }
 
+    // Closes and deletes the non-permanent controllers that belong to `owner`, newest first. Runs
+    // by itself when the owner is destroyed; a navigator calls it when it takes a page away, so
+    // that the next page of the same kind starts with fresh controllers.
+    void releaseOwner(const QObject *owner);
+
     // Class names of the registered controllers in the order of their registration.
     QStringList registeredNames() const;
 
@@ -123,7 +128,6 @@ private:
                 QObject *owner);
     bool removeType(std::type_index type);
     void bindOwner(std::type_index type, QObject *owner);
-    void removeOwnedBy(QObject *owner);
 
     std::map<std::type_index, Entry> m_entries;
     std::vector<PageScope *> m_scopes;

@@ -1,0 +1,75 @@
+#include "app/application.h"
+
+#include "app/app_routes.h"
+#include "app/desktop_launcher.h"
+#include "app/initial_bindings.h"
+#include "app/keychain_secure_store.h"
+#include "app/network_connectivity_monitor.h"
+#include "app/page_navigator.h"
+#include "app/settings_preferences.h"
+#include "app/snack_bar_notices.h"
+#include "app/widget_dialogs.h"
+#include "app/widget_file_dialogs.h"
+#include "core/controller_registry.h"
+#include "core/system_clock.h"
+#include "shell/theme_controller.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/main_window.h"
+
+#include <QApplication>
+#include <QStackedWidget>
+
+Application::Application()
+    : m_clock(std::make_unique<SystemClock>()), m_preferences(std::make_unique<SettingsPreferences>()),
+      m_secureStore(std::make_unique<KeychainSecureStore>()),
+      m_connectivity(std::make_unique<NetworkConnectivityMonitor>()),
+      m_launcher(std::make_unique<DesktopLauncher>())
+{
+    // The platform's own brightness, read before our palette replaces it.
+    m_platformDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+
+    Ports::setClock(m_clock.get());
+    Ports::setPreferences(m_preferences.get());
+    Ports::setSecureStore(m_secureStore.get());
+    Ports::setConnectivity(m_connectivity.get());
+    Ports::setLauncher(m_launcher.get());
+
+    m_window = std::make_unique<MainWindow>();
+    m_navigator = new PageNavigator(m_window->pageStack(), this);
+    m_navigator->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
+    m_notices = std::make_unique<SnackBarNotices>(m_window->pageArea(), [] { return AppTheme::isDark(); });
+    m_dialogs = std::make_unique<WidgetDialogs>(m_window->pageArea());
+    m_fileDialogs = std::make_unique<WidgetFileDialogs>(m_window.get());
+    Ports::setNavigator(m_navigator);
+    Ports::setNotices(m_notices.get());
+    Ports::setDialogs(m_dialogs.get());
+    Ports::setFileDialogs(m_fileDialogs.get());
+
+    // Light until the stored mode says otherwise.
+    applyTheme(false);
+    m_theme = ControllerRegistry::instance().put<ThemeController>(
+        [this] { return new ThemeController([this] { return m_platformDark; }); }, true);
+    applyTheme(m_theme->isDarkMode());
+    connect(m_theme, &ThemeController::isDarkModeChanged, this, &Application::applyTheme);
+}
+
+Application::~Application()
+{
+    // Pages and their controllers go before the ports they use.
+    m_window.reset();
+    ControllerRegistry::instance().resetForTesting();
+    Ports::resetAll();
+}
+
+void Application::applyTheme(bool dark)
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(*app, dark);
+}
+
+void Application::start(const QString &initialRoute)
+{
+    StateHolderBinder::dependencies();
+    m_navigator->offAllNamed(initialRoute);
+    m_window->show();
+}

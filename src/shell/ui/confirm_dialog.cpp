@@ -1,0 +1,85 @@
+#include "shell/ui/confirm_dialog.h"
+
+#include "shell/ui/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPixmap tintedIcon(const QString &icon, const QColor &color, int size)
+{
+    const QIcon source = icon.startsWith(QLatin1Char(':')) || icon.startsWith(QLatin1Char('/'))
+                             ? QIcon(icon)
+                             : QIcon::fromTheme(icon);
+    QPixmap pixmap = source.pixmap(size, size);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
+    : OverlayDialog(parent), m_title(new QLabel(request.title)), m_message(new QLabel(request.message)),
+      m_cancel(new QPushButton(request.cancelText)), m_confirm(new QPushButton(request.confirmText))
+{
+    setObjectName(QStringLiteral("ConfirmDialog"));
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+    if (!request.icon.isEmpty()) {
+        m_badge = new QLabel;
+        m_badge->setFixedSize(64, 64);
+        m_badge->setAlignment(Qt::AlignCenter);
+        QColor tint = request.iconColor;
+        tint.setAlpha(36);
+        m_badge->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+        m_badge->setPixmap(tintedIcon(request.icon, request.iconColor, 32));
+        layout->addWidget(m_badge, 0, Qt::AlignHCenter);
+    }
+    for (QLabel *label : {m_title, m_message}) {
+        // Callers pass user and server text: never rich text.
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
+    }
+    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    m_message->setFont(AppTheme::font(TextStyle::BodyLarge));
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    layout->addSpacing(8);
+
+    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    m_cancel->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; }")
+            .arg(request.confirmColor.isValid() ? request.confirmColor.name() : QStringLiteral("#019764")));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_confirm, 1);
+    layout->addLayout(buttons);
+    m_confirm->setDefault(true);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_answer = false;
+        done(QDialog::Rejected);
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_answer = true;
+        done(QDialog::Accepted);
+    });
+}
+
+std::optional<bool> ConfirmDialog::ask()
+{
+    m_answer.reset();
+    exec();
+    return m_answer;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/ports.h"
+#include "shell/ui/overlay_dialog.h"
+
+class QLabel;
+class QPushButton;
+
+// The shared confirmation dialog: an optional round icon badge, the bold title, the message, and
+// two pill buttons of equal width (cancel outlined, confirm filled with the request's colour).
+class ConfirmDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ConfirmDialog(const ConfirmRequest &request, QWidget *parent = nullptr);
+
+    // true: confirm; false: cancel; nullopt: dismissed.
+    std::optional<bool> answer() const { return m_answer; }
+    // Opens the dialog and waits for its answer.
+    std::optional<bool> ask();
+
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *messageLabel() const { return m_message; }
+    // The icon badge, or nullptr for a dialog without icon.
+    QLabel *iconBadge() const { return m_badge; }
+
+private:
+    std::optional<bool> m_answer;
+    QLabel *m_badge = nullptr;
+    QLabel *m_title;
+    QLabel *m_message;
+    QPushButton *m_cancel;
+    QPushButton *m_confirm;
+};
+
+// Renders an icon given by resource path or theme name at `size`, tinted with `color`.
+QPixmap tintedIcon(const QString &icon, const QColor &color, int size);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QStackedWidget;
+
+// The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
+// notices and dialogs are drawn).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    QStackedWidget *pageStack() const { return m_pages; }
+    QWidget *pageArea() const { return m_pageArea; }
+
+private:
+    QWidget *m_pageArea;
+    QStackedWidget *m_pages;
+};

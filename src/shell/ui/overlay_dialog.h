@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QVBoxLayout;
+
+// A modal dialog drawn inside the main window, over the pages (and so inside the keyboard frame):
+// a dimmed backdrop over the page area with a rounded card in its middle. A click on the backdrop
+// or Escape dismisses it (reject). Put the content into contentLayout().
+//
+// It covers the widget named "OverlayHost" in the parent's window (the main window's page area),
+// else the parent's window; without any window it opens as a window of its own.
+class OverlayDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit OverlayDialog(QWidget *parent = nullptr);
+
+    QFrame *card() const { return m_card; }
+    QVBoxLayout *contentLayout() const { return m_contentLayout; }
+    void setCardWidth(int width);
+
+    // Whether the last close came from the backdrop or Escape rather than a button.
+    bool wasDismissed() const { return m_dismissed; }
+
+    int exec() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    static QWidget *hostFor(QWidget *parent);
+
+private:
+    void coverHost();
+
+    QFrame *m_card;
+    QVBoxLayout *m_contentLayout;
+    bool m_dismissed = false;
+};

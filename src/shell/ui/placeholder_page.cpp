@@ -1,0 +1,44 @@
+#include "shell/ui/placeholder_page.h"
+
+#include "core/ports.h"
+#include "shell/ui/app_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+PlaceholderPage::PlaceholderPage(const QString &title, const QString &note, QWidget *parent)
+    : QWidget(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("PlaceholderPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame;
+    bar->setProperty("role", QStringLiteral("appBar"));
+    bar->setFixedHeight(56);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 0, 16, 0);
+    auto *back = new QToolButton;
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setFont(AppTheme::font(TextStyle::TitleMedium));
+    connect(back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
+    auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setProperty("role", QStringLiteral("title"));
+    barLayout->addWidget(back);
+    barLayout->addWidget(heading, 1);
+    layout->addWidget(bar);
+
+    auto *body = new QLabel(note);
+    body->setTextFormat(Qt::PlainText);
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    body->setProperty("role", QStringLiteral("muted"));
+    body->setFont(AppTheme::font(TextStyle::BodyLarge));
+    layout->addWidget(body, 1);
+}
