@@ -61,6 +61,8 @@ void AppDatabase::open()
                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     try {
         sqlite3_extended_result_codes(db->getHandle(), 1);
+        if (m_openObserver)
+            m_openObserver(*db);
         const int version = db->execAndGet("PRAGMA user_version;").getInt();
         SchemaMigrator migrator(*db);
         if (version == 0)
@@ -85,6 +87,12 @@ void AppDatabase::resetForTesting()
     db.m_openFailure = nullptr;
     db.m_filePath.clear();
     db.m_transactionDepth = 0;
+    db.m_openObserver = nullptr;
+}
+
+void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database &)> observer)
+{
+    instance().m_openObserver = std::move(observer);
 }
 
 void AppDatabase::beginTransaction()

@@ -6,12 +6,19 @@
 //
 // Declarations are grouped by book; each group's definitions live in app_database_<group>.cpp.
 
+#include "db/companions.h"
+#include "db/ledger_results.h"
+#include "db/records.h"
 #include "db/timestamp.h"
+#include "db/trade_results.h"
 
+#include <QList>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace SQLite {
@@ -60,24 +67,264 @@ public:
     // Forgets the connection and any failure of the opening, so that the next statement opens the
     // file of the current documents folder afresh.
     static void resetForTesting();
+    // Called with every SQLite connection right after it opens, before the version is read, so that a
+    // test can watch the statements of the opening itself. An empty function removes the observer.
+    static void setOpenObserverForTesting(std::function<void(SQLite::Database &)> observer);
 
     // ---- income and expense book: entries, wallets, categories ------------------------------------
+    // Lists hold "active" rows only (except ...WithoutFilter); reads by id find a row of any status.
+    // Writing an entry moves no wallet: callers apply updateWalletBalance themselves.
+    QList<Transaction> getAllTransactions();
+    QList<Transaction> getAllTransactionsWithoutFilter();
+    std::optional<Transaction> getTransactionById(qint64 id);
+    qint64 addTransaction(const TransactionsCompanion &entry);
+    qint64 addTransactionAndGetId(const TransactionsCompanion &entry);
+    bool updateTransaction(const Transaction &entry);
+    int softDeleteTransaction(qint64 id);
+    int permanentlyDeleteTransaction(qint64 id);
+    // Sums over the active entries, one aggregate query each.
+    double getTotalIncome();
+    double getTotalExpense();
+    double getTotalBalance();
+
+    QList<Category> getAllCategories();
+    std::optional<Category> getCategoryById(qint64 id);
+    qint64 addCategory(const CategoriesCompanion &category);
+    bool updateCategory(const Category &category);
+    // Exact, case-sensitive match among the active categories, other than excludeId when given.
+    bool categoryNameExists(const QString &name, std::optional<qint64> excludeId = std::nullopt);
+    // Writes 0, 1, 2, ... into "order" by list position, all or nothing.
+    void updateCategoriesOrder(const QList<Category> &categories);
+    int softDeleteCategory(qint64 id);
+
+    QList<Wallet> getAllWallets();
+    std::optional<Wallet> getWalletById(qint64 id);
+    // The active default wallet; with several (an older file), the one with the lowest id.
+    std::optional<Wallet> getDefaultWallet();
+    // A wallet that carries the default flag takes it off the other active wallets, in the same
+    // transaction as its own write.
+    qint64 addWallet(const WalletsCompanion &wallet);
+    bool updateWallet(const Wallet &wallet);
+    bool walletNameExists(const QString &name, std::optional<qint64> excludeId = std::nullopt);
+    void updateWalletsOrder(const QList<Wallet> &wallets);
+    // Leaves is_default as it is: a deleted wallet's flag no longer counts.
+    int softDeleteWallet(qint64 id);
+    // Adds (income) or subtracts (expense) the amount in one statement; deleted wallets move too, a
+    // missing wallet is no error.
+    void updateWalletBalance(qint64 walletId, bool isIncome, double amount);
+
 
     // ---- lending ledger ----------------------------------------------------------------------------
+    QList<Person> getAllPersons();
+    std::optional<Person> getPersonById(qint64 id);
+    qint64 addPerson(const PersonsCompanion &person);
+    bool updatePerson(const Person &person);
+    // The person only: its entries stay active.
+    int softDeletePerson(qint64 id);
+    QList<LedgerTransaction> getLedgerTransactionsByPerson(qint64 personId);
+    std::optional<LedgerTransaction> getLedgerTransactionById(qint64 id);
+    qint64 addLedgerTransaction(const LedgerTransactionsCompanion &entry);
+    qint64 addLedgerTransactionAndGetId(const LedgerTransactionsCompanion &entry);
+    bool updateLedgerTransaction(const LedgerTransaction &entry);
+    int softDeleteLedgerTransaction(qint64 id);
+    int permanentlyDeleteLedgerTransaction(qint64 id);
+    // Every active person, newest first, with the sums of its active entries ("received" and all
+    // others); one grouped query.
+    QList<PersonWithBalance> getAllPersonsWithBalance();
+    // Totals of the positive and negative balances of the active persons; one grouped query.
+    LedgerSummary getLedgerSummary();
+    // Adds (add) or subtracts the amount in one statement; a missing wallet is no error.
+    void updateWalletBalanceForLedger(qint64 walletId, bool add, double amount);
+
 
     // ---- settings rows -----------------------------------------------------------------------------
+    // Each table's row is the first one a plain select returns; reads answer defaults without one.
+    std::optional<AppSetting> getAppSettings();
+    bool getAutoOnlineBackup();
+    bool getAutoOfflineBackup();
+    // Inserts the row (created and updated now) when there is none, else writes the present columns
+    // and the updated time into it; read and write in one transaction.
+    void updateAppSettings(const AppSettingsCompanion &values);
+    void setAutoOnlineBackup(bool enabled);
+    void setAutoOfflineBackup(bool enabled);
+    std::optional<InvoiceSetting> getInvoiceSettings();
+    void updateInvoiceSettings(const InvoiceSettingsCompanion &values);
+    void createDefaultInvoiceSettingsIfNeeded();
+
 
     // ---- trash, restore and wipe --------------------------------------------------------------------
+    // Lists of the rows in the trash ("deleted"), newest first.
+    QList<Transaction> getDeletedTransactions();
+    QList<Sale> getDeletedSales();
+    QList<Purchase> getDeletedPurchases();
+
+    // Removal for good of the row with this id, whatever its status; answers the rows deleted (rows
+    // that the foreign keys delete with it are not counted).
+    int permanentlyDeletePerson(qint64 id);
+    int permanentlyDeleteCategory(qint64 id);
+    // Unlinks the persons that mirror the party first, in the same transaction.
+    int permanentlyDeleteParty(qint64 id);
+    // Throws ProductInUseException while lines of sales, purchases or returns outside the trash name it.
+    int permanentlyDeleteProduct(qint64 id);
+
+    // Sets the row "active" again; answers the rows changed. An entry or ledger entry must be in the
+    // trash (else 0) and gets its wallet effect back.
+    int restoreTransaction(qint64 id);
+    int restoreLedgerTransaction(qint64 id);
+    int restorePerson(qint64 id);
+    int restoreCategory(qint64 id);
+    int restoreParty(qint64 id);
+    int restoreProduct(qint64 id);
+    // A document in the trash gets its paid amount and stock back and its book and ledger entries
+    // written anew, with their ids stored on it. Anything else changes nothing.
+    void restoreSale(qint64 id);
+    void restorePurchase(qint64 id);
+
+    struct EmptyTrashResult
+    {
+        int removed = 0;      // rows deleted by the eight table statements
+        int keptProducts = 0; // deleted products kept because live documents name them
+    };
+    // Removes every row in the trash, in one transaction (a savepoint of the caller's).
+    EmptyTrashResult emptyAllTrash();
+    // Empties every table but app_settings; the id sequences are kept.
+    void deleteFullDatabase();
+
+private:
+    // A restored sale or purchase and the entries its creation wrote: the paid amount in the book,
+    // the due amount in the ledger.
+    struct MirrorSource
+    {
+        QString title;
+        QString dueDescription;
+        bool isIncome = false;
+        QString dueType;
+        Timestamp date;
+        double paidAmount = 0;
+        double dueAmount = 0;
+        std::optional<qint64> walletId;
+        std::optional<qint64> partyId;
+        std::optional<qint64> linkedTransactionId;
+        std::optional<qint64> linkedLedgerTransactionId;
+    };
+    struct MirrorEntries
+    {
+        std::optional<qint64> transactionId;
+        std::optional<qint64> ledgerTransactionId;
+    };
+    MirrorEntries writeMirrorEntries(const MirrorSource &source);
+
+public:
+
 
     // ---- parties, person mirroring, products --------------------------------------------------------
+    // Active parties of one type ("supplier" or "customer"), newest first.
+    QList<Party> getAllParties(const QString &type);
+    QList<Party> getSuppliers();
+    QList<Party> getCustomers();
+    std::optional<Party> getPartyById(qint64 id);
+    // The party and its mirror person are written together or not at all.
+    qint64 addPartyWithSync(const PartiesCompanion &party);
+    void updatePartyWithSync(const Party &party);
+    // Creates or updates the person that mirrors the party (name, phone, address, image). A failure is
+    // printed ("Error syncing party to person: ...") and passed on.
+    void syncPartyToPerson(qint64 partyId, const QString &name, const std::optional<QString> &phoneNumber,
+                           const std::optional<QString> &address, const std::optional<QString> &imageUrl);
+    // The person mirroring the party, any status: an active one first, then the lowest id.
+    std::optional<Person> getPersonByPartyId(qint64 partyId);
+    int softDeleteParty(qint64 id);
+
+    QList<Product> getAllProducts();
+    // Active products at or below their minimum stock, lowest stock first.
+    QList<Product> getLowStockProducts();
+    std::optional<Product> getProductById(qint64 id);
+    qint64 addProduct(const ProductsCompanion &product);
+    bool updateProduct(const Product &product);
+    // Raises (add) or lowers the stock by the quantity in one statement; no bound; a missing product
+    // is left alone.
+    void updateProductStock(qint64 productId, bool add, double quantity);
+    int softDeleteProduct(qint64 id);
+
 
     // ---- purchases, sales, items, payments ------------------------------------------------------------
+    QList<Sale> getAllSales();
+    QList<Purchase> getAllPurchases();
+    std::optional<Sale> getSaleById(qint64 id);
+    std::optional<Purchase> getPurchaseById(qint64 id);
+    qint64 addSale(const SalesCompanion &sale);
+    qint64 addPurchase(const PurchasesCompanion &purchase);
+    bool updateSale(const Sale &sale);
+    bool updatePurchase(const Purchase &purchase);
+    // Lines of a document, oldest first.
+    QList<SaleItem> getSaleItems(qint64 saleId);
+    QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
+    // Every purchase line of the product, newest first, whatever the status of its purchase.
+    QList<PurchaseItem> getPurchaseItemsByProductId(qint64 productId);
+    // Insert the line and move its product's stock (sale: down, purchase: up).
+    qint64 addSaleItem(const SaleItemsCompanion &item);
+    qint64 addPurchaseItem(const PurchaseItemsCompanion &item);
+    // Put each line's stock effect back, then delete the document's lines.
+    void deleteSaleItems(qint64 saleId);
+    void deletePurchaseItems(qint64 purchaseId);
+    // Inserts the payment and raises the named document's paid amount, lowering its due (not below 0).
+    qint64 addPaymentHistory(const PaymentHistoryCompanion &payment);
+    qint64 addPaymentHistoryWithoutUpdate(const PaymentHistoryCompanion &payment);
+    void updateSaleLinkedIds(qint64 saleId, std::optional<qint64> transactionId,
+                             std::optional<qint64> ledgerTransactionId);
+    void updatePurchaseLinkedIds(qint64 purchaseId, std::optional<qint64> transactionId,
+                                 std::optional<qint64> ledgerTransactionId);
+    // Removes a document's book entry for good; the document moves its wallet itself.
+    void deleteLinkedTransaction(std::optional<qint64> transactionId);
+    // Removes a document's ledger entry for good, giving back the wallet effect of an entry with a wallet.
+    void deleteLinkedLedgerTransaction(std::optional<qint64> ledgerTransactionId);
+    // An active document: reverse its paid amount and stock, then mark it "deleted"; answers 1.
+    // Anything else changes nothing and answers 0.
+    int softDeleteSale(qint64 id);
+    int softDeletePurchase(qint64 id);
+    // The document with its party and its lines with their products; throws RecordNotFoundException
+    // when no document has the id.
+    SaleWithDetails getSaleWithDetails(qint64 id);
+    PurchaseWithDetails getPurchaseWithDetails(qint64 id);
+
 
     // ---- returns --------------------------------------------------------------------------------------
+    // Active returns of one type ("sale_return" or "purchase_return"), newest return date first.
+    QList<ProductReturn> getAllProductReturns(const QString &returnType);
+    QList<ProductReturn> getSaleReturns();
+    QList<ProductReturn> getPurchaseReturns();
+    std::optional<ProductReturn> getProductReturnById(qint64 id);
+    qint64 addProductReturn(const ProductReturnsCompanion &productReturn);
+    QList<ProductReturnItem> getProductReturnItems(qint64 returnId);
+    // Inserts the line; a "sale_return" raises the stock, a "purchase_return" lowers it.
+    qint64 addProductReturnItem(const ProductReturnItemsCompanion &item, const QString &returnType);
+    // An active return: reverse its stock and refund, then mark it "deleted"; answers 1. Else 0.
+    int softDeleteProductReturn(qint64 id);
+    // Active returns against one document; documentKind "sale" means sale returns, anything else
+    // purchase returns.
+    QList<ProductReturn> getReturnsByTransaction(const QString &documentKind, qint64 documentId);
+    // Quantity of the product that active returns already took back from that document.
+    double getTotalReturnedQuantity(qint64 productId, const QString &documentKind, qint64 documentId);
+    // Throws RecordNotFoundException when no return has the id.
+    ProductReturnWithDetails getProductReturnWithDetails(qint64 id);
+
 
     // ---- summaries and statistics ---------------------------------------------------------------------
+    PurchaseSalesSummary getPurchaseSalesSummary();
+    StockSummary getStockSummary();
+
 
     // ---- document numbers -----------------------------------------------------------------------------
+    // The number the next document of a kind gets, writing nothing: prefix and counter padded to two
+    // digits ("S-07"); "S-01", "P-01", "R-01" without the invoice-settings row.
+    QString getNextSaleInvoiceNumber();
+    QString getNextPurchaseInvoiceNumber();
+    QString getNextReturnInvoiceNumber();
+    // Hands out that number and advances the counter in one statement. Without the settings row:
+    // the default prefix and the current time in epoch milliseconds, nothing written.
+    QString generateAndIncrementSaleInvoiceNumber();
+    QString generateAndIncrementPurchaseInvoiceNumber();
+    QString generateAndIncrementReturnInvoiceNumber();
+
 
 private:
     AppDatabase();
@@ -93,4 +340,5 @@ private:
     // Set when the opening failed in a way that retrying within this process cannot mend.
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;
+    std::function<void(SQLite::Database &)> m_openObserver;
 };

@@ -36,8 +36,12 @@ MigrationLogSink setMigrationLogSink(MigrationLogSink sink)
 
 void SchemaMigrator::create()
 {
+    // One transaction instead of one per table: a new file costs one sync, not sixteen, and a
+    // creation cut short leaves no half-made schema behind.
+    SQLite::Transaction transaction(m_db);
     for (const TableDef &table : schemaTables())
         m_db.exec(table.createStatement().toStdString());
+    transaction.commit();
 }
 
 void SchemaMigrator::upgrade(int from, int to)

@@ -8,67 +8,67 @@ namespace {
 
 ColumnDef idColumn()
 {
-    return {"id", "id", ColumnKind::Integer, false, {}, "PRIMARY KEY AUTOINCREMENT", 0};
+    return {"id", "id", ColumnType::Integer, false, {}, "PRIMARY KEY AUTOINCREMENT", 0};
 }
 
 ColumnDef text(const char *name, const char *field, int maxLength = 0)
 {
-    return {name, field, ColumnKind::Text, false, {}, {}, maxLength};
+    return {name, field, ColumnType::Text, false, {}, {}, maxLength};
 }
 
 ColumnDef nullableText(const char *name, const char *field, int maxLength = 0)
 {
-    return {name, field, ColumnKind::Text, true, {}, {}, maxLength};
+    return {name, field, ColumnType::Text, true, {}, {}, maxLength};
 }
 
 ColumnDef textWithDefault(const char *name, const char *field, const QString &value)
 {
     QString literal = value;
     literal.replace(QLatin1Char('\''), QLatin1String("''"));
-    return {name, field, ColumnKind::Text, false, QLatin1Char('\'') + literal + QLatin1Char('\''), {}, 0};
+    return {name, field, ColumnType::Text, false, QLatin1Char('\'') + literal + QLatin1Char('\''), {}, 0};
 }
 
 ColumnDef integer(const char *name, const char *field)
 {
-    return {name, field, ColumnKind::Integer, false, {}, {}, 0};
+    return {name, field, ColumnType::Integer, false, {}, {}, 0};
 }
 
 ColumnDef nullableInteger(const char *name, const char *field)
 {
-    return {name, field, ColumnKind::Integer, true, {}, {}, 0};
+    return {name, field, ColumnType::Integer, true, {}, {}, 0};
 }
 
 ColumnDef integerWithDefault(const char *name, const char *field, int value)
 {
-    return {name, field, ColumnKind::Integer, false, QString::number(value), {}, 0};
+    return {name, field, ColumnType::Integer, false, QString::number(value), {}, 0};
 }
 
 ColumnDef reference(const char *name, const char *field, bool nullable, const char *references)
 {
-    return {name, field, ColumnKind::Integer, nullable, {}, references, 0};
+    return {name, field, ColumnType::Integer, nullable, {}, references, 0};
 }
 
 ColumnDef real(const char *name, const char *field)
 {
-    return {name, field, ColumnKind::Real, false, {}, {}, 0};
+    return {name, field, ColumnType::Real, false, {}, {}, 0};
 }
 
 // Every real default of the schema is zero.
 ColumnDef realZero(const char *name, const char *field)
 {
-    return {name, field, ColumnKind::Real, false, "0.0", {}, 0};
+    return {name, field, ColumnType::Real, false, "0.0", {}, 0};
 }
 
 ColumnDef boolean(const char *name, const char *field, std::optional<bool> defaultValue = std::nullopt)
 {
     const QString check = QStringLiteral("CHECK (\"%1\" IN (0, 1))").arg(QLatin1String(name));
     const QString literal = defaultValue ? QString::number(*defaultValue ? 1 : 0) : QString();
-    return {name, field, ColumnKind::Boolean, false, literal, check, 0};
+    return {name, field, ColumnType::Boolean, false, literal, check, 0};
 }
 
 ColumnDef timestamp(const char *name, const char *field)
 {
-    return {name, field, ColumnKind::Timestamp, false, {}, {}, 0};
+    return {name, field, ColumnType::Timestamp, false, {}, {}, 0};
 }
 
 ColumnDef status()
@@ -197,14 +197,14 @@ QString quotedIdentifier(const QString &name)
 
 QString ColumnDef::sqlType() const
 {
-    switch (kind) {
-    case ColumnKind::Text:
+    switch (type) {
+    case ColumnType::Text:
         return QStringLiteral("TEXT");
-    case ColumnKind::Real:
+    case ColumnType::Real:
         return QStringLiteral("REAL");
-    case ColumnKind::Integer:
-    case ColumnKind::Boolean:
-    case ColumnKind::Timestamp:
+    case ColumnType::Integer:
+    case ColumnType::Boolean:
+    case ColumnType::Timestamp:
         break;
     }
     return QStringLiteral("INTEGER");

@@ -10,7 +10,7 @@
 
 inline constexpr int kSchemaVersion = 19;
 
-enum class ColumnKind
+enum class ColumnType
 {
     Text,
     Integer,
@@ -23,7 +23,7 @@ struct ColumnDef
 {
     QString name;  // SQL name, e.g. "is_income"
     QString field; // record / value-set / JSON name, e.g. "isIncome"
-    ColumnKind kind;
+    ColumnType type;
     bool nullable = false;
     QString defaultSql; // the DEFAULT literal as written in the table definition; empty when none
     QString constraint; // "PRIMARY KEY AUTOINCREMENT", a REFERENCES or a CHECK clause; empty when none
