@@ -1,0 +1,300 @@
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "db/query_errors.h"
+#include "db/query_helpers.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+// Items of documents that are not in the trash keep a product from being removed for good: the
+// cascade would otherwise take lines out of live sales, purchases and returns.
+const QString kProductInUse = QStringLiteral(
+    "(EXISTS (SELECT 1 FROM sale_items JOIN sales ON sales.id = sale_items.sale_id"
+    " WHERE sale_items.product_id = products.id AND sales.status <> ?1)"
+    " OR EXISTS (SELECT 1 FROM purchase_items JOIN purchases ON purchases.id = purchase_items.purchase_id"
+    " WHERE purchase_items.product_id = products.id AND purchases.status <> ?1)"
+    " OR EXISTS (SELECT 1 FROM product_return_items"
+    " JOIN product_returns ON product_returns.id = product_return_items.return_id"
+    " WHERE product_return_items.product_id = products.id AND product_returns.status <> ?1))");
+
+// Tables emptied by the wipe, children before their parents; app_settings is kept on purpose, so
+// that the automatic-backup switches survive.
+const char *const kWipedTables[] = {
+    "transactions",
+    "categories",
+    "wallets",
+    "ledger_transactions",
+    "persons",
+    "sale_items",
+    "purchase_items",
+    "payment_history",
+    "sales",
+    "purchases",
+    "product_return_items",
+    "product_returns",
+    "products",
+    "parties",
+    "invoice_settings",
+};
+
+Timestamp now()
+{
+    return Timestamp::fromDateTime(Ports::clock().now());
+}
+
+} // namespace
+
+ProductInUseException::ProductInUseException()
+    : std::runtime_error("This product is still used by sales, purchases or returns that are not deleted. "
+                         "Delete those first.")
+{
+}
+
+QList<Transaction> AppDatabase::getDeletedTransactions()
+{
+    return selectRecords<Transaction>(connection(),
+                                      QStringLiteral("SELECT * FROM transactions WHERE status = ?"
+                                                     " ORDER BY date DESC, id DESC"),
+                                      kStatusDeleted);
+}
+
+QList<Sale> AppDatabase::getDeletedSales()
+{
+    return selectRecords<Sale>(
+        connection(), QStringLiteral("SELECT * FROM sales WHERE status = ? ORDER BY sale_date DESC, id DESC"),
+        kStatusDeleted);
+}
+
+QList<Purchase> AppDatabase::getDeletedPurchases()
+{
+    return selectRecords<Purchase>(
+        connection(),
+        QStringLiteral("SELECT * FROM purchases WHERE status = ? ORDER BY purchase_date DESC, id DESC"),
+        kStatusDeleted);
+}
+
+int AppDatabase::permanentlyDeletePerson(qint64 id)
+{
+    return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id);
+}
+
+int AppDatabase::permanentlyDeleteCategory(qint64 id)
+{
+    return execBound(connection(), QStringLiteral("DELETE FROM categories WHERE id = ?"), id);
+}
+
+int AppDatabase::permanentlyDeleteParty(qint64 id)
+{
+    return transaction([&] {
+        // The persons that mirror the party would block the delete; they stay in the ledger unlinked.
+        updateWhere(connection(), PersonsCompanion{.partyId = std::nullopt}, QStringLiteral("party_id = ?"),
+                    id);
+        return execBound(connection(), QStringLiteral("DELETE FROM parties WHERE id = ?"), id);
+    });
+}
+
+int AppDatabase::permanentlyDeleteProduct(qint64 id)
+{
+    SQLite::Statement inUse = boundStatement(
+        connection(), QStringLiteral("SELECT 1 FROM products WHERE id = ?2 AND ") + kProductInUse,
+        kStatusDeleted, id);
+    if (inUse.executeStep())
+        throw ProductInUseException();
+    return execBound(connection(), QStringLiteral("DELETE FROM products WHERE id = ?"), id);
+}
+
+namespace {
+
+int restoreStatus(SQLite::Database &db, const char *table, qint64 id)
+{
+    return execBound(db, QStringLiteral("UPDATE %1 SET status = ? WHERE id = ?").arg(QLatin1String(table)),
+                     kStatusActive, id);
+}
+
+} // namespace
+
+int AppDatabase::restoreTransaction(qint64 id)
+{
+    return transaction([&] {
+        const std::optional<Transaction> entry = getTransactionById(id);
+        // Only an entry in the trash has a reversed wallet effect to give back.
+        if (!entry || entry->status != kStatusDeleted)
+            return 0;
+        const int changed = restoreStatus(connection(), "transactions", id);
+        if (entry->walletId)
+            updateWalletBalance(*entry->walletId, entry->isIncome, entry->amount);
+        return changed;
+    });
+}
+
+int AppDatabase::restoreLedgerTransaction(qint64 id)
+{
+    return transaction([&] {
+        const std::optional<LedgerTransaction> entry = getLedgerTransactionById(id);
+        if (!entry || entry->status != kStatusDeleted)
+            return 0;
+        const int changed = restoreStatus(connection(), "ledger_transactions", id);
+        if (entry->walletId)
+            updateWalletBalanceForLedger(*entry->walletId, entry->type == QLatin1String("received"),
+                                         entry->amount);
+        return changed;
+    });
+}
+
+int AppDatabase::restorePerson(qint64 id)
+{
+    return restoreStatus(connection(), "persons", id);
+}
+
+int AppDatabase::restoreCategory(qint64 id)
+{
+    return restoreStatus(connection(), "categories", id);
+}
+
+int AppDatabase::restoreParty(qint64 id)
+{
+    return restoreStatus(connection(), "parties", id);
+}
+
+int AppDatabase::restoreProduct(qint64 id)
+{
+    return restoreStatus(connection(), "products", id);
+}
+
+void AppDatabase::restoreSale(qint64 id)
+{
+    transaction([&] {
+        const std::optional<Sale> sale = getSaleById(id);
+        if (!sale || sale->status != kStatusDeleted)
+            return;
+        if (sale->walletId && sale->paidAmount > 0)
+            updateWalletBalance(*sale->walletId, true, sale->paidAmount);
+        for (const SaleItem &item : getSaleItems(id))
+            updateProductStock(item.productId, false, item.quantity);
+        restoreStatus(connection(), "sales", id);
+
+        const MirrorEntries mirrors =
+            writeMirrorEntries({.title = QStringLiteral("Sale: ") + sale->invoiceNumber,
+                                .dueDescription = QStringLiteral("Sale Due: ") + sale->invoiceNumber,
+                                .isIncome = true,
+                                .dueType = QStringLiteral("given"),
+                                .date = sale->saleDate,
+                                .paidAmount = sale->paidAmount,
+                                .dueAmount = sale->dueAmount,
+                                .walletId = sale->walletId,
+                                .partyId = sale->customerId,
+                                .linkedTransactionId = sale->linkedTransactionId,
+                                .linkedLedgerTransactionId = sale->linkedLedgerTransactionId});
+        updateSaleLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
+    });
+}
+
+void AppDatabase::restorePurchase(qint64 id)
+{
+    transaction([&] {
+        const std::optional<Purchase> purchase = getPurchaseById(id);
+        if (!purchase || purchase->status != kStatusDeleted)
+            return;
+        restoreStatus(connection(), "purchases", id);
+        if (purchase->walletId && purchase->paidAmount > 0)
+            updateWalletBalance(*purchase->walletId, false, purchase->paidAmount);
+        for (const PurchaseItem &item : getPurchaseItems(id))
+            updateProductStock(item.productId, true, item.quantity);
+
+        const MirrorEntries mirrors =
+            writeMirrorEntries({.title = QStringLiteral("Purchase: ") + purchase->invoiceNumber,
+                                .dueDescription = QStringLiteral("Purchase Due: ") + purchase->invoiceNumber,
+                                .isIncome = false,
+                                .dueType = QStringLiteral("received"),
+                                .date = purchase->purchaseDate,
+                                .paidAmount = purchase->paidAmount,
+                                .dueAmount = purchase->dueAmount,
+                                .walletId = purchase->walletId,
+                                .partyId = purchase->supplierId,
+                                .linkedTransactionId = purchase->linkedTransactionId,
+                                .linkedLedgerTransactionId = purchase->linkedLedgerTransactionId});
+        updatePurchaseLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
+    });
+}
+
+AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &source)
+{
+    MirrorEntries written;
+
+    // Deleting a document removes its entries for good but keeps the link columns, so a link that
+    // still names a row means the entry was never removed and must not be written twice.
+    if (source.linkedTransactionId && getTransactionById(*source.linkedTransactionId)) {
+        written.transactionId = source.linkedTransactionId;
+    } else if (source.paidAmount > 0) {
+        TransactionsCompanion entry{.title = std::optional<QString>(source.title),
+                                    .amount = source.paidAmount,
+                                    .isIncome = source.isIncome,
+                                    .date = source.date,
+                                    .status = kStatusActive};
+        if (source.walletId)
+            entry.walletId = source.walletId;
+        written.transactionId = addTransactionAndGetId(entry);
+    }
+
+    // The ledger entry goes to the person that mirrors the party. A document whose creation wrote no
+    // ledger entry (nobody chosen for the due) has no link, and gets none now either.
+    if (source.linkedLedgerTransactionId && getLedgerTransactionById(*source.linkedLedgerTransactionId)) {
+        written.ledgerTransactionId = source.linkedLedgerTransactionId;
+    } else if (source.linkedLedgerTransactionId && source.dueAmount > 0 && source.partyId) {
+        if (const std::optional<Person> person = getPersonByPartyId(*source.partyId)) {
+            written.ledgerTransactionId =
+                addLedgerTransactionAndGetId({.personId = person->id,
+                                              .amount = source.dueAmount,
+                                              .type = source.dueType,
+                                              .description = std::optional<QString>(source.dueDescription),
+                                              .date = source.date,
+                                              .createdAt = now()});
+        }
+    }
+    return written;
+}
+
+AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
+{
+    return transaction([&] {
+        SQLite::Database &db = connection();
+        EmptyTrashResult result;
+        const auto removeDeleted = [&](const char *table) {
+            result.removed +=
+                execBound(db, QStringLiteral("DELETE FROM %1 WHERE status = ?").arg(QLatin1String(table)),
+                          kStatusDeleted);
+        };
+        removeDeleted("transactions");
+        removeDeleted("categories");
+        removeDeleted("ledger_transactions");
+        removeDeleted("persons");
+        // Active persons that still mirror a party in the trash would make the whole emptying fail.
+        updateWhere(db, PersonsCompanion{.partyId = std::nullopt},
+                    QStringLiteral("party_id IN (SELECT id FROM parties WHERE status = ?)"), kStatusDeleted);
+        removeDeleted("parties");
+
+        SQLite::Statement kept = boundStatement(
+            db, QStringLiteral("SELECT COUNT(*) FROM products WHERE status = ?1 AND ") + kProductInUse,
+            kStatusDeleted);
+        kept.executeStep();
+        result.keptProducts = kept.getColumn(0).getInt();
+        result.removed +=
+            execBound(db, QStringLiteral("DELETE FROM products WHERE status = ?1 AND NOT ") + kProductInUse,
+                      kStatusDeleted);
+
+        removeDeleted("purchases");
+        removeDeleted("sales");
+        return result;
+    });
+}
+
+void AppDatabase::deleteFullDatabase()
+{
+    transaction([&] {
+        SQLite::Database &db = connection();
+        for (const char *table : kWipedTables)
+            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)).toStdString());
+    });
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// Small helpers of the trade, trash and number queries: statements with every value bound, rows read
+// into records, and the aliased column lists that let one joined row fill two records.
+
+#include "db/column_value.h"
+#include "db/records.h"
+#include "db/schema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+inline const QString kStatusActive = QStringLiteral("active");
+inline const QString kStatusDeleted = QStringLiteral("deleted");
+
+// Binds one value in the stored form of column_value.h: booleans as 1 or 0, timestamps as whole
+// seconds since the epoch, text as UTF-8.
+inline void bindValue(SQLite::Statement &statement, int index, const ColumnValue &value)
+{
+    std::visit(
+        [&](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                statement.bind(index);
+            else if constexpr (std::is_same_v<T, qint64>)
+                statement.bind(index, int64_t(v));
+            else if constexpr (std::is_same_v<T, double>)
+                statement.bind(index, v);
+            else if constexpr (std::is_same_v<T, bool>)
+                statement.bind(index, v ? 1 : 0);
+            else if constexpr (std::is_same_v<T, QString>)
+                statement.bind(index, v.toStdString());
+            else
+                statement.bind(index, int64_t(v.secs()));
+        },
+        value);
+}
+
+// A statement whose '?' parameters are bound, in order, to `values` (S1: no value is ever spliced into
+// the SQL text).
+template <class... Args>
+SQLite::Statement boundStatement(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement(db, sql.toStdString());
+    int index = 1;
+    (bindValue(statement, index++, toColumnValue(values)), ...);
+    return statement;
+}
+
+// Runs a bound statement that returns no rows and answers the number of rows it changed.
+template <class... Args> int execBound(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement = boundStatement(db, sql, values...);
+    return statement.exec();
+}
+
+template <class R, class... Args>
+QList<R> selectRecords(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement = boundStatement(db, sql, values...);
+    QList<R> rows;
+    while (statement.executeStep())
+        rows.append(R::fromRow(statement));
+    return rows;
+}
+
+template <class R, class... Args>
+std::optional<R> selectRecord(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement = boundStatement(db, sql, values...);
+    if (!statement.executeStep())
+        return std::nullopt;
+    return R::fromRow(statement);
+}
+
+// The one real value of an aggregate query.
+template <class... Args> double selectDouble(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement = boundStatement(db, sql, values...);
+    statement.executeStep();
+    return statement.getColumn(0).getDouble();
+}
+
+// `table."col" AS "table.col", ...` for every column of a schema table, so that a joined row can be
+// read with Record::fromRow(row, table).
+inline QString prefixedColumns(const QString &table)
+{
+    QStringList parts;
+    for (const ColumnDef &column : schemaTable(table).columns)
+        parts << QStringLiteral("%1.%2 AS %3")
+                     .arg(quotedIdentifier(table), quotedIdentifier(column.name),
+                          quotedIdentifier(table + QLatin1Char('.') + column.name));
+    return parts.join(QStringLiteral(", "));
+}
+
+// The lines of one document with their products, in one joined read; a line whose product row is
+// gone gets no product.
+template <class ItemWithProduct>
+QList<ItemWithProduct> itemsWithProducts(SQLite::Database &db, const QString &itemTable,
+                                         const QString &parentColumn, qint64 parentId)
+{
+    using Item = decltype(ItemWithProduct::item);
+    const QString sql =
+        QStringLiteral("SELECT %1, %2 FROM %3 LEFT JOIN products ON products.id = %3.product_id"
+                       " WHERE %3.%4 = ? ORDER BY %3.created_at, %3.id")
+            .arg(prefixedColumns(itemTable), prefixedColumns(QStringLiteral("products")), itemTable,
+                 parentColumn);
+    SQLite::Statement statement = boundStatement(db, sql, parentId);
+    QList<ItemWithProduct> rows;
+    while (statement.executeStep()) {
+        std::optional<Product> product;
+        if (!statement.isColumnNull("products.id"))
+            product = Product::fromRow(statement, QStringLiteral("products"));
+        rows.append({Item::fromRow(statement, itemTable), std::move(product)});
+    }
+    return rows;
+}
