@@ -218,6 +218,30 @@ TEST_F(CalculatorKeyboardTest, TypedTextNeverReachesTheField)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), true);
     QApplication::sendEvent(amount, &repeat);
     EXPECT_EQ(amount->text(), QStringLiteral("12"));
+    // Some systems repeat a held key as plain presses without a release in between.
+    QTest::keyPress(amount, Qt::Key_6);
+    QTest::keyPress(amount, Qt::Key_6);
+    QTest::keyPress(amount, Qt::Key_6);
+    EXPECT_EQ(amount->text(), QStringLiteral("126"));
+    QTest::keyRelease(amount, Qt::Key_6);
+    QTest::keyClick(amount, Qt::Key_6);
+    EXPECT_EQ(amount->text(), QStringLiteral("1266"));
+    // ... or as a release and a press at the very same moment.
+    amount->setText(QStringLiteral("12"));
+    const auto send = [this](QEvent::Type type, quint64 time) {
+        QKeyEvent event(type, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        event.setTimestamp(time);
+        QApplication::sendEvent(amount, &event);
+    };
+    send(QEvent::KeyPress, 1000);
+    send(QEvent::KeyRelease, 1500);
+    send(QEvent::KeyPress, 1500);
+    EXPECT_EQ(amount->text(), QStringLiteral("127"));
+    send(QEvent::KeyRelease, 1530);
+    send(QEvent::KeyPress, 1700);
+    send(QEvent::KeyRelease, 1800);
+    EXPECT_EQ(amount->text(), QStringLiteral("1277"));
+    amount->setText(QStringLiteral("12"));
 
     QApplication::clipboard()->setText(QStringLiteral("999"));
     QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);

@@ -134,6 +134,8 @@ void CalculatorTextField::focusInEvent(QFocusEvent *event)
 void CalculatorTextField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Releases of keys held now go elsewhere.
+    m_heldKeys.clear();
     // A context menu or another window taking over for a moment does not end the editing: the
     // field keeps its focus within the window and takes the keyboard back when it returns.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
@@ -204,8 +206,9 @@ bool CalculatorTextField::handleCalculatorKey(QKeyEvent *event)
     }
 
     // Holding a key down enters it once.
-    if (event->isAutoRepeat())
+    if (event->isAutoRepeat() || isUnmarkedRepeat(event))
         return true;
+    m_heldKeys.insert(physicalKey(event));
     auto *controller = calculator();
     if (!controller)
         return true;
@@ -228,6 +231,29 @@ bool CalculatorTextField::handleCalculatorKey(QKeyEvent *event)
         break;
     }
     return true;
+}
+
+void CalculatorTextField::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat()) {
+        m_heldKeys.remove(physicalKey(event));
+        m_lastReleasedKey = physicalKey(event);
+        m_lastReleaseTime = event->timestamp();
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+bool CalculatorTextField::isUnmarkedRepeat(const QKeyEvent *event) const
+{
+    const quint32 key = physicalKey(event);
+    if (m_heldKeys.contains(key))
+        return true;
+    return event->timestamp() != 0 && key == m_lastReleasedKey && event->timestamp() == m_lastReleaseTime;
+}
+
+quint32 CalculatorTextField::physicalKey(const QKeyEvent *event)
+{
+    return event->nativeScanCode() != 0 ? event->nativeScanCode() : quint32(event->key());
 }
 
 bool CalculatorTextField::isCaretKey(QKeyEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QLineEdit>
+#include <QSet>
 #include <optional>
 
 // The amount field of every book: a line edit that shows a caret and lets the pointer place it or
@@ -43,6 +44,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -55,8 +57,15 @@ private:
     // Carries out a key of the hardware key table; answers whether the key belongs to it.
     bool handleCalculatorKey(QKeyEvent *event);
     static bool isCaretKey(QKeyEvent *event);
+    static quint32 physicalKey(const QKeyEvent *event);
+    bool isUnmarkedRepeat(const QKeyEvent *event) const;
     int labelInset() const;
 
     QString m_label;
     QAction *m_prefixAction = nullptr;
+    // Some systems repeat a held key without marking the repeat: as presses without releases in
+    // between, or as a release and a press at the very same moment.
+    QSet<quint32> m_heldKeys;
+    quint32 m_lastReleasedKey = 0;
+    quint64 m_lastReleaseTime = 0;
 };
