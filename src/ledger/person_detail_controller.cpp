@@ -1,0 +1,128 @@
+#include "ledger/person_detail_controller.h"
+
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "db/app_database.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/ledger_writer.h"
+
+#include <QColor>
+#include <exception>
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+PersonDetailController::PersonDetailController(PersonWithBalance person, QObject *parent)
+    : Controller(parent), m_person(std::move(person)), m_database(AppDatabase::instance())
+{
+}
+
+void PersonDetailController::onInit()
+{
+    loadTransactions();
+}
+
+void PersonDetailController::loadTransactions()
+{
+    setLoading(true);
+    try {
+        m_allTransactions = m_database.getLedgerTransactionsByPerson(m_person.person.id);
+        emit allTransactionsChanged();
+        applyWalletFilter();
+        calculateBalance();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("লেনদেন লোড করতে সমস্যা হয়েছে: ") + errorText(e));
+    }
+    setLoading(false);
+}
+
+void PersonDetailController::calculateBalance()
+{
+    double given = 0.0;
+    double received = 0.0;
+    for (const LedgerTransaction &entry : m_allTransactions) {
+        if (LedgerWriter::addsToWallet(entry.type))
+            received += entry.amount;
+        else
+            given += entry.amount;
+    }
+    m_currentBalance = given - received;
+    emit currentBalanceChanged();
+}
+
+void PersonDetailController::filterByWallet(std::optional<qint64> walletId)
+{
+    if (m_selectedWalletId != walletId) {
+        m_selectedWalletId = walletId;
+        emit selectedWalletIdChanged();
+    }
+    applyWalletFilter();
+}
+
+void PersonDetailController::applyWalletFilter()
+{
+    if (!m_selectedWalletId) {
+        m_transactions = m_allTransactions;
+    } else {
+        m_transactions.clear();
+        for (const LedgerTransaction &entry : m_allTransactions) {
+            if (entry.walletId == m_selectedWalletId)
+                m_transactions.append(entry);
+        }
+    }
+    emit transactionsChanged();
+}
+
+void PersonDetailController::deleteTransaction(qint64 transactionId)
+{
+    // A refusal that needs no question is told before the question is asked.
+    try {
+        LedgerWriter::editableEntry(transactionId);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        return;
+    }
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Confirm"),
+        QStringLiteral(
+            "Are you sure you want to delete this transaction?\n(You can restore it from Trash later)"),
+        QStringLiteral("Yes"), QStringLiteral("No"), QColor(Qt::red), QStringLiteral("delete"),
+        QColor(Qt::red));
+    if (answer != true)
+        return;
+    try {
+        const LedgerTransaction removed = LedgerWriter::deleteEntry(transactionId);
+        if (removed.walletId) {
+            if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+                try {
+                    wallets->loadWallets();
+                } catch (const std::exception &) {
+                    // The entry is in the trash; a stale wallet list refreshes at the next load.
+                }
+            }
+        }
+        loadTransactions();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        return;
+    }
+    if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())
+        ledger->loadAllPersons();
+    AppSnackBar::success(QStringLiteral("Transaction moved to Trash"));
+}
+
+void PersonDetailController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/controller.h"
+#include "db/ledger_results.h"
+#include "db/records.h"
+
+#include <QList>
+#include <optional>
+
+class AppDatabase;
+
+// The entries of the one person that the person detail screen shows, its balance and the wallet
+// filter of its history. The balance always covers every active entry, whatever the filter.
+class PersonDetailController : public Controller
+{
+    Q_OBJECT
+
+public:
+    explicit PersonDetailController(PersonWithBalance person, QObject *parent = nullptr);
+
+    void onInit() override;
+
+    const PersonWithBalance &person() const { return m_person; }
+    AppDatabase &database() const { return m_database; }
+    bool isLoading() const { return m_isLoading; }
+    const QList<LedgerTransaction> &transactions() const { return m_transactions; }
+    const QList<LedgerTransaction> &allTransactions() const { return m_allTransactions; }
+    double currentBalance() const { return m_currentBalance; }
+    std::optional<qint64> selectedWalletId() const { return m_selectedWalletId; }
+
+    // Never throws: a failure becomes an error notice and the lists keep what they held.
+    void loadTransactions();
+    void calculateBalance();
+    // nullopt clears the filter.
+    void filterByWallet(std::optional<qint64> walletId);
+    // Asks first; reverses the entry's wallet effect and moves it to the trash.
+    void deleteTransaction(qint64 transactionId);
+
+signals:
+    void isLoadingChanged();
+    void transactionsChanged();
+    void allTransactionsChanged();
+    void currentBalanceChanged();
+    void selectedWalletIdChanged();
+
+private:
+    void applyWalletFilter();
+    void setLoading(bool loading);
+
+    PersonWithBalance m_person;
+    AppDatabase &m_database;
+    bool m_isLoading = false;
+    QList<LedgerTransaction> m_transactions;
+    QList<LedgerTransaction> m_allTransactions;
+    double m_currentBalance = 0.0;
+    std::optional<qint64> m_selectedWalletId;
+};

@@ -1,0 +1,363 @@
+#include "ledger/ui/add_parson_transaction_screen.h"
+
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/ledger_input.h"
+#include "ledger/ledger_writer.h"
+#include "ledger/person_detail_controller.h"
+#include "ledger/ui/busy_spinner.h"
+#include "ledger/ui/ledger_form_parts.h"
+#include "ledger/ui/ledger_style.h"
+#include "shell/ui/calculator_text_field.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString given = QStringLiteral("given");
+const QString received = QStringLiteral("received");
+
+QString typeLabel(const QString &type)
+{
+    return type == received ? QStringLiteral("Payable") : QStringLiteral("Receivable");
+}
+
+} // namespace
+
+AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
+                                                       std::optional<LedgerTransaction> transaction,
+                                                       QWidget *parent)
+    : QWidget(parent), m_personId(personId), m_transaction(std::move(transaction)),
+      m_selectedDate(Ports::clock().now())
+{
+    setObjectName(QStringLiteral("AddParsonTransactionScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_titleBar = new FormTitleBar(isEditMode() ? QStringLiteral("Edit Transaction")
+                                               : QStringLiteral("Add New Transaction"));
+    outer->addWidget(m_titleBar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("formContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+    column->addWidget(buildTypeButtons());
+
+    m_amount = new CalculatorTextField(QStringLiteral("Amount"),
+                                       LedgerStyle::icon(LedgerStyle::Glyph::Money, LedgerStyle::grey(), 20));
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    column->addWidget(m_amount);
+
+    auto *descriptionRow = new QHBoxLayout;
+    descriptionRow->setSpacing(8);
+    auto *notesIcon = new QLabel;
+    notesIcon->setPixmap(
+        LedgerStyle::icon(LedgerStyle::Glyph::Notes, LedgerStyle::grey(), 20).pixmap(20, 20));
+    descriptionRow->addWidget(notesIcon, 0, Qt::AlignTop | Qt::AlignHCenter);
+    m_description = new GrowingTextEdit;
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
+    descriptionRow->addWidget(m_description, 1);
+    column->addLayout(descriptionRow);
+
+    column->addWidget(buildWalletStrip());
+    column->addWidget(buildDateSelection());
+    column->addSpacing(6);
+    column->addWidget(buildSaveButton());
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    connect(m_amount, &QLineEdit::textChanged, this, &AddParsonTransactionScreen::validateAmount);
+    if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+        connect(wallets, &WalletController::walletsChanged, this, &AddParsonTransactionScreen::showWallets);
+        connect(wallets, &WalletController::isLoadingChanged, this, &AddParsonTransactionScreen::showWallets);
+    }
+
+    if (m_transaction) {
+        m_amount->setText(LedgerInput::amountText(m_transaction->amount));
+        m_description->setPlainText(m_transaction->description.value_or(QString()));
+        m_selectedType = m_transaction->type;
+        m_selectedDate = m_transaction->date.toDateTime();
+        m_selectedWalletId = m_transaction->walletId;
+    } else {
+        try {
+            if (const auto wallet = AppDatabase::instance().getDefaultWallet())
+                m_selectedWalletId = wallet->id;
+        } catch (const std::exception &) {
+            // Without a readable default the entry simply starts without a wallet.
+        }
+    }
+    m_dateRow->setDate(m_selectedDate.date());
+    validateAmount();
+    restyle();
+}
+
+QPushButton *AddParsonTransactionScreen::typeButton(const QString &type) const
+{
+    return type == received ? m_payable : m_receivable;
+}
+
+QWidget *AddParsonTransactionScreen::buildTypeButtons()
+{
+    m_typeTrack = new QWidget;
+    m_typeTrack->setObjectName(QStringLiteral("typeTrack"));
+    m_typeTrack->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(m_typeTrack);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    m_payable = new QPushButton(QStringLiteral("Payable"));
+    m_payable->setObjectName(QStringLiteral("payableButton"));
+    m_receivable = new QPushButton(QStringLiteral("Receivable"));
+    m_receivable->setObjectName(QStringLiteral("receivableButton"));
+    for (QPushButton *button : {m_payable, m_receivable}) {
+        button->setFixedHeight(40);
+        button->setCursor(Qt::PointingHandCursor);
+        row->addWidget(button, 1);
+    }
+    connect(m_payable, &QPushButton::clicked, this, [this] { setSelectedType(received); });
+    connect(m_receivable, &QPushButton::clicked, this, [this] { setSelectedType(given); });
+    return m_typeTrack;
+}
+
+QWidget *AddParsonTransactionScreen::buildWalletStrip()
+{
+    m_walletArea = new QWidget;
+    auto *layout = new QVBoxLayout(m_walletArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_walletSpinner = new BusySpinner(m_walletArea, 22);
+    layout->addWidget(m_walletSpinner, 0, Qt::AlignHCenter);
+    m_walletScroll = new QScrollArea;
+    m_walletScroll->setObjectName(QStringLiteral("walletScroll"));
+    m_walletScroll->setFrameShape(QFrame::NoFrame);
+    m_walletScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_walletScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_walletScroll->setWidgetResizable(true);
+    m_walletScroll->setFixedHeight(36);
+    QScroller::grabGesture(m_walletScroll->viewport(), QScroller::LeftMouseButtonGesture);
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("walletStrip"));
+    m_walletRow = new QHBoxLayout(strip);
+    m_walletRow->setContentsMargins(0, 0, 0, 0);
+    m_walletRow->setSpacing(6);
+    m_walletSearchField = new QLineEdit;
+    m_walletSearchField->setObjectName(QStringLiteral("walletSearch"));
+    m_walletSearchField->setPlaceholderText(QStringLiteral("Wallet Search"));
+    m_walletSearchField->setFixedSize(160, 34);
+    connect(m_walletSearchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_walletSearch = text;
+        showWallets();
+    });
+    m_walletRow->addWidget(m_walletSearchField);
+    m_walletRow->addStretch(1);
+    m_walletScroll->setWidget(strip);
+    layout->addWidget(m_walletScroll);
+    return m_walletArea;
+}
+
+QWidget *AddParsonTransactionScreen::buildDateSelection()
+{
+    m_dateRow = new DateRow;
+    connect(m_dateRow, &DateRow::clicked, this, &AddParsonTransactionScreen::selectDate);
+    return m_dateRow;
+}
+
+QWidget *AddParsonTransactionScreen::buildSaveButton()
+{
+    m_save = new QPushButton(isEditMode() ? QStringLiteral("Update") : QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setFixedHeight(48);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_saveSpinner = new BusySpinner(m_save, 22, Qt::white);
+    m_saveSpinner->hide();
+    connect(m_save, &QPushButton::clicked, this, &AddParsonTransactionScreen::saveTransaction);
+    return m_save;
+}
+
+void AddParsonTransactionScreen::validateAmount()
+{
+    m_isAmountValid = LedgerInput::parsePositiveAmount(m_amount->text()).has_value();
+    showSaveButton();
+}
+
+void AddParsonTransactionScreen::showSaveButton()
+{
+    m_save->setEnabled(!m_isSaving && m_isAmountValid);
+    m_save->setText(m_isSaving     ? QString()
+                    : isEditMode() ? QStringLiteral("Update")
+                                   : QStringLiteral("Save"));
+    m_saveSpinner->setGeometry(m_save->rect());
+    m_saveSpinner->setVisible(m_isSaving);
+}
+
+void AddParsonTransactionScreen::setSelectedType(const QString &type)
+{
+    m_selectedType = type;
+    showType();
+    showWallets();
+}
+
+void AddParsonTransactionScreen::chooseWallet(qint64 walletId)
+{
+    m_selectedWalletId = m_selectedWalletId == walletId ? std::nullopt : std::optional<qint64>(walletId);
+    showWallets();
+}
+
+void AddParsonTransactionScreen::showType()
+{
+    const auto style = [](bool on, const QColor &fill) {
+        return on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                   "font-size:15px;font-weight:bold;}")
+                        .arg(LedgerStyle::rgba(fill))
+                  : QStringLiteral(
+                        "QPushButton{background:transparent;color:%1;border:none;border-radius:10px;"
+                        "font-size:15px;}")
+                        .arg(LedgerStyle::rgba(LedgerStyle::grey()));
+    };
+    m_payable->setStyleSheet(style(m_selectedType == received, LedgerStyle::brand()));
+    m_receivable->setStyleSheet(style(m_selectedType != received, LedgerStyle::red()));
+}
+
+void AddParsonTransactionScreen::showWallets()
+{
+    qDeleteAll(m_walletChips);
+    m_walletChips.clear();
+    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    const bool loading = wallets && wallets->isLoading();
+    m_walletSpinner->setVisible(loading);
+    if (!wallets || loading || wallets->wallets().isEmpty()) {
+        m_walletScroll->hide();
+        return;
+    }
+    m_walletScroll->show();
+    const QColor chosenColor = m_selectedType == received ? LedgerStyle::brand() : LedgerStyle::red();
+    const QString search = m_walletSearch.toLower();
+    for (const Wallet &wallet : wallets->wallets()) {
+        if (!wallet.name.toLower().contains(search))
+            continue;
+        auto *chip = new QPushButton(wallet.name);
+        chip->setObjectName(QStringLiteral("walletChip"));
+        chip->setProperty("walletId", wallet.id);
+        chip->setFixedHeight(32);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(LedgerStyle::chip(this, m_selectedWalletId == wallet.id, chosenColor)
+                                .replace(QStringLiteral("13px"), QStringLiteral("16px")));
+        const qint64 id = wallet.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] { chooseWallet(id); });
+        m_walletRow->insertWidget(m_walletRow->count() - 1, chip);
+        m_walletChips.append(chip);
+    }
+}
+
+void AddParsonTransactionScreen::setSelectedDate(const QDateTime &date)
+{
+    m_selectedDate = date;
+    m_dateRow->setDate(date.date());
+}
+
+void AddParsonTransactionScreen::selectDate()
+{
+    const auto picked = pickLedgerDate(this, m_selectedDate.date());
+    if (picked && *picked != m_selectedDate.date())
+        setSelectedDate(QDateTime(*picked, QTime(0, 0)));
+}
+
+void AddParsonTransactionScreen::setSaving(bool saving)
+{
+    m_isSaving = saving;
+    showSaveButton();
+}
+
+void AddParsonTransactionScreen::saveTransaction()
+{
+    if (m_isSaving)
+        return;
+    if (m_amount->text().trimmed().isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Enter amount"));
+        return;
+    }
+    const std::optional<double> amount = LedgerInput::parsePositiveAmount(m_amount->text());
+    if (!amount) {
+        AppSnackBar::error(QStringLiteral("Enter valid amount"));
+        return;
+    }
+    setSaving(true);
+    try {
+        const QString description = m_description->toPlainText().trimmed();
+        LedgerEntryInput input;
+        input.personId = m_personId;
+        input.amount = *amount;
+        input.type = m_selectedType;
+        input.description = description.isEmpty() ? typeLabel(m_selectedType) : description;
+        input.date = Timestamp::fromDateTime(m_selectedDate);
+        input.walletId = m_selectedWalletId;
+        const std::optional<qint64> existing =
+            m_transaction ? std::optional<qint64>(m_transaction->id) : m_savedId;
+        if (existing) {
+            LedgerWriter::updateEntry(*existing, input);
+            AppSnackBar::success(QStringLiteral("Transaction updated"));
+        } else {
+            m_savedId = LedgerWriter::addEntry(input).id;
+            AppSnackBar::success(QStringLiteral("Transaction added"));
+        }
+        auto &registry = ControllerRegistry::instance();
+        if (auto *detail = registry.tryFind<PersonDetailController>())
+            detail->loadTransactions();
+        if (auto *ledger = registry.tryFind<LedgerController>())
+            ledger->loadAllPersons();
+        if (auto *wallets = registry.tryFind<WalletController>()) {
+            try {
+                wallets->loadWallets();
+            } catch (const std::exception &) {
+                // The entry is saved; the wallet list catches up at its next load.
+            }
+        }
+        setSaving(false);
+        Ports::navigator().back();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what()));
+        setSaving(false);
+    }
+}
+
+void AddParsonTransactionScreen::restyle()
+{
+    const bool dark = LedgerStyle::isDark(this);
+    m_typeTrack->setStyleSheet(
+        QStringLiteral("QWidget#typeTrack{background:%1;border-radius:12px;}")
+            .arg(LedgerStyle::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
+    m_description->setStyleSheet(LedgerStyle::lineEdit(this));
+    m_walletSearchField->setStyleSheet(LedgerStyle::lineEdit(this) +
+                                       QStringLiteral("QLineEdit{border-radius:16px;}"));
+    m_walletScroll->setStyleSheet(QStringLiteral("QScrollArea,QWidget#walletStrip{background:transparent;}"));
+    m_dateRow->setStyleSheet(QStringLiteral("QWidget#dateRow{background:%1;border-radius:10px;}")
+                                 .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 22))));
+    m_save->setStyleSheet(LedgerStyle::filledButton(LedgerStyle::brand()));
+    m_titleBar->restyle();
+    showType();
+    showWallets();
+}
+
+void AddParsonTransactionScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+// Pieces shared by the person form and the entry form.
+
+// The title row of a form page: a back arrow and the title.
+class FormTitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormTitleBar(const QString &title, QWidget *parent = nullptr);
+    void restyle();
+
+private:
+    QPushButton *m_back;
+    QLabel *m_title;
+};
+
+// A multi-line field that grows with its text, without a line limit.
+class GrowingTextEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit GrowingTextEdit(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void fit();
+};
+
+// The date picker of the forms: 1 January 2020 to today, with `initial` chosen; nullopt when
+// cancelled.
+std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial);
+
+// A row "Date: dd MMMM, yyyy" with a calendar icon; clicking it runs `clicked`.
+class DateRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DateRow(QWidget *parent = nullptr);
+    void setDate(const QDate &date);
+    QString text() const;
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *m_text;
+};

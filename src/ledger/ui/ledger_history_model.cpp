@@ -1,0 +1,147 @@
+#include "ledger/ui/ledger_history_model.h"
+
+#include "core/format.h"
+#include "db/app_database.h"
+#include "ledger/ledger_writer.h"
+#include "ledger/ui/ledger_style.h"
+
+#include <QLocale>
+#include <QPainter>
+
+LedgerHistoryModel::LedgerHistoryModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void LedgerHistoryModel::setEntries(const QList<LedgerTransaction> &entries)
+{
+    beginResetModel();
+    m_entries = entries;
+    m_walletNames.clear();
+    for (const LedgerTransaction &entry : m_entries) {
+        if (!entry.walletId || m_walletNames.contains(*entry.walletId))
+            continue;
+        try {
+            const auto wallet = AppDatabase::instance().getWalletById(*entry.walletId);
+            m_walletNames.insert(*entry.walletId, wallet ? wallet->name : QString());
+        } catch (const std::exception &) {
+            // Without its wallet's name the row simply shows no pill.
+        }
+    }
+    endResetModel();
+}
+
+int LedgerHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant LedgerHistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const LedgerTransaction &entry = m_entries.at(index.row());
+    const bool received = LedgerWriter::addsToWallet(entry.type);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (entry.description && !entry.description->isEmpty())
+            return *entry.description;
+        return received ? QStringLiteral("Received") : QStringLiteral("Given");
+    case EntryIdRole:
+        return entry.id;
+    case ReceivedRole:
+        return received;
+    case AmountRole:
+        return entry.amount;
+    case DateTextRole:
+        return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(entry.date.toDateTime(), QStringLiteral("dd MMM yyyy, h:mm AP"));
+    case WalletNameRole:
+        return entry.walletId ? m_walletNames.value(*entry.walletId) : QString();
+    default:
+        return {};
+    }
+}
+
+QRect LedgerHistoryDelegate::moreButtonRect(const QRect &rowRect)
+{
+    const QRect card = rowRect.adjusted(12, 4, -12, -4);
+    return QRect(card.right() - 34, card.top() + (card.height() - 36) / 2, 30, 36);
+}
+
+QSize LedgerHistoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), rowHeight);
+}
+
+void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const QWidget *view = option.widget;
+    const bool received = index.data(LedgerHistoryModel::ReceivedRole).toBool();
+    const QColor colour = received ? LedgerStyle::brand() : LedgerStyle::red();
+    const QRect card = option.rect.adjusted(12, 4, -12, -4);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(LedgerStyle::cardBackground(view));
+    painter->drawRoundedRect(card, 12, 12);
+    painter->setBrush(LedgerStyle::tint(colour, 24));
+    painter->drawRoundedRect(card, 12, 12);
+
+    const QRect badge(card.left() + 12, card.top() + (card.height() - 40) / 2, 40, 40);
+    painter->setBrush(LedgerStyle::tint(colour, 46));
+    painter->drawEllipse(badge);
+    LedgerStyle::paintGlyph(*painter, received ? LedgerStyle::Glyph::ArrowDown : LedgerStyle::Glyph::ArrowUp,
+                            QRectF(badge).adjusted(10, 10, -10, -10), colour);
+
+    const QRect more = moreButtonRect(option.rect);
+    LedgerStyle::paintGlyph(*painter, LedgerStyle::Glyph::More, QRectF(more).adjusted(5, 8, -5, -8),
+                            LedgerStyle::textColor(view));
+
+    QFont amountFont = option.font;
+    amountFont.setPointSizeF(option.font.pointSizeF() * 1.1);
+    amountFont.setBold(true);
+    const QString amount = toFormattedString(index.data(LedgerHistoryModel::AmountRole).toDouble());
+    const QString wallet = index.data(LedgerHistoryModel::WalletNameRole).toString();
+    QFont pillFont = option.font;
+    pillFont.setPointSizeF(option.font.pointSizeF() * 0.8);
+    const QFontMetrics pillMetrics(pillFont);
+    const int pillWidth = wallet.isEmpty() ? 0 : qMin(70, pillMetrics.horizontalAdvance(wallet) + 14);
+    const int rightWidth = qMax(QFontMetrics(amountFont).horizontalAdvance(amount), pillWidth);
+    const int rightEdge = more.left() - 6;
+    const int middle = card.center().y();
+    painter->setFont(amountFont);
+    painter->setPen(colour);
+    if (wallet.isEmpty()) {
+        painter->drawText(QRect(rightEdge - rightWidth, card.top(), rightWidth, card.height()),
+                          Qt::AlignVCenter | Qt::AlignRight, amount);
+    } else {
+        painter->drawText(QRect(rightEdge - rightWidth, card.top(), rightWidth, middle - card.top()),
+                          Qt::AlignBottom | Qt::AlignRight, amount);
+        const QRect pill(rightEdge - pillWidth, middle + 4, pillWidth, pillMetrics.height() + 4);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(LedgerStyle::tint(colour, 50));
+        painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+        painter->setFont(pillFont);
+        painter->setPen(LedgerStyle::textColor(view));
+        painter->drawText(pill.adjusted(7, 0, -7, 0), Qt::AlignCenter,
+                          pillMetrics.elidedText(wallet, Qt::ElideRight, pillWidth - 14));
+    }
+
+    const int textLeft = badge.right() + 12;
+    const int textWidth = rightEdge - rightWidth - 10 - textLeft;
+    QFont titleFont = option.font;
+    titleFont.setWeight(QFont::DemiBold);
+    painter->setFont(titleFont);
+    painter->setPen(LedgerStyle::textColor(view));
+    painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top()),
+                      Qt::AlignBottom | Qt::AlignLeft,
+                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                         Qt::ElideRight, textWidth));
+    QFont dateFont = option.font;
+    dateFont.setPointSizeF(option.font.pointSizeF() * 0.88);
+    painter->setFont(dateFont);
+    painter->setPen(LedgerStyle::grey());
+    painter->drawText(QRect(textLeft, middle + 3, textWidth, card.bottom() - middle),
+                      Qt::AlignTop | Qt::AlignLeft, index.data(LedgerHistoryModel::DateTextRole).toString());
+    painter->restore();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+// Colours, small style sheets and painted icons of the ledger's screens. Colours follow the
+// widget's palette so that light and dark themes both read well; due/loan colours are the same in
+// both.
+namespace LedgerStyle {
+
+QColor brand();
+QColor red();
+QColor blue();
+QColor grey();
+bool isDark(const QWidget *widget);
+// The card and menu background of the theme.
+QColor cardBackground(const QWidget *widget);
+QColor textColor(const QWidget *widget);
+QColor tint(const QColor &color, int alpha);
+QString rgba(const QColor &color);
+
+QString filledButton(const QColor &color, int radius = 12);
+QString floatingButton();
+QString lineEdit(const QWidget *widget);
+QString menu(const QWidget *widget);
+QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor);
+
+enum class Glyph
+{
+    Person,
+    ArrowDown,
+    ArrowUp,
+    Search,
+    Clear,
+    More,
+    History,
+    Chat,
+    Calendar,
+    Image,
+    Edit,
+    Delete,
+    Back,
+    Add,
+    Location,
+    Notes,
+    Money,
+    People
+};
+
+// Draws a simple line icon into `rect`.
+void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &rect, const QColor &color);
+QIcon icon(Glyph glyph, const QColor &color, int size = 24);
+
+} // namespace LedgerStyle

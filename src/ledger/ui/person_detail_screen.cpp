@@ -1,0 +1,616 @@
+#include "ledger/ui/person_detail_screen.h"
+
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/format.h"
+#include "core/ports.h"
+#include "ledger/ledger_input.h"
+#include "ledger/ledger_writer.h"
+#include "ledger/person_detail_controller.h"
+#include "ledger/remote_image_loader.h"
+#include "ledger/ui/add_parson_transaction_screen.h"
+#include "ledger/ui/add_person_screen.h"
+#include "ledger/ui/busy_spinner.h"
+#include "ledger/ui/ledger_history_model.h"
+#include "ledger/ui/ledger_style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+#ifndef TOLVEN_CHAT_BASE_URL
+#define TOLVEN_CHAT_BASE_URL "https://wa.me/"
+#endif
+
+namespace {
+
+// One line of text cut with an ellipsis at the label's width.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+// The person's picture cropped to a rounded frame, or a person icon on a light tint.
+class AvatarLabel : public QWidget
+{
+public:
+    AvatarLabel(const QString &imageUrl, QWidget *parent = nullptr)
+        : QWidget(parent), m_url(imageUrl.trimmed())
+    {
+        setFixedSize(60, 60);
+        if (!m_url.isEmpty()) {
+            connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this,
+                    [this](const QString &address) {
+                        if (address == m_url)
+                            update();
+                    });
+            RemoteImageLoader::instance().request(m_url);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto &images = RemoteImageLoader::instance();
+        if (!m_url.isEmpty() && images.state(m_url) == RemoteImageLoader::State::Loaded) {
+            QPainterPath frame;
+            frame.addRoundedRect(rect(), 12, 12);
+            p.setClipPath(frame);
+            const QImage image = images.image(m_url).scaled(
+                size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QRectF source((image.width() - width() * devicePixelRatioF()) / 2,
+                                (image.height() - height() * devicePixelRatioF()) / 2,
+                                width() * devicePixelRatioF(), height() * devicePixelRatioF());
+            p.drawImage(QRectF(rect()), image, source);
+            return;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(LedgerStyle::tint(LedgerStyle::brand(), 36));
+        if (m_url.isEmpty())
+            p.drawEllipse(rect().adjusted(6, 6, -6, -6));
+        else
+            p.drawRoundedRect(rect(), 12, 12);
+        LedgerStyle::paintGlyph(p, LedgerStyle::Glyph::Person, QRectF(rect()).adjusted(17, 17, -17, -17),
+                                LedgerStyle::brand());
+    }
+
+private:
+    QString m_url;
+};
+
+QLabel *glyphLabel(LedgerStyle::Glyph glyph, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(LedgerStyle::icon(glyph, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent)
+    : QWidget(parent), m_person(std::move(person)), m_model(new LedgerHistoryModel(this)),
+      m_delegate(new LedgerHistoryDelegate(this)), m_longPress(new QTimer(this))
+{
+    setObjectName(QStringLiteral("PersonDetailScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_titleBar = buildTitleBar();
+    outer->addWidget(m_titleBar);
+
+    m_body = new QStackedWidget;
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    m_spinner = new BusySpinner(spinnerPage);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(spinnerPage);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(10);
+    m_infoCard = buildPersonInfo();
+    column->addWidget(m_infoCard);
+    m_balanceCard = buildBalanceCard();
+    column->addWidget(m_balanceCard);
+    column->addWidget(buildWalletFilter());
+    column->addWidget(buildTransactionHistory(), 1);
+    m_body->addWidget(content);
+    m_body->setCurrentIndex(1);
+    outer->addWidget(m_body, 1);
+
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setObjectName(QStringLiteral("addEntryButton"));
+    m_addButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Add, Qt::white, 20));
+    m_addButton->setFixedHeight(44);
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    connect(m_addButton, &QPushButton::clicked, this, [this] { openEntryForm(std::nullopt); });
+
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(500);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_history->indexAt(m_pressPos);
+        if (!index.isValid())
+            return;
+        m_longPressFired = true;
+        showTransactionPopupMenu(m_history->viewport()->mapToGlobal(m_pressPos),
+                                 m_model->entryAt(index.row()));
+    });
+
+    if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+        connect(wallets, &WalletController::walletsChanged, this, &PersonDetailScreen::showWallets);
+        connect(wallets, &WalletController::isLoadingChanged, this, &PersonDetailScreen::showWallets);
+    }
+
+    const PersonWithBalance shown = m_person;
+    m_controller = ControllerRegistry::instance().put<PersonDetailController>(
+        [shown] { return new PersonDetailController(shown); }, false, this);
+    connect(m_controller, &PersonDetailController::isLoadingChanged, this, &PersonDetailScreen::showLoading);
+    connect(m_controller, &PersonDetailController::currentBalanceChanged, this,
+            &PersonDetailScreen::showBalance);
+    connect(m_controller, &PersonDetailController::transactionsChanged, this,
+            &PersonDetailScreen::showHistory);
+    connect(m_controller, &PersonDetailController::selectedWalletIdChanged, this,
+            &PersonDetailScreen::showWallets);
+
+    restyle();
+    showWallets();
+    showBalance();
+    showHistory();
+    showLoading();
+}
+
+QUrl PersonDetailScreen::chatAddress(const QString &phone)
+{
+    const QByteArray number = QUrl::toPercentEncoding(LedgerInput::chatNumber(phone), "+");
+    return QUrl(QString::fromLatin1(TOLVEN_CHAT_BASE_URL) + QString::fromLatin1(number));
+}
+
+void PersonDetailScreen::openWhatsApp(const QString &phone)
+{
+    Ports::launcher().openUrl(chatAddress(phone));
+}
+
+QWidget *PersonDetailScreen::buildTitleBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(56);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 0, 8, 0);
+    auto *back = new QPushButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFlat(true);
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setProperty("glyph", int(LedgerStyle::Glyph::Back));
+    connect(back, &QPushButton::clicked, this, [] { Ports::navigator().back(); });
+    row->addWidget(back);
+    auto *title = new QLabel(QStringLiteral("Person Details"));
+    title->setObjectName(QStringLiteral("title"));
+    row->addWidget(title, 1);
+    auto *edit = new QPushButton;
+    edit->setObjectName(QStringLiteral("editPersonButton"));
+    edit->setFlat(true);
+    edit->setFixedSize(40, 40);
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setToolTip(QStringLiteral("Edit"));
+    edit->setProperty("glyph", int(LedgerStyle::Glyph::Edit));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        const PersonWithBalance person = m_person;
+        Ports::navigator().push(QStringLiteral("/add-person"),
+                                [person] { return new AddPersonScreen(person); });
+    });
+    row->addWidget(edit);
+    return bar;
+}
+
+QWidget *PersonDetailScreen::buildPersonInfo()
+{
+    const Person &p = m_person.person;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("infoCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 14, 14, 12);
+    row->setSpacing(14);
+    row->addWidget(new AvatarLabel(p.imageUrl.value_or(QString())), 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *name = new ElidedLabel(p.name);
+    name->setObjectName(QStringLiteral("personName"));
+    name->setTextFormat(Qt::PlainText);
+    column->addWidget(name);
+    if (p.address && !p.address->isEmpty()) {
+        auto *addressRow = new QHBoxLayout;
+        addressRow->setSpacing(4);
+        addressRow->addWidget(glyphLabel(LedgerStyle::Glyph::Location, LedgerStyle::grey(), 14), 0,
+                              Qt::AlignTop);
+        auto *address = new QLabel(*p.address);
+        address->setObjectName(QStringLiteral("personAddress"));
+        address->setTextFormat(Qt::PlainText);
+        address->setWordWrap(true);
+        address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
+        address->setStyleSheet(QStringLiteral("color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+        addressRow->addWidget(address, 1);
+        column->addLayout(addressRow);
+    }
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
+    if (p.phoneNumber && !p.phoneNumber->isEmpty()) {
+        const QString phone = *p.phoneNumber;
+        m_chatButton = new QPushButton(phone);
+        m_chatButton->setObjectName(QStringLiteral("chatLink"));
+        m_chatButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Chat, LedgerStyle::brand(), 16));
+        m_chatButton->setIconSize(QSize(16, 16));
+        m_chatButton->setFlat(true);
+        m_chatButton->setCursor(Qt::PointingHandCursor);
+        m_chatButton->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;border:none;padding:0;text-align:left;"
+                           "font-weight:500;}")
+                .arg(LedgerStyle::rgba(LedgerStyle::brand())));
+        connect(m_chatButton, &QPushButton::clicked, this, [this, phone] { openWhatsApp(phone); });
+        bottom->addWidget(m_chatButton);
+    }
+    bottom->addStretch(1);
+    auto *date = new QLabel(
+        QLocale(QLocale::English).toString(p.createdAt.toDateTime(), QStringLiteral("dd MMMM, yyyy")));
+    date->setObjectName(QStringLiteral("personDate"));
+    date->setStyleSheet(QStringLiteral("color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    bottom->addWidget(date);
+    column->addStretch(1);
+    column->addLayout(bottom);
+    row->addLayout(column, 1);
+
+    auto *wrapper = new QWidget;
+    auto *wrap = new QHBoxLayout(wrapper);
+    wrap->setContentsMargins(12, 0, 12, 0);
+    wrap->addWidget(card);
+    return wrapper;
+}
+
+QWidget *PersonDetailScreen::buildBalanceCard()
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("balanceCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(6);
+    m_balanceArrow = new QLabel;
+    m_balanceArrow->setFixedSize(20, 20);
+    row->addWidget(m_balanceArrow);
+    m_balanceCaption = new QLabel;
+    m_balanceCaption->setObjectName(QStringLiteral("balanceCaption"));
+    row->addWidget(m_balanceCaption);
+    row->addStretch(1);
+    m_balanceValue = new QLabel;
+    m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
+    row->addWidget(m_balanceValue);
+
+    auto *wrapper = new QWidget;
+    auto *wrap = new QHBoxLayout(wrapper);
+    wrap->setContentsMargins(12, 0, 12, 0);
+    wrap->addWidget(card);
+    return wrapper;
+}
+
+QWidget *PersonDetailScreen::buildWalletFilter()
+{
+    m_walletBand = new QWidget;
+    m_walletBand->setObjectName(QStringLiteral("walletBand"));
+    auto *band = new QHBoxLayout(m_walletBand);
+    band->setContentsMargins(12, 0, 12, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("walletScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(42);
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("walletStrip"));
+    m_walletRow = new QHBoxLayout(strip);
+    m_walletRow->setContentsMargins(8, 8, 8, 8);
+    m_walletRow->setSpacing(6);
+    m_walletRow->addStretch(1);
+    scroll->setWidget(strip);
+    band->addWidget(scroll);
+    return m_walletBand;
+}
+
+QWidget *PersonDetailScreen::buildTransactionHistory()
+{
+    m_historyArea = new QStackedWidget;
+    m_history = new QListView;
+    m_history->setObjectName(QStringLiteral("historyList"));
+    m_history->setModel(m_model);
+    m_history->setItemDelegate(m_delegate);
+    m_history->setUniformItemSizes(true);
+    m_history->setFrameShape(QFrame::NoFrame);
+    m_history->setSelectionMode(QAbstractItemView::NoSelection);
+    m_history->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_history->setFocusPolicy(Qt::NoFocus);
+    m_history->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_history->viewport()->installEventFilter(this);
+    m_history->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_history, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_history->indexAt(pos);
+        if (index.isValid())
+            showTransactionPopupMenu(m_history->viewport()->mapToGlobal(pos), m_model->entryAt(index.row()));
+    });
+    m_historyArea->addWidget(m_history);
+
+    auto *empty = new QWidget;
+    auto *layout = new QVBoxLayout(empty);
+    layout->addStretch(1);
+    layout->addWidget(glyphLabel(LedgerStyle::Glyph::History, LedgerStyle::grey(), 56), 0, Qt::AlignHCenter);
+    auto *text = new QLabel(QStringLiteral("No transaction history"));
+    text->setObjectName(QStringLiteral("emptyHistory"));
+    text->setStyleSheet(
+        QStringLiteral("color:%1;font-size:15px;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    m_historyArea->addWidget(empty);
+    return m_historyArea;
+}
+
+QString PersonDetailScreen::balanceCaption() const
+{
+    return m_balanceCaption->text();
+}
+
+QString PersonDetailScreen::balanceText() const
+{
+    return m_balanceValue->text();
+}
+
+QColor PersonDetailScreen::balanceColor() const
+{
+    return m_controller && m_controller->currentBalance() < 0 ? LedgerStyle::red() : LedgerStyle::brand();
+}
+
+bool PersonDetailScreen::showsEmptyHistory() const
+{
+    return m_historyArea->currentIndex() == 1;
+}
+
+void PersonDetailScreen::showLoading()
+{
+    m_body->setCurrentIndex(m_controller && m_controller->isLoading() ? 0 : 1);
+    m_addButton->raise();
+}
+
+void PersonDetailScreen::showBalance()
+{
+    const double balance = m_controller ? m_controller->currentBalance() : 0.0;
+    const bool loan = balance < 0;
+    const QColor colour = balanceColor();
+    m_balanceArrow->setPixmap(
+        LedgerStyle::icon(loan ? LedgerStyle::Glyph::ArrowUp : LedgerStyle::Glyph::ArrowDown, colour, 20)
+            .pixmap(20, 20));
+    m_balanceCaption->setText(loan ? QStringLiteral("Loan") : QStringLiteral("Due"));
+    m_balanceCaption->setStyleSheet(
+        QStringLiteral("color:%1;font-size:16px;font-weight:600;").arg(LedgerStyle::rgba(colour)));
+    m_balanceValue->setText(toFormattedString(std::abs(balance)));
+    m_balanceValue->setStyleSheet(
+        QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(LedgerStyle::rgba(colour)));
+    m_balanceCard->findChild<QFrame *>(QStringLiteral("balanceCard"))
+        ->setStyleSheet(
+            QStringLiteral("QFrame#balanceCard{background:%1;border-radius:12px;border:1px solid %2;}")
+                .arg(LedgerStyle::rgba(LedgerStyle::tint(colour, 30)),
+                     LedgerStyle::rgba(LedgerStyle::tint(colour, 70))));
+}
+
+void PersonDetailScreen::showHistory()
+{
+    if (!m_controller)
+        return;
+    m_model->setEntries(m_controller->transactions());
+    m_historyArea->setCurrentIndex(m_controller->transactions().isEmpty() ? 1 : 0);
+}
+
+void PersonDetailScreen::showWallets()
+{
+    qDeleteAll(m_walletChips);
+    m_walletChips.clear();
+    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    if (!wallets || wallets->isLoading() || wallets->wallets().isEmpty()) {
+        m_walletBand->hide();
+        return;
+    }
+    const std::optional<qint64> chosen = m_controller ? m_controller->selectedWalletId() : std::nullopt;
+    for (const Wallet &wallet : wallets->wallets()) {
+        auto *chip = new QPushButton(wallet.name);
+        chip->setObjectName(QStringLiteral("walletChip"));
+        chip->setFixedHeight(26);
+        chip->setCursor(Qt::PointingHandCursor);
+        const bool on = chosen == wallet.id;
+        chip->setStyleSheet(
+            on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:13px;"
+                                "padding:0 12px;font-weight:600;}")
+                     .arg(LedgerStyle::rgba(LedgerStyle::brand()))
+               : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:13px;"
+                                "padding:0 12px;}")
+                     .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 40)),
+                          LedgerStyle::rgba(LedgerStyle::textColor(this))));
+        const qint64 id = wallet.id;
+        connect(chip, &QPushButton::clicked, this, [this, id, on] {
+            if (m_controller)
+                m_controller->filterByWallet(on ? std::nullopt : std::optional<qint64>(id));
+        });
+        m_walletRow->insertWidget(m_walletRow->count() - 1, chip);
+        m_walletChips.append(chip);
+    }
+    m_walletBand->show();
+}
+
+void PersonDetailScreen::restyle()
+{
+    const bool dark = LedgerStyle::isDark(this);
+    const QColor text = LedgerStyle::textColor(this);
+    m_titleBar->setStyleSheet(QStringLiteral("QWidget#titleBar{background:%1;border-bottom:1px solid %2;}"
+                                             "QLabel#title{font-size:18px;font-weight:500;color:%3;}")
+                                  .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
+                                       LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)),
+                                       LedgerStyle::rgba(text)));
+    for (auto *button : m_titleBar->findChildren<QPushButton *>()) {
+        const auto glyph = LedgerStyle::Glyph(button->property("glyph").toInt());
+        button->setIcon(LedgerStyle::icon(glyph, dark ? text : LedgerStyle::brand(), 22));
+        button->setIconSize(QSize(22, 22));
+    }
+    m_infoCard->findChild<QFrame *>(QStringLiteral("infoCard"))
+        ->setStyleSheet(
+            QStringLiteral("QFrame#infoCard{background:%1;border-radius:14px;border:1px solid %2;}"
+                           "QLabel#personName{font-size:18px;font-weight:600;color:%3;}")
+                .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
+                     LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)), LedgerStyle::rgba(text)));
+    m_infoCard->findChild<QLabel *>(QStringLiteral("personName"))
+        ->setStyleSheet(
+            QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(LedgerStyle::rgba(text)));
+    m_walletBand->findChild<QScrollArea *>()->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea{background:%1;border-radius:10px;}QWidget#walletStrip{background:transparent;}")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 22))));
+    m_addButton->setStyleSheet(LedgerStyle::floatingButton());
+}
+
+void PersonDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void PersonDetailScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+        showWallets();
+    }
+}
+
+void PersonDetailScreen::placeAddButton()
+{
+    m_addButton->adjustSize();
+    m_addButton->move(width() - m_addButton->width() - 18, height() - m_addButton->height() - 18);
+    m_addButton->raise();
+}
+
+void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)
+{
+    const qint64 personId = m_person.person.id;
+    QPointer<PersonDetailScreen> self(this);
+    Ports::navigator().push(
+        QStringLiteral("/add-person-transaction"), [self, personId, entry]() -> QObject * {
+            auto *form = new AddParsonTransactionScreen(personId, entry);
+            // Whether the form saved or not, the history and the wallets are read again.
+            QObject::connect(form, &QObject::destroyed, self, [self] {
+                if (!self || !self->m_controller)
+                    return;
+                self->m_controller->loadTransactions();
+                if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+                    try {
+                        wallets->loadWallets();
+                    } catch (const std::exception &e) {
+                        AppSnackBar::error(QString::fromUtf8(e.what()));
+                    }
+                }
+            });
+            return form;
+        });
+}
+
+void PersonDetailScreen::editEntry(const LedgerTransaction &entry)
+{
+    try {
+        openEntryForm(LedgerWriter::editableEntry(entry.id));
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QString::fromUtf8(e.what()));
+    }
+}
+
+void PersonDetailScreen::showTransactionPopupMenu(const QPoint &globalPos, const LedgerTransaction &entry)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(LedgerStyle::menu(this));
+    QAction *edit =
+        menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Edit, LedgerStyle::textColor(this), 18),
+                       QStringLiteral("Edit"));
+    QAction *remove = menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Delete, LedgerStyle::red(), 18),
+                                     QStringLiteral("Delete"));
+    // Opens towards the side of the window with more room.
+    const QSize size = menu.sizeHint();
+    const QRect area = window()->geometry();
+    QPoint at = globalPos;
+    if (at.x() - area.left() > area.right() - at.x())
+        at.rx() -= size.width();
+    if (at.y() - area.top() > area.bottom() - at.y())
+        at.ry() -= size.height();
+    QAction *chosen = menu.exec(at);
+    if (chosen == edit)
+        editEntry(entry);
+    else if (chosen == remove && m_controller)
+        m_controller->deleteTransaction(entry.id);
+}
+
+bool PersonDetailScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_history->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressPos = mouse->position().toPoint();
+                m_longPressFired = false;
+                m_longPress->start();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_longPress->stop();
+            if (mouse->button() != Qt::LeftButton || m_longPressFired)
+                return QWidget::eventFilter(watched, event);
+            const QPoint pos = mouse->position().toPoint();
+            const QModelIndex index = m_history->indexAt(pos);
+            if (index.isValid()) {
+                const QRect more = LedgerHistoryDelegate::moreButtonRect(m_history->visualRect(index));
+                if (more.contains(pos))
+                    showTransactionPopupMenu(m_history->viewport()->mapToGlobal(more.bottomLeft()),
+                                             m_model->entryAt(index.row()));
+            }
+        } else if (event->type() == QEvent::MouseMove && m_longPress->isActive()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if ((mouse->position().toPoint() - m_pressPos).manhattanLength() > 12)
+                m_longPress->stop();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "db/ledger_results.h"
+#include "ledger/person_detail_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class BusySpinner;
+class LedgerHistoryDelegate;
+class LedgerHistoryModel;
+
+class QHBoxLayout;
+class QLabel;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+// One person of the ledger: the info card with the chat link, the balance as due or loan, the
+// wallet filter and the history of entries, each of which can be edited or deleted. It registers a
+// PersonDetailController for its person, which leaves the registry with the screen.
+class PersonDetailScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PersonDetailScreen(PersonWithBalance person, QWidget *parent = nullptr);
+
+    // Where the chat link of a phone number leads; the build may set another base address.
+    static QUrl chatAddress(const QString &phone);
+
+    PersonDetailController *controller() const { return m_controller; }
+    QPushButton *chatButton() const { return m_chatButton; }
+    QPushButton *addButton() const { return m_addButton; }
+    QListView *historyList() const { return m_history; }
+    QString balanceCaption() const;
+    QString balanceText() const;
+    QColor balanceColor() const;
+    QList<QPushButton *> walletChips() const { return m_walletChips; }
+    bool showsEmptyHistory() const;
+
+    void openEntryForm(const std::optional<LedgerTransaction> &entry);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void openWhatsApp(const QString &phone);
+    QWidget *buildTitleBar();
+    QWidget *buildPersonInfo();
+    QWidget *buildBalanceCard();
+    QWidget *buildWalletFilter();
+    QWidget *buildTransactionHistory();
+    void showTransactionPopupMenu(const QPoint &globalPos, const LedgerTransaction &entry);
+    void editEntry(const LedgerTransaction &entry);
+    void showLoading();
+    void showBalance();
+    void showHistory();
+    void showWallets();
+    void restyle();
+    void placeAddButton();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    PersonWithBalance m_person;
+    QPointer<PersonDetailController> m_controller;
+    LedgerHistoryModel *m_model;
+    LedgerHistoryDelegate *m_delegate;
+    QWidget *m_titleBar;
+    QStackedWidget *m_body;
+    BusySpinner *m_spinner;
+    QWidget *m_infoCard;
+    QWidget *m_balanceCard;
+    QLabel *m_balanceArrow;
+    QLabel *m_balanceCaption;
+    QLabel *m_balanceValue;
+    QWidget *m_walletBand;
+    QHBoxLayout *m_walletRow;
+    QList<QPushButton *> m_walletChips;
+    QStackedWidget *m_historyArea;
+    QListView *m_history;
+    QPushButton *m_chatButton = nullptr;
+    QPushButton *m_addButton;
+    QTimer *m_longPress;
+    QPoint m_pressPos;
+    bool m_longPressFired = false;
+};

@@ -1,0 +1,436 @@
+#include "ledger/ui/zedodi_home_screen.h"
+
+#include "core/controller_registry.h"
+#include "core/format.h"
+#include "core/ports.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/ui/add_person_screen.h"
+#include "ledger/ui/busy_spinner.h"
+#include "ledger/ui/ledger_style.h"
+#include "ledger/ui/person_detail_screen.h"
+#include "ledger/ui/person_list_model.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+const QStringList filterValues{QStringLiteral("all"), QStringLiteral("due"), QStringLiteral("loan")};
+const QStringList filterLabels{QStringLiteral("All"), QStringLiteral("Due"), QStringLiteral("Loan")};
+
+QLabel *glyphLabel(LedgerStyle::Glyph glyph, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(LedgerStyle::icon(glyph, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
+    : QWidget(parent), m_model(new PersonListModel(this)), m_delegate(new PersonCardDelegate(this)),
+      m_longPress(new QTimer(this))
+{
+    setObjectName(QStringLiteral("ZedodiHomeScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(this);
+    outer->addWidget(m_body);
+
+    auto *spinnerPage = new QWidget;
+    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
+    m_spinner = new BusySpinner(spinnerPage);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(spinnerPage);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(10);
+    m_summaryCard = buildSummaryCard();
+    column->addWidget(m_summaryCard);
+    column->addWidget(buildSearchBar());
+
+    m_listArea = new QStackedWidget;
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("personList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->viewport()->installEventFilter(this);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_listArea->addWidget(m_list);
+    m_listArea->addWidget(buildEmptyState());
+    column->addWidget(m_listArea, 1);
+    m_body->addWidget(content);
+    m_body->setCurrentIndex(1);
+
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setObjectName(QStringLiteral("addPersonButton"));
+    m_addButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Add, Qt::white, 20));
+    m_addButton->setFixedHeight(44);
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    connect(m_addButton, &QPushButton::clicked, this, [] {
+        Ports::navigator().push(QStringLiteral("/add-person"),
+                                [] { return new AddPersonScreen(std::nullopt); });
+    });
+
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(500);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_list->indexAt(m_pressPos);
+        if (!index.isValid())
+            return;
+        m_longPressFired = true;
+        showPopupMenuAtPosition(m_list->viewport()->mapToGlobal(m_pressPos), m_model->personAt(index.row()));
+    });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (index.isValid())
+            showPopupMenuAtPosition(m_list->viewport()->mapToGlobal(pos), m_model->personAt(index.row()));
+    });
+
+    restyle();
+}
+
+void ZedodiHomeScreen::showEvent(QShowEvent *event)
+{
+    ensureController();
+    QWidget::showEvent(event);
+    placeAddButton();
+}
+
+void ZedodiHomeScreen::ensureController()
+{
+    if (m_controller)
+        return;
+    auto &registry = ControllerRegistry::instance();
+    const bool existed = registry.isRegistered<LedgerController>();
+    m_controller = registry.put<LedgerController>(false, this);
+    // A fresh tab starts with an empty search field; an instance kept from an earlier tab may still
+    // hold a search result, so the list starts from every person too.
+    if (existed)
+        m_controller->clearSearch();
+    connect(m_controller, &LedgerController::personsChanged, this, &ZedodiHomeScreen::showPersons);
+    connect(m_controller, &LedgerController::summaryChanged, this, &ZedodiHomeScreen::showSummary);
+    connect(m_controller, &LedgerController::selectedFilterChanged, this, &ZedodiHomeScreen::showFilter);
+    connect(m_controller, &LedgerController::isLoadingChanged, this, &ZedodiHomeScreen::showLoading);
+    showPersons();
+    showSummary();
+    showFilter();
+    showLoading();
+}
+
+QPushButton *ZedodiHomeScreen::filterButton(const QString &filter) const
+{
+    const int index = int(filterValues.indexOf(filter));
+    return index < 0 ? nullptr : m_filterButtons.at(index);
+}
+
+QStringList ZedodiHomeScreen::summaryTexts() const
+{
+    return {m_dueLabel->text(), m_loanLabel->text(), m_peopleLabel->text()};
+}
+
+bool ZedodiHomeScreen::showsEmptyState() const
+{
+    return m_listArea->currentIndex() == 1;
+}
+
+QWidget *ZedodiHomeScreen::buildSummaryCard()
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("summaryCard"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(14);
+
+    auto *selector = new QHBoxLayout;
+    selector->setSpacing(0);
+    for (int i = 0; i < filterValues.size(); ++i) {
+        auto *button = new QPushButton(filterLabels.at(i));
+        button->setObjectName(QStringLiteral("filter_") + filterValues.at(i));
+        button->setFixedHeight(36);
+        button->setCursor(Qt::PointingHandCursor);
+        const QString value = filterValues.at(i);
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            if (m_controller)
+                m_controller->toggleFilter(value);
+        });
+        selector->addWidget(button, 1);
+        m_filterButtons.append(button);
+    }
+    layout->addLayout(selector);
+
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(8);
+    auto figure = [&](LedgerStyle::Glyph glyph, const QString &caption, const QColor &color, QLabel *&value) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(4);
+        auto *captionRow = new QHBoxLayout;
+        captionRow->setSpacing(4);
+        captionRow->addStretch();
+        captionRow->addWidget(glyphLabel(glyph, color, 16));
+        auto *captionLabel = new QLabel(caption);
+        captionLabel->setTextFormat(Qt::PlainText);
+        captionLabel->setProperty("figureColor", color);
+        m_figureCaptions.append(captionLabel);
+        captionRow->addWidget(captionLabel);
+        captionRow->addStretch();
+        box->addLayout(captionRow);
+        value = new QLabel(QStringLiteral("0"));
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignCenter);
+        value->setStyleSheet(
+            QStringLiteral("color:%1;font-size:19px;font-weight:bold;").arg(LedgerStyle::rgba(color)));
+        box->addWidget(value);
+        figures->addLayout(box, 1);
+    };
+    figure(LedgerStyle::Glyph::ArrowDown, QStringLiteral("Due"), LedgerStyle::red(), m_dueLabel);
+    figure(LedgerStyle::Glyph::ArrowUp, QStringLiteral("Loan"), LedgerStyle::brand(), m_loanLabel);
+    figure(LedgerStyle::Glyph::People, QStringLiteral("People"), LedgerStyle::blue(), m_peopleLabel);
+    m_dueLabel->setObjectName(QStringLiteral("dueFigure"));
+    m_loanLabel->setObjectName(QStringLiteral("loanFigure"));
+    m_peopleLabel->setObjectName(QStringLiteral("peopleFigure"));
+    layout->addLayout(figures);
+
+    auto *wrapper = new QWidget;
+    auto *wrap = new QHBoxLayout(wrapper);
+    wrap->setContentsMargins(12, 0, 12, 0);
+    wrap->addWidget(card);
+    return wrapper;
+}
+
+QWidget *ZedodiHomeScreen::buildSearchBar()
+{
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("personSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search by name or phone"));
+    m_search->setFixedHeight(38);
+    m_search->addAction(LedgerStyle::icon(LedgerStyle::Glyph::Search, LedgerStyle::grey(), 18),
+                        QLineEdit::LeadingPosition);
+    auto *clear = m_search->addAction(LedgerStyle::icon(LedgerStyle::Glyph::Clear, LedgerStyle::grey(), 18),
+                                      QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setVisible(false);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.isEmpty());
+        if (m_controller)
+            m_controller->searchPersons(text);
+    });
+    connect(clear, &QAction::triggered, this, [this, clear] {
+        const QSignalBlocker block(m_search);
+        m_search->clear();
+        clear->setVisible(false);
+        if (m_controller)
+            m_controller->clearSearch();
+    });
+    auto *wrapper = new QWidget;
+    auto *wrap = new QHBoxLayout(wrapper);
+    wrap->setContentsMargins(12, 0, 12, 0);
+    wrap->addWidget(m_search);
+    return wrapper;
+}
+
+QWidget *ZedodiHomeScreen::buildEmptyState()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    m_emptyIcon = glyphLabel(LedgerStyle::Glyph::People, LedgerStyle::tint(LedgerStyle::grey(), 150), 72);
+    layout->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    m_emptyText = new QLabel(QStringLiteral("কোন ব্যাক্তি নেই"));
+    m_emptyText->setObjectName(QStringLiteral("emptyState"));
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setStyleSheet(
+        QStringLiteral("color:%1;font-size:16px;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    layout->addWidget(m_emptyText, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+void ZedodiHomeScreen::restyle()
+{
+    const bool dark = LedgerStyle::isDark(this);
+    m_summaryCard->findChild<QFrame *>(QStringLiteral("summaryCard"))
+        ->setStyleSheet(
+            QStringLiteral("QFrame#summaryCard{background:%1;border-radius:14px;border:1px solid %2;}")
+                .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
+                     LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), dark ? 60 : 50))));
+    for (QLabel *caption : m_figureCaptions) {
+        caption->setStyleSheet(QStringLiteral("color:%1;font-size:13px;")
+                                   .arg(LedgerStyle::rgba(caption->property("figureColor").value<QColor>())));
+    }
+    m_search->setStyleSheet(LedgerStyle::lineEdit(this) + QStringLiteral("QLineEdit{border-radius:19px;}"));
+    m_addButton->setStyleSheet(LedgerStyle::floatingButton());
+    showFilter();
+}
+
+void ZedodiHomeScreen::showFilter()
+{
+    const QString chosen = m_controller ? m_controller->selectedFilter() : QStringLiteral("all");
+    const bool dark = LedgerStyle::isDark(this);
+    for (int i = 0; i < m_filterButtons.size(); ++i) {
+        const bool on = filterValues.at(i) == chosen;
+        const QString radius =
+            i == 0 ? QStringLiteral("border-top-left-radius:18px;border-bottom-left-radius:18px;")
+            : i == m_filterButtons.size() - 1
+                ? QStringLiteral("border-top-right-radius:18px;border-bottom-right-radius:18px;")
+                : QString();
+        const QColor fill = on     ? LedgerStyle::brand()
+                            : dark ? QColor(0x3A, 0x3B, 0x3C)
+                                   : QColor(0xEE, 0xEE, 0xEE);
+        const QColor text = on ? QColor(Qt::white) : dark ? QColor(Qt::white) : QColor(Qt::black);
+        m_filterButtons.at(i)->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;%3%4}")
+                .arg(LedgerStyle::rgba(fill), LedgerStyle::rgba(text), radius,
+                     on ? QStringLiteral("font-weight:bold;") : QString()));
+    }
+}
+
+void ZedodiHomeScreen::showSummary()
+{
+    if (!m_controller)
+        return;
+    const LedgerSummary &summary = m_controller->summary();
+    m_dueLabel->setText(toFormattedString(summary.totalToReceive));
+    m_loanLabel->setText(toFormattedString(summary.totalToGive));
+    m_peopleLabel->setText(QString::number(summary.totalPersons));
+}
+
+void ZedodiHomeScreen::showPersons()
+{
+    if (!m_controller)
+        return;
+    m_model->setPersons(m_controller->persons());
+    m_listArea->setCurrentIndex(m_controller->persons().isEmpty() ? 1 : 0);
+}
+
+void ZedodiHomeScreen::showLoading()
+{
+    m_body->setCurrentIndex(m_controller && m_controller->isLoading() ? 0 : 1);
+    m_addButton->raise();
+}
+
+void ZedodiHomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void ZedodiHomeScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        static bool restyling = false;
+        if (!restyling) {
+            restyling = true;
+            restyle();
+            restyling = false;
+        }
+    }
+}
+
+void ZedodiHomeScreen::placeAddButton()
+{
+    m_addButton->adjustSize();
+    m_addButton->move(width() - m_addButton->width() - 18, height() - m_addButton->height() - 18);
+    m_addButton->raise();
+}
+
+void ZedodiHomeScreen::openPerson(const PersonWithBalance &person)
+{
+    Ports::navigator().push(QStringLiteral("/person-detail"),
+                            [person] { return new PersonDetailScreen(person); });
+}
+
+void ZedodiHomeScreen::editPerson(const PersonWithBalance &person)
+{
+    Ports::navigator().push(QStringLiteral("/add-person"), [person] { return new AddPersonScreen(person); });
+}
+
+void ZedodiHomeScreen::showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(LedgerStyle::menu(this));
+    QAction *edit =
+        menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Edit, LedgerStyle::textColor(this), 18),
+                       QStringLiteral("এডিট"));
+    QAction *remove = menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Delete, LedgerStyle::red(), 18),
+                                     QStringLiteral("ডিলিট"));
+    // The menu stays inside the window: moved inwards as far as its size needs.
+    const QSize size = menu.sizeHint();
+    const QRect area = window()->geometry();
+    QPoint at = globalPos;
+    at.setX(qMax(area.left(), qMin(at.x(), area.right() - size.width())));
+    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - size.height())));
+    QAction *chosen = menu.exec(at);
+    if (chosen == edit)
+        editPerson(person);
+    else if (chosen == remove && m_controller)
+        m_controller->deletePerson(person.person.id);
+}
+
+void ZedodiHomeScreen::listPressed(const QPoint &viewportPos)
+{
+    m_pressPos = viewportPos;
+    m_longPressFired = false;
+    m_longPress->start();
+}
+
+void ZedodiHomeScreen::listReleased(const QPoint &viewportPos)
+{
+    m_longPress->stop();
+    if (m_longPressFired)
+        return;
+    const QModelIndex index = m_list->indexAt(viewportPos);
+    if (!index.isValid() || index != m_list->indexAt(m_pressPos))
+        return;
+    const PersonWithBalance person = m_model->personAt(index.row());
+    if (PersonCardDelegate::moreButtonRect(m_list->visualRect(index)).contains(viewportPos)) {
+        const QRect more = PersonCardDelegate::moreButtonRect(m_list->visualRect(index));
+        showPopupMenuAtPosition(m_list->viewport()->mapToGlobal(more.bottomLeft()), person);
+        return;
+    }
+    openPerson(person);
+}
+
+bool ZedodiHomeScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                listPressed(mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                listReleased(mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove && m_longPress->isActive()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if ((mouse->position().toPoint() - m_pressPos).manhattanLength() > 12)
+                m_longPress->stop();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

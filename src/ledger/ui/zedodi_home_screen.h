@@ -1,0 +1,82 @@
+#pragma once
+
+#include "db/ledger_results.h"
+#include "ledger/ledger_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class BusySpinner;
+
+class PersonCardDelegate;
+class PersonListModel;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+// The ledger home tab ("Zed Odi"): the summary card with the due/loan filter and the three totals,
+// the search field, one card per person and the "Add" button. Everything it shows comes from the
+// registered LedgerController, which the tab registers when it is first shown.
+class ZedodiHomeScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ZedodiHomeScreen(QWidget *parent = nullptr);
+
+    LedgerController *controller() const { return m_controller; }
+    QListView *personList() const { return m_list; }
+    QLineEdit *searchField() const { return m_search; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *filterButton(const QString &filter) const;
+    // The text of the three summary figures: due, loan, people.
+    QStringList summaryTexts() const;
+    bool showsEmptyState() const;
+
+    void openPerson(const PersonWithBalance &person);
+    void editPerson(const PersonWithBalance &person);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ensureController();
+    QWidget *buildSummaryCard();
+    QWidget *buildSearchBar();
+    QWidget *buildEmptyState();
+    void showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person);
+    void restyle();
+    void showSummary();
+    void showFilter();
+    void showPersons();
+    void showLoading();
+    void placeAddButton();
+    void listPressed(const QPoint &viewportPos);
+    void listReleased(const QPoint &viewportPos);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QPointer<LedgerController> m_controller;
+    PersonListModel *m_model;
+    PersonCardDelegate *m_delegate;
+    QStackedWidget *m_body;
+    BusySpinner *m_spinner;
+    QWidget *m_summaryCard;
+    QList<QPushButton *> m_filterButtons;
+    QLabel *m_dueLabel;
+    QLabel *m_loanLabel;
+    QLabel *m_peopleLabel;
+    QList<QLabel *> m_figureCaptions;
+    QLineEdit *m_search;
+    QStackedWidget *m_listArea;
+    QListView *m_list;
+    QLabel *m_emptyIcon;
+    QLabel *m_emptyText;
+    QPushButton *m_addButton;
+    QTimer *m_longPress;
+    QPoint m_pressPos;
+    bool m_longPressFired = false;
+};

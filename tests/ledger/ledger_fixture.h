@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "support/recording_ports.h"
+#include "support/temp_documents.h"
+
+#include <QString>
+#include <optional>
+
+// Recording ports, an empty controller registry and a fresh database in a temporary documents
+// folder, with small helpers that seed the ledger through the query layer.
+class LedgerTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppDatabase::resetForTesting();
+        PortsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PortsTest::TearDown();
+        AppDatabase::resetForTesting();
+    }
+
+    AppDatabase &db() { return AppDatabase::instance(); }
+
+    qint64 addPerson(const QString &name, std::optional<QString> phone = std::nullopt,
+                     std::optional<QString> address = std::nullopt, qint64 createdSecs = 1700000000)
+    {
+        PersonsCompanion row;
+        row.name = name;
+        row.phoneNumber = phone;
+        row.address = address;
+        row.createdAt = Timestamp::fromSecs(createdSecs);
+        return db().addPerson(row);
+    }
+
+    qint64 addEntry(qint64 personId, double amount, const QString &type,
+                    std::optional<qint64> walletId = std::nullopt, qint64 dateSecs = 1700000000,
+                    const QString &status = QStringLiteral("active"))
+    {
+        LedgerTransactionsCompanion row;
+        row.personId = personId;
+        row.amount = amount;
+        row.type = type;
+        row.description = std::optional<QString>();
+        row.date = Timestamp::fromSecs(dateSecs);
+        row.createdAt = Timestamp::fromSecs(dateSecs);
+        row.status = status;
+        row.walletId = walletId;
+        return db().addLedgerTransaction(row);
+    }
+
+    qint64 addWallet(const QString &name, double balance, bool isDefault = false)
+    {
+        WalletsCompanion row;
+        row.name = name;
+        row.balance = balance;
+        row.isDefault = isDefault;
+        row.order = 0;
+        row.createdAt = Timestamp::fromSecs(1700000000);
+        return db().addWallet(row);
+    }
+
+    double balanceOf(qint64 walletId) { return db().getWalletById(walletId)->balance; }
+};

@@ -1,0 +1,324 @@
+#include "book/wallet_controller.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
+#include "ledger/ui/add_parson_transaction_screen.h"
+#include "ledger/ui/add_person_screen.h"
+#include "ledger/ui/ledger_form_parts.h"
+#include "ledger/ui/ledger_style.h"
+#include "ledger/ui/person_detail_screen.h"
+#include "ledger/ui/person_list_model.h"
+#include "ledger/ui/zedodi_home_screen.h"
+#include "ledger_fixture.h"
+#include "shell/ui/calculator_text_field.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Fails the first success notice, as a failure after the write would.
+class FailingOnceNotices : public RecordingNotices
+{
+public:
+    void show(NoticeKind kind, const QString &message) override
+    {
+        RecordingNotices::show(kind, message);
+        if (kind == NoticeKind::Success && !m_failed) {
+            m_failed = true;
+            throw std::runtime_error("the notice could not be shown");
+        }
+    }
+
+private:
+    bool m_failed = false;
+};
+
+class LedgerScreensTest : public LedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        navigator.buildPushedPages = true;
+        navigator.routes.append({QStringLiteral("/"), {}});
+    }
+
+    template <class T> T *lastPage()
+    {
+        if (navigator.pushedPages.isEmpty())
+            return nullptr;
+        return qobject_cast<T *>(navigator.pushedPages.last().data());
+    }
+
+    // The real navigator deletes a page that goes back; the recorder only logs it.
+    void closePage(QWidget *page)
+    {
+        ASSERT_EQ(navigator.log.last(), QStringLiteral("back"));
+        delete page;
+    }
+
+    std::unique_ptr<PersonDetailScreen> detailFor(qint64 personId)
+    {
+        auto screen =
+            std::make_unique<PersonDetailScreen>(PersonWithBalance{*db().getPersonById(personId), 0, 0});
+        screen->resize(420, 760);
+        screen->show();
+        return screen;
+    }
+
+    AddParsonTransactionScreen *addEntry(PersonDetailScreen &detail, const QString &type,
+                                         const QString &amount)
+    {
+        QTest::mouseClick(detail.addButton(), Qt::LeftButton);
+        auto *form = lastPage<AddParsonTransactionScreen>();
+        if (!form)
+            return nullptr;
+        form->show();
+        QTest::mouseClick(form->typeButton(type), Qt::LeftButton);
+        form->amountField()->setText(amount);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        return form;
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAndCardColour)
+{
+    ZedodiHomeScreen home;
+    home.resize(420, 760);
+    home.show();
+    ASSERT_TRUE(registry().isRegistered<LedgerController>());
+    EXPECT_TRUE(home.showsEmptyState());
+
+    QTest::mouseClick(home.addButton(), Qt::LeftButton);
+    auto *personForm = lastPage<AddPersonScreen>();
+    ASSERT_NE(personForm, nullptr);
+    personForm->show();
+    personForm->nameField()->setText(QStringLiteral("  Rahim Mia "));
+    personForm->phoneField()->setText(QStringLiteral("01712-345678"));
+    QTest::mouseClick(personForm->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("New person added successfully"));
+    closePage(personForm);
+
+    ASSERT_EQ(home.personList()->model()->rowCount(), 1);
+    EXPECT_FALSE(home.showsEmptyState());
+    EXPECT_EQ(home.summaryTexts(), (QStringList{"0", "0", "1"}));
+    const QModelIndex card = home.personList()->model()->index(0, 0);
+    EXPECT_EQ(card.data(Qt::DisplayRole).toString(), QStringLiteral("Rahim Mia"));
+
+    // A tap on the card opens the person's detail.
+    const QRect cardRect = home.personList()->visualRect(card);
+    QTest::mouseClick(home.personList()->viewport(), Qt::LeftButton, {}, cardRect.center() - QPoint(60, 0));
+    auto *detail = lastPage<PersonDetailScreen>();
+    ASSERT_NE(detail, nullptr);
+    detail->resize(420, 760);
+    detail->show();
+    EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Due"));
+    EXPECT_EQ(detail->balanceText(), QStringLiteral("0"));
+    EXPECT_TRUE(detail->showsEmptyHistory());
+
+    auto *given = addEntry(*detail, QStringLiteral("given"), QStringLiteral("500"));
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Transaction added"));
+    closePage(given);
+    EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Due"));
+    EXPECT_EQ(detail->balanceText(), QStringLiteral("500"));
+    EXPECT_EQ(detail->balanceColor(), LedgerStyle::brand());
+    EXPECT_EQ(home.summaryTexts(), (QStringList{"500", "0", "1"}));
+
+    auto *received = addEntry(*detail, QStringLiteral("received"), QStringLiteral("800"));
+    ASSERT_NE(received, nullptr);
+    closePage(received);
+    EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Loan"));
+    EXPECT_EQ(detail->balanceText(), QStringLiteral("300"));
+    EXPECT_EQ(detail->balanceColor(), LedgerStyle::red());
+    EXPECT_EQ(detail->historyList()->model()->rowCount(), 2);
+    EXPECT_EQ(detail->historyList()->model()->index(0, 0).data().toString(), QStringLiteral("Payable"));
+
+    EXPECT_EQ(home.summaryTexts(), (QStringList{"0", "300", "1"}));
+    const QModelIndex loanCard = home.personList()->model()->index(0, 0);
+    EXPECT_DOUBLE_EQ(loanCard.data(PersonListModel::BalanceRole).toDouble(), -300);
+    EXPECT_EQ(PersonCardDelegate::cardColor(-300), LedgerStyle::red());
+    // The painted card is tinted red.
+    const QImage painted = home.personList()->viewport()->grab().toImage();
+    const QRect loanRect = home.personList()->visualRect(loanCard);
+    const QColor tint = painted.pixelColor(loanRect.left() + 16, loanRect.top() + 10);
+    EXPECT_GT(tint.red(), tint.green());
+    home.controller()->toggleFilter(QStringLiteral("loan"));
+    EXPECT_EQ(home.personList()->model()->rowCount(), 1);
+    home.controller()->toggleFilter(QStringLiteral("due"));
+    EXPECT_TRUE(home.showsEmptyState());
+    delete detail;
+}
+
+TEST_F(LedgerScreensTest, ChatLinkOpensTheReducedPercentEncodedAddress)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"), QStringLiteral("01712-345678"));
+    auto detail = detailFor(id);
+    ASSERT_NE(detail->chatButton(), nullptr);
+    QTest::mouseClick(detail->chatButton(), Qt::LeftButton);
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls.first(), QUrl(QStringLiteral("https://wa.me/+8801712345678")));
+
+    const qint64 noPhone = addPerson(QStringLiteral("Silent"));
+    EXPECT_EQ(detailFor(noPhone)->chatButton(), nullptr);
+}
+
+TEST_F(LedgerScreensTest, EntryFormOnlySavesPositivePlainAmounts)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    AddParsonTransactionScreen form(id, std::nullopt);
+    form.show();
+    EXPECT_EQ(form.selectedType(), QStringLiteral("given"));
+    for (const char *text : {"", "0", "-5", "nan", "inf", "1e3", "0x10", "2+3"}) {
+        form.amountField()->setText(QString::fromLatin1(text));
+        EXPECT_FALSE(form.saveButton()->isEnabled()) << text;
+    }
+    form.amountField()->setText(QStringLiteral("12.5"));
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+
+    form.amountField()->setText(QStringLiteral("nan"));
+    form.saveTransaction();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Enter valid amount"));
+    form.amountField()->setText(QStringLiteral(" "));
+    form.saveTransaction();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Enter amount"));
+    EXPECT_TRUE(db().getLedgerTransactionsByPerson(id).isEmpty());
+}
+
+TEST_F(LedgerScreensTest, EntryFormStartsWithTheDefaultWalletAndStoresTheTypeLabel)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    addWallet(QStringLiteral("Bank"), 100);
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 100, true);
+    registry().put<WalletController>(true);
+
+    AddParsonTransactionScreen form(id, std::nullopt);
+    form.show();
+    EXPECT_EQ(form.selectedWalletId(), cash);
+    EXPECT_EQ(form.walletChips().size(), 2);
+    form.walletSearch()->setText(QStringLiteral("ban"));
+    ASSERT_EQ(form.walletChips().size(), 1);
+    EXPECT_EQ(form.walletChips().first()->text(), QStringLiteral("Bank"));
+    form.walletSearch()->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(form.walletChips().isEmpty());
+    EXPECT_EQ(form.selectedWalletId(), cash);
+    form.walletSearch()->clear();
+
+    QTest::mouseClick(form.typeButton(QStringLiteral("received")), Qt::LeftButton);
+    form.amountField()->setText(QStringLiteral("40"));
+    form.saveTransaction();
+    const auto stored = db().getLedgerTransactionsByPerson(id);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().description, QStringLiteral("Payable"));
+    EXPECT_EQ(stored.first().type, QStringLiteral("received"));
+    EXPECT_EQ(stored.first().walletId, cash);
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 140);
+    EXPECT_EQ(stored.first().date.secs(), clock.now().toSecsSinceEpoch());
+
+    // Editing shows the stored amount and choices; clearing the wallet only takes back its effect.
+    AddParsonTransactionScreen edit(id, stored.first());
+    EXPECT_EQ(edit.amountField()->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(edit.selectedType(), QStringLiteral("received"));
+    EXPECT_EQ(edit.selectedWalletId(), cash);
+    EXPECT_TRUE(edit.saveButton()->isEnabled());
+    edit.chooseWallet(cash);
+    EXPECT_EQ(edit.selectedWalletId(), std::nullopt);
+    edit.setSelectedType(QStringLiteral("given"));
+    edit.setSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    edit.saveTransaction();
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Transaction updated"));
+    const auto changed = *db().getLedgerTransactionById(stored.first().id);
+    EXPECT_EQ(changed.description, QStringLiteral("Payable"));
+    EXPECT_EQ(changed.walletId, std::nullopt);
+    EXPECT_EQ(changed.date.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 100);
+}
+
+TEST_F(LedgerScreensTest, AFailedSavePressedAgainWritesOnceAndMovesTheWalletOnce)
+{
+    FailingOnceNotices failing;
+    Ports::setNotices(&failing);
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 1000, true);
+
+    AddParsonTransactionScreen form(id, std::nullopt);
+    form.show();
+    form.amountField()->setText(QStringLiteral("250"));
+    form.saveTransaction();
+    EXPECT_TRUE(failing.lastError().startsWith(QStringLiteral("Something went wrong: ")));
+    EXPECT_NE(navigator.log.value(navigator.log.size() - 1), QStringLiteral("back"));
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    form.saveTransaction();
+    EXPECT_EQ(navigator.log.last(), QStringLiteral("back"));
+    EXPECT_EQ(db().getLedgerTransactionsByPerson(id).size(), 1);
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 750);
+    Ports::setNotices(&notices);
+}
+
+TEST_F(LedgerScreensTest, PersonFormRefusesEmptyAndOverlongNamesAndNeverDuplicates)
+{
+    AddPersonScreen form(std::nullopt);
+    form.show();
+    form.nameField()->setText(QStringLiteral("   "));
+    form.savePerson();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Please enter name"));
+    form.nameField()->setText(QString(201, QLatin1Char('n')));
+    form.savePerson();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Name can be at most 200 characters"));
+    EXPECT_TRUE(db().getAllPersons().isEmpty());
+
+    FailingOnceNotices failing;
+    Ports::setNotices(&failing);
+    form.nameField()->setText(QString(200, QLatin1Char('n')));
+    form.addressField()->setPlainText(QStringLiteral("  Road 5 \n House 2  "));
+    form.setSelectedDate(QDateTime(QDate(2023, 1, 2), QTime(0, 0)));
+    form.savePerson();
+    EXPECT_TRUE(failing.lastError().startsWith(QStringLiteral("Error occurred: ")));
+    form.savePerson();
+    Ports::setNotices(&notices);
+    const auto persons = db().getAllPersons();
+    ASSERT_EQ(persons.size(), 1);
+    EXPECT_EQ(persons.first().address, QStringLiteral("Road 5 \n House 2"));
+    EXPECT_EQ(persons.first().phoneNumber, std::nullopt);
+    EXPECT_EQ(persons.first().createdAt.toDateTime().date(), QDate(2023, 1, 2));
+}
+
+TEST_F(LedgerScreensTest, PersonFormEditsTheStoredRowAndReloadsTheLedger)
+{
+    const qint64 id = addPerson(QStringLiteral("Old"), QStringLiteral("0171"), QStringLiteral("Here"));
+    auto *ledger = registry().put<LedgerController>();
+    AddPersonScreen form(PersonWithBalance{*db().getPersonById(id), 0, 0});
+    EXPECT_EQ(form.nameField()->text(), QStringLiteral("Old"));
+    EXPECT_EQ(form.phoneField()->text(), QStringLiteral("0171"));
+    form.nameField()->setText(QStringLiteral("New"));
+    form.phoneField()->clear();
+    form.savePerson();
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Information updated successfully"));
+    EXPECT_EQ(ledger->allPersons().first().person.name, QStringLiteral("New"));
+    EXPECT_EQ(ledger->allPersons().first().person.phoneNumber, std::nullopt);
+    EXPECT_EQ(ledger->allPersons().first().person.address, QStringLiteral("Here"));
+}
+
+TEST_F(LedgerScreensTest, DetailRegistersItsControllerAndLetsItGoWhenClosed)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 0);
+    addEntry(id, 70, QStringLiteral("given"), cash);
+    registry().put<WalletController>(true);
+    {
+        auto detail = detailFor(id);
+        EXPECT_TRUE(registry().isRegistered<PersonDetailController>());
+        ASSERT_EQ(detail->walletChips().size(), 1);
+        QTest::mouseClick(detail->walletChips().first(), Qt::LeftButton);
+        EXPECT_EQ(detail->controller()->selectedWalletId(), cash);
+        QTest::mouseClick(detail->walletChips().first(), Qt::LeftButton);
+        EXPECT_EQ(detail->controller()->selectedWalletId(), std::nullopt);
+    }
+    processEvents();
+    EXPECT_FALSE(registry().isRegistered<PersonDetailController>());
+}
