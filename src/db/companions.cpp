@@ -48,65 +48,16 @@ template <class C> bool valueSetsEqual(const C &a, const C &b)
     return equal;
 }
 
-// Prepared statements of the write path, kept for one connection at a time so that repeated writes
-// (the items of a document, an import) skip the parse. Single-threaded like the rest of the database.
-class StatementCache
-{
-public:
-    ~StatementCache() { clear(); }
+// The cache of the innermost WriteStatementScope, when one is alive.
+WriteStatementScope::Cache *activeCache = nullptr;
 
-    sqlite3_stmt *get(sqlite3 *db, const std::string &sql)
-    {
-        if (db != m_db) {
-            clear();
-            m_db = db;
-        }
-        auto found = m_statements.find(sql);
-        if (found != m_statements.end())
-            return found->second;
-        sqlite3_stmt *statement = nullptr;
-        const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &statement, nullptr);
-        if (rc != SQLITE_OK)
-            throw SQLite::Exception(db, rc);
-        m_statements.emplace(sql, statement);
-        return statement;
-    }
-
-    void release(sqlite3 *db)
-    {
-        if (db == m_db)
-            clear();
-    }
-
-private:
-    void clear()
-    {
-        for (auto &[sql, statement] : m_statements)
-            sqlite3_finalize(statement);
-        m_statements.clear();
-        m_db = nullptr;
-    }
-
-    sqlite3 *m_db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
-};
-
-StatementCache &statementCache()
-{
-    static StatementCache cache;
-    return cache;
-}
-
-// Runs a cached statement to completion and leaves it reset, so that it holds no lock afterwards.
+// Runs a statement to completion. Inside a WriteStatementScope of the same connection the statement
+// comes from its cache and is left reset, so that it holds no lock; otherwise it is finalized.
 class Step
 {
 public:
-    Step(SQLite::Database &db, const std::string &sql)
-        : m_db(db.getHandle()), m_statement(statementCache().get(m_db, sql))
-    {
-    }
-    ~Step() { sqlite3_reset(m_statement); }
+    Step(SQLite::Database &db, const std::string &sql);
+    ~Step();
     Step(const Step &) = delete;
     Step &operator=(const Step &) = delete;
 
@@ -121,8 +72,70 @@ public:
 
 private:
     sqlite3 *m_db;
-    sqlite3_stmt *m_statement;
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_cached = false;
 };
+
+sqlite3_stmt *prepare(sqlite3 *db, const std::string &sql, unsigned flags)
+{
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), flags, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(db, rc);
+    return statement;
+}
+
+} // namespace
+
+struct WriteStatementScope::Cache
+{
+    sqlite3 *db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> statements;
+
+    ~Cache()
+    {
+        for (auto &[sql, statement] : statements)
+            sqlite3_finalize(statement);
+    }
+};
+
+WriteStatementScope::WriteStatementScope(SQLite::Database &db)
+{
+    if (activeCache)
+        return;
+    m_cache = std::make_unique<Cache>();
+    m_cache->db = db.getHandle();
+    activeCache = m_cache.get();
+}
+
+WriteStatementScope::~WriteStatementScope()
+{
+    if (m_cache)
+        activeCache = nullptr;
+}
+
+namespace {
+
+Step::Step(SQLite::Database &db, const std::string &sql) : m_db(db.getHandle())
+{
+    if (activeCache && activeCache->db == m_db) {
+        auto found = activeCache->statements.find(sql);
+        if (found == activeCache->statements.end())
+            found = activeCache->statements.emplace(sql, prepare(m_db, sql, SQLITE_PREPARE_PERSISTENT)).first;
+        m_statement = found->second;
+        m_cached = true;
+    } else {
+        m_statement = prepare(m_db, sql, 0);
+    }
+}
+
+Step::~Step()
+{
+    if (m_cached)
+        sqlite3_reset(m_statement);
+    else
+        sqlite3_finalize(m_statement);
+}
 
 void appendQuoted(std::string &sql, const char *identifier)
 {
@@ -306,11 +319,6 @@ template <WholeRowWritable R> bool replaceRow(SQLite::Database &db, const R &rec
     bindField(step.statement(), index, record.id);
     step.run();
     return sqlite3_changes(db.getHandle()) > 0;
-}
-
-void releaseCachedStatements(SQLite::Database &db)
-{
-    statementCache().release(db.getHandle());
 }
 
 #define INSTANTIATE_WRITES(C)                                                                                \

@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -345,6 +346,20 @@ template <ValueSet C> size_t qHash(const C &values, size_t seed = 0) noexcept
 
 template <WholeRowWritable R> bool replaceRow(SQLite::Database &db, const R &record);
 
-// Prepared statements of the write path are kept per connection. The owner of a connection calls this
-// before closing it, so that nothing keeps the connection open.
-void releaseCachedStatements(SQLite::Database &db);
+// Keeps the prepared statements of the writes above for one connection while it lives, so that a loop
+// of writes (the items of a document, an import) parses each statement once instead of once a row.
+// Make one on the stack around the loop, inside the connection's lifetime. Without one, every write
+// prepares and finalizes its own statement. An inner scope leaves the outer one in charge.
+class WriteStatementScope
+{
+public:
+    explicit WriteStatementScope(SQLite::Database &db);
+    ~WriteStatementScope();
+    WriteStatementScope(const WriteStatementScope &) = delete;
+    WriteStatementScope &operator=(const WriteStatementScope &) = delete;
+
+    struct Cache;
+
+private:
+    std::unique_ptr<Cache> m_cache;
+};
