@@ -1,0 +1,371 @@
+#pragma once
+
+// Writes the large book through the query layer: the figures the list and summary benchmarks run
+// on. Header-only, shared by make_large_book and the query benchmarks.
+
+#include "db/app_database.h"
+
+#include <QRandomGenerator>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+struct LargeBookSizes
+{
+    int wallets = 20;
+    int categories = 30;
+    int parties = 500;   // each mirrored as a ledger person
+    int persons = 2'000; // all persons, mirrors included
+    int ledgerEntries = 50'000;
+    int products = 5'000;
+    int purchases = 20'000;
+    int itemsPerPurchase = 3;
+    int sales = 100'000;
+    int itemsPerSale = 3;
+    int returns = 200;
+    int entries = 100'000; // income and expense entries
+    int years = 5;
+};
+
+// What the trash holds after writing: about one row in a hundred of each kind is deleted, as a book
+// in daily use has.
+class LargeBookWriter
+{
+public:
+    LargeBookWriter(AppDatabase &db, LargeBookSizes sizes = {}, quint32 seed = 20261214)
+        : m_db(db), m_sizes(sizes), m_random(seed), m_end(Timestamp::now().secs()),
+          m_start(m_end - qint64(sizes.years) * 365 * 86'400)
+    {
+    }
+
+    void write()
+    {
+        const WriteStatementScope reuseStatements(m_db.connection());
+        m_db.transaction([&] {
+            m_db.createDefaultInvoiceSettingsIfNeeded();
+            m_db.setAutoOfflineBackup(true);
+            writeWallets();
+            writeCategories();
+            writeParties();
+            writePersons();
+            writeProducts();
+            writePurchases();
+            writeSales();
+            writeReturns();
+            writeEntries();
+            writeLedgerEntries();
+            writeBalancesAndCounters();
+        });
+    }
+
+private:
+    static QString number(const char *prefix, int n)
+    {
+        return QString::fromLatin1(prefix) + QString::number(n).rightJustified(2, u'0');
+    }
+
+    // A time within the book's years, in whole seconds; `fraction` (0..1) places it along them, so
+    // documents written in order have rising dates with some scatter.
+    Timestamp dateAt(double fraction)
+    {
+        const qint64 span = m_end - m_start;
+        qint64 secs = m_start + qint64(fraction * double(span)) + m_random.bounded(-43'200, 43'200);
+        secs = std::clamp(secs, m_start, m_end);
+        return Timestamp::fromSecs(secs);
+    }
+    Timestamp anyDate() { return dateAt(m_random.generateDouble()); }
+    double money(int minTaka, int maxTaka) { return m_random.bounded(minTaka * 4, maxTaka * 4) / 4.0; }
+    qint64 pick(const QList<qint64> &ids) { return ids[m_random.bounded(int(ids.size()))]; }
+    bool oneIn(int n) { return m_random.bounded(n) == 0; }
+
+    void progress(const char *what) { std::fprintf(stderr, "  %s\n", what); }
+
+    void writeWallets()
+    {
+        static const std::array names = {"Cash",       "bKash",      "Nagad",     "Rocket",
+                                         "Bank Asia",  "City Bank",  "Brac Bank", "Dutch-Bangla",
+                                         "Petty cash", "Shop drawer"};
+        for (int i = 0; i < m_sizes.wallets; ++i) {
+            const QString name = i < int(names.size()) ? QString::fromLatin1(names[i])
+                                                       : QStringLiteral("Wallet %1").arg(i + 1);
+            m_wallets << m_db.addWallet(WalletsCompanion{.name = name,
+                                                         .balance = money(0, 50'000),
+                                                         .isDefault = i == 0,
+                                                         .order = qint64(i),
+                                                         .createdAt = dateAt(0)});
+        }
+        m_walletEffect.fill(0.0, m_wallets.size());
+    }
+
+    void writeCategories()
+    {
+        for (int i = 0; i < m_sizes.categories; ++i)
+            m_categories << m_db.addCategory(
+                CategoriesCompanion{.name = QStringLiteral("Category %1").arg(i + 1),
+                                    .order = qint64(i),
+                                    .createdAt = dateAt(0)});
+        m_db.softDeleteCategory(m_categories.takeLast());
+    }
+
+    void writeParties()
+    {
+        for (int i = 0; i < m_sizes.parties; ++i) {
+            const bool customer = i % 5 != 0;
+            const qint64 id = m_db.addPartyWithSync(PartiesCompanion{
+                .name = (customer ? QStringLiteral("Customer %1") : QStringLiteral("Supplier %1")).arg(i + 1),
+                .type = customer ? QStringLiteral("customer") : QStringLiteral("supplier"),
+                .phoneNumber = std::optional<QString>(QStringLiteral("017%1").arg(10'000'000 + i)),
+                .address = std::optional<QString>(QStringLiteral("Dhaka")),
+                .createdAt = dateAt(double(i) / m_sizes.parties * 0.9)});
+            (customer ? m_customers : m_suppliers) << id;
+        }
+        progress("parties");
+    }
+
+    void writePersons()
+    {
+        const int mirrors = int(m_db.getAllPersons().size());
+        for (int i = mirrors; i < m_sizes.persons; ++i)
+            m_persons << m_db.addPerson(PersonsCompanion{
+                .name = QStringLiteral("Person %1").arg(i + 1),
+                .phoneNumber = std::optional<QString>(QStringLiteral("018%1").arg(10'000'000 + i)),
+                .createdAt = dateAt(double(i) / m_sizes.persons)});
+        for (const Person &p : m_db.getAllPersons())
+            if (p.partyId)
+                m_persons << p.id;
+    }
+
+    void writeProducts()
+    {
+        static const std::array units = {"pcs", "kg", "ltr", "box", "dozen"};
+        for (int i = 0; i < m_sizes.products; ++i) {
+            const double cost = money(10, 5'000);
+            m_products << m_db.addProduct(ProductsCompanion{
+                .name = QStringLiteral("Product %1").arg(i + 1),
+                .sku = std::optional<QString>(QStringLiteral("SKU-%1").arg(i + 1, 5, 10, QLatin1Char('0'))),
+                .sellingPrice = cost * 1.25,
+                .purchasePrice = cost,
+                .currentStock = double(m_random.bounded(0, 200)),
+                .minimumStock = double(m_random.bounded(0, 20)),
+                .unit = QString::fromLatin1(units[m_random.bounded(int(units.size()))]),
+                .createdAt = dateAt(double(i) / m_sizes.products * 0.5)});
+        }
+        progress("products");
+    }
+
+    struct Totals
+    {
+        double total;
+        double paid;
+        double due;
+        double vat;
+    };
+    Totals documentTotals(double subtotal)
+    {
+        const double vat = oneIn(3) ? std::round(subtotal * 0.05 * 4) / 4 : 0.0;
+        const double total = subtotal + vat;
+        const double paid = oneIn(4) ? std::floor(total * m_random.generateDouble()) : total;
+        return {total, paid, total - paid, vat};
+    }
+
+    void writePurchases()
+    {
+        for (int i = 0; i < m_sizes.purchases; ++i) {
+            const Timestamp date = dateAt(double(i) / m_sizes.purchases);
+            const int wallet = m_random.bounded(int(m_wallets.size()));
+            struct Line
+            {
+                qint64 product;
+                double quantity;
+                double price;
+            };
+            QList<Line> lines;
+            double subtotal = 0;
+            for (int k = 0; k < m_sizes.itemsPerPurchase; ++k) {
+                lines.append({pick(m_products), double(m_random.bounded(5, 60)), money(10, 5'000)});
+                subtotal += lines.last().quantity * lines.last().price;
+            }
+            const Totals t = documentTotals(subtotal);
+            const qint64 id =
+                m_db.addPurchase(PurchasesCompanion{.invoiceNumber = number("P-", i + 1),
+                                                    .purchaseDate = date,
+                                                    .supplierId = std::optional<qint64>(pick(m_suppliers)),
+                                                    .totalAmount = t.total,
+                                                    .paidAmount = t.paid,
+                                                    .dueAmount = t.due,
+                                                    .vatAmount = t.vat,
+                                                    .paymentMethod = QStringLiteral("Cash"),
+                                                    .walletId = std::optional<qint64>(m_wallets[wallet]),
+                                                    .createdAt = date});
+            for (const Line &l : lines)
+                m_db.addPurchaseItem(PurchaseItemsCompanion{.purchaseId = id,
+                                                            .productId = l.product,
+                                                            .quantity = l.quantity,
+                                                            .unitPrice = l.price,
+                                                            .totalPrice = l.quantity * l.price,
+                                                            .createdAt = date});
+            m_walletEffect[wallet] -= t.paid;
+            m_purchases << id;
+        }
+        for (int i = 0; i < m_sizes.purchases / 100; ++i)
+            m_db.softDeletePurchase(pick(m_purchases));
+        progress("purchases");
+    }
+
+    void writeSales()
+    {
+        for (int i = 0; i < m_sizes.sales; ++i) {
+            const Timestamp date = dateAt(double(i) / m_sizes.sales);
+            const int wallet = m_random.bounded(int(m_wallets.size()));
+            struct Line
+            {
+                qint64 product;
+                double quantity;
+                double price;
+            };
+            QList<Line> lines;
+            double subtotal = 0;
+            for (int k = 0; k < m_sizes.itemsPerSale; ++k) {
+                lines.append({pick(m_products), double(m_random.bounded(1, 10)), money(15, 6'000)});
+                subtotal += lines.last().quantity * lines.last().price;
+            }
+            const Totals t = documentTotals(subtotal);
+            const bool walkIn = oneIn(3);
+            const qint64 id = m_db.addSale(SalesCompanion{
+                .invoiceNumber = number("S-", i + 1),
+                .saleDate = date,
+                .customerId = walkIn ? std::optional<qint64>() : std::optional<qint64>(pick(m_customers)),
+                .totalAmount = t.total,
+                .paidAmount = t.paid,
+                .dueAmount = t.due,
+                .vatAmount = t.vat,
+                .paymentMethod = QStringLiteral("Cash"),
+                .walletId = std::optional<qint64>(m_wallets[wallet]),
+                .createdAt = date});
+            for (const Line &l : lines)
+                m_db.addSaleItem(SaleItemsCompanion{.saleId = id,
+                                                    .productId = l.product,
+                                                    .quantity = l.quantity,
+                                                    .unitPrice = l.price,
+                                                    .totalPrice = l.quantity * l.price,
+                                                    .createdAt = date});
+            m_walletEffect[wallet] += t.paid;
+            m_sales << id;
+            if (i % 20'000 == 19'999)
+                progress("sales ...");
+        }
+        for (int i = 0; i < m_sizes.sales / 100; ++i)
+            m_db.softDeleteSale(pick(m_sales));
+        for (int i = 0; i < m_sizes.products / 100; ++i)
+            m_db.softDeleteProduct(pick(m_products));
+    }
+
+    void writeReturns()
+    {
+        for (int i = 0; i < m_sizes.returns; ++i) {
+            const bool saleReturn = i % 4 != 0;
+            const qint64 document = saleReturn ? pick(m_sales) : pick(m_purchases);
+            const QString type =
+                saleReturn ? QStringLiteral("sale_return") : QStringLiteral("purchase_return");
+            const Timestamp date = dateAt(0.5 + 0.5 * double(i) / m_sizes.returns);
+            qint64 product = 0;
+            double quantity = 1, price = 0;
+            if (saleReturn) {
+                const SaleItem item = m_db.getSaleItems(document).first();
+                product = item.productId;
+                price = item.unitPrice;
+            } else {
+                const PurchaseItem item = m_db.getPurchaseItems(document).first();
+                product = item.productId;
+                price = item.unitPrice;
+            }
+            const qint64 id =
+                m_db.addProductReturn(ProductReturnsCompanion{.returnNumber = number("R-", i + 1),
+                                                              .returnType = type,
+                                                              .originalTransactionId = document,
+                                                              .returnDate = date,
+                                                              .totalAmount = quantity * price,
+                                                              .refundAmount = quantity * price,
+                                                              .createdAt = date});
+            m_db.addProductReturnItem(ProductReturnItemsCompanion{.returnId = id,
+                                                                  .productId = product,
+                                                                  .quantity = quantity,
+                                                                  .unitPrice = price,
+                                                                  .totalPrice = quantity * price,
+                                                                  .createdAt = date},
+                                      type);
+        }
+    }
+
+    void writeEntries()
+    {
+        static const std::array titles = {"Rent", "Salary",   "Electricity", "Groceries", "Transport",
+                                          "Tea",  "Internet", "Commission",  "Repair",    "Gift"};
+        QList<qint64> ids;
+        for (int i = 0; i < m_sizes.entries; ++i) {
+            const bool income = oneIn(3);
+            const int wallet = m_random.bounded(int(m_wallets.size()));
+            const double amount = income ? money(100, 20'000) : money(10, 5'000);
+            ids << m_db.addTransaction(TransactionsCompanion{
+                .title =
+                    std::optional<QString>(QString::fromLatin1(titles[m_random.bounded(int(titles.size()))])),
+                .amount = amount,
+                .isIncome = income,
+                .date = dateAt(double(i) / m_sizes.entries),
+                .categoryId = std::optional<qint64>(pick(m_categories)),
+                .walletId = std::optional<qint64>(m_wallets[wallet])});
+            m_walletEffect[wallet] += income ? amount : -amount;
+        }
+        for (int i = 0; i < m_sizes.entries / 100; ++i)
+            m_db.softDeleteTransaction(pick(ids));
+        progress("entries");
+    }
+
+    void writeLedgerEntries()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < m_sizes.ledgerEntries; ++i) {
+            const Timestamp date = dateAt(double(i) / m_sizes.ledgerEntries);
+            const bool received = oneIn(2);
+            const bool withWallet = !oneIn(3);
+            ids << m_db.addLedgerTransaction(LedgerTransactionsCompanion{
+                .personId = pick(m_persons),
+                .amount = money(50, 10'000),
+                .type = received ? QStringLiteral("received") : QStringLiteral("given"),
+                .description =
+                    std::optional<QString>(received ? QStringLiteral("Paid back") : QStringLiteral("Loan")),
+                .date = date,
+                .createdAt = date,
+                .walletId = withWallet ? std::optional<qint64>(pick(m_wallets)) : std::optional<qint64>()});
+        }
+        for (int i = 0; i < m_sizes.ledgerEntries / 100; ++i)
+            m_db.softDeleteLedgerTransaction(pick(ids));
+        for (int i = 0; i < m_sizes.persons / 100; ++i) {
+            const qint64 person = pick(m_persons);
+            if (!m_db.getPersonById(person)->partyId)
+                m_db.softDeletePerson(person);
+        }
+        progress("ledger");
+    }
+
+    void writeBalancesAndCounters()
+    {
+        for (qsizetype i = 0; i < m_wallets.size(); ++i)
+            m_db.updateWalletBalance(m_wallets[i], true, m_walletEffect[i]);
+        m_db.updateInvoiceSettings(
+            InvoiceSettingsCompanion{.purchaseInvoiceNextNumber = qint64(m_sizes.purchases + 1),
+                                     .saleInvoiceNextNumber = qint64(m_sizes.sales + 1),
+                                     .returnInvoiceNextNumber = qint64(m_sizes.returns + 1)});
+    }
+
+    AppDatabase &m_db;
+    LargeBookSizes m_sizes;
+    QRandomGenerator m_random;
+    qint64 m_end;
+    qint64 m_start;
+    QList<qint64> m_wallets, m_categories, m_customers, m_suppliers, m_persons, m_products, m_purchases,
+        m_sales;
+    QList<double> m_walletEffect;
+};

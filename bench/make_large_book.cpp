@@ -1,0 +1,58 @@
+// make_large_book <documents-folder | file.sqlite>
+//
+// Writes the large book (100,000 sales, 20,000 purchases, 100,000 income and expense entries,
+// 2,000 persons with 50,000 ledger entries, ...) through the query layer in one transaction. Given
+// a folder, the book is its "income_expense.sqlite"; given a file name, the book is written there.
+// An existing book is never overwritten.
+
+#include "db/app_database.h"
+#include "large_book.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_large_book <documents-folder | file.sqlite>\n");
+        return 2;
+    }
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const bool toFile = target.endsWith(QLatin1String(".sqlite"));
+    QTemporaryDir scratch;
+    const QString documents = toFile ? scratch.path() : target;
+    const QString bookFile = QDir(documents).filePath(QStringLiteral("income_expense.sqlite"));
+    const QString finalFile = toFile ? target : bookFile;
+    if (QFileInfo::exists(finalFile)) {
+        std::fprintf(stderr, "%s exists already; not overwriting it\n", qPrintable(finalFile));
+        return 1;
+    }
+
+    qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(documents));
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        AppDatabase &db = AppDatabase::instance();
+        LargeBookWriter(db).write();
+        const qint64 writtenMs = timer.elapsed();
+        db.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        AppDatabase::resetForTesting();
+        if (toFile && !QFile::rename(bookFile, finalFile) && !QFile::copy(bookFile, finalFile)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(finalFile));
+            return 1;
+        }
+        std::printf("large book written to %s in %.1f s\n", qPrintable(finalFile), writtenMs / 1000.0);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

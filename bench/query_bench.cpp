@@ -1,0 +1,272 @@
+// Query benchmarks on the large book.
+//
+//   TOLVEN_LARGE_BOOK=/path/to/book.sqlite query_bench     runs on a copy of that book
+//   query_bench                                             writes a fresh large book first (~30 s)
+//   TOLVEN_BENCH_DROP_INDEXES=1 query_bench                 the same without the query layer's indexes
+//
+// Every benchmark runs on a copy, so the given book is never changed. Benchmarks that write much
+// (emptying the trash, the wipe) start each iteration from a fresh copy, outside the timing.
+
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "large_book.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QString g_pristine; // the large book, never opened by the benchmarks
+QString g_work;     // income_expense.sqlite of the documents folder the benchmarks open
+
+AppDatabase &db()
+{
+    return AppDatabase::instance();
+}
+
+void closeBook()
+{
+    AppDatabase::resetForTesting();
+}
+
+void openBook()
+{
+    SQLite::Database &connection = db().connection();
+    if (qEnvironmentVariableIsSet("TOLVEN_BENCH_DROP_INDEXES")) {
+        QStringList names;
+        SQLite::Statement query(connection, R"(SELECT "name" FROM "sqlite_master" WHERE "type" = 'index')"
+                                            R"( AND "name" LIKE 'idx_%')");
+        while (query.executeStep())
+            names << QString::fromStdString(query.getColumn(0).getString());
+        for (const QString &name : names)
+            connection.exec(("DROP INDEX \"" + name + "\"").toStdString());
+    }
+    // Warm the page cache as a running application has it.
+    connection.exec(R"(SELECT COUNT(*) FROM "sale_items")");
+}
+
+// Puts a fresh copy of the large book in place and opens it.
+void freshBook()
+{
+    closeBook();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(g_work + QLatin1String(suffix));
+    if (!QFile::copy(g_pristine, g_work)) {
+        std::fprintf(stderr, "cannot copy the large book\n");
+        std::exit(1);
+    }
+    openBook();
+}
+
+// ---- lists -----------------------------------------------------------------------------------------
+
+template <auto Load> void BM_List(benchmark::State &state)
+{
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto list = (db().*Load)();
+        rows = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_List<&AppDatabase::getAllTransactions>)
+    ->Name("list/getAllTransactions")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List<&AppDatabase::getAllSales>)->Name("list/getAllSales")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List<&AppDatabase::getAllPurchases>)
+    ->Name("list/getAllPurchases")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List<&AppDatabase::getAllPersonsWithBalance>)
+    ->Name("list/getAllPersonsWithBalance")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List<&AppDatabase::getLowStockProducts>)
+    ->Name("list/getLowStockProducts")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List<&AppDatabase::getAllProducts>)->Name("list/getAllProducts")->Unit(benchmark::kMillisecond);
+
+// ---- summaries ---------------------------------------------------------------------------------------
+
+template <auto Figure> void BM_Summary(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize((db().*Figure)());
+}
+BENCHMARK(BM_Summary<&AppDatabase::getLedgerSummary>)
+    ->Name("summary/getLedgerSummary")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary<&AppDatabase::getPurchaseSalesSummary>)
+    ->Name("summary/getPurchaseSalesSummary")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary<&AppDatabase::getStockSummary>)
+    ->Name("summary/getStockSummary")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary<&AppDatabase::getTotalIncome>)
+    ->Name("summary/getTotalIncome")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary<&AppDatabase::getTotalExpense>)
+    ->Name("summary/getTotalExpense")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary<&AppDatabase::getTotalBalance>)
+    ->Name("summary/getTotalBalance")
+    ->Unit(benchmark::kMillisecond);
+
+// ---- ledger balances: one grouped query against a query per person --------------------------------
+
+void BM_BalancesGrouped(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db().getAllPersonsWithBalance());
+}
+BENCHMARK(BM_BalancesGrouped)->Name("balances/grouped")->Unit(benchmark::kMillisecond);
+
+void BM_BalancesPerPersonLoop(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QList<PersonWithBalance> result;
+        for (const Person &person : db().getAllPersons()) {
+            double received = 0.0, given = 0.0;
+            for (const LedgerTransaction &entry : db().getLedgerTransactionsByPerson(person.id)) {
+                if (entry.type == QLatin1String("received"))
+                    received += entry.amount;
+                else
+                    given += entry.amount;
+            }
+            result.append({person, received, given});
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_BalancesPerPersonLoop)->Name("balances/per-person loop")->Unit(benchmark::kMillisecond);
+
+// ---- writes --------------------------------------------------------------------------------------------
+
+// One sale as the buying-and-selling book posts it: number, document, three lines with their stock,
+// paid amount into the wallet, payment row, income mirror, due in the ledger, links; one transaction.
+void BM_PostOneSale(benchmark::State &state)
+{
+    const Wallet wallet = db().getDefaultWallet().value();
+    const Party customer = db().getCustomers().first();
+    const qint64 person = db().getPersonByPartyId(customer.id).value().id;
+    const QList<Product> products = db().getAllProducts().mid(0, 3);
+    for (auto _ : state) {
+        const QString number = db().generateAndIncrementSaleInvoiceNumber();
+        const Timestamp now = Timestamp::now();
+        db().transaction([&] {
+            const double paid = 900, due = 300;
+            const qint64 sale = db().addSale(SalesCompanion{.invoiceNumber = number,
+                                                            .saleDate = now,
+                                                            .customerId = std::optional<qint64>(customer.id),
+                                                            .totalAmount = paid + due,
+                                                            .paidAmount = paid,
+                                                            .dueAmount = due,
+                                                            .paymentMethod = QStringLiteral("Cash"),
+                                                            .walletId = std::optional<qint64>(wallet.id),
+                                                            .createdAt = now});
+            for (const Product &p : products)
+                db().addSaleItem(SaleItemsCompanion{.saleId = sale,
+                                                    .productId = p.id,
+                                                    .quantity = 2.0,
+                                                    .unitPrice = 200.0,
+                                                    .totalPrice = 400.0,
+                                                    .createdAt = now});
+            db().updateWalletBalance(wallet.id, true, paid);
+            db().addPaymentHistoryWithoutUpdate(
+                PaymentHistoryCompanion{.transactionType = QStringLiteral("sale"),
+                                        .transactionId = sale,
+                                        .amount = paid,
+                                        .paymentMethod = QStringLiteral("Cash"),
+                                        .paymentDate = now,
+                                        .createdAt = now});
+            const qint64 entry = db().addTransactionAndGetId(
+                TransactionsCompanion{.title = std::optional<QString>(QStringLiteral("Sale: ") + number),
+                                      .amount = paid,
+                                      .isIncome = true,
+                                      .date = now,
+                                      .status = QStringLiteral("active"),
+                                      .walletId = std::optional<qint64>(wallet.id)});
+            const qint64 ledger = db().addLedgerTransactionAndGetId(LedgerTransactionsCompanion{
+                .personId = person,
+                .amount = due,
+                .type = QStringLiteral("given"),
+                .description = std::optional<QString>(QStringLiteral("Sale Due: ") + number),
+                .date = now,
+                .createdAt = now});
+            db().updateSaleLinkedIds(sale, entry, ledger);
+        });
+    }
+}
+BENCHMARK(BM_PostOneSale)->Name("write/post one sale")->Unit(benchmark::kMicrosecond);
+
+template <class F> void runOnFreshBooks(benchmark::State &state, F op)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshBook();
+        state.ResumeTiming();
+        op();
+    }
+    state.PauseTiming();
+    freshBook();
+    state.ResumeTiming();
+}
+
+void BM_EmptyAllTrash(benchmark::State &state)
+{
+    int removed = 0;
+    runOnFreshBooks(state, [&] { removed = db().transaction([] { return db().emptyAllTrash(); }).removed; });
+    state.counters["removed"] = removed;
+}
+BENCHMARK(BM_EmptyAllTrash)->Name("write/emptyAllTrash")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeleteFullDatabase(benchmark::State &state)
+{
+    runOnFreshBooks(state, [] { db().deleteFullDatabase(); });
+}
+BENCHMARK(BM_DeleteFullDatabase)
+    ->Name("write/deleteFullDatabase")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir scratch;
+    const QString work = QDir(scratch.path()).filePath(QStringLiteral("documents"));
+    QDir().mkpath(work);
+    g_work = QDir(work).filePath(QStringLiteral("income_expense.sqlite"));
+    g_pristine = qEnvironmentVariable("TOLVEN_LARGE_BOOK");
+    if (g_pristine.isEmpty()) {
+        const QString made = QDir(scratch.path()).filePath(QStringLiteral("made"));
+        QDir().mkpath(made);
+        std::fprintf(stderr, "writing the large book ...\n");
+        qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(made));
+        LargeBookWriter(db()).write();
+        db().connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        closeBook();
+        g_pristine = QDir(made).filePath(QStringLiteral("income_expense.sqlite"));
+    }
+    qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(work));
+    if (!QFile::copy(g_pristine, g_work)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(g_pristine));
+        return 1;
+    }
+    openBook();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeBook();
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "db/query_helpers.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+
+template <class R> void writeOrder(SQLite::Database &db, const QList<R> &rows)
+{
+    using Companion = std::conditional_t<std::is_same_v<R, Wallet>, WalletsCompanion, CategoriesCompanion>;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        updateWhere(db, Companion{.order = qint64(i)}, QStringLiteral(R"("id" = ?)"), rows[i].id);
+}
+
+bool nameExists(SQLite::Database &db, const char *table, const QString &name, std::optional<qint64> excludeId)
+{
+    SQLite::Statement statement =
+        boundStatement(db,
+                       QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "%1" WHERE "name" = ? AND "status" = ?)"
+                                      R"( AND (? IS NULL OR "id" <> ?)))")
+                           .arg(QLatin1String(table)),
+                       name, kStatusActive, excludeId, excludeId);
+    statement.executeStep();
+    return statement.getColumn(0).getInt() != 0;
+}
+
+} // namespace
+
+// ---- entries ------------------------------------------------------------------------------------
+
+QList<Transaction> AppDatabase::getAllTransactions()
+{
+    return selectRecords<Transaction>(
+        connection(),
+        QStringLiteral(R"(SELECT * FROM "transactions" WHERE "status" = ? ORDER BY "date" DESC)"),
+        kStatusActive);
+}
+
+QList<Transaction> AppDatabase::getAllTransactionsWithoutFilter()
+{
+    return selectRecords<Transaction>(connection(),
+                                      QStringLiteral(R"(SELECT * FROM "transactions" ORDER BY "date" DESC)"));
+}
+
+std::optional<Transaction> AppDatabase::getTransactionById(qint64 id)
+{
+    return selectRecord<Transaction>(connection(),
+                                     QStringLiteral(R"(SELECT * FROM "transactions" WHERE "id" = ?)"), id);
+}
+
+qint64 AppDatabase::addTransaction(const TransactionsCompanion &entry)
+{
+    return insertInto(connection(), entry);
+}
+
+qint64 AppDatabase::addTransactionAndGetId(const TransactionsCompanion &entry)
+{
+    return addTransaction(entry);
+}
+
+bool AppDatabase::updateTransaction(const Transaction &entry)
+{
+    return replaceRow(connection(), entry);
+}
+
+int AppDatabase::softDeleteTransaction(qint64 id)
+{
+    return updateWhere(connection(), TransactionsCompanion{.status = kStatusDeleted},
+                       QStringLiteral(R"("id" = ?)"), id);
+}
+
+int AppDatabase::permanentlyDeleteTransaction(qint64 id)
+{
+    return execBound(connection(), QStringLiteral(R"(DELETE FROM "transactions" WHERE "id" = ?)"), id);
+}
+
+double AppDatabase::getTotalIncome()
+{
+    return selectDouble(connection(),
+                        QStringLiteral(R"(SELECT TOTAL(CASE WHEN "is_income" <> 0 THEN "amount" END))"
+                                       R"( FROM "transactions" WHERE "status" = ?)"),
+                        kStatusActive);
+}
+
+double AppDatabase::getTotalExpense()
+{
+    return selectDouble(connection(),
+                        QStringLiteral(R"(SELECT TOTAL(CASE WHEN "is_income" = 0 THEN "amount" END))"
+                                       R"( FROM "transactions" WHERE "status" = ?)"),
+                        kStatusActive);
+}
+
+double AppDatabase::getTotalBalance()
+{
+    return selectDouble(
+        connection(),
+        QStringLiteral(R"(SELECT TOTAL(CASE WHEN "is_income" <> 0 THEN "amount" ELSE -"amount" END))"
+                       R"( FROM "transactions" WHERE "status" = ?)"),
+        kStatusActive);
+}
+
+// ---- categories ---------------------------------------------------------------------------------
+
+QList<Category> AppDatabase::getAllCategories()
+{
+    return selectRecords<Category>(
+        connection(), QStringLiteral(R"(SELECT * FROM "categories" WHERE "status" = ? ORDER BY "order" ASC)"),
+        kStatusActive);
+}
+
+std::optional<Category> AppDatabase::getCategoryById(qint64 id)
+{
+    return selectRecord<Category>(connection(),
+                                  QStringLiteral(R"(SELECT * FROM "categories" WHERE "id" = ?)"), id);
+}
+
+qint64 AppDatabase::addCategory(const CategoriesCompanion &category)
+{
+    return insertInto(connection(), category);
+}
+
+bool AppDatabase::updateCategory(const Category &category)
+{
+    return replaceRow(connection(), category);
+}
+
+bool AppDatabase::categoryNameExists(const QString &name, std::optional<qint64> excludeId)
+{
+    return nameExists(connection(), "categories", name, excludeId);
+}
+
+void AppDatabase::updateCategoriesOrder(const QList<Category> &categories)
+{
+    transaction([&] { writeOrder(connection(), categories); });
+}
+
+int AppDatabase::softDeleteCategory(qint64 id)
+{
+    return updateWhere(connection(), CategoriesCompanion{.status = kStatusDeleted},
+                       QStringLiteral(R"("id" = ?)"), id);
+}
+
+// ---- wallets ------------------------------------------------------------------------------------
+
+QList<Wallet> AppDatabase::getAllWallets()
+{
+    return selectRecords<Wallet>(
+        connection(), QStringLiteral(R"(SELECT * FROM "wallets" WHERE "status" = ? ORDER BY "order" ASC)"),
+        kStatusActive);
+}
+
+std::optional<Wallet> AppDatabase::getWalletById(qint64 id)
+{
+    return selectRecord<Wallet>(connection(), QStringLiteral(R"(SELECT * FROM "wallets" WHERE "id" = ?)"),
+                                id);
+}
+
+std::optional<Wallet> AppDatabase::getDefaultWallet()
+{
+    // Our writes keep one default among the active wallets, but a file written elsewhere may hold
+    // several; the choice must not depend on the order SQLite happens to return them in.
+    return selectRecord<Wallet>(
+        connection(),
+        QStringLiteral(
+            R"(SELECT * FROM "wallets" WHERE "is_default" = 1 AND "status" = ? ORDER BY "id" ASC LIMIT 1)"),
+        kStatusActive);
+}
+
+qint64 AppDatabase::addWallet(const WalletsCompanion &wallet)
+{
+    return transaction([&] {
+        SQLite::Database &db = connection();
+        if (wallet.isDefault.present() && wallet.isDefault.value())
+            updateWhere(db, WalletsCompanion{.isDefault = false}, QStringLiteral(R"("status" = ?)"),
+                        kStatusActive);
+        return insertInto(db, wallet);
+    });
+}
+
+bool AppDatabase::updateWallet(const Wallet &wallet)
+{
+    return transaction([&] {
+        SQLite::Database &db = connection();
+        if (wallet.isDefault)
+            updateWhere(db, WalletsCompanion{.isDefault = false},
+                        QStringLiteral(R"("id" <> ? AND "status" = ?)"), wallet.id, kStatusActive);
+        return replaceRow(db, wallet);
+    });
+}
+
+bool AppDatabase::walletNameExists(const QString &name, std::optional<qint64> excludeId)
+{
+    return nameExists(connection(), "wallets", name, excludeId);
+}
+
+void AppDatabase::updateWalletsOrder(const QList<Wallet> &wallets)
+{
+    transaction([&] { writeOrder(connection(), wallets); });
+}
+
+int AppDatabase::softDeleteWallet(qint64 id)
+{
+    return updateWhere(connection(), WalletsCompanion{.status = kStatusDeleted},
+                       QStringLiteral(R"("id" = ?)"), id);
+}
+
+void AppDatabase::updateWalletBalance(qint64 walletId, bool isIncome, double amount)
+{
+    // One statement, so no other change of the wallet can land between a read and a write.
+    execBound(connection(),
+              QStringLiteral(R"(UPDATE "wallets" SET "balance" = "balance" + ? WHERE "id" = ?)"),
+              isIncome ? amount : -amount, walletId);
+}

@@ -1,0 +1,130 @@
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "db/query_helpers.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+
+const QString kReceived = QStringLiteral("received");
+
+// Each active person with the sums of its active entries: "received" in one, every other type in
+// the other. Binds: received, received, active (entries), active (persons).
+const QString kPersonTotals = QStringLiteral(
+    R"(SELECT "persons".*,)"
+    R"( COALESCE("sums"."received", 0.0) AS "total_received", COALESCE("sums"."given", 0.0) AS "total_given")"
+    R"( FROM "persons" LEFT JOIN)"
+    R"( (SELECT "person_id", TOTAL(CASE WHEN "type" = ? THEN "amount" END) AS "received",)"
+    R"( TOTAL(CASE WHEN "type" = ? THEN NULL ELSE "amount" END) AS "given")"
+    R"( FROM "ledger_transactions" WHERE "status" = ? GROUP BY "person_id") AS "sums")"
+    R"( ON "sums"."person_id" = "persons"."id")"
+    R"( WHERE "persons"."status" = ?)");
+
+} // namespace
+
+QList<Person> AppDatabase::getAllPersons()
+{
+    return selectRecords<Person>(
+        connection(),
+        QStringLiteral(R"(SELECT * FROM "persons" WHERE "status" = ? ORDER BY "created_at" DESC)"),
+        kStatusActive);
+}
+
+std::optional<Person> AppDatabase::getPersonById(qint64 id)
+{
+    return selectRecord<Person>(connection(), QStringLiteral(R"(SELECT * FROM "persons" WHERE "id" = ?)"),
+                                id);
+}
+
+qint64 AppDatabase::addPerson(const PersonsCompanion &person)
+{
+    return insertInto(connection(), person);
+}
+
+bool AppDatabase::updatePerson(const Person &person)
+{
+    return replaceRow(connection(), person);
+}
+
+int AppDatabase::softDeletePerson(qint64 id)
+{
+    return updateWhere(connection(), PersonsCompanion{.status = kStatusDeleted},
+                       QStringLiteral(R"("id" = ?)"), id);
+}
+
+QList<LedgerTransaction> AppDatabase::getLedgerTransactionsByPerson(qint64 personId)
+{
+    return selectRecords<LedgerTransaction>(
+        connection(),
+        QStringLiteral(
+            R"(SELECT * FROM "ledger_transactions" WHERE "person_id" = ? AND "status" = ? ORDER BY "date" DESC)"),
+        personId, kStatusActive);
+}
+
+std::optional<LedgerTransaction> AppDatabase::getLedgerTransactionById(qint64 id)
+{
+    return selectRecord<LedgerTransaction>(
+        connection(), QStringLiteral(R"(SELECT * FROM "ledger_transactions" WHERE "id" = ?)"), id);
+}
+
+qint64 AppDatabase::addLedgerTransaction(const LedgerTransactionsCompanion &entry)
+{
+    return insertInto(connection(), entry);
+}
+
+qint64 AppDatabase::addLedgerTransactionAndGetId(const LedgerTransactionsCompanion &entry)
+{
+    return addLedgerTransaction(entry);
+}
+
+bool AppDatabase::updateLedgerTransaction(const LedgerTransaction &entry)
+{
+    return replaceRow(connection(), entry);
+}
+
+int AppDatabase::softDeleteLedgerTransaction(qint64 id)
+{
+    return updateWhere(connection(), LedgerTransactionsCompanion{.status = kStatusDeleted},
+                       QStringLiteral(R"("id" = ?)"), id);
+}
+
+int AppDatabase::permanentlyDeleteLedgerTransaction(qint64 id)
+{
+    return execBound(connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"), id);
+}
+
+QList<PersonWithBalance> AppDatabase::getAllPersonsWithBalance()
+{
+    SQLite::Statement statement = boundStatement(
+        connection(), kPersonTotals + QStringLiteral(R"( ORDER BY "persons"."created_at" DESC)"), kReceived,
+        kReceived, kStatusActive, kStatusActive);
+    QList<PersonWithBalance> result;
+    while (statement.executeStep())
+        result.append(PersonWithBalance{Person::fromRow(statement),
+                                        statement.getColumn("total_received").getDouble(),
+                                        statement.getColumn("total_given").getDouble()});
+    return result;
+}
+
+LedgerSummary AppDatabase::getLedgerSummary()
+{
+    SQLite::Statement statement = boundStatement(
+        connection(),
+        QStringLiteral(
+            R"(SELECT TOTAL(CASE WHEN "b" > 0 THEN "b" END), TOTAL(CASE WHEN "b" < 0 THEN -"b" END),)"
+            R"( COUNT(*) FROM (SELECT "total_given" - "total_received" AS "b" FROM ()") +
+            kPersonTotals + QStringLiteral("))"),
+        kReceived, kReceived, kStatusActive, kStatusActive);
+    statement.executeStep();
+    return LedgerSummary{statement.getColumn(0).getDouble(), statement.getColumn(1).getDouble(),
+                         statement.getColumn(2).getInt64()};
+}
+
+void AppDatabase::updateWalletBalanceForLedger(qint64 walletId, bool add, double amount)
+{
+    // One statement, so no other change of the wallet can land between a read and a write.
+    execBound(connection(),
+              QStringLiteral(R"(UPDATE "wallets" SET "balance" = "balance" + ? WHERE "id" = ?)"),
+              add ? amount : -amount, walletId);
+}
