@@ -1,0 +1,390 @@
+#include "book/transaction_controller.h"
+
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kActive = QStringLiteral("active");
+
+QString failure(const char *operation, const std::exception &e)
+{
+    return QStringLiteral("Failed to %1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what()));
+}
+
+std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair<qint64, qint64> window)
+{
+    double income = 0.0;
+    double expense = 0.0;
+    for (const Transaction &t : entries) {
+        const qint64 secs = t.date.secs();
+        if (secs < window.first || secs > window.second || t.status != kActive)
+            continue;
+        if (t.isIncome)
+            income += t.amount;
+        else
+            expense += t.amount;
+    }
+    return {income, expense};
+}
+
+} // namespace
+
+TransactionController::TransactionController(QObject *parent)
+    : Controller(parent), m_database(AppDatabase::instance()), m_selectedDate(Ports::clock().now())
+{
+}
+
+void TransactionController::onInit()
+{
+    loadTransactions();
+    loadCategories();
+    loadWallets();
+}
+
+WalletController *TransactionController::walletController() const
+{
+    return ControllerRegistry::instance().tryFind<WalletController>();
+}
+
+void TransactionController::setLoadingFlag(bool &flag, bool value)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    emit loadingChanged();
+}
+
+void TransactionController::setSelectedCategoryId(std::optional<qint64> id)
+{
+    if (m_selectedCategoryId == id)
+        return;
+    m_selectedCategoryId = id;
+    emit filtersChanged();
+}
+
+void TransactionController::setSelectedWalletId(std::optional<qint64> id)
+{
+    if (m_selectedWalletId == id)
+        return;
+    m_selectedWalletId = id;
+    emit filtersChanged();
+}
+
+void TransactionController::loadTransactions()
+{
+    setLoadingFlag(m_isLoading, true);
+    try {
+        m_transactions = m_database.getAllTransactions();
+        if (m_summaryView == QLatin1String("month"))
+            calculateMonthlySummary();
+        else if (m_summaryView == QLatin1String("today"))
+            calculateTodaySummary();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("load transactions", e));
+    }
+    setLoadingFlag(m_isLoading, false);
+    emit transactionsChanged();
+}
+
+void TransactionController::loadWallets()
+{
+    setLoadingFlag(m_isLoadingWallets, true);
+    try {
+        auto wallets = m_database.getAllWallets();
+        if (auto *walletsController = walletController())
+            walletsController->setWallets(std::move(wallets));
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("load wallets", e));
+    }
+    setLoadingFlag(m_isLoadingWallets, false);
+}
+
+void TransactionController::loadCategories()
+{
+    setLoadingFlag(m_isLoadingCategories, true);
+    try {
+        m_categories = m_database.getAllCategories();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("load categories", e));
+    }
+    setLoadingFlag(m_isLoadingCategories, false);
+    emit categoriesChanged();
+}
+
+std::pair<qint64, qint64> TransactionController::dayWindow(const QDateTime &date)
+{
+    const QDate day = date.toLocalTime().date();
+    return {QDateTime(day, QTime(0, 0, 0)).toSecsSinceEpoch(),
+            QDateTime(day, QTime(23, 59, 59)).toSecsSinceEpoch()};
+}
+
+std::pair<qint64, qint64> TransactionController::monthWindow(const QDateTime &date)
+{
+    const QDate day = date.toLocalTime().date();
+    const QDate first(day.year(), day.month(), 1);
+    return {QDateTime(first, QTime(0, 0, 0)).toSecsSinceEpoch(),
+            QDateTime(first.addMonths(1), QTime(0, 0, 0)).toSecsSinceEpoch() - 1};
+}
+
+void TransactionController::calculateTodaySummary()
+{
+    std::tie(m_todayIncome, m_todayExpense) = sumWindow(m_transactions, dayWindow(m_selectedDate));
+    emit figuresChanged();
+}
+
+void TransactionController::calculateMonthlySummary()
+{
+    std::tie(m_monthIncome, m_monthExpense) = sumWindow(m_transactions, monthWindow(m_selectedDate));
+    emit figuresChanged();
+}
+
+void TransactionController::toggleSummaryView(const QString &view)
+{
+    m_summaryView = view;
+    // Recomputed before the screen draws again, so the switch and its figures change together.
+    if (view == QLatin1String("month"))
+        calculateMonthlySummary();
+    else if (view == QLatin1String("today"))
+        calculateTodaySummary();
+    emit summaryViewChanged();
+}
+
+void TransactionController::changeSelectedMonth(const QDateTime &date)
+{
+    m_selectedDate = date;
+    emit selectedDateChanged();
+    calculateMonthlySummary();
+}
+
+void TransactionController::changeSelectedDay(const QDateTime &date)
+{
+    m_selectedDate = date;
+    emit selectedDateChanged();
+    calculateTodaySummary();
+}
+
+QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
+{
+    std::optional<std::pair<qint64, qint64>> window;
+    if (m_summaryView == QLatin1String("month"))
+        window = monthWindow(m_selectedDate);
+    else if (m_summaryView == QLatin1String("today"))
+        window = dayWindow(m_selectedDate);
+
+    QList<Transaction> result;
+    result.reserve(m_transactions.size());
+    for (const Transaction &t : m_transactions) {
+        if (window) {
+            const qint64 secs = t.date.secs();
+            if (secs < window->first || secs > window->second || t.status != kActive)
+                continue;
+        }
+        if (m_selectedWalletId && t.walletId != m_selectedWalletId)
+            continue;
+        result.append(t);
+    }
+    return result;
+}
+
+double TransactionController::totalWalletBalance() const
+{
+    double total = 0.0;
+    if (const auto *wallets = walletController())
+        for (const Wallet &w : wallets->wallets())
+            total += w.balance;
+    return total;
+}
+
+std::optional<QString> TransactionController::getWalletName(std::optional<qint64> walletId) const
+{
+    if (!walletId)
+        return std::nullopt;
+    if (const auto *wallets = walletController())
+        for (const Wallet &w : wallets->wallets())
+            if (w.id == *walletId)
+                return w.name;
+    return std::nullopt;
+}
+
+std::optional<QString> TransactionController::getCategoryName(std::optional<qint64> categoryId) const
+{
+    if (!categoryId)
+        return std::nullopt;
+    for (const Category &c : m_categories)
+        if (c.id == *categoryId)
+            return c.name;
+    return std::nullopt;
+}
+
+void TransactionController::moveCategory(int from, int to)
+{
+    if (from < 0 || from >= m_categories.size() || to < 0 || to >= m_categories.size() || from == to)
+        return;
+    m_categories.move(from, to);
+    emit categoriesChanged();
+}
+
+std::optional<QString> TransactionController::owningDocument(const Transaction &entry) const
+{
+    SQLite::Database &db = m_database.connection();
+    {
+        SQLite::Statement q(db,
+                            "SELECT invoice_number FROM sales WHERE linked_transaction_id = ? AND status = "
+                            "'active' ORDER BY id LIMIT 1");
+        q.bind(1, static_cast<int64_t>(entry.id));
+        if (q.executeStep())
+            return QStringLiteral("sale %1").arg(QString::fromStdString(q.getColumn(0).getString()));
+    }
+    {
+        SQLite::Statement q(
+            db, "SELECT invoice_number FROM purchases WHERE linked_transaction_id = ? AND status = "
+                "'active' ORDER BY id LIMIT 1");
+        q.bind(1, static_cast<int64_t>(entry.id));
+        if (q.executeStep())
+            return QStringLiteral("purchase %1").arg(QString::fromStdString(q.getColumn(0).getString()));
+    }
+    if (entry.title) {
+        // A return does not store its entry's id; its entry is known by title, refund and date.
+        SQLite::Statement q(db,
+                            "SELECT return_number FROM product_returns WHERE status = 'active' "
+                            "AND refund_amount = ? AND return_date = ? AND "
+                            "((return_type = 'sale_return' AND 'Sale Return: ' || return_number = ?) OR "
+                            "(return_type = 'purchase_return' AND 'Purchase Return: ' || return_number = ?)) "
+                            "ORDER BY id LIMIT 1");
+        const std::string title = entry.title->toStdString();
+        q.bind(1, entry.amount);
+        q.bind(2, static_cast<int64_t>(entry.date.secs()));
+        q.bind(3, title);
+        q.bind(4, title);
+        if (q.executeStep())
+            return QStringLiteral("return %1").arg(QString::fromStdString(q.getColumn(0).getString()));
+    }
+    return std::nullopt;
+}
+
+bool TransactionController::addTransaction(const std::optional<QString> &title, double amount, bool isIncome,
+                                           const QDateTime &date, std::optional<qint64> categoryId,
+                                           std::optional<qint64> walletId)
+{
+    if (!std::isfinite(amount) || amount <= 0) {
+        AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+        return false;
+    }
+    try {
+        TransactionsCompanion row;
+        row.title = title;
+        row.amount = amount;
+        row.isIncome = isIncome;
+        row.date = Timestamp::fromDateTime(date);
+        row.status = kActive;
+        row.categoryId = categoryId;
+        row.walletId = walletId;
+        m_database.transaction([&] {
+            m_database.addTransaction(row);
+            if (walletId)
+                m_database.updateWalletBalance(*walletId, isIncome, amount);
+        });
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure(isIncome ? "add income" : "add expense", e));
+        return false;
+    }
+    loadTransactions();
+    loadWallets();
+    AppSnackBar::success(isIncome ? QStringLiteral("Income added") : QStringLiteral("Expense added"));
+    return true;
+}
+
+bool TransactionController::updateTransaction(qint64 id, const std::optional<QString> &title, double amount,
+                                              bool isIncome, const QDateTime &date,
+                                              std::optional<qint64> categoryId,
+                                              std::optional<qint64> walletId)
+{
+    if (!std::isfinite(amount) || amount <= 0) {
+        AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+        return false;
+    }
+    std::optional<QString> owner;
+    bool written = false;
+    try {
+        // The stored entry is read inside the transaction, so the effect undone is the one on file.
+        m_database.transaction([&] {
+            const auto stored = m_database.getTransactionById(id);
+            if (!stored || stored->status != kActive)
+                return;
+            owner = owningDocument(*stored);
+            if (owner)
+                return;
+            if (stored->walletId)
+                m_database.updateWalletBalance(*stored->walletId, !stored->isIncome, stored->amount);
+            m_database.updateTransaction(Transaction{id, title, amount, isIncome,
+                                                     Timestamp::fromDateTime(date), stored->status,
+                                                     categoryId, walletId});
+            if (walletId)
+                m_database.updateWalletBalance(*walletId, isIncome, amount);
+            written = true;
+        });
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("update transaction", e));
+        return false;
+    }
+    if (owner) {
+        AppSnackBar::error(QStringLiteral("This entry belongs to %1; change it there").arg(*owner));
+        return false;
+    }
+    if (!written)
+        return false;
+    loadTransactions();
+    loadWallets();
+    AppSnackBar::success(QStringLiteral("Updated successfully"));
+    return true;
+}
+
+bool TransactionController::deleteTransaction(qint64 id)
+{
+    std::optional<QString> owner;
+    bool written = false;
+    bool missing = false;
+    try {
+        m_database.transaction([&] {
+            const auto stored = m_database.getTransactionById(id);
+            if (!stored) {
+                missing = true;
+                return;
+            }
+            if (stored->status != kActive)
+                return;
+            owner = owningDocument(*stored);
+            if (owner)
+                return;
+            if (stored->walletId)
+                m_database.updateWalletBalance(*stored->walletId, !stored->isIncome, stored->amount);
+            m_database.softDeleteTransaction(id);
+            written = true;
+        });
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("delete transaction", e));
+        return false;
+    }
+    if (owner) {
+        AppSnackBar::error(QStringLiteral("This entry belongs to %1; delete it there").arg(*owner));
+        return false;
+    }
+    if (!written && !missing) {
+        // Already in the trash: nothing to undo a second time; the list may just be stale.
+        loadTransactions();
+        return false;
+    }
+    loadTransactions();
+    loadWallets();
+    AppSnackBar::success(QStringLiteral("Moved to trash"));
+    return written;
+}

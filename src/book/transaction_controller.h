@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/controller.h"
+#include "db/records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class AppDatabase;
+class WalletController;
+
+// The income and expense book: every active entry and category in memory, the summary view with
+// its selected date and figures, the screen's two filters, and the entry writes with their
+// wallet effects.
+class TransactionController : public Controller
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionController(QObject *parent = nullptr);
+
+    void onInit() override;
+
+    AppDatabase &database() const { return m_database; }
+    const QList<Transaction> &transactions() const { return m_transactions; }
+    const QList<Category> &categories() const { return m_categories; }
+    bool isLoadingWallets() const { return m_isLoadingWallets; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingCategories() const { return m_isLoadingCategories; }
+
+    std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
+    void setSelectedCategoryId(std::optional<qint64> id);
+    std::optional<qint64> selectedWalletId() const { return m_selectedWalletId; }
+    void setSelectedWalletId(std::optional<qint64> id);
+
+    const QString &summaryView() const { return m_summaryView; }
+    const QDateTime &selectedDate() const { return m_selectedDate; }
+    double todayIncome() const { return m_todayIncome; }
+    double todayExpense() const { return m_todayExpense; }
+    double monthIncome() const { return m_monthIncome; }
+    double monthExpense() const { return m_monthExpense; }
+
+    void loadTransactions();
+    void loadWallets();
+    void loadCategories();
+    void calculateTodaySummary();
+    void calculateMonthlySummary();
+    void toggleSummaryView(const QString &view);
+    void changeSelectedMonth(const QDateTime &date);
+    void changeSelectedDay(const QDateTime &date);
+
+    // The entries of the current view (and wallet filter), newest first, as a new list.
+    QList<Transaction> getFilteredTransactionsByMonth() const;
+    double totalWalletBalance() const;
+    std::optional<QString> getWalletName(std::optional<qint64> walletId) const;
+    std::optional<QString> getCategoryName(std::optional<qint64> categoryId) const;
+
+    // The category screen reorders the list in place before it writes the new order.
+    void moveCategory(int from, int to);
+
+    // Each answers whether it wrote; refusals and failures are reported as notices.
+    bool addTransaction(const std::optional<QString> &title, double amount, bool isIncome,
+                        const QDateTime &date, std::optional<qint64> categoryId,
+                        std::optional<qint64> walletId);
+    bool updateTransaction(qint64 id, const std::optional<QString> &title, double amount, bool isIncome,
+                           const QDateTime &date, std::optional<qint64> categoryId,
+                           std::optional<qint64> walletId);
+    bool deleteTransaction(qint64 id);
+
+    // Day and month windows, as local-time second ranges [first, last].
+    static std::pair<qint64, qint64> dayWindow(const QDateTime &date);
+    static std::pair<qint64, qint64> monthWindow(const QDateTime &date);
+
+signals:
+    void transactionsChanged();
+    void categoriesChanged();
+    void loadingChanged();
+    void filtersChanged();
+    void summaryViewChanged();
+    void selectedDateChanged();
+    void figuresChanged();
+
+private:
+    WalletController *walletController() const;
+    void setLoadingFlag(bool &flag, bool value);
+    // The document that wrote this entry, as the user knows it ("sale S-07"), or none.
+    std::optional<QString> owningDocument(const Transaction &entry) const;
+
+    AppDatabase &m_database;
+    QList<Transaction> m_transactions;
+    QList<Category> m_categories;
+    bool m_isLoadingWallets = false;
+    bool m_isLoading = false;
+    bool m_isLoadingCategories = false;
+    std::optional<qint64> m_selectedCategoryId;
+    std::optional<qint64> m_selectedWalletId;
+    QString m_summaryView = QStringLiteral("total");
+    QDateTime m_selectedDate;
+    double m_todayIncome = 0.0;
+    double m_todayExpense = 0.0;
+    double m_monthIncome = 0.0;
+    double m_monthExpense = 0.0;
+};

@@ -1,0 +1,444 @@
+#include "book/ui/add_transaction_screen.h"
+
+#include "book/amount_text.h"
+#include "book/transaction_controller.h"
+#include "book/ui/book_app_bar.h"
+#include "book/ui/book_icons.h"
+#include "book/ui/book_style.h"
+#include "book/ui/date_time_pickers.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "shell/ui/calculator_text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+const QColor kRed600(0xE5, 0x39, 0x35);
+const QColor kRed400(0xEF, 0x53, 0x50);
+
+QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QWidget *waitingMark(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(80, 6);
+    auto *wrap = new QWidget(parent);
+    auto *layout = new QHBoxLayout(wrap);
+    layout->setContentsMargins(0, 14, 0, 14);
+    layout->addWidget(bar, 0, Qt::AlignLeft);
+    return wrap;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("role", QStringLiteral("error"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showError(QLabel *label, QWidget *field, const QString &message)
+{
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+    field->setProperty("error", !message.isEmpty());
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+} // namespace
+
+// ---- choice strip ------------------------------------------------------------------------------------
+
+ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
+    : QWidget(parent), m_accent(BookStyle::brand())
+{
+    setFixedHeight(40);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    auto *content = new QWidget(area);
+    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_chips = new QHBoxLayout(content);
+    m_chips->setContentsMargins(0, 2, 0, 2);
+    m_chips->setSpacing(6);
+    m_search = new QLineEdit(content);
+    m_search->setPlaceholderText(searchHint);
+    m_search->setFixedWidth(160);
+    m_search->setFixedHeight(34);
+    m_search->addAction(BookIcons::icon(BookIcons::Shape::Search, BookStyle::grey(), 16),
+                        QLineEdit::LeadingPosition);
+    m_chips->addWidget(m_search);
+    m_chips->addStretch();
+    area->setWidget(content);
+    outer->addWidget(area);
+    connect(m_search, &QLineEdit::textChanged, this, &ChoiceStrip::filter);
+    restyle();
+}
+
+void ChoiceStrip::setItems(const QList<Item> &items)
+{
+    for (auto &[id, button] : m_buttons)
+        button->deleteLater();
+    m_buttons.clear();
+    for (const Item &item : items) {
+        auto *chip = new QPushButton(item.name);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(30);
+        const qint64 id = item.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            setChosen(m_chosen == id ? std::nullopt : std::optional<qint64>(id));
+            emit chosenChanged(m_chosen);
+        });
+        m_chips->insertWidget(m_chips->count() - 1, chip);
+        m_buttons.append({id, chip});
+    }
+    restyle();
+    filter();
+}
+
+void ChoiceStrip::setChosen(std::optional<qint64> id)
+{
+    m_chosen = id;
+    restyle();
+}
+
+void ChoiceStrip::setAccent(const QColor &accent)
+{
+    m_accent = accent;
+    restyle();
+}
+
+QPushButton *ChoiceStrip::chip(qint64 id) const
+{
+    for (const auto &[chipId, button] : m_buttons)
+        if (chipId == id)
+            return button;
+    return nullptr;
+}
+
+QStringList ChoiceStrip::visibleNames() const
+{
+    QStringList names;
+    for (const auto &[id, button] : m_buttons)
+        if (!button->isHidden())
+            names << button->text();
+    return names;
+}
+
+void ChoiceStrip::filter()
+{
+    const QString query = m_search->text().toLower();
+    for (const auto &[id, button] : m_buttons)
+        button->setVisible(query.isEmpty() || button->text().toLower().contains(query));
+}
+
+void ChoiceStrip::restyle()
+{
+    m_search->setStyleSheet(QStringLiteral("QLineEdit{padding:4px 8px;border-radius:17px;font-size:13px;}"
+                                           "QLineEdit:focus{border:2px solid %1;padding:3px 7px;}")
+                                .arg(m_accent.name()));
+    for (const auto &[id, button] : m_buttons)
+        button->setStyleSheet(BookStyle::chip(this, m_chosen == id, m_accent) +
+                              QStringLiteral("QPushButton{font-size:13px;}"));
+}
+
+// ---- the screen --------------------------------------------------------------------------------------
+
+AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &transaction, QWidget *parent)
+    : QWidget(parent), m_transaction(transaction)
+{
+    setObjectName(QStringLiteral("addTransactionScreen"));
+    auto &registry = ControllerRegistry::instance();
+    m_controller = registry.find<TransactionController>();
+    m_walletController = registry.find<WalletController>();
+
+    const QDateTime now = Ports::clock().now();
+    if (m_transaction) {
+        const QDateTime when = m_transaction->date.toDateTime();
+        m_isIncome = m_transaction->isIncome;
+        m_date = when.date();
+        m_time = QTime(when.time().hour(), when.time().minute());
+    } else {
+        m_date = now.date();
+        m_time = QTime(now.time().hour(), now.time().minute());
+    }
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_appBar = new BookAppBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
+    m_save = new QPushButton(QStringLiteral("Save"), m_appBar);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setProperty("role", QStringLiteral("text"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton{font-size:16px;font-weight:600;}"));
+    m_appBar->addAction(m_save);
+    root->addWidget(m_appBar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->setSpacing(10);
+    m_dateButton = new QPushButton(form);
+    m_timeButton = new QPushButton(form);
+    for (QPushButton *b : {m_dateButton, m_timeButton}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(46);
+        b->setProperty("role", QStringLiteral("outlined"));
+        b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 14px;font-size:15px;"
+                                        "font-weight:500;border-radius:10px;}"));
+    }
+    dateRow->addWidget(m_dateButton, 3);
+    dateRow->addWidget(m_timeButton, 2);
+    layout->addLayout(dateRow);
+
+    auto *kind = new QFrame(form);
+    kind->setObjectName(QStringLiteral("kindSwitch"));
+    auto *kindLayout = new QHBoxLayout(kind);
+    kindLayout->setContentsMargins(3, 3, 3, 3);
+    kindLayout->setSpacing(3);
+    m_incomeButton = new QPushButton(QStringLiteral("Income"), kind);
+    m_expenseButton = new QPushButton(QStringLiteral("Expense"), kind);
+    for (QPushButton *b : {m_incomeButton, m_expenseButton}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(40);
+        kindLayout->addWidget(b, 1);
+    }
+    layout->addWidget(kind);
+
+    m_categoryLoading = waitingMark(form);
+    m_categories = new ChoiceStrip(QStringLiteral("Category Search"), form);
+    m_walletLoading = waitingMark(form);
+    m_wallets = new ChoiceStrip(QStringLiteral("Wallet Search"), form);
+    layout->addWidget(m_categoryLoading);
+    layout->addWidget(m_categories);
+    layout->addWidget(m_walletLoading);
+    layout->addWidget(m_wallets);
+
+    m_amount = new CalculatorTextField(QStringLiteral("Amount"),
+                                       BookIcons::icon(BookIcons::Shape::Amount, BookStyle::grey()), form);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amountError = errorLabel(form);
+    auto *amountBox = new QVBoxLayout;
+    amountBox->setSpacing(4);
+    amountBox->addWidget(m_amount);
+    amountBox->addWidget(m_amountError);
+    layout->addLayout(amountBox);
+
+    m_description = new QPlainTextEdit(form);
+    m_description->setObjectName(QStringLiteral("descriptionField"));
+    m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
+    m_description->setTabChangesFocus(true);
+    m_description->setMinimumHeight(48);
+    m_description->setMaximumHeight(160);
+    m_descriptionError = errorLabel(form);
+    auto *descriptionBox = new QVBoxLayout;
+    descriptionBox->setSpacing(4);
+    descriptionBox->addWidget(m_description);
+    descriptionBox->addWidget(m_descriptionError);
+    layout->addLayout(descriptionBox);
+    layout->addStretch();
+    scroll->setWidget(form);
+    root->addWidget(scroll, 1);
+
+    if (m_transaction) {
+        m_description->setPlainText(m_transaction->title.value_or(QString()));
+        m_amount->setText(AmountText::shortest(m_transaction->amount));
+        m_categories->setChosen(m_transaction->categoryId);
+        m_wallets->setChosen(m_transaction->walletId);
+    } else {
+        // A file with several default wallets answers an error here: then no wallet is chosen.
+        try {
+            if (const auto wallet = m_controller->database().getDefaultWallet())
+                m_wallets->setChosen(wallet->id);
+        } catch (const std::exception &) {
+            m_wallets->setChosen(std::nullopt);
+        }
+    }
+
+    // The description grows with its text, up to a limit.
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        const int lines = int(m_description->document()->size().height());
+        m_description->setFixedHeight(
+            std::clamp(lines * m_description->fontMetrics().lineSpacing() + 26, 48, 160));
+    });
+    connect(m_save, &QPushButton::clicked, this, &AddTransactionScreen::saveTransaction);
+    connect(m_dateButton, &QPushButton::clicked, this, &AddTransactionScreen::selectDate);
+    connect(m_timeButton, &QPushButton::clicked, this, &AddTransactionScreen::selectTime);
+    connect(m_incomeButton, &QPushButton::clicked, this, [this] { setIncome(true); });
+    connect(m_expenseButton, &QPushButton::clicked, this, [this] { setIncome(false); });
+    connect(m_controller, &TransactionController::categoriesChanged, this,
+            &AddTransactionScreen::refreshStrips);
+    connect(m_controller, &TransactionController::loadingChanged, this, &AddTransactionScreen::refreshStrips);
+    connect(m_walletController, &WalletController::walletsChanged, this,
+            &AddTransactionScreen::refreshStrips);
+
+    refreshDateTime();
+    refreshKind();
+    refreshStrips();
+}
+
+void AddTransactionScreen::setChosenDate(const QDate &date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    refreshDateTime();
+}
+
+void AddTransactionScreen::setChosenTime(const QTime &time)
+{
+    if (time.hour() == m_time.hour() && time.minute() == m_time.minute())
+        return;
+    m_time = QTime(time.hour(), time.minute());
+    refreshDateTime();
+}
+
+void AddTransactionScreen::setIncome(bool isIncome)
+{
+    m_isIncome = isIncome;
+    refreshKind();
+}
+
+void AddTransactionScreen::refreshDateTime()
+{
+    m_dateButton->setIcon(
+        BookIcons::icon(BookIcons::Shape::Calendar, m_isIncome ? BookStyle::brand() : kRed600));
+    m_timeButton->setIcon(
+        BookIcons::icon(BookIcons::Shape::Clock, m_isIncome ? BookStyle::brand() : kRed600));
+    m_dateButton->setText(english().toString(m_date, QStringLiteral("d MMM, yyyy")));
+    m_timeButton->setText(english().toString(m_time, QStringLiteral("h:mm AP")));
+}
+
+void AddTransactionScreen::refreshKind()
+{
+    const QColor accent = m_isIncome ? BookStyle::brand() : kRed600;
+    const QString chosen =
+        QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
+                       "border-radius:9px;font-size:15px;padding:6px;}");
+    const QString other = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;"
+                                         "border-radius:9px;font-size:15px;padding:6px;}"
+                                         "QPushButton:hover{background:%2;}");
+    const QString otherStyle =
+        other.arg(BookStyle::textColor(this).name(), BookStyle::rgba(BookStyle::tint(BookStyle::grey(), 40)));
+    m_incomeButton->setStyleSheet(m_isIncome ? chosen.arg(BookStyle::brand().name()) : otherStyle);
+    m_expenseButton->setStyleSheet(m_isIncome ? otherStyle : chosen.arg(kRed600.name()));
+    findChild<QFrame *>(QStringLiteral("kindSwitch"))
+        ->setStyleSheet(QStringLiteral("QFrame#kindSwitch{border:1px solid %1;border-radius:12px;}")
+                            .arg(BookStyle::rgba(BookStyle::tint(accent, 150))));
+    m_categories->setAccent(accent);
+    m_wallets->setAccent(accent);
+    m_amount->setStyleSheet(
+        QStringLiteral("CalculatorTextField:focus{border:2px solid %1;}").arg(accent.name()));
+    refreshDateTime();
+}
+
+void AddTransactionScreen::refreshStrips()
+{
+    const bool loadingCategories = m_controller->isLoadingCategories();
+    QList<ChoiceStrip::Item> categories;
+    for (const Category &c : m_controller->categories())
+        categories.append({c.id, c.name});
+    m_categoryLoading->setVisible(loadingCategories);
+    m_categories->setVisible(!loadingCategories && !categories.isEmpty());
+    m_categories->setItems(categories);
+
+    const bool loadingWallets = m_controller->isLoadingWallets();
+    QList<ChoiceStrip::Item> wallets;
+    for (const Wallet &w : m_walletController->wallets())
+        wallets.append({w.id, w.name});
+    m_walletLoading->setVisible(loadingWallets);
+    m_wallets->setVisible(!loadingWallets && !wallets.isEmpty());
+    m_wallets->setItems(wallets);
+}
+
+void AddTransactionScreen::selectDate()
+{
+    const auto picked = pickDate(this, m_date, QDate(2000, 1, 1), Ports::clock().now().date(),
+                                 m_isIncome ? BookStyle::brand() : kRed400);
+    if (picked)
+        setChosenDate(*picked);
+}
+
+void AddTransactionScreen::selectTime()
+{
+    const auto picked = pickTime(this, m_time, m_isIncome ? BookStyle::brand() : kRed600);
+    if (picked)
+        setChosenTime(*picked);
+}
+
+bool AddTransactionScreen::saveTransaction()
+{
+    if (m_saving)
+        return false;
+    m_saving = true;
+
+    QString amountMessage;
+    const QString amountText = m_amount->text();
+    const auto amount = AmountText::parsePlainDecimal(amountText);
+    if (amountText.trimmed().isEmpty())
+        amountMessage = QStringLiteral("Please enter amount");
+    else if (!amount || *amount <= 0)
+        amountMessage = QStringLiteral("Please enter a valid amount");
+    const QString description = m_description->toPlainText().trimmed();
+    QString descriptionMessage;
+    if (description.size() > kTitleLimit)
+        descriptionMessage = QStringLiteral("Description must be at most %1 characters").arg(kTitleLimit);
+    showError(m_amountError, m_amount, amountMessage);
+    showError(m_descriptionError, m_description, descriptionMessage);
+    if (!amountMessage.isEmpty() || !descriptionMessage.isEmpty()) {
+        // Nothing was handed over: the screen stays with everything typed.
+        m_saving = false;
+        return false;
+    }
+
+    const std::optional<QString> title =
+        description.isEmpty() ? std::nullopt : std::optional<QString>(description);
+    const QDateTime date(m_date, QTime(m_time.hour(), m_time.minute(), 0));
+    const std::optional<qint64> id = m_transaction ? std::optional<qint64>(m_transaction->id) : std::nullopt;
+    const bool isIncome = m_isIncome;
+    const auto categoryId = m_categories->chosen();
+    const auto walletId = m_wallets->chosen();
+    TransactionController *controller = m_controller;
+    // The screen closes first; the controller's notice then shows over the book.
+    Ports::navigator().back();
+    if (id)
+        controller->updateTransaction(*id, title, *amount, isIncome, date, categoryId, walletId);
+    else
+        controller->addTransaction(title, *amount, isIncome, date, categoryId, walletId);
+    return true;
+}

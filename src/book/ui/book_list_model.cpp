@@ -1,0 +1,71 @@
+#include "book/ui/book_list_model.h"
+
+#include <QLocale>
+
+BookListModel::BookListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void BookListModel::setListing(BookListing listing)
+{
+    beginResetModel();
+    m_listing = std::move(listing);
+    endResetModel();
+}
+
+int BookListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_listing.entries.size()) * 2;
+}
+
+BookListModel::RowKind BookListModel::kindAt(int row) const
+{
+    if (row == 0)
+        return RowKind::Header;
+    if (row % 2 == 1)
+        return RowKind::Card;
+    const int k = row / 2;
+    return m_listing.days.at(k - 1) == m_listing.days.at(k) ? RowKind::Gap : RowKind::Header;
+}
+
+int BookListModel::entryIndexAt(int row) const
+{
+    return row % 2 == 1 ? (row - 1) / 2 : row / 2;
+}
+
+int BookListModel::cardRowOf(qint64 id) const
+{
+    for (int i = 0; i < m_listing.entries.size(); ++i)
+        if (m_listing.entries.at(i).id == id)
+            return 2 * i + 1;
+    return -1;
+}
+
+QString BookListModel::headerText(const QDate &day)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("d MMMM, yyyy"));
+}
+
+QVariant BookListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const RowKind kind = kindAt(row);
+    switch (role) {
+    case KindRole:
+        return int(kind);
+    case EntryIdRole:
+        return kind == RowKind::Card ? QVariant(entryAt(row).id) : QVariant();
+    case Qt::DisplayRole:
+        if (kind == RowKind::Header)
+            return headerText(dayAt(row));
+        if (kind == RowKind::Card) {
+            const Transaction &t = entryAt(row);
+            if (t.title && !t.title->isEmpty())
+                return *t.title;
+            return t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense");
+        }
+        return {};
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "book/book_listing.h"
+
+#include <QAbstractListModel>
+
+// The book's entry list with its day headers: for n entries, 2n rows. Row 0 is the header of the
+// first entry's day, row 2k-1 the card of entry k-1, and row 2k, between entries k-1 and k, a gap
+// when both fall on the same local day, else the header of entry k's day.
+class BookListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum class RowKind
+    {
+        Header,
+        Card,
+        Gap
+    };
+    enum Role
+    {
+        KindRole = Qt::UserRole + 1,
+        EntryIdRole,
+    };
+
+    explicit BookListModel(QObject *parent = nullptr);
+
+    void setListing(BookListing listing);
+    const BookListing &listing() const { return m_listing; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    RowKind kindAt(int row) const;
+    // The entry a card shows, or the entry whose day a header introduces.
+    int entryIndexAt(int row) const;
+    const Transaction &entryAt(int row) const { return m_listing.entries.at(entryIndexAt(row)); }
+    QDate dayAt(int row) const { return m_listing.days.at(entryIndexAt(row)); }
+    BookListing::DayTotals totalsAt(int row) const { return m_listing.dayTotals.value(dayAt(row)); }
+    // The card row of the entry with this id, or -1.
+    int cardRowOf(qint64 id) const;
+
+    static QString headerText(const QDate &day);
+
+private:
+    BookListing m_listing;
+};

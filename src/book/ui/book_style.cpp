@@ -1,0 +1,145 @@
+#include "book/ui/book_style.h"
+
+#include "shell/app_colors.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace BookStyle {
+
+QColor brand()
+{
+    return AppColors::appBrandColor;
+}
+
+QColor expenseRed()
+{
+    return QColor(0xE5, 0x39, 0x35);
+}
+
+QColor incomeBlue()
+{
+    return QColor(0x44, 0x8A, 0xFF);
+}
+
+QColor grey()
+{
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+bool isDark(const QWidget *widget)
+{
+    return widget && widget->palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor cardBackground(const QWidget *widget)
+{
+    return isDark(widget) ? AppColors::bCard : QColor(Qt::white);
+}
+
+QColor textColor(const QWidget *widget)
+{
+    return isDark(widget) ? QColor(0xE8, 0xE8, 0xE8) : QColor(0x21, 0x21, 0x21);
+}
+
+QColor tint(const QColor &color, int alpha)
+{
+    QColor c = color;
+    c.setAlpha(alpha);
+    return c;
+}
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QString roundTintButton(const QWidget *widget)
+{
+    return QStringLiteral(
+               "QPushButton{background:%1;border:none;border-radius:18px;font-size:18px;font-weight:bold;"
+               "color:%2;padding:0;}QPushButton:hover{background:%3;}")
+        .arg(rgba(tint(brand(), 30)), rgba(textColor(widget)), rgba(tint(brand(), 60)));
+}
+
+QString outlinedButton(const QWidget *widget)
+{
+    return QStringLiteral(
+               "QPushButton{background:transparent;border:1px solid %1;border-radius:10px;color:%2;"
+               "padding:6px 14px;font-size:14px;}QPushButton:hover{background:%3;}")
+        .arg(rgba(grey()), rgba(textColor(widget)), rgba(tint(grey(), 40)));
+}
+
+QString filledButton(const QColor &color)
+{
+    return QStringLiteral(
+               "QPushButton{background:%1;border:none;border-radius:10px;color:white;font-weight:bold;"
+               "padding:6px "
+               "14px;font-size:14px;}QPushButton:hover{background:%2;}QPushButton:disabled{background:%3;}")
+        .arg(rgba(color), rgba(color.darker(115)), rgba(tint(color, 120)));
+}
+
+QString monthCell(const QWidget *widget)
+{
+    return QStringLiteral(
+               "QPushButton{background:%1;border:2px solid transparent;border-radius:10px;color:%2;"
+               "padding:4px;font-size:14px;}"
+               "QPushButton:hover{background:%3;}")
+        .arg(rgba(tint(grey(), isDark(widget) ? 50 : 30)), rgba(textColor(widget)), rgba(tint(grey(), 70)));
+}
+
+QString chosenMonthCell(const QWidget *)
+{
+    return QStringLiteral("QPushButton{background:%1;border:2px solid %2;border-radius:10px;color:%2;"
+                          "font-weight:bold;padding:4px;font-size:14px;}")
+        .arg(rgba(tint(brand(), 40)), rgba(brand()));
+}
+
+QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool tinted)
+{
+    if (chosen)
+        return QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:14px;color:white;"
+                              "font-weight:600;padding:3px 12px;font-size:13px;}")
+            .arg(rgba(chosenColor));
+    if (tinted)
+        return QStringLiteral(
+                   "QPushButton{background:%1;border:1px solid transparent;border-radius:14px;color:%2;"
+                   "padding:3px 12px;font-size:13px;}QPushButton:hover{background:%3;}")
+            .arg(rgba(tint(brand(), 28)),
+                 rgba(isDark(widget) ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61)),
+                 rgba(tint(brand(), 55)));
+    return QStringLiteral(
+               "QPushButton{background:transparent;border:1px solid %1;border-radius:14px;color:%2;"
+               "padding:3px 12px;font-size:13px;}QPushButton:hover{background:%3;}")
+        .arg(rgba(tint(grey(), 160)),
+             rgba(isDark(widget) ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61)),
+             rgba(tint(grey(), 40)));
+}
+
+QString card(const QWidget *widget)
+{
+    return QStringLiteral("background:%1;border-radius:14px;").arg(rgba(cardBackground(widget)));
+}
+
+QString searchField(const QWidget *widget, const QColor &focusColor)
+{
+    return QStringLiteral(
+               "QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:5px 8px;color:%3;}"
+               "QLineEdit:focus{border:1px solid %4;}")
+        .arg(rgba(cardBackground(widget)), rgba(tint(grey(), 140)), rgba(textColor(widget)),
+             rgba(focusColor));
+}
+
+QString floatingButton(const QColor &color)
+{
+    return QStringLiteral(
+               "QPushButton{background:%1;border:none;border-radius:24px;color:white;font-weight:bold;"
+               "padding:10px 18px;font-size:15px;}QPushButton:hover{background:%2;}")
+        .arg(rgba(color), rgba(color.darker(115)));
+}
+
+} // namespace BookStyle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// Colours and small style sheets shared by the book's screens; each follows the widget's palette
+// so that light and dark themes both read well.
+namespace BookStyle {
+
+QColor brand();
+QColor expenseRed();
+QColor incomeBlue();
+QColor grey();
+bool isDark(const QWidget *widget);
+// The card and menu background of the theme.
+QColor cardBackground(const QWidget *widget);
+QColor textColor(const QWidget *widget);
+QColor tint(const QColor &color, int alpha);
+QString rgba(const QColor &color);
+
+QString roundTintButton(const QWidget *widget);
+QString outlinedButton(const QWidget *widget);
+QString filledButton(const QColor &color);
+QString monthCell(const QWidget *widget);
+QString chosenMonthCell(const QWidget *widget);
+// A chip of a filter row or a choice strip.
+QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool tinted = false);
+QString card(const QWidget *widget);
+QString searchField(const QWidget *widget, const QColor &focusColor);
+QString floatingButton(const QColor &color);
+
+} // namespace BookStyle

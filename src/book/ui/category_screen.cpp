@@ -1,0 +1,382 @@
+#include "book/ui/category_screen.h"
+
+#include "book/transaction_controller.h"
+#include "book/ui/book_app_bar.h"
+#include "book/ui/book_icons.h"
+#include "book/ui/book_style.h"
+#include "book/ui/form_field.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+constexpr int kNameLimit = 100;
+const QColor kOrange(0xFB, 0x8C, 0x00);
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---- model and delegate ----------------------------------------------------------------------------
+
+CategoryListModel::CategoryListModel(TransactionController *controller, std::function<void(int, int)> reorder,
+                                     QObject *parent)
+    : ReorderableListModel(parent), m_controller(controller), m_reorder(std::move(reorder))
+{
+    connect(controller, &TransactionController::categoriesChanged, this, &CategoryListModel::refresh);
+}
+
+int CategoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_controller->categories().size());
+}
+
+const Category &CategoryListModel::categoryAt(int row) const
+{
+    return m_controller->categories().at(row);
+}
+
+QVariant CategoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return categoryAt(index.row()).name;
+    if (role == Qt::UserRole)
+        return categoryAt(index.row()).id;
+    return {};
+}
+
+void CategoryListModel::reorder(int oldIndex, int newIndex)
+{
+    m_reorder(oldIndex, newIndex);
+}
+
+QRect CategoryCardDelegate::menuButtonRect(const QRect &rowRect)
+{
+    const QRect card = rowRect.adjusted(12, 4, -12, -4);
+    return QRect(card.right() - 34, card.center().y() - 16, 30, 32);
+}
+
+QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width() > 0 ? option.rect.width() : 360, 60};
+}
+
+void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const CategoryListModel *>(index.model());
+    if (!model)
+        return;
+    const Category &c = model->categoryAt(index.row());
+    const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(12, 4, -12, -4);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter->setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
+    painter->drawPath(path);
+    painter->drawPixmap(QPoint(card.left() + 12, card.center().y() - 11),
+                        BookIcons::pixmap(BookIcons::Shape::DragHandle, BookStyle::grey(), 22));
+    const QRect menu = menuButtonRect(option.rect);
+    QFont nameFont = option.font;
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::Medium);
+    painter->setFont(nameFont);
+    painter->setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
+    const QRect nameRect(card.left() + 46, card.top(), menu.left() - card.left() - 52, card.height());
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dark ? QColor(0xbd, 0xbd, 0xbd) : QColor(0x75, 0x75, 0x75));
+    const QPointF mc = QRectF(menu).center();
+    for (int i = -1; i <= 1; ++i)
+        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    painter->restore();
+}
+
+bool CategoryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                       const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if ((mouse->button() == Qt::LeftButton &&
+             menuButtonRect(option.rect).contains(mouse->position().toPoint())) ||
+            mouse->button() == Qt::RightButton) {
+            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- dialog ------------------------------------------------------------------------------------------
+
+CategoryFormDialog::CategoryFormDialog(const std::optional<Category> &category,
+                                       std::function<bool(const QString &)> nameTaken, QWidget *parent)
+    : OverlayDialog(parent), m_nameTaken(std::move(nameTaken))
+{
+    setObjectName(QStringLiteral("categoryFormDialog"));
+    setCardWidth(380);
+    auto *layout = contentLayout();
+    layout->setSpacing(6);
+    auto *title =
+        new QLabel(category ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"), card());
+    title->setProperty("role", QStringLiteral("title"));
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    const FormField name = FormField::add(layout, card(), QStringLiteral("Category Name"),
+                                          QStringLiteral("Food, Transport, Shopping"));
+    m_name = name.edit;
+    m_nameError = name.error;
+    if (category)
+        m_name->setText(category->name);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), card());
+    m_cancel->setProperty("role", QStringLiteral("text"));
+    m_action = new QPushButton(category ? QStringLiteral("Update") : QStringLiteral("Add"), card());
+    m_action->setStyleSheet(BookStyle::filledButton(category ? kOrange : BookStyle::brand()) +
+                            QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
+    for (QPushButton *b : {m_cancel, m_action}) {
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b);
+    }
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_action, &QPushButton::clicked, this, &CategoryFormDialog::submit);
+    connect(m_name, &QLineEdit::returnPressed, this, &CategoryFormDialog::submit);
+    m_name->setFocus();
+}
+
+void CategoryFormDialog::submit()
+{
+    const FormField field{m_name, m_nameError};
+    const QString trimmed = m_name->text().trimmed();
+    if (trimmed.isEmpty()) {
+        field.setError(QStringLiteral("Please enter category name"));
+        return;
+    }
+    if (trimmed.size() > kNameLimit) {
+        field.setError(QStringLiteral("Category name must be at most %1 characters").arg(kNameLimit));
+        return;
+    }
+    field.setError(QString());
+    try {
+        if (m_nameTaken(trimmed)) {
+            AppSnackBar::error(QStringLiteral("Category already exists"));
+            return;
+        }
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        return;
+    }
+    accept();
+    emit submitted(trimmed);
+}
+
+// ---- the screen --------------------------------------------------------------------------------------
+
+CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("categoryScreen"));
+    m_controller = ControllerRegistry::instance().find<TransactionController>();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_appBar = new BookAppBar(QStringLiteral("Categories Management"), this);
+    root->addWidget(m_appBar);
+    m_body = new QStackedWidget(this);
+    root->addWidget(m_body, 1);
+
+    auto *loading = new QWidget(m_body);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(120);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+
+    m_list = new QListView(m_body);
+    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_model = new CategoryListModel(
+        m_controller, [this](int from, int to) { reorderCategories(from, to); }, this);
+    m_delegate = new CategoryCardDelegate(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->setDragEnabled(true);
+    m_list->setDropIndicatorShown(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setContentsMargins(0, 8, 0, 0);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;padding-top:8px;}"
+                                         "QListView::item:selected{background:transparent;}"));
+    m_body->addWidget(m_list);
+
+    auto *empty = new QWidget(m_body);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Category, BookStyle::grey(), 64));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyText = new QLabel(QStringLiteral("No categories yet"), empty);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    auto *hint = new QLabel(QStringLiteral("Add your first \ncategory to get started"), empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setProperty("role", QStringLiteral("muted"));
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(emptyIcon);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addWidget(hint);
+    emptyLayout->addStretch(2);
+    m_body->addWidget(empty);
+
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { showCategoryDialog(); });
+    connect(m_delegate, &CategoryCardDelegate::menuRequested, this, &CategoryScreen::showCardMenu);
+    connect(m_controller, &TransactionController::categoriesChanged, this, &CategoryScreen::refresh);
+    connect(m_controller, &TransactionController::loadingChanged, this, &CategoryScreen::refresh);
+    refresh();
+}
+
+void CategoryScreen::refresh()
+{
+    if (m_controller->isLoadingCategories())
+        m_body->setCurrentIndex(0);
+    else
+        m_body->setCurrentIndex(m_controller->categories().isEmpty() ? 2 : 1);
+}
+
+void CategoryScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = std::max(m_addButton->sizeHint().width(), 96);
+    m_addButton->setGeometry(width() - w - 18, height() - 48 - 18, w, 48);
+    m_addButton->raise();
+}
+
+CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Category> &category)
+{
+    const std::optional<qint64> excludeId = category ? std::optional<qint64>(category->id) : std::nullopt;
+    auto *dialog = new CategoryFormDialog(
+        category,
+        [this, excludeId](const QString &name) {
+            return m_controller->database().categoryNameExists(name, excludeId);
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CategoryFormDialog::submitted, this,
+            [this, category](const QString &name) { saveCategory(category, name, category.has_value()); });
+    dialog->open();
+    return dialog;
+}
+
+void CategoryScreen::saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit)
+{
+    AppDatabase &db = m_controller->database();
+    try {
+        if (!category || !isEdit) {
+            // New categories go to the top of the list.
+            const QList<Category> active = db.getAllCategories();
+            CategoriesCompanion row;
+            row.name = name;
+            row.order = active.isEmpty() ? qint64(0) : active.first().order - 1;
+            row.createdAt = Timestamp::fromDateTime(Ports::clock().now());
+            db.addCategory(row);
+            AppSnackBar::success(QStringLiteral("Category added"));
+        } else {
+            db.updateCategory(
+                Category{category->id, name, category->order, category->createdAt, QStringLiteral("active")});
+            AppSnackBar::success(QStringLiteral("Category updated"));
+        }
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        return;
+    }
+    m_controller->loadCategories();
+}
+
+void CategoryScreen::reorderCategories(int oldIndex, int newIndex)
+{
+    if (oldIndex < newIndex)
+        --newIndex;
+    m_controller->moveCategory(oldIndex, newIndex);
+    try {
+        m_controller->database().updateCategoriesOrder(m_controller->categories());
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Error reordering: ") + errorText(e));
+        m_controller->loadCategories();
+    }
+}
+
+void CategoryScreen::deleteCategory(const Category &category)
+{
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete Category"),
+        QStringLiteral("Do you want to delete \"%1\"?\n(You can restore it later from Trash)")
+            .arg(category.name),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookStyle::expenseRed(), QStringLiteral("delete"),
+        BookStyle::expenseRed());
+    if (answer != true)
+        return;
+    try {
+        m_controller->database().softDeleteCategory(category.id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        return;
+    }
+    m_controller->loadCategories();
+    AppSnackBar::success(QStringLiteral("Category moved to trash"));
+}
+
+void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const Category category = m_model->categoryAt(row);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
+                                    QStringLiteral("Edit"));
+    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
+                                      QStringLiteral("Delete"));
+    connect(edit, &QAction::triggered, this, [this, category] {
+        QTimer::singleShot(0, this, [this, category] { showCategoryDialog(category); });
+    });
+    connect(remove, &QAction::triggered, this, [this, category] {
+        QTimer::singleShot(0, this, [this, category] { deleteCategory(category); });
+    });
+    menu->popup(globalPos);
+}

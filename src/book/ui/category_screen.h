@@ -1,0 +1,118 @@
+#pragma once
+
+#include "book/ui/reorderable_list_model.h"
+#include "db/records.h"
+#include "shell/ui/overlay_dialog.h"
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class BookAppBar;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class TransactionController;
+
+class CategoryListModel : public ReorderableListModel
+{
+    Q_OBJECT
+
+public:
+    CategoryListModel(TransactionController *controller, std::function<void(int, int)> reorder,
+                      QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    const Category &categoryAt(int row) const;
+
+protected:
+    void reorder(int oldIndex, int newIndex) override;
+
+private:
+    TransactionController *m_controller;
+    std::function<void(int, int)> m_reorder;
+};
+
+// Paints a category card: drag handle, name and menu button.
+class CategoryCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    static QRect menuButtonRect(const QRect &rowRect);
+
+signals:
+    void menuRequested(int row, const QPoint &globalPos);
+};
+
+// "Add Category" or "Edit Category". It stays open while the name is refused.
+class CategoryFormDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    // `nameTaken` answers whether another active category has the trimmed name.
+    CategoryFormDialog(const std::optional<Category> &category,
+                       std::function<bool(const QString &)> nameTaken, QWidget *parent = nullptr);
+
+    QLineEdit *nameField() const { return m_name; }
+    QLabel *nameError() const { return m_nameError; }
+    QPushButton *actionButton() const { return m_action; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+signals:
+    void submitted(const QString &name);
+
+private:
+    void submit();
+
+    std::function<bool(const QString &)> m_nameTaken;
+    QLineEdit *m_name;
+    QLabel *m_nameError;
+    QPushButton *m_action;
+    QPushButton *m_cancel;
+};
+
+// "Categories Management": add, rename, delete and drag the categories into order.
+class CategoryScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CategoryScreen(QWidget *parent = nullptr);
+
+    QListView *listView() const { return m_list; }
+    CategoryListModel *listModel() const { return m_model; }
+    QPushButton *addButton() const { return m_addButton; }
+    QLabel *emptyText() const { return m_emptyText; }
+
+    CategoryFormDialog *showCategoryDialog(const std::optional<Category> &category = std::nullopt);
+    void saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit);
+    void reorderCategories(int oldIndex, int newIndex);
+    void deleteCategory(const Category &category);
+    void showCardMenu(int row, const QPoint &globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    TransactionController *m_controller;
+    BookAppBar *m_appBar;
+    QStackedWidget *m_body;
+    QListView *m_list;
+    CategoryListModel *m_model;
+    CategoryCardDelegate *m_delegate;
+    QLabel *m_emptyText;
+    QPushButton *m_addButton;
+};

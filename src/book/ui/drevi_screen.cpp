@@ -1,0 +1,700 @@
+#include "book/ui/drevi_screen.h"
+
+#include "book/book_listing.h"
+#include "book/transaction_controller.h"
+#include "book/ui/add_transaction_screen.h"
+#include "book/ui/book_icons.h"
+#include "book/ui/book_list_model.h"
+#include "book/ui/book_style.h"
+#include "book/ui/category_screen.h"
+#include "book/ui/date_time_pickers.h"
+#include "book/ui/month_picker_dialog.h"
+#include "book/ui/transaction_card_delegate.h"
+#include "book/ui/wallet_screen.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "core/format.h"
+#include "core/ports.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kToday = QStringLiteral("today");
+const QString kMonth = QStringLiteral("month");
+const QString kTotal = QStringLiteral("total");
+
+QLocale english()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A row of chips that scrolls sideways, by wheel, touch or a mouse drag.
+QScrollArea *chipScroller(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFixedHeight(34);
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    return area;
+}
+
+} // namespace
+
+void SegmentButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPushButton::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dreviScreen"));
+    auto &registry = ControllerRegistry::instance();
+    m_wallets = registry.put<WalletController>(true);
+    m_controller = registry.put<TransactionController>();
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(this);
+    root->addWidget(m_body);
+
+    auto *loadingPage = new QWidget(m_body);
+    auto *loadingLayout = new QVBoxLayout(loadingPage);
+    auto *spinner = new QProgressBar(loadingPage);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    m_body->addWidget(loadingPage);
+
+    auto *content = new QWidget(m_body);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 10, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(buildSummaryCard());
+
+    m_tilesArea = new QWidget(content);
+    m_tilesLayout = new QHBoxLayout(m_tilesArea);
+    m_tilesLayout->setContentsMargins(0, 0, 0, 0);
+    m_tilesLayout->setSpacing(8);
+    auto *tilesScroller = chipScroller(m_tilesArea, content);
+    tilesScroller->setFixedHeight(62);
+    m_tilesWrap = new QWidget(content);
+    auto *tilesWrapLayout = new QHBoxLayout(m_tilesWrap);
+    tilesWrapLayout->setContentsMargins(12, 0, 12, 0);
+    tilesWrapLayout->addWidget(tilesScroller);
+    m_tilesWrap->setObjectName(QStringLiteral("walletTiles"));
+    column->addWidget(m_tilesWrap);
+
+    column->addWidget(buildSearchRow());
+
+    m_filterPanel = new QFrame(content);
+    m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    auto *panelLayout = new QVBoxLayout(m_filterPanel);
+    panelLayout->setContentsMargins(8, 6, 8, 6);
+    panelLayout->setSpacing(4);
+    for (auto [row, chips] :
+         {std::pair{&m_categoryRow, &m_categoryChips}, std::pair{&m_walletRow, &m_walletChips}}) {
+        auto *chipContent = new QWidget;
+        *chips = new QHBoxLayout(chipContent);
+        (*chips)->setContentsMargins(0, 0, 0, 0);
+        (*chips)->setSpacing(6);
+        *row = chipScroller(chipContent, m_filterPanel);
+        panelLayout->addWidget(*row);
+    }
+    auto *panelWrap = new QWidget(content);
+    auto *panelWrapLayout = new QHBoxLayout(panelWrap);
+    panelWrapLayout->setContentsMargins(12, 0, 12, 0);
+    panelWrapLayout->addWidget(m_filterPanel);
+    column->addWidget(panelWrap);
+
+    m_listStack = new QStackedWidget(content);
+    m_list = new QListView(m_listStack);
+    m_list->setObjectName(QStringLiteral("bookList"));
+    m_model = new BookListModel(this);
+    m_delegate = new TransactionCardDelegate(m_controller, this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMouseTracking(true);
+    // Rows are laid out in batches, so a long book paints its first screen without measuring
+    // every row first.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(400);
+    m_list->setContentsMargins(0, 0, 0, 72);
+    m_list->viewport()->installEventFilter(this);
+    m_listStack->addWidget(m_list);
+
+    auto *empty = new QWidget(m_listStack);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    m_emptyIcon = new QLabel(empty);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyText = plainLabel(QString(), empty);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(m_emptyIcon);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addStretch(2);
+    m_listStack->addWidget(empty);
+    column->addWidget(m_listStack, 1);
+    m_body->addWidget(content);
+
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setObjectName(QStringLiteral("addEntryButton"));
+    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setMinimumHeight(48);
+    connect(m_addButton, &QPushButton::clicked, this, &DreviScreen::openAddScreen);
+
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(550);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_list->indexAt(m_pressPos);
+        if (index.isValid() && m_model->kindAt(index.row()) == BookListModel::RowKind::Card)
+            showCardMenu(index.row(), m_list->viewport()->mapToGlobal(m_pressPos));
+    });
+    connect(m_delegate, &TransactionCardDelegate::menuRequested, this, &DreviScreen::showCardMenu);
+
+    connect(m_controller, &TransactionController::transactionsChanged, this, &DreviScreen::refreshList);
+    connect(m_controller, &TransactionController::filtersChanged, this, [this] {
+        refreshFilterPanel();
+        refreshList();
+    });
+    connect(m_controller, &TransactionController::summaryViewChanged, this, &DreviScreen::refreshList);
+    connect(m_controller, &TransactionController::selectedDateChanged, this, &DreviScreen::refreshList);
+    connect(m_controller, &TransactionController::figuresChanged, this, &DreviScreen::refreshSummary);
+    connect(m_controller, &TransactionController::categoriesChanged, this, [this] {
+        refreshFilterPanel();
+        m_list->viewport()->update();
+    });
+    connect(m_controller, &TransactionController::loadingChanged, this, [this] {
+        refreshBody();
+        refreshFilterPanel();
+    });
+    connect(m_wallets, &WalletController::walletsChanged, this, [this] {
+        refreshWalletTiles();
+        refreshFilterPanel();
+        refreshSummary();
+        m_list->viewport()->update();
+    });
+
+    restyle();
+    refreshBody();
+    refreshWalletTiles();
+    refreshFilterPanel();
+    refreshList();
+}
+
+QWidget *DreviScreen::buildSummaryCard()
+{
+    auto *wrap = new QWidget(this);
+    auto *wrapLayout = new QHBoxLayout(wrap);
+    wrapLayout->setContentsMargins(12, 0, 12, 0);
+    m_summaryCard = new QFrame(wrap);
+    m_summaryCard->setObjectName(QStringLiteral("summaryCard"));
+    wrapLayout->addWidget(m_summaryCard);
+
+    auto *layout = new QVBoxLayout(m_summaryCard);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(6);
+    const QString views[3] = {kToday, kMonth, kTotal};
+    for (int i = 0; i < 3; ++i) {
+        m_segments[i] = new SegmentButton(m_summaryCard);
+        m_segments[i]->setCursor(Qt::PointingHandCursor);
+        m_segments[i]->setMinimumHeight(34);
+        const QString view = views[i];
+        connect(m_segments[i], &QPushButton::clicked, this,
+                [this, view] { m_controller->toggleSummaryView(view); });
+        segments->addWidget(m_segments[i], 1);
+    }
+    connect(m_segments[0], &SegmentButton::doubleClicked, this, &DreviScreen::pickDay);
+    connect(m_segments[1], &SegmentButton::doubleClicked, this, &DreviScreen::pickMonth);
+    layout->addLayout(segments);
+
+    auto *figures = new QHBoxLayout;
+    auto addFigure = [&](const QString &text, QLabel *&label, QLabel *&value) {
+        auto *box = new QWidget(m_summaryCard);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        boxLayout->setSpacing(2);
+        label = plainLabel(text, box);
+        value = plainLabel(QString(), box);
+        label->setAlignment(Qt::AlignCenter);
+        value->setAlignment(Qt::AlignCenter);
+        boxLayout->addWidget(label);
+        boxLayout->addWidget(value);
+        figures->addWidget(box, 1);
+        return box;
+    };
+    addFigure(QStringLiteral("Income"), m_incomeLabel, m_incomeValue);
+    addFigure(QStringLiteral("Expense"), m_expenseLabel, m_expenseValue);
+    m_balanceBox = addFigure(QStringLiteral("Balance"), m_balanceLabel, m_balanceValue);
+    m_balanceBox->setCursor(Qt::PointingHandCursor);
+    m_balanceBox->installEventFilter(this);
+    layout->addLayout(figures);
+    return wrap;
+}
+
+QWidget *DreviScreen::buildSearchRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(8);
+    m_search = new QLineEdit(row);
+    m_search->setObjectName(QStringLiteral("bookSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setMinimumHeight(38);
+    m_search->addAction(BookIcons::icon(BookIcons::Shape::Search, BookStyle::grey()),
+                        QLineEdit::LeadingPosition);
+    m_clearAction = m_search->addAction(BookIcons::icon(BookIcons::Shape::Clear, BookStyle::grey()),
+                                        QLineEdit::TrailingPosition);
+    m_clearAction->setVisible(false);
+    connect(m_clearAction, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_searchQuery = text.toLower();
+        m_clearAction->setVisible(!m_searchQuery.isEmpty());
+        refreshList();
+    });
+    layout->addWidget(m_search, 1);
+
+    m_categoryButton = new QPushButton(row);
+    m_categoryButton->setObjectName(QStringLiteral("categoryScreenButton"));
+    m_categoryButton->setToolTip(QStringLiteral("Categories"));
+    m_walletButton = new QPushButton(row);
+    m_walletButton->setObjectName(QStringLiteral("walletScreenButton"));
+    m_walletButton->setToolTip(QStringLiteral("Wallets"));
+    for (QPushButton *b : {m_categoryButton, m_walletButton}) {
+        b->setFixedSize(38, 38);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIconSize(QSize(20, 20));
+        layout->addWidget(b);
+    }
+    connect(m_categoryButton, &QPushButton::clicked, this, &DreviScreen::openCategoryScreen);
+    connect(m_walletButton, &QPushButton::clicked, this, &DreviScreen::openWalletScreen);
+    return row;
+}
+
+int DreviScreen::figureFontSize(const QStringList &texts)
+{
+    qsizetype longest = 0;
+    for (const QString &t : texts)
+        longest = std::max(longest, t.size());
+    if (longest <= 6)
+        return 14;
+    if (longest <= 8)
+        return 13;
+    if (longest <= 10)
+        return 12;
+    return 11;
+}
+
+void DreviScreen::refreshBody()
+{
+    m_body->setCurrentIndex(m_controller->isLoading() ? 0 : 1);
+}
+
+void DreviScreen::refreshList()
+{
+    m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+    if (m_model->rowCount() == 0) {
+        QString text = QStringLiteral("No transactions");
+        if (!m_searchQuery.isEmpty())
+            text = QStringLiteral("No results found");
+        else if (m_controller->selectedCategoryId())
+            text = QStringLiteral("No transactions in this category");
+        m_emptyText->setText(text);
+        m_listStack->setCurrentIndex(1);
+    } else {
+        m_listStack->setCurrentIndex(0);
+    }
+    refreshSummary();
+}
+
+void DreviScreen::refreshSummary()
+{
+    const QString &view = m_controller->summaryView();
+    const QDateTime selected = m_controller->selectedDate();
+    const QDate today = Ports::clock().now().date();
+    const bool otherDay = view == kToday && selected.date() != today;
+    m_segments[0]->setText(otherDay ? english().toString(selected.date(), QStringLiteral("d MMM"))
+                                    : QStringLiteral("Today"));
+    m_segments[1]->setText(english().toString(selected.date(), QStringLiteral("MMMM")));
+    m_segments[2]->setText(QStringLiteral("Total"));
+
+    const bool dark = BookStyle::isDark(this);
+    const QString views[3] = {kToday, kMonth, kTotal};
+    for (int i = 0; i < 3; ++i) {
+        const bool chosen = views[i] == view;
+        m_segments[i]->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
+                                    "border-radius:9px;padding:4px 6px;}")
+                         .arg(BookStyle::brand().name())
+                   : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
+                                    "padding:4px 6px;}")
+                         .arg(dark ? QStringLiteral("#3a3b3c") : QStringLiteral("#eeeeee"),
+                              BookStyle::textColor(this).name()));
+    }
+
+    double income = 0;
+    double expense = 0;
+    if (view == kMonth) {
+        income = m_controller->monthIncome();
+        expense = m_controller->monthExpense();
+    } else if (view == kToday) {
+        income = m_controller->todayIncome();
+        expense = m_controller->todayExpense();
+    } else {
+        income = m_model->listing().income;
+        expense = m_model->listing().expense;
+    }
+    const QStringList texts{toFormattedString(income), toFormattedString(expense),
+                            toFormattedString(m_controller->totalWalletBalance())};
+    const int size = figureFontSize(texts);
+    const QColor colors[3] = {BookStyle::incomeBlue(), BookStyle::expenseRed(), BookStyle::brand()};
+    QLabel *labels[3] = {m_incomeLabel, m_expenseLabel, m_balanceLabel};
+    QLabel *values[3] = {m_incomeValue, m_expenseValue, m_balanceValue};
+    for (int i = 0; i < 3; ++i) {
+        values[i]->setText(texts.at(i));
+        values[i]->setStyleSheet(
+            QStringLiteral("color:%1;font-size:%2px;font-weight:bold;").arg(colors[i].name()).arg(size));
+        labels[i]->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(colors[i].name()));
+    }
+}
+
+void DreviScreen::refreshWalletTiles()
+{
+    clearLayout(m_tilesLayout);
+    const auto &wallets = m_wallets->wallets();
+    m_tilesWrap->setVisible(!wallets.isEmpty());
+    for (const Wallet &w : wallets) {
+        auto *tile = new QFrame(m_tilesArea);
+        tile->setObjectName(QStringLiteral("walletTile"));
+        tile->setFixedSize(140, 56);
+        tile->setStyleSheet(QStringLiteral("QFrame#walletTile{background:%1;border-radius:10px;"
+                                           "border-left:4px solid %2;}")
+                                .arg(BookStyle::cardBackground(this).name(), BookStyle::brand().name()));
+        auto *layout = new QVBoxLayout(tile);
+        layout->setContentsMargins(10, 6, 8, 6);
+        layout->setSpacing(2);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(6);
+        auto *icon = new QLabel(tile);
+        icon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::brand(), 16));
+        auto *name = plainLabel(QString(), tile);
+        name->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
+                                .arg(BookStyle::textColor(this).name()));
+        name->setText(name->fontMetrics().elidedText(w.name, Qt::ElideRight, 100));
+        name->setToolTip(w.name);
+        top->addWidget(icon);
+        top->addWidget(name, 1);
+        layout->addLayout(top);
+        auto *balance = plainLabel(QString::number(w.balance, 'f', 2) + QStringLiteral("/-"), tile);
+        const QColor color = w.balance >= 0 ? BookStyle::brand() : BookStyle::expenseRed();
+        balance->setStyleSheet(
+            QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name()));
+        layout->addWidget(balance);
+        m_tilesLayout->addWidget(tile);
+    }
+    m_tilesLayout->addStretch();
+}
+
+void DreviScreen::refreshFilterPanel()
+{
+    clearLayout(m_categoryChips);
+    clearLayout(m_walletChips);
+    const bool showCategories = !m_controller->isLoadingCategories() && !m_controller->categories().isEmpty();
+    const bool showWallets = !m_controller->isLoadingWallets() && !m_wallets->wallets().isEmpty();
+    m_categoryRow->setVisible(showCategories);
+    m_walletRow->setVisible(showWallets);
+    m_filterPanel->parentWidget()->setVisible(showCategories || showWallets);
+
+    auto clearButton = [this](QHBoxLayout *layout, std::function<void()> onClear) {
+        auto *clear = new QPushButton(QStringLiteral("×"));
+        clear->setFixedSize(22, 22);
+        clear->setCursor(Qt::PointingHandCursor);
+        clear->setToolTip(QStringLiteral("Clear"));
+        clear->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:11px;"
+                           "font-weight:bold;font-size:14px;padding:0;}")
+                .arg(BookStyle::expenseRed().name()));
+        connect(clear, &QPushButton::clicked, this, std::move(onClear));
+        layout->addWidget(clear);
+    };
+
+    if (showCategories) {
+        const auto selected = m_controller->selectedCategoryId();
+        for (const Category &c : m_controller->categories()) {
+            auto *chip = new QPushButton(c.name);
+            const bool chosen = selected == c.id;
+            chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand()));
+            chip->setCursor(Qt::PointingHandCursor);
+            const qint64 id = c.id;
+            connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
+                m_controller->setSelectedCategoryId(chosen ? std::nullopt : std::optional<qint64>(id));
+            });
+            m_categoryChips->addWidget(chip);
+        }
+        if (selected)
+            clearButton(m_categoryChips, [this] { m_controller->setSelectedCategoryId(std::nullopt); });
+        m_categoryChips->addStretch();
+    }
+    if (showWallets) {
+        const auto selected = m_controller->selectedWalletId();
+        for (const Wallet &w : m_wallets->wallets()) {
+            auto *chip = new QPushButton(w.name);
+            const bool chosen = selected == w.id;
+            chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand(), true));
+            chip->setCursor(Qt::PointingHandCursor);
+            const qint64 id = w.id;
+            connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
+                m_controller->setSelectedWalletId(chosen ? std::nullopt : std::optional<qint64>(id));
+            });
+            m_walletChips->addWidget(chip);
+        }
+        if (selected)
+            clearButton(m_walletChips, [this] { m_controller->setSelectedWalletId(std::nullopt); });
+        m_walletChips->addStretch();
+    }
+}
+
+void DreviScreen::restyle()
+{
+    if (m_restyling)
+        return;
+    m_restyling = true;
+    const bool dark = BookStyle::isDark(this);
+    m_summaryCard->setStyleSheet(QStringLiteral("QFrame#summaryCard{background:%1;border-radius:16px;}")
+                                     .arg(BookStyle::cardBackground(this).name()));
+    m_filterPanel->setStyleSheet(
+        QStringLiteral("QFrame#filterPanel{background:%1;border-radius:12px;}")
+            .arg(BookStyle::rgba(BookStyle::tint(BookStyle::brand(), dark ? 30 : 18))));
+    m_search->setStyleSheet(BookStyle::searchField(this, BookStyle::brand()));
+    const QString squareButton =
+        QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;}"
+                       "QPushButton:hover{background:%3;}")
+            .arg(BookStyle::cardBackground(this).name(),
+                 BookStyle::rgba(BookStyle::tint(BookStyle::grey(), 140)),
+                 BookStyle::rgba(BookStyle::tint(BookStyle::brand(), 40)));
+    m_categoryButton->setStyleSheet(squareButton);
+    m_walletButton->setStyleSheet(squareButton);
+    m_categoryButton->setIcon(BookIcons::icon(BookIcons::Shape::Category, BookStyle::brand()));
+    m_walletButton->setIcon(BookIcons::icon(BookIcons::Shape::Wallet, BookStyle::brand()));
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Receipt, BookStyle::grey(), 56));
+    m_emptyText->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(BookStyle::grey().name()));
+    m_addButton->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
+    m_restyling = false;
+}
+
+void DreviScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_summaryCard) {
+        restyle();
+        refreshSummary();
+        refreshWalletTiles();
+        refreshFilterPanel();
+    }
+}
+
+void DreviScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void DreviScreen::placeAddButton()
+{
+    m_addButton->adjustSize();
+    const QSize size(std::max(m_addButton->sizeHint().width(), 96), 48);
+    m_addButton->setGeometry(width() - size.width() - 18, height() - size.height() - 18, size.width(),
+                             size.height());
+    m_addButton->raise();
+}
+
+bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_balanceBox && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            openWalletScreen();
+        return false;
+    }
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_pressPos = mouse->position().toPoint();
+                m_longPress->start();
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if ((static_cast<QMouseEvent *>(event)->position().toPoint() - m_pressPos).manhattanLength() > 8)
+                m_longPress->stop();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Leave:
+            m_longPress->stop();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DreviScreen::showCardMenu(int row, const QPoint &globalPos)
+{
+    if (!isCardRow(row))
+        return;
+    const Transaction entry = m_model->entryAt(row);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
+                                    QStringLiteral("Edit"));
+    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
+                                      QStringLiteral("Delete"));
+    // The chosen item acts once the menu has closed.
+    connect(edit, &QAction::triggered, this,
+            [this, entry] { QTimer::singleShot(0, this, [this, entry] { editTransaction(entry); }); });
+    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
+        QTimer::singleShot(0, this, [this, id] { deleteWithConfirmation(id); });
+    });
+    menu->popup(globalPos);
+}
+
+bool DreviScreen::isCardRow(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() && m_model->kindAt(row) == BookListModel::RowKind::Card;
+}
+
+void DreviScreen::editEntry(int row)
+{
+    if (isCardRow(row))
+        editTransaction(m_model->entryAt(row));
+}
+
+void DreviScreen::confirmDeleteEntry(int row)
+{
+    if (isCardRow(row))
+        deleteWithConfirmation(m_model->entryAt(row).id);
+}
+
+void DreviScreen::editTransaction(const Transaction &entry)
+{
+    pushPage(QStringLiteral("/add-transaction"), [entry] { return new AddTransactionScreen(entry); });
+}
+
+void DreviScreen::deleteWithConfirmation(qint64 id)
+{
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete Transaction"), QStringLiteral("Do you want to delete this transaction?"),
+        QStringLiteral("Yes"), QStringLiteral("No"), BookStyle::expenseRed(), QStringLiteral("delete"),
+        BookStyle::expenseRed());
+    if (answer == true)
+        m_controller->deleteTransaction(id);
+}
+
+void DreviScreen::openAddScreen()
+{
+    pushPage(QStringLiteral("/add-transaction"), [] { return new AddTransactionScreen(std::nullopt); });
+}
+
+void DreviScreen::openCategoryScreen()
+{
+    pushPage(
+        QStringLiteral("/categories"), [] { return new CategoryScreen; },
+        [this] { m_controller->loadCategories(); });
+}
+
+void DreviScreen::openWalletScreen()
+{
+    pushPage(
+        QStringLiteral("/wallets"), [] { return new WalletScreen; }, [this] { m_controller->loadWallets(); });
+}
+
+void DreviScreen::pushPage(const QString &name, std::function<QWidget *()> build,
+                           std::function<void()> onClosed)
+{
+    QPointer<DreviScreen> self(this);
+    Ports::navigator().push(name,
+                            [self, build = std::move(build), onClosed = std::move(onClosed)]() -> QObject * {
+                                QWidget *page = build();
+                                if (onClosed && self)
+                                    connect(page, &QObject::destroyed, self, [onClosed] { onClosed(); });
+                                return page;
+                            });
+}
+
+void DreviScreen::pickDay()
+{
+    const QDate today = Ports::clock().now().date();
+    const auto day =
+        pickDate(this, m_controller->selectedDate().date(), QDate(2020, 1, 1), today, BookStyle::brand());
+    if (!day)
+        return;
+    if (m_controller->summaryView() != kToday)
+        m_controller->toggleSummaryView(kToday);
+    m_controller->changeSelectedDay(QDateTime(*day, QTime(0, 0)));
+}
+
+void DreviScreen::pickMonth()
+{
+    const auto month = MonthPickerDialog::pick(m_controller->selectedDate(), this);
+    if (!month)
+        return;
+    if (m_controller->summaryView() != kMonth)
+        m_controller->toggleSummaryView(kMonth);
+    m_controller->changeSelectedMonth(*month);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFrame>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+class BookListModel;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTimer;
+class TransactionCardDelegate;
+class TransactionController;
+class WalletController;
+struct Transaction;
+
+// A segment of the summary switch: a tap and a double tap.
+class SegmentButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// The income and expense book, the third tab of the home screen: summary card with the view
+// switch, wallet tiles, search with the category and wallet buttons, filter chips, and the
+// entries of the current view grouped by day.
+class DreviScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DreviScreen(QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QListView *listView() const { return m_list; }
+    BookListModel *listModel() const { return m_model; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *categoryButton() const { return m_categoryButton; }
+    QPushButton *walletButton() const { return m_walletButton; }
+    SegmentButton *segment(int i) const { return m_segments[i]; }
+    QLabel *incomeFigure() const { return m_incomeValue; }
+    QLabel *expenseFigure() const { return m_expenseValue; }
+    QLabel *balanceFigure() const { return m_balanceValue; }
+    QLabel *emptyText() const { return m_emptyText; }
+    QWidget *filterPanel() const { return m_filterPanel; }
+
+    // Opens the card menu of a card row at a global position (the menu button, a secondary click
+    // or a long press).
+    void showCardMenu(int row, const QPoint &globalPos);
+    // The menu's actions, also reached without the menu.
+    void editEntry(int row);
+    void confirmDeleteEntry(int row);
+    void openAddScreen();
+    void openCategoryScreen();
+    void openWalletScreen();
+
+    // The font pixel size of the summary's three amounts, chosen by the longest text.
+    static int figureFontSize(const QStringList &texts);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildSummaryCard();
+    QWidget *buildSearchRow();
+    void refreshList();
+    void refreshSummary();
+    void refreshWalletTiles();
+    void refreshFilterPanel();
+    void refreshBody();
+    void restyle();
+    void pickDay();
+    void pickMonth();
+    void placeAddButton();
+    bool isCardRow(int row) const;
+    void editTransaction(const Transaction &entry);
+    void deleteWithConfirmation(qint64 id);
+    // Pushes a page made by `build`; `onClosed` runs when that page goes, whichever way.
+    void pushPage(const QString &name, std::function<QWidget *()> build, std::function<void()> onClosed = {});
+
+    TransactionController *m_controller = nullptr;
+    WalletController *m_wallets = nullptr;
+    QString m_searchQuery;
+
+    QFrame *m_summaryCard = nullptr;
+    SegmentButton *m_segments[3] = {nullptr, nullptr, nullptr};
+    QLabel *m_incomeLabel = nullptr;
+    QLabel *m_expenseLabel = nullptr;
+    QLabel *m_balanceLabel = nullptr;
+    QLabel *m_incomeValue = nullptr;
+    QLabel *m_expenseValue = nullptr;
+    QLabel *m_balanceValue = nullptr;
+    QWidget *m_balanceBox = nullptr;
+    QWidget *m_tilesWrap = nullptr;
+    QWidget *m_tilesArea = nullptr;
+    QHBoxLayout *m_tilesLayout = nullptr;
+    QLineEdit *m_search = nullptr;
+    QAction *m_clearAction = nullptr;
+    QPushButton *m_categoryButton = nullptr;
+    QPushButton *m_walletButton = nullptr;
+    QFrame *m_filterPanel = nullptr;
+    QWidget *m_categoryRow = nullptr;
+    QHBoxLayout *m_categoryChips = nullptr;
+    QWidget *m_walletRow = nullptr;
+    QHBoxLayout *m_walletChips = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QStackedWidget *m_listStack = nullptr;
+    QListView *m_list = nullptr;
+    BookListModel *m_model = nullptr;
+    TransactionCardDelegate *m_delegate = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QLabel *m_emptyIcon = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QTimer *m_longPress = nullptr;
+    QPoint m_pressPos;
+    bool m_restyling = false;
+};

@@ -1,0 +1,284 @@
+#include "book/ui/transaction_card_delegate.h"
+
+#include "book/transaction_controller.h"
+#include "book/ui/book_list_model.h"
+#include "book/ui/book_style.h"
+#include "core/format.h"
+
+#include <QAbstractItemView>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kCardHeight = 70;
+constexpr int kGapHeight = 8;
+constexpr int kHeaderHeight = 34;
+constexpr int kSideMargin = 12;
+constexpr int kChipMaxWidth = 70;
+
+const BookListModel *bookModel(const QModelIndex &index)
+{
+    return qobject_cast<const BookListModel *>(index.model());
+}
+
+QFont sized(const QFont &base, qreal pixelSize, int weight = QFont::Normal)
+{
+    QFont f = base;
+    f.setPixelSize(int(pixelSize));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+bool darkView(const QStyleOptionViewItem &option)
+{
+    return option.palette.color(QPalette::Base).lightness() < 128;
+}
+
+} // namespace
+
+TransactionCardDelegate::TransactionCardDelegate(const TransactionController *controller, QObject *parent)
+    : QStyledItemDelegate(parent), m_controller(controller)
+{
+}
+
+QString TransactionCardDelegate::amountText(double amount)
+{
+    return toFormattedString(amount);
+}
+
+QString TransactionCardDelegate::timeText(const QDateTime &time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.time(), QStringLiteral("h:mm AP"));
+}
+
+QRect TransactionCardDelegate::cardRect(const QRect &rowRect)
+{
+    return rowRect.adjusted(kSideMargin, 0, -kSideMargin, 0);
+}
+
+QRect TransactionCardDelegate::menuButtonRect(const QRect &rowRect)
+{
+    const QRect card = cardRect(rowRect);
+    return QRect(card.right() - 30, card.top() + (card.height() - 32) / 2, 28, 32);
+}
+
+QSize TransactionCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = bookModel(index);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 360;
+    if (!model)
+        return {width, kCardHeight};
+    switch (model->kindAt(index.row())) {
+    case BookListModel::RowKind::Card:
+        return {width, kCardHeight};
+    case BookListModel::RowKind::Gap:
+        return {width, kGapHeight};
+    case BookListModel::RowKind::Header:
+        return {width, index.row() == 0 ? kHeaderHeight : kHeaderHeight + 12};
+    }
+    return {width, kCardHeight};
+}
+
+void TransactionCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const auto *model = bookModel(index);
+    if (!model)
+        return;
+    switch (model->kindAt(index.row())) {
+    case BookListModel::RowKind::Header:
+        paintHeader(painter, option, index);
+        break;
+    case BookListModel::RowKind::Card:
+        paintCard(painter, option, index);
+        break;
+    case BookListModel::RowKind::Gap:
+        break;
+    }
+}
+
+void TransactionCardDelegate::paintHeader(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    const auto *model = bookModel(index);
+    const int row = index.row();
+    const auto totals = model->totalsAt(row);
+    // Later headers carry a gap above and below them.
+    QRect r = option.rect.adjusted(kSideMargin + 4, row == 0 ? 4 : 10, -kSideMargin - 4, row == 0 ? -2 : -6);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QFont small = sized(option.font, 12);
+    const QFont bold = sized(option.font, 12, QFont::DemiBold);
+    const QColor grey = BookStyle::grey();
+
+    const QString dayText = BookListModel::headerText(model->dayAt(row));
+    const QString incomeText = toFormattedString(totals.income);
+    const QString expenseText = toFormattedString(totals.expense);
+    const QString totalLabel = QStringLiteral("Total");
+
+    const QFontMetrics fmSmall(small);
+    const QFontMetrics fmBold(bold);
+    int x = r.left();
+    painter->setFont(small);
+    painter->setPen(grey);
+    painter->drawText(QRect(x, r.top(), fmSmall.horizontalAdvance(dayText) + 2, r.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft, dayText);
+    x += fmSmall.horizontalAdvance(dayText) + 10;
+
+    const int expenseWidth = fmBold.horizontalAdvance(expenseText);
+    const int incomeWidth = fmBold.horizontalAdvance(incomeText);
+    const int labelWidth = fmSmall.horizontalAdvance(totalLabel);
+    int right = r.right();
+    painter->setFont(bold);
+    painter->setPen(BookStyle::expenseRed());
+    painter->drawText(QRect(right - expenseWidth, r.top(), expenseWidth + 1, r.height()),
+                      Qt::AlignVCenter | Qt::AlignRight, expenseText);
+    right -= expenseWidth + 10;
+    painter->setPen(BookStyle::brand());
+    painter->drawText(QRect(right - incomeWidth, r.top(), incomeWidth + 1, r.height()),
+                      Qt::AlignVCenter | Qt::AlignRight, incomeText);
+    right -= incomeWidth + 10;
+    painter->setFont(small);
+    painter->setPen(grey);
+    painter->drawText(QRect(right - labelWidth, r.top(), labelWidth + 1, r.height()),
+                      Qt::AlignVCenter | Qt::AlignRight, totalLabel);
+    right -= labelWidth + 10;
+
+    if (right > x) {
+        painter->setPen(QPen(BookStyle::tint(grey, 110), 1));
+        const int y = r.center().y();
+        painter->drawLine(x, y, right, y);
+    }
+    painter->restore();
+}
+
+void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const auto *model = bookModel(index);
+    const Transaction &t = model->entryAt(index.row());
+    const bool dark = darkView(option);
+    const QColor kindColor = t.isIncome ? BookStyle::brand() : BookStyle::expenseRed();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = cardRect(option.rect);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter->fillPath(path, BookStyle::tint(kindColor, dark ? 38 : 22));
+    painter->setPen(QPen(BookStyle::tint(kindColor, dark ? 70 : 45), 1));
+    painter->drawPath(path);
+
+    const QRect menu = menuButtonRect(option.rect);
+    const QRect content = card.adjusted(14, 9, -(card.right() - menu.left() + 2), -9);
+
+    // Right part: amount over the chips; its width decides what the title may take.
+    const QFont amountFont = sized(option.font, 16, QFont::Bold);
+    const QFont chipFont = sized(option.font, 10);
+    const QString amount = amountText(t.amount);
+    const QFontMetrics fmAmount(amountFont);
+    const QFontMetrics fmChip(chipFont);
+
+    const auto categoryName = m_controller ? m_controller->getCategoryName(t.categoryId) : std::nullopt;
+    const auto walletName = m_controller ? m_controller->getWalletName(t.walletId) : std::nullopt;
+    auto chipWidth = [&](const QString &text) {
+        return std::min(kChipMaxWidth, fmChip.horizontalAdvance(text) + 14);
+    };
+    int chipsWidth = 0;
+    if (categoryName)
+        chipsWidth += chipWidth(*categoryName);
+    if (walletName)
+        chipsWidth += chipWidth(*walletName) + (categoryName ? 4 : 0);
+    const int rightWidth = std::max(fmAmount.horizontalAdvance(amount), chipsWidth);
+    const QRect rightPart(content.right() - rightWidth, content.top(), rightWidth, content.height());
+
+    painter->setFont(amountFont);
+    painter->setPen(kindColor);
+    painter->drawText(QRect(rightPart.left(), content.top(), rightWidth, 24),
+                      Qt::AlignRight | Qt::AlignVCenter, amount);
+
+    int chipX = rightPart.right() - chipsWidth + 1;
+    const int chipY = content.top() + 29;
+    auto drawChip = [&](const QString &text, bool filled) {
+        const int w = chipWidth(text);
+        const QRectF chipRect(chipX, chipY, w, 18);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(chipRect.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+        if (filled)
+            painter->fillPath(chipPath, BookStyle::tint(BookStyle::grey(), dark ? 90 : 60));
+        else {
+            painter->setPen(QPen(BookStyle::tint(BookStyle::grey(), 170), 1));
+            painter->drawPath(chipPath);
+        }
+        painter->setFont(chipFont);
+        painter->setPen(dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x42, 0x42, 0x42));
+        painter->drawText(chipRect.adjusted(7, 0, -7, 0), Qt::AlignCenter,
+                          fmChip.elidedText(text, Qt::ElideRight, w - 14));
+        chipX += w + 4;
+    };
+    if (categoryName)
+        drawChip(*categoryName, false);
+    if (walletName)
+        drawChip(*walletName, true);
+
+    // Left part: title, then the kind badge and the time.
+    const QRect leftPart(content.left(), content.top(), rightPart.left() - content.left() - 10,
+                         content.height());
+    const QFont titleFont = sized(option.font, 15, QFont::DemiBold);
+    const QString title = t.title && !t.title->isEmpty()
+                              ? *t.title
+                              : (t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"));
+    painter->setFont(titleFont);
+    painter->setPen(dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21));
+    painter->drawText(QRect(leftPart.left(), leftPart.top(), leftPart.width(), 24),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, leftPart.width()));
+
+    const QRectF badge(leftPart.left(), leftPart.top() + 30, 16, 16);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(BookStyle::tint(kindColor, 50));
+    painter->drawEllipse(badge);
+    painter->setPen(QPen(kindColor, 1.6));
+    const QPointF c = badge.center();
+    painter->drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
+    if (t.isIncome)
+        painter->drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+    painter->setFont(sized(option.font, 12));
+    painter->setPen(BookStyle::grey());
+    painter->drawText(QRect(int(badge.right()) + 6, int(badge.top()) - 2, leftPart.width() - 22, 20),
+                      Qt::AlignLeft | Qt::AlignVCenter, timeText(t.date.toDateTime()));
+
+    // Menu button: three vertical dots.
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dark ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75));
+    const QPointF mc = QRectF(menu).center();
+    for (int i = -1; i <= 1; ++i)
+        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    painter->restore();
+}
+
+bool TransactionCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                          const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *bm = qobject_cast<const BookListModel *>(model);
+    if (!bm || bm->kindAt(index.row()) != BookListModel::RowKind::Card)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && menuButtonRect(option.rect).contains(pos)) {
+            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton && cardRect(option.rect).contains(pos)) {
+            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QStyledItemDelegate>
+
+class TransactionController;
+
+// Paints the rows of BookListModel: day headers with the day's totals, the small gaps, and the
+// entry cards (title, kind badge and time, amount, category and wallet chips, menu button).
+// Painting only: no widget per entry.
+class TransactionCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionCardDelegate(const TransactionController *controller, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Where a card's menu button sits within the card row's rectangle.
+    static QRect menuButtonRect(const QRect &rowRect);
+    static QRect cardRect(const QRect &rowRect);
+
+    static QString amountText(double amount);
+    static QString timeText(const QDateTime &time);
+
+signals:
+    // The card menu was asked for at a global position (menu button or secondary click).
+    void menuRequested(int row, const QPoint &globalPos);
+
+private:
+    void paintHeader(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintCard(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    const TransactionController *m_controller;
+};

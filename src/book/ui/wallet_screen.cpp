@@ -1,0 +1,567 @@
+#include "book/ui/wallet_screen.h"
+
+#include "book/amount_text.h"
+#include "book/ui/book_app_bar.h"
+#include "book/ui/book_icons.h"
+#include "book/ui/book_style.h"
+#include "book/ui/form_field.h"
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "core/format.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNameLimit = 100;
+
+QFont sized(const QFont &base, int pixelSize, int weight = QFont::Normal)
+{
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QPushButton *dialogButton(const QString &text, const QString &role, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("role", role);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
+    return b;
+}
+
+QLabel *dialogTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);
+    title->setProperty("role", QStringLiteral("title"));
+    return title;
+}
+
+} // namespace
+
+// ---- model and delegate ----------------------------------------------------------------------------
+
+WalletListModel::WalletListModel(WalletController *controller, QObject *parent)
+    : ReorderableListModel(parent), m_controller(controller)
+{
+    connect(controller, &WalletController::walletsChanged, this, &WalletListModel::refresh);
+}
+
+int WalletListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_controller->wallets().size());
+}
+
+const Wallet &WalletListModel::walletAt(int row) const
+{
+    return m_controller->wallets().at(row);
+}
+
+QVariant WalletListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return walletAt(index.row()).name;
+    if (role == Qt::UserRole)
+        return walletAt(index.row()).id;
+    return {};
+}
+
+void WalletListModel::reorder(int oldIndex, int newIndex)
+{
+    m_controller->reorderWallets(oldIndex, newIndex);
+}
+
+QRect WalletCardDelegate::menuButtonRect(const QRect &rowRect)
+{
+    const QRect card = rowRect.adjusted(12, 4, -12, -4);
+    return QRect(card.right() - 34, card.center().y() - 16, 30, 32);
+}
+
+QRect WalletCardDelegate::defaultButtonRect(const QRect &rowRect)
+{
+    const QRect menu = menuButtonRect(rowRect);
+    return QRect(menu.left() - 36, menu.center().y() - 16, 32, 32);
+}
+
+QSize WalletCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width() > 0 ? option.rect.width() : 360, 76};
+}
+
+void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const WalletListModel *>(index.model());
+    if (!model)
+        return;
+    const Wallet &w = model->walletAt(index.row());
+    const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(12, 4, -12, -4);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter->setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
+    painter->drawPath(path);
+
+    const QColor accent = w.isDefault ? BookStyle::brand() : BookStyle::grey();
+    const QRectF iconBox(card.left() + 12, card.center().y() - 20, 40, 40);
+    QPainterPath iconPath;
+    iconPath.addRoundedRect(iconBox, 10, 10);
+    painter->fillPath(iconPath, BookStyle::tint(accent, 40));
+    painter->drawPixmap(QPointF(iconBox.left() + 9, iconBox.top() + 9),
+                        BookIcons::pixmap(BookIcons::Shape::Wallet, accent, 22));
+
+    const QRect defaultRect = defaultButtonRect(option.rect);
+    const int textLeft = int(iconBox.right()) + 12;
+    const int textRight = defaultRect.left() - 8;
+    const QFont nameFont = sized(option.font, 15, QFont::DemiBold);
+    const QFont badgeFont = sized(option.font, 10, QFont::DemiBold);
+    const QFontMetrics fmName(nameFont);
+    const QFontMetrics fmBadge(badgeFont);
+    const int badgeWidth = w.isDefault ? fmBadge.horizontalAdvance(QStringLiteral("Default")) + 14 : 0;
+    const int nameWidth = std::max(0, textRight - textLeft - (badgeWidth ? badgeWidth + 6 : 0));
+    const QString name = fmName.elidedText(w.name, Qt::ElideRight, nameWidth);
+    painter->setFont(nameFont);
+    painter->setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
+    const QRect nameRect(textLeft, card.top() + 12, fmName.horizontalAdvance(name) + 2, 22);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (w.isDefault) {
+        const QRectF badge(nameRect.right() + 6, nameRect.center().y() - 9, badgeWidth, 18);
+        QPainterPath badgePath;
+        badgePath.addRoundedRect(badge, 9, 9);
+        painter->fillPath(badgePath, BookStyle::tint(BookStyle::brand(), 45));
+        painter->setFont(badgeFont);
+        painter->setPen(BookStyle::brand());
+        painter->drawText(badge, Qt::AlignCenter, QStringLiteral("Default"));
+    }
+    painter->setFont(sized(option.font, 14, QFont::Bold));
+    painter->setPen(w.balance >= 0 ? BookStyle::brand() : BookStyle::expenseRed());
+    painter->drawText(QRect(textLeft, card.top() + 38, textRight - textLeft, 20),
+                      Qt::AlignLeft | Qt::AlignVCenter, WalletScreen::moneyText(w.balance));
+
+    painter->drawPixmap(
+        defaultRect.topLeft() + QPoint(4, 4),
+        BookIcons::pixmap(w.isDefault ? BookIcons::Shape::DefaultMark : BookIcons::Shape::NotDefaultMark,
+                          w.isDefault ? BookStyle::brand() : BookStyle::grey(), 24));
+    const QRect menu = menuButtonRect(option.rect);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dark ? QColor(0xbd, 0xbd, 0xbd) : QColor(0x75, 0x75, 0x75));
+    const QPointF mc = QRectF(menu).center();
+    for (int i = -1; i <= 1; ++i)
+        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    painter->restore();
+}
+
+bool WalletCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && defaultButtonRect(option.rect).contains(pos)) {
+            emit defaultRequested(index.row());
+            return true;
+        }
+        if ((mouse->button() == Qt::LeftButton && menuButtonRect(option.rect).contains(pos)) ||
+            mouse->button() == Qt::RightButton) {
+            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- dialogs -----------------------------------------------------------------------------------------
+
+WalletFormDialog::WalletFormDialog(const std::optional<Wallet> &wallet, QWidget *parent)
+    : OverlayDialog(parent)
+{
+    setObjectName(QStringLiteral("walletFormDialog"));
+    setCardWidth(380);
+    auto *layout = contentLayout();
+    layout->setSpacing(6);
+    layout->addWidget(
+        dialogTitle(wallet ? QStringLiteral("Edit Wallet") : QStringLiteral("Add Wallet"), card()));
+    layout->addSpacing(8);
+    const FormField name =
+        FormField::add(layout, card(), QStringLiteral("Wallet Name"), QStringLiteral("Bkash, Cash, Bank"));
+    layout->addSpacing(4);
+    const FormField balance =
+        FormField::add(layout, card(), wallet ? QStringLiteral("Balance") : QStringLiteral("Initial Balance"),
+                       QStringLiteral("0.00"));
+    m_name = name.edit;
+    m_nameError = name.error;
+    m_balance = balance.edit;
+    m_balanceError = balance.error;
+    m_balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (wallet) {
+        m_name->setText(wallet->name);
+        m_balance->setText(AmountText::shortest(wallet->balance));
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = dialogButton(QStringLiteral("Cancel"), QStringLiteral("text"), card());
+    m_action = dialogButton(wallet ? QStringLiteral("Update") : QStringLiteral("Add"),
+                            QStringLiteral("filled"), card());
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_action);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_action, &QPushButton::clicked, this, &WalletFormDialog::submit);
+    connect(m_name, &QLineEdit::returnPressed, this, &WalletFormDialog::submit);
+    connect(m_balance, &QLineEdit::returnPressed, this, &WalletFormDialog::submit);
+    m_name->setFocus();
+}
+
+void WalletFormDialog::submit()
+{
+    const FormField name{m_name, m_nameError};
+    const FormField balance{m_balance, m_balanceError};
+    const QString trimmed = m_name->text().trimmed();
+    QString nameMessage;
+    if (trimmed.isEmpty())
+        nameMessage = QStringLiteral("Please enter wallet name");
+    else if (trimmed.size() > kNameLimit)
+        nameMessage = QStringLiteral("Wallet name must be at most %1 characters").arg(kNameLimit);
+    QString balanceMessage;
+    const auto value = AmountText::parsePlainDecimal(m_balance->text());
+    if (m_balance->text().trimmed().isEmpty())
+        balanceMessage = QStringLiteral("Please enter balance");
+    else if (!value)
+        balanceMessage = QStringLiteral("Please enter a valid amount");
+    name.setError(nameMessage);
+    balance.setError(balanceMessage);
+    if (!nameMessage.isEmpty() || !balanceMessage.isEmpty())
+        return;
+    accept();
+    emit submitted(trimmed, *value);
+}
+
+TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
+    : OverlayDialog(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("transferDialog"));
+    setCardWidth(420);
+    auto *layout = contentLayout();
+    layout->setSpacing(8);
+    layout->addWidget(dialogTitle(QStringLiteral("Fund Transfer"), card()));
+    auto *row = new QHBoxLayout;
+    auto makeSide = [&](const QString &caption, QComboBox *&box) {
+        auto *side = new QVBoxLayout;
+        auto *label = new QLabel(caption, card());
+        label->setProperty("role", QStringLiteral("muted"));
+        box = new QComboBox(card());
+        box->setPlaceholderText(QStringLiteral("Select"));
+        box->setMinimumWidth(140);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(10);
+        side->addWidget(label);
+        side->addWidget(box);
+        row->addLayout(side, 1);
+    };
+    makeSide(QStringLiteral("From"), m_from);
+    auto *arrow = new QLabel(card());
+    arrow->setPixmap(BookIcons::pixmap(BookIcons::Shape::Arrow, BookStyle::brand(), 22));
+    arrow->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+    row->addWidget(arrow);
+    makeSide(QStringLiteral("To"), m_to);
+    layout->addLayout(row);
+    const FormField amount = FormField::add(layout, card(), QStringLiteral("Amount"), QString());
+    m_amount = amount.edit;
+    m_amountError = amount.error;
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_transfer = dialogButton(QStringLiteral("Transfer"), QStringLiteral("filled"), card());
+    layout->addSpacing(6);
+    layout->addWidget(m_transfer);
+
+    connect(m_from, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_populating)
+            return;
+        m_fromId = chosen(m_from);
+        repopulate();
+    });
+    connect(m_to, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_populating)
+            return;
+        m_toId = chosen(m_to);
+        repopulate();
+    });
+    connect(m_controller, &WalletController::walletsChanged, this, &TransferDialog::repopulate);
+    connect(m_transfer, &QPushButton::clicked, this, &TransferDialog::submit);
+    repopulate();
+}
+
+std::optional<qint64> TransferDialog::chosen(QComboBox *box) const
+{
+    const QVariant id = box->currentData();
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+void TransferDialog::repopulate()
+{
+    m_populating = true;
+    // Each side offers every wallet but the one chosen on the other side.
+    auto fill = [this](QComboBox *box, std::optional<qint64> own, std::optional<qint64> other) {
+        box->clear();
+        int current = -1;
+        for (const Wallet &w : m_controller->wallets()) {
+            if (other && w.id == *other)
+                continue;
+            if (own && w.id == *own)
+                current = box->count();
+            box->addItem(w.name, w.id);
+        }
+        box->setCurrentIndex(current);
+    };
+    fill(m_from, m_fromId, m_toId);
+    fill(m_to, m_toId, m_fromId);
+    m_fromId = chosen(m_from);
+    m_toId = chosen(m_to);
+    m_populating = false;
+}
+
+void TransferDialog::submit()
+{
+    if (!m_fromId || !m_toId) {
+        AppSnackBar::error(QStringLiteral("From এবং To wallet সিলেক্ট করুন"));
+        return;
+    }
+    const FormField amount{m_amount, m_amountError};
+    const auto value = AmountText::parsePlainDecimal(m_amount->text());
+    if (m_amount->text().isEmpty()) {
+        amount.setError(QStringLiteral("Amount দিন"));
+        return;
+    }
+    if (!value || *value <= 0) {
+        amount.setError(QStringLiteral("সঠিক amount দিন"));
+        return;
+    }
+    amount.setError(QString());
+    const qint64 from = *m_fromId;
+    const qint64 to = *m_toId;
+    accept();
+    emit submitted(from, to, *value);
+}
+
+// ---- the screen --------------------------------------------------------------------------------------
+
+QString WalletScreen::moneyText(double amount)
+{
+    return toFormattedString(amount) + QStringLiteral("/-");
+}
+
+WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("walletScreen"));
+    m_controller = ControllerRegistry::instance().find<WalletController>();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_appBar = new BookAppBar(QStringLiteral("Wallets Management"), this);
+    root->addWidget(m_appBar);
+
+    m_body = new QStackedWidget(this);
+    root->addWidget(m_body, 1);
+
+    auto *loading = new QWidget(m_body);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(120);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+
+    auto *listPage = new QWidget(m_body);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 12, 0, 0);
+    listLayout->setSpacing(8);
+    auto *header = new QFrame(listPage);
+    header->setObjectName(QStringLiteral("totalCard"));
+    header->setStyleSheet(
+        QStringLiteral("QFrame#totalCard{background:%1;border-radius:14px;}").arg(BookStyle::brand().name()));
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(18, 14, 18, 14);
+    auto *caption = new QLabel(QStringLiteral("Total Balance"), header);
+    caption->setStyleSheet(QStringLiteral("color:rgba(255,255,255,210);font-size:13px;"));
+    m_total = new QLabel(header);
+    m_total->setTextFormat(Qt::PlainText);
+    m_total->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+    headerLayout->addWidget(caption);
+    headerLayout->addWidget(m_total);
+    auto *headerWrap = new QHBoxLayout;
+    headerWrap->setContentsMargins(12, 0, 12, 0);
+    headerWrap->addWidget(header);
+    listLayout->addLayout(headerWrap);
+
+    m_list = new QListView(listPage);
+    m_list->setObjectName(QStringLiteral("walletList"));
+    m_model = new WalletListModel(m_controller, this);
+    m_delegate = new WalletCardDelegate(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->setDragEnabled(true);
+    m_list->setDropIndicatorShown(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}QListView::item:selected{"
+                                         "background:transparent;}"));
+    listLayout->addWidget(m_list, 1);
+    m_body->addWidget(listPage);
+
+    auto *empty = new QWidget(m_body);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::grey(), 64));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyText = new QLabel(QStringLiteral("No wallets yet"), empty);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    auto *hint = new QLabel(QStringLiteral("Add your first \nwallet to get started"), empty);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setProperty("role", QStringLiteral("muted"));
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(emptyIcon);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addWidget(hint);
+    emptyLayout->addStretch(2);
+    m_body->addWidget(empty);
+
+    m_transferButton = new QPushButton(QStringLiteral("Transfer"), this);
+    m_transferButton->setIcon(BookIcons::icon(BookIcons::Shape::Transfer, Qt::white));
+    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
+    for (QPushButton *b : {m_transferButton, m_addButton}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
+    }
+    connect(m_addButton, &QPushButton::clicked, this, &WalletScreen::showAddWalletDialog);
+    connect(m_transferButton, &QPushButton::clicked, this, &WalletScreen::showTransferDialog);
+    connect(m_delegate, &WalletCardDelegate::defaultRequested, this,
+            [this](int row) { m_controller->setDefaultWallet(m_model->walletAt(row).id); });
+    connect(m_delegate, &WalletCardDelegate::menuRequested, this, &WalletScreen::showCardMenu);
+    connect(m_controller, &WalletController::walletsChanged, this, &WalletScreen::refresh);
+    connect(m_controller, &WalletController::isLoadingChanged, this, &WalletScreen::refresh);
+    refresh();
+}
+
+void WalletScreen::refresh()
+{
+    const auto &wallets = m_controller->wallets();
+    double total = 0;
+    for (const Wallet &w : wallets)
+        total += w.balance;
+    m_total->setText(moneyText(total));
+    m_total->setStyleSheet(QStringLiteral("color:%1;font-size:24px;font-weight:bold;")
+                               .arg(total >= 0 ? QStringLiteral("white") : QStringLiteral("#ffcdd2")));
+    m_body->setCurrentIndex(m_controller->isLoading() ? 0 : (wallets.isEmpty() ? 2 : 1));
+}
+
+void WalletScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void WalletScreen::placeButtons()
+{
+    int right = width() - 18;
+    for (QPushButton *b : {m_addButton, m_transferButton}) {
+        const int w = std::max(b->sizeHint().width(), 104);
+        b->setGeometry(right - w, height() - 48 - 18, w, 48);
+        b->raise();
+        right -= w + 10;
+    }
+}
+
+WalletFormDialog *WalletScreen::showAddWalletDialog()
+{
+    auto *dialog = new WalletFormDialog(std::nullopt, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &WalletFormDialog::submitted, this,
+            [this](const QString &name, double balance) { m_controller->addWallet(name, balance); });
+    dialog->open();
+    return dialog;
+}
+
+WalletFormDialog *WalletScreen::showEditWalletDialog(const Wallet &wallet)
+{
+    auto *dialog = new WalletFormDialog(wallet, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 id = wallet.id;
+    const bool isDefault = wallet.isDefault;
+    connect(dialog, &WalletFormDialog::submitted, this,
+            [this, id, isDefault](const QString &name, double balance) {
+                m_controller->updateWallet(id, isDefault, name, balance);
+            });
+    dialog->open();
+    return dialog;
+}
+
+void WalletScreen::showDeleteConfirmation(const Wallet &wallet)
+{
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete Wallet?"),
+        QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.")
+            .arg(wallet.name),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookStyle::expenseRed(), QStringLiteral("delete"),
+        BookStyle::expenseRed());
+    if (answer == true)
+        m_controller->deleteWallet(wallet.id);
+}
+
+TransferDialog *WalletScreen::showTransferDialog()
+{
+    auto *dialog = new TransferDialog(m_controller, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TransferDialog::submitted, this,
+            [this](qint64 from, qint64 to, double amount) { m_controller->transferFunds(from, to, amount); });
+    dialog->open();
+    return dialog;
+}
+
+void WalletScreen::showCardMenu(int row, const QPoint &globalPos)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const Wallet wallet = m_model->walletAt(row);
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
+                                    QStringLiteral("Edit"));
+    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
+                                      QStringLiteral("Delete"));
+    // The chosen item's dialog opens once the menu has closed.
+    connect(edit, &QAction::triggered, this, [this, wallet] {
+        QTimer::singleShot(0, this, [this, wallet] { showEditWalletDialog(wallet); });
+    });
+    connect(remove, &QAction::triggered, this, [this, wallet] {
+        QTimer::singleShot(0, this, [this, wallet] { showDeleteConfirmation(wallet); });
+    });
+    menu->popup(globalPos);
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "book/ui/reorderable_list_model.h"
+#include "db/records.h"
+#include "shell/ui/overlay_dialog.h"
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <optional>
+
+class BookAppBar;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class WalletController;
+
+// The wallets of WalletController as list rows.
+class WalletListModel : public ReorderableListModel
+{
+    Q_OBJECT
+
+public:
+    explicit WalletListModel(WalletController *controller, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    const Wallet &walletAt(int row) const;
+
+protected:
+    void reorder(int oldIndex, int newIndex) override;
+
+private:
+    WalletController *m_controller;
+};
+
+// Paints a wallet card: icon, name with the "Default" badge, balance, default button and menu.
+class WalletCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    static QRect defaultButtonRect(const QRect &rowRect);
+    static QRect menuButtonRect(const QRect &rowRect);
+
+signals:
+    void defaultRequested(int row);
+    void menuRequested(int row, const QPoint &globalPos);
+};
+
+// "Add Wallet" (no wallet) or "Edit Wallet": name and balance, checked before it closes.
+class WalletFormDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WalletFormDialog(const std::optional<Wallet> &wallet, QWidget *parent = nullptr);
+
+    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *balanceField() const { return m_balance; }
+    QLabel *nameError() const { return m_nameError; }
+    QLabel *balanceError() const { return m_balanceError; }
+    QPushButton *actionButton() const { return m_action; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+signals:
+    // The trimmed name and the balance, sent as the dialog closes.
+    void submitted(const QString &name, double balance);
+
+private:
+    void submit();
+
+    QLineEdit *m_name;
+    QLineEdit *m_balance;
+    QLabel *m_nameError;
+    QLabel *m_balanceError;
+    QPushButton *m_action;
+    QPushButton *m_cancel;
+};
+
+// "Fund Transfer": a source and a destination wallet and an amount.
+class TransferDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TransferDialog(WalletController *controller, QWidget *parent = nullptr);
+
+    QComboBox *fromBox() const { return m_from; }
+    QComboBox *toBox() const { return m_to; }
+    QLineEdit *amountField() const { return m_amount; }
+    QLabel *amountError() const { return m_amountError; }
+    QPushButton *transferButton() const { return m_transfer; }
+
+signals:
+    void submitted(qint64 fromWalletId, qint64 toWalletId, double amount);
+
+private:
+    void repopulate();
+    void submit();
+    std::optional<qint64> chosen(QComboBox *box) const;
+
+    WalletController *m_controller;
+    std::optional<qint64> m_fromId;
+    std::optional<qint64> m_toId;
+    QComboBox *m_from;
+    QComboBox *m_to;
+    QLineEdit *m_amount;
+    QLabel *m_amountError;
+    QPushButton *m_transfer;
+    bool m_populating = false;
+};
+
+// "Wallets Management": the wallets with their total, default mark, edit, delete, drag to
+// reorder, and transfers.
+class WalletScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WalletScreen(QWidget *parent = nullptr);
+
+    QListView *listView() const { return m_list; }
+    WalletListModel *listModel() const { return m_model; }
+    QPushButton *addButton() const { return m_addButton; }
+    QPushButton *transferButton() const { return m_transferButton; }
+    QLabel *totalLabel() const { return m_total; }
+    QLabel *emptyText() const { return m_emptyText; }
+
+    WalletFormDialog *showAddWalletDialog();
+    WalletFormDialog *showEditWalletDialog(const Wallet &wallet);
+    void showDeleteConfirmation(const Wallet &wallet);
+    TransferDialog *showTransferDialog();
+    void showCardMenu(int row, const QPoint &globalPos);
+
+    // "#,##0.##" followed by "/-".
+    static QString moneyText(double amount);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void placeButtons();
+
+    WalletController *m_controller;
+    BookAppBar *m_appBar;
+    QStackedWidget *m_body;
+    QLabel *m_total;
+    QListView *m_list;
+    WalletListModel *m_model;
+    WalletCardDelegate *m_delegate;
+    QLabel *m_emptyText;
+    QPushButton *m_addButton;
+    QPushButton *m_transferButton;
+};
