@@ -45,7 +45,7 @@ QFont labelFont(const QFont &base, bool floating)
 CalculatorTextField::CalculatorTextField(QWidget *parent) : CalculatorTextField(QString(), QIcon(), parent) {}
 
 CalculatorTextField::CalculatorTextField(const QString &label, const QIcon &prefixIcon, QWidget *parent)
-    : QLineEdit(parent), m_label(label)
+    : QLineEdit(parent), m_label(label), m_accentColor(AppColors::appBrandColor)
 {
     setFrame(false);
     // The field draws its own outline and label; the shared look of line edits must not add a
@@ -71,6 +71,12 @@ CalculatorTextField::~CalculatorTextField()
 void CalculatorTextField::setLabel(const QString &label)
 {
     m_label = label;
+    update();
+}
+
+void CalculatorTextField::setAccentColor(const QColor &color)
+{
+    m_accentColor = color;
     update();
 }
 
@@ -331,7 +337,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
 
     const bool dark = AppTheme::isDark();
     const bool focused = hasFocus();
-    const QColor labelColor = focused ? AppColors::appBrandColor : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
+    const QColor labelColor = focused ? m_accentColor : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
     const bool floating =
         !m_label.isEmpty() && (focused || !text().isEmpty() || !placeholderText().isEmpty());
     const QFont floatingFont = labelFont(font(), true);
@@ -349,8 +355,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
     const qreal penWidth = focused ? 2.0 : 1.0;
     const QRectF box =
         QRectF(rect()).adjusted(penWidth / 2, labelInset() + penWidth / 2, -penWidth / 2, -penWidth / 2);
-    painter.setPen(
-        QPen(focused ? AppColors::appBrandColor : QColor(dark ? 0xFF616161 : 0xFFE0E0E0), penWidth));
+    painter.setPen(QPen(focused ? m_accentColor : QColor(dark ? 0xFF616161 : 0xFFE0E0E0), penWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     painter.setClipping(false);

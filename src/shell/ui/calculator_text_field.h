@@ -14,6 +14,8 @@
 //
 // Use it like a QLineEdit: text(), setText(), textChanged(), setPlaceholderText(). The label is
 // drawn inside the empty field and floats onto the outline once the field has text or the focus.
+// The field draws its own outline: give it a focus colour with setAccentColor(), not a style sheet
+// (a style sheet of its own replaces the one that keeps the shared line-edit border away).
 class CalculatorTextField : public QLineEdit, public CalculatorTarget
 {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString &label);
     void setPrefixIcon(const QIcon &icon);
+    // Colour of the outline and the label while the field has the focus; the brand green by default.
+    QColor accentColor() const { return m_accentColor; }
+    void setAccentColor(const QColor &color);
 
     // The amount in the field when it holds a plain decimal number ("12", "3.50", "-2"); nullopt
     // for an empty field, an unevaluated expression or anything else.
@@ -62,6 +67,7 @@ private:
     int labelInset() const;
 
     QString m_label;
+    QColor m_accentColor;
     QAction *m_prefixAction = nullptr;
     // Some systems repeat a held key without marking the repeat: as presses without releases in
     // between, or as a release and a press at the very same moment.
