@@ -19,20 +19,23 @@
 #include <QApplication>
 #include <QStackedWidget>
 
-Application::Application()
-    : m_clock(std::make_unique<SystemClock>()), m_preferences(std::make_unique<SettingsPreferences>()),
-      m_secureStore(std::make_unique<KeychainSecureStore>()),
-      m_connectivity(std::make_unique<NetworkConnectivityMonitor>()),
-      m_launcher(std::make_unique<DesktopLauncher>())
+Application::Application(bool installSystemPorts)
 {
     // The platform's own brightness, read before our palette replaces it.
     m_platformDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
 
-    Ports::setClock(m_clock.get());
-    Ports::setPreferences(m_preferences.get());
-    Ports::setSecureStore(m_secureStore.get());
-    Ports::setConnectivity(m_connectivity.get());
-    Ports::setLauncher(m_launcher.get());
+    if (installSystemPorts) {
+        m_clock = std::make_unique<SystemClock>();
+        m_preferences = std::make_unique<SettingsPreferences>();
+        m_secureStore = std::make_unique<KeychainSecureStore>();
+        m_connectivity = std::make_unique<NetworkConnectivityMonitor>();
+        m_launcher = std::make_unique<DesktopLauncher>();
+        Ports::setClock(m_clock.get());
+        Ports::setPreferences(m_preferences.get());
+        Ports::setSecureStore(m_secureStore.get());
+        Ports::setConnectivity(m_connectivity.get());
+        Ports::setLauncher(m_launcher.get());
+    }
 
     m_window = std::make_unique<MainWindow>();
     m_navigator = new PageNavigator(m_window->pageStack(), this);

@@ -24,7 +24,9 @@ class Application : public QObject
     Q_OBJECT
 
 public:
-    Application();
+    // `installSystemPorts` false keeps the clock, preferences, secure store, connectivity monitor
+    // and launcher that are installed already (tests install recorders).
+    explicit Application(bool installSystemPorts = true);
     ~Application() override;
 
     // Shows the window at `initialRoute` ("/splash" normally).

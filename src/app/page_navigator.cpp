@@ -69,14 +69,14 @@ void PageNavigator::open(const QString &name, const QVariantMap &arguments,
 {
     QWidget *widget = nullptr;
     m_building = Page{name, arguments, {}};
+    ControllerRegistry::PageScope scope;
     try {
-        ControllerRegistry::PageScope scope;
         widget = builder ? builder() : nullptr;
         if (!widget)
             throw std::runtime_error("The page of " + name.toStdString() + " could not be built");
-        scope.bindTo(widget);
     } catch (const std::exception &e) {
-        // The pages stay as they were; the user learns why nothing opened.
+        // The pages stay as they were (the scope removes what the builder registered); the user
+        // learns why nothing opened.
         m_building.reset();
         delete widget;
         qWarning().noquote() << "⚠️ Opening" << name << "failed:" << e.what();
@@ -84,12 +84,16 @@ void PageNavigator::open(const QString &name, const QVariantMap &arguments,
         return;
     }
     m_building.reset();
+    scope.bindTo(widget);
 
     if (mode == Mode::ReplaceAll) {
-        for (Page &page : m_pages)
+        for (Page &page : m_pages) {
+            scope.adoptFrom(page.widget.data());
             discard(page);
+        }
         m_pages.clear();
     } else if (mode == Mode::ReplaceTop && !m_pages.isEmpty()) {
+        scope.adoptFrom(m_pages.last().widget.data());
         discard(m_pages.last());
         m_pages.removeLast();
     }

@@ -110,6 +110,12 @@ void ControllerRegistry::resetForTesting()
     m_scopes.clear();
 }
 
+void ControllerRegistry::noteClaim(std::type_index type)
+{
+    if (!m_scopes.empty())
+        m_scopes.back()->m_claimed.push_back(type);
+}
+
 ControllerRegistry::PageScope::PageScope()
 {
     ControllerRegistry::instance().m_scopes.push_back(this);
@@ -117,18 +123,38 @@ ControllerRegistry::PageScope::PageScope()
 
 ControllerRegistry::PageScope::~PageScope()
 {
-    auto &registry = ControllerRegistry::instance();
-    std::erase(registry.m_scopes, this);
-    if (!m_bound) {
+    stopCollecting();
+    if (!m_page) {
         for (auto type : m_collected)
-            registry.removeType(type);
+            ControllerRegistry::instance().removeType(type);
+    }
+}
+
+void ControllerRegistry::PageScope::stopCollecting()
+{
+    if (m_collecting) {
+        m_collecting = false;
+        std::erase(ControllerRegistry::instance().m_scopes, this);
     }
 }
 
 void ControllerRegistry::PageScope::bindTo(QObject *page)
 {
-    m_bound = true;
+    stopCollecting();
+    m_page = page;
     auto &registry = ControllerRegistry::instance();
     for (auto type : m_collected)
         registry.bindOwner(type, page);
+}
+
+void ControllerRegistry::PageScope::adoptFrom(const QObject *oldPage)
+{
+    if (!m_page || !oldPage)
+        return;
+    auto &registry = ControllerRegistry::instance();
+    for (auto type : m_claimed) {
+        auto it = registry.m_entries.find(type);
+        if (it != registry.m_entries.end() && !it->second.permanent && it->second.owner == oldPage)
+            registry.bindOwner(type, m_page);
+    }
 }

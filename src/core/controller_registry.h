@@ -37,21 +37,20 @@ class ControllerRegistry : public QObject
 public:
     static ControllerRegistry &instance();
 
-    template <class T, class F>
-    requires std::derived_from<T, Controller> && std::invocable<F> T *put(F &&factory, bool permanent = false,
-                                                                          QObject *owner = nullptr)
+    template <class T, std::invocable F> T *put(F &&factory, bool permanent = false, QObject *owner = nullptr)
     {
-        if (auto *existing = lookup(typeid(T)))
+        static_assert(std::derived_from<T, Controller>);
+        if (auto *existing = lookup(typeid(T))) {
+            noteClaim(typeid(T));
             return static_cast<T *>(existing);
+        }
         T *created = adoptResult<T>(std::invoke(std::forward<F>(factory)));
         insert(typeid(T), T::staticMetaObject.className(), created, permanent, owner);
         return created;
     }
 
     // Registers a default-constructed T.
-    template <class T>
-    requires std::derived_from<T, Controller> && std::default_initializable<T> T *
-    put(bool permanent = false, QObject *owner = nullptr)
+    template <class T> T *put(bool permanent = false, QObject *owner = nullptr)
     {
         return put<T>([] { return new T; }, permanent, owner);
     }
@@ -84,9 +83,13 @@ public:
     // Removes every controller (closing each, newest first); for tests.
     void resetForTesting();
 
-    // While a PageScope lives, non-permanent controllers registered without an explicit owner are
-    // collected; bindTo(page) hands them to the page. A scope that ends without bindTo (the page
-    // builder threw) removes what it collected.
+    // While a PageScope collects, non-permanent controllers registered without an explicit owner
+    // are gathered; bindTo(page) hands them to the page and ends the collecting. A scope that ends
+    // without bindTo (the page builder threw) removes what it gathered.
+    //
+    // A put inside the scope that finds an instance already registered "claims" it: when the page
+    // that owns it is being replaced by this one, adoptFrom(oldPage) moves it to the new page, so
+    // that replacing a page by one of the same kind keeps what the new page relies on.
     class PageScope
     {
     public:
@@ -95,11 +98,15 @@ public:
         PageScope(const PageScope &) = delete;
         PageScope &operator=(const PageScope &) = delete;
         void bindTo(QObject *page);
+        void adoptFrom(const QObject *oldPage);
 
     private:
         friend class ControllerRegistry;
+        void stopCollecting();
         std::vector<std::type_index> m_collected;
-        bool m_bound = false;
+        std::vector<std::type_index> m_claimed;
+        QObject *m_page = nullptr;
+        bool m_collecting = true;
     };
 
 signals:
@@ -128,6 +135,7 @@ private:
                 QObject *owner);
     bool removeType(std::type_index type);
     void bindOwner(std::type_index type, QObject *owner);
+    void noteClaim(std::type_index type);
 
     std::map<std::type_index, Entry> m_entries;
     std::vector<PageScope *> m_scopes;

@@ -1,5 +1,7 @@
 #include "shell/ui/main_window.h"
 
+#include "shell/ui/calculator_wrapper.h"
+
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -11,7 +13,8 @@ MainWindow::MainWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(m_pageArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    setCentralWidget(m_pageArea);
+    // The calculator keyboard docks below every page and dialog.
+    setCentralWidget(new CalculatorWrapper(m_pageArea));
     resize(1100, 720);
     setMinimumSize(420, 560);
 }

@@ -5,7 +5,7 @@
 class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
-// notices and dialogs are drawn).
+// notices and dialogs are drawn), inside the calculator keyboard's frame.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

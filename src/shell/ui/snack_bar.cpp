@@ -96,10 +96,14 @@ QString SnackBar::shownText() const
     return m_label->text();
 }
 
+int SnackBar::textWidth() const
+{
+    return std::max(width() - 14 - 16 - 12 - badgeSize, 40);
+}
+
 void SnackBar::relayoutText()
 {
-    const int textWidth = width() - 14 - 16 - 12 - badgeSize;
-    m_label->setText(cutToLines(m_message, m_label->font(), std::max(textWidth, 40), maxLines));
+    m_label->setText(cutToLines(m_message, m_label->font(), textWidth(), maxLines));
 }
 
 void SnackBar::place()
@@ -110,8 +114,7 @@ void SnackBar::place()
     const int width = std::min(maxWidth, host->width() - 2 * sideMargin);
     setFixedWidth(std::max(width, 120));
     relayoutText();
-    const int height = std::max(heightForWidth(this->width()), sizeHint().height());
-    setFixedHeight(std::max(height, 52));
+    setFixedHeight(std::max(m_label->heightForWidth(textWidth()) + 20, 52));
     move((host->width() - this->width()) / 2, host->height() - this->height() - bottomMargin);
     raise();
 }
@@ -125,7 +128,10 @@ bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 
 QString SnackBar::cutToLines(const QString &text, const QFont &font, int width, int lines)
 {
-    QTextLayout layout(text, font);
+    // A hard line break must end a line of the layout as well.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -142,16 +148,13 @@ QString SnackBar::cutToLines(const QString &text, const QFont &font, int width, 
     QStringList shown;
     for (int i = 0; i + 1 < lines; ++i)
         shown << text.mid(starts[i], starts[i + 1] - starts[i]).trimmed();
-    // The last line takes the rest of the text on one line and ends in an ellipsis.
+    // The last shown line ends in an ellipsis, shortened to make room for it.
     const QChar ellipsis(0x2026);
     const QFontMetrics metrics(font);
-    const QString rest = text.mid(starts[lines - 1]).simplified();
-    QString last = metrics.elidedText(rest, Qt::ElideRight, width);
-    if (!last.endsWith(ellipsis)) {
-        last = metrics.elidedText(last, Qt::ElideRight, width - metrics.horizontalAdvance(ellipsis));
-        if (!last.endsWith(ellipsis))
-            last += ellipsis;
-    }
+    const QString lastLine = text.mid(starts[lines - 1], starts[lines] - starts[lines - 1]).trimmed();
+    QString last = metrics.elidedText(lastLine, Qt::ElideRight, width - metrics.horizontalAdvance(ellipsis));
+    if (!last.endsWith(ellipsis))
+        last += ellipsis;
     shown << last;
     return shown.join(QLatin1Char('\n'));
 }

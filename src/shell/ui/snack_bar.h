@@ -41,6 +41,7 @@ private:
         QColor icon, badge, text, border, gradient, background;
     };
     static Colors colorsFor(NoticeKind kind, bool dark);
+    int textWidth() const;
     void relayoutText();
 
     NoticeKind m_kind;
