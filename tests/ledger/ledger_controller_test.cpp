@@ -233,7 +233,7 @@ TEST_F(LedgerControllerTest, DeletePersonAsksFirstAndCancelChangesNothing)
 {
     const qint64 id = addPerson(QStringLiteral("Stay"));
     auto *ledger = controller();
-    dialogs.confirmAnswers = {false, std::nullopt};
+    answerConfirms({false, std::nullopt});
     ledger->deletePerson(id);
     ledger->deletePerson(id);
     ASSERT_EQ(dialogs.confirms.size(), 2);
@@ -254,7 +254,7 @@ TEST_F(LedgerControllerTest, DeletePersonMovesOnlyThePersonToTheTrash)
     const qint64 entry = addEntry(id, 300, QStringLiteral("given"), wallet);
     addPerson(QStringLiteral("Other"));
     auto *ledger = controller();
-    dialogs.confirmAnswers = {true};
+    answerConfirms({true});
     ledger->deletePerson(id);
 
     EXPECT_EQ(db().getPersonById(id)->status, QStringLiteral("deleted"));
@@ -270,7 +270,7 @@ TEST_F(LedgerControllerTest, DeletingAPersonThatIsNoLongerActiveChangesNothing)
     const qint64 id = addPerson(QStringLiteral("Twice"));
     auto *ledger = controller();
     db().softDeletePerson(id);
-    dialogs.confirmAnswers = {true};
+    answerConfirms({true});
     ledger->deletePerson(id);
     EXPECT_EQ(db().getPersonById(id)->status, QStringLiteral("deleted"));
     ASSERT_EQ(notices.errors().size(), 1);

@@ -6,6 +6,7 @@
 #include "support/temp_documents.h"
 
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 // Recording ports, an empty controller registry and a fresh database in a temporary documents
@@ -25,6 +26,12 @@ protected:
     }
 
     AppDatabase &db() { return AppDatabase::instance(); }
+
+    void answerConfirms(std::initializer_list<std::optional<bool>> answers)
+    {
+        for (const auto &answer : answers)
+            dialogs.confirmAnswers.enqueue(answer);
+    }
 
     qint64 addPerson(const QString &name, std::optional<QString> phone = std::nullopt,
                      std::optional<QString> address = std::nullopt, qint64 createdSecs = 1700000000)
@@ -65,4 +72,6 @@ protected:
     }
 
     double balanceOf(qint64 walletId) { return db().getWalletById(walletId)->balance; }
+
+    TempDocumentsFolder documents;
 };

@@ -69,8 +69,8 @@ protected:
         return screen;
     }
 
-    AddParsonTransactionScreen *addEntry(PersonDetailScreen &detail, const QString &type,
-                                         const QString &amount)
+    AddParsonTransactionScreen *addThroughForm(PersonDetailScreen &detail, const QString &type,
+                                               const QString &amount)
     {
         QTest::mouseClick(detail.addButton(), Qt::LeftButton);
         auto *form = lastPage<AddParsonTransactionScreen>();
@@ -121,7 +121,7 @@ TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAnd
     EXPECT_EQ(detail->balanceText(), QStringLiteral("0"));
     EXPECT_TRUE(detail->showsEmptyHistory());
 
-    auto *given = addEntry(*detail, QStringLiteral("given"), QStringLiteral("500"));
+    auto *given = addThroughForm(*detail, QStringLiteral("given"), QStringLiteral("500"));
     ASSERT_NE(given, nullptr);
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Transaction added"));
     closePage(given);
@@ -130,7 +130,8 @@ TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAnd
     EXPECT_EQ(detail->balanceColor(), LedgerStyle::brand());
     EXPECT_EQ(home.summaryTexts(), (QStringList{"500", "0", "1"}));
 
-    auto *received = addEntry(*detail, QStringLiteral("received"), QStringLiteral("800"));
+    clock.advance(60000);
+    auto *received = addThroughForm(*detail, QStringLiteral("received"), QStringLiteral("800"));
     ASSERT_NE(received, nullptr);
     closePage(received);
     EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Loan"));

@@ -235,7 +235,7 @@ TEST_F(LedgerWalletTest, DetailDeleteReversesTheWalletReloadsAndReports)
     EXPECT_DOUBLE_EQ(detail->currentBalance(), 200);
     EXPECT_DOUBLE_EQ(ledger->summary().totalToReceive, 200);
 
-    dialogs.confirmAnswers = {false, true};
+    answerConfirms({false, true});
     detail->deleteTransaction(entry.id);
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 700);
     detail->deleteTransaction(entry.id);
