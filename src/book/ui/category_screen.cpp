@@ -5,6 +5,7 @@
 #include "book/ui/book_icons.h"
 #include "book/ui/book_style.h"
 #include "book/ui/form_field.h"
+#include "book/ui/open_overlay.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
@@ -296,10 +297,9 @@ CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Categ
             return m_controller->database().categoryNameExists(name, excludeId);
         },
         this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CategoryFormDialog::submitted, this,
             [this, category](const QString &name) { saveCategory(category, name, category.has_value()); });
-    dialog->open();
+    openOverlay(dialog);
     return dialog;
 }
 
@@ -317,8 +317,11 @@ void CategoryScreen::saveCategory(const std::optional<Category> &category, const
             db.addCategory(row);
             AppSnackBar::success(QStringLiteral("Category added"));
         } else {
+            // A reorder since the list was loaded has moved the stored order: keep the stored place.
+            const auto stored = db.getCategoryById(category->id);
+            const Category &base = stored ? *stored : *category;
             db.updateCategory(
-                Category{category->id, name, category->order, category->createdAt, QStringLiteral("active")});
+                Category{category->id, name, base.order, base.createdAt, QStringLiteral("active")});
             AppSnackBar::success(QStringLiteral("Category updated"));
         }
     } catch (const std::exception &e) {

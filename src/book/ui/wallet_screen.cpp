@@ -5,6 +5,7 @@
 #include "book/ui/book_icons.h"
 #include "book/ui/book_style.h"
 #include "book/ui/form_field.h"
+#include "book/ui/open_overlay.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
@@ -502,24 +503,22 @@ void WalletScreen::placeButtons()
 WalletFormDialog *WalletScreen::showAddWalletDialog()
 {
     auto *dialog = new WalletFormDialog(std::nullopt, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &WalletFormDialog::submitted, this,
             [this](const QString &name, double balance) { m_controller->addWallet(name, balance); });
-    dialog->open();
+    openOverlay(dialog);
     return dialog;
 }
 
 WalletFormDialog *WalletScreen::showEditWalletDialog(const Wallet &wallet)
 {
     auto *dialog = new WalletFormDialog(wallet, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const qint64 id = wallet.id;
     const bool isDefault = wallet.isDefault;
     connect(dialog, &WalletFormDialog::submitted, this,
             [this, id, isDefault](const QString &name, double balance) {
                 m_controller->updateWallet(id, isDefault, name, balance);
             });
-    dialog->open();
+    openOverlay(dialog);
     return dialog;
 }
 
@@ -538,10 +537,9 @@ void WalletScreen::showDeleteConfirmation(const Wallet &wallet)
 TransferDialog *WalletScreen::showTransferDialog()
 {
     auto *dialog = new TransferDialog(m_controller, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &TransferDialog::submitted, this,
             [this](qint64 from, qint64 to, double amount) { m_controller->transferFunds(from, to, amount); });
-    dialog->open();
+    openOverlay(dialog);
     return dialog;
 }
 
