@@ -1,18 +1,16 @@
 // The ledger tab and the busiest person's detail on the large book: 2,000 persons with 50,000
-// entries. Point TOLVEN_DOCUMENTS_DIR at a folder holding a generated large book to measure that
-// file; otherwise the book is seeded here through the query layer.
+// entries. Point TOLVEN_DOCUMENTS_DIR at a folder holding a book made by make_large_book to measure
+// that file; otherwise a book with the full ledger is written here first.
 
 #include "core/controller_registry.h"
 #include "db/app_database.h"
-#include "db/companions.h"
+#include "large_book.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/person_detail_controller.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -20,51 +18,19 @@
 namespace {
 
 constexpr int personCount = 2000;
-constexpr int entryCount = 50000;
 
 void seedLargeLedger()
 {
     auto &db = AppDatabase::instance();
     if (!db.getAllPersons().isEmpty())
         return;
-    QRandomGenerator random(7);
-    const qint64 start = 1580000000;
-    db.transaction([&] {
-        QList<qint64> wallets;
-        for (int w = 0; w < 20; ++w) {
-            WalletsCompanion wallet;
-            wallet.name = QStringLiteral("Wallet %1").arg(w);
-            wallet.balance = 100000.0;
-            wallet.isDefault = w == 0;
-            wallet.order = w;
-            wallet.createdAt = Timestamp::fromSecs(start);
-            wallets << db.addWallet(wallet);
-        }
-        QList<qint64> persons;
-        for (int p = 0; p < personCount; ++p) {
-            PersonsCompanion person;
-            person.name = QStringLiteral("Person %1").arg(p);
-            person.phoneNumber = std::optional<QString>(QStringLiteral("01%1").arg(700000000 + p));
-            person.address = std::optional<QString>(QStringLiteral("Road %1, Dhaka").arg(p % 97));
-            person.createdAt = Timestamp::fromSecs(start + p * 3600);
-            persons << db.addPerson(person);
-        }
-        // The first person is the busiest: about a tenth of all entries.
-        for (int e = 0; e < entryCount; ++e) {
-            const qint64 person = e % 10 == 0 ? persons.first() : persons.at(random.bounded(personCount));
-            LedgerTransactionsCompanion entry;
-            entry.personId = person;
-            entry.amount = 10 + random.bounded(500000) / 100.0;
-            entry.type = random.bounded(3) == 0 ? QStringLiteral("received") : QStringLiteral("given");
-            entry.description = std::optional<QString>(QStringLiteral("Entry %1").arg(e));
-            entry.date = Timestamp::fromSecs(start + random.bounded(5 * 365 * 86400));
-            entry.createdAt = entry.date.value();
-            entry.status = e % 25 == 0 ? QStringLiteral("deleted") : QStringLiteral("active");
-            entry.walletId = random.bounded(2) == 0 ? std::optional<qint64>(wallets.at(random.bounded(20)))
-                                                    : std::optional<qint64>();
-            db.addLedgerTransaction(entry);
-        }
-    });
+    // The ledger at full size; the other books smaller, since only the ledger is measured here.
+    LargeBookSizes sizes;
+    sizes.sales = 2'000;
+    sizes.purchases = 500;
+    sizes.entries = 2'000;
+    sizes.returns = 20;
+    LargeBookWriter(db, sizes).write();
 }
 
 PersonWithBalance busiestPerson()
@@ -82,6 +48,12 @@ PersonWithBalance busiestPerson()
 
 void BM_OpenLedgerTab(benchmark::State &state)
 {
+    const auto persons = AppDatabase::instance().getAllPersonsWithBalance().size();
+    if (persons < personCount * 9 / 10) {
+        state.SkipWithError("the large book is not loaded");
+        return;
+    }
+    state.counters["persons"] = double(persons);
     for (auto _ : state) {
         ZedodiHomeScreen home;
         home.resize(420, 800);
@@ -89,8 +61,6 @@ void BM_OpenLedgerTab(benchmark::State &state)
         const QPixmap painted = home.grab();
         benchmark::DoNotOptimize(painted.cacheKey());
         state.PauseTiming();
-        if (home.controller()->allPersons().size() < personCount)
-            state.SkipWithError("the large book is not loaded");
         home.hide();
         ControllerRegistry::instance().resetForTesting();
         state.ResumeTiming();
