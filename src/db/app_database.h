@@ -14,7 +14,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -113,7 +112,6 @@ public:
     // missing wallet is no error.
     void updateWalletBalance(qint64 walletId, bool isIncome, double amount);
 
-
     // ---- lending ledger ----------------------------------------------------------------------------
     QList<Person> getAllPersons();
     std::optional<Person> getPersonById(qint64 id);
@@ -136,7 +134,6 @@ public:
     // Adds (add) or subtracts the amount in one statement; a missing wallet is no error.
     void updateWalletBalanceForLedger(qint64 walletId, bool add, double amount);
 
-
     // ---- settings rows -----------------------------------------------------------------------------
     // Each table's row is the first one a plain select returns; reads answer defaults without one.
     std::optional<AppSetting> getAppSettings();
@@ -150,7 +147,6 @@ public:
     std::optional<InvoiceSetting> getInvoiceSettings();
     void updateInvoiceSettings(const InvoiceSettingsCompanion &values);
     void createDefaultInvoiceSettingsIfNeeded();
-
 
     // ---- trash, restore and wipe --------------------------------------------------------------------
     // Lists of the rows in the trash ("deleted"), newest first.
@@ -195,28 +191,26 @@ private:
     // the due amount in the ledger.
     struct MirrorSource
     {
-        QString title;
-        QString dueDescription;
+        QString title{};
+        QString dueDescription{};
         bool isIncome = false;
-        QString dueType;
-        Timestamp date;
+        QString dueType{};
+        Timestamp date{};
         double paidAmount = 0;
         double dueAmount = 0;
-        std::optional<qint64> walletId;
-        std::optional<qint64> partyId;
-        std::optional<qint64> linkedTransactionId;
-        std::optional<qint64> linkedLedgerTransactionId;
+        std::optional<qint64> walletId{};
+        std::optional<qint64> partyId{};
+        std::optional<qint64> linkedTransactionId{};
+        std::optional<qint64> linkedLedgerTransactionId{};
     };
     struct MirrorEntries
     {
-        std::optional<qint64> transactionId;
-        std::optional<qint64> ledgerTransactionId;
+        std::optional<qint64> transactionId{};
+        std::optional<qint64> ledgerTransactionId{};
     };
     MirrorEntries writeMirrorEntries(const MirrorSource &source);
 
 public:
-
-
     // ---- parties, person mirroring, products --------------------------------------------------------
     // Active parties of one type ("supplier" or "customer"), newest first.
     QList<Party> getAllParties(const QString &type);
@@ -244,7 +238,6 @@ public:
     // is left alone.
     void updateProductStock(qint64 productId, bool add, double quantity);
     int softDeleteProduct(qint64 id);
-
 
     // ---- purchases, sales, items, payments ------------------------------------------------------------
     QList<Sale> getAllSales();
@@ -286,7 +279,6 @@ public:
     SaleWithDetails getSaleWithDetails(qint64 id);
     PurchaseWithDetails getPurchaseWithDetails(qint64 id);
 
-
     // ---- returns --------------------------------------------------------------------------------------
     // Active returns of one type ("sale_return" or "purchase_return"), newest return date first.
     QList<ProductReturn> getAllProductReturns(const QString &returnType);
@@ -307,11 +299,9 @@ public:
     // Throws RecordNotFoundException when no return has the id.
     ProductReturnWithDetails getProductReturnWithDetails(qint64 id);
 
-
     // ---- summaries and statistics ---------------------------------------------------------------------
     PurchaseSalesSummary getPurchaseSalesSummary();
     StockSummary getStockSummary();
-
 
     // ---- document numbers -----------------------------------------------------------------------------
     // The number the next document of a kind gets, writing nothing: prefix and counter padded to two
@@ -324,7 +314,6 @@ public:
     QString generateAndIncrementSaleInvoiceNumber();
     QString generateAndIncrementPurchaseInvoiceNumber();
     QString generateAndIncrementReturnInvoiceNumber();
-
 
 private:
     AppDatabase();

@@ -9,8 +9,8 @@
 // One line of a sale with its product, looked up whatever its status; no product when the row is gone.
 struct SaleItemWithProduct
 {
-    SaleItem item;
-    std::optional<Product> product;
+    SaleItem item{};
+    std::optional<Product> product{};
 
     friend bool operator==(const SaleItemWithProduct &, const SaleItemWithProduct &) = default;
 };
@@ -18,34 +18,34 @@ struct SaleItemWithProduct
 // A sale with its customer (any status) and its lines, oldest first.
 struct SaleWithDetails
 {
-    Sale sale;
-    std::optional<Party> customer;
-    QList<SaleItemWithProduct> items;
+    Sale sale{};
+    std::optional<Party> customer{};
+    QList<SaleItemWithProduct> items{};
 
     friend bool operator==(const SaleWithDetails &, const SaleWithDetails &) = default;
 };
 
 struct PurchaseItemWithProduct
 {
-    PurchaseItem item;
-    std::optional<Product> product;
+    PurchaseItem item{};
+    std::optional<Product> product{};
 
     friend bool operator==(const PurchaseItemWithProduct &, const PurchaseItemWithProduct &) = default;
 };
 
 struct PurchaseWithDetails
 {
-    Purchase purchase;
-    std::optional<Party> supplier;
-    QList<PurchaseItemWithProduct> items;
+    Purchase purchase{};
+    std::optional<Party> supplier{};
+    QList<PurchaseItemWithProduct> items{};
 
     friend bool operator==(const PurchaseWithDetails &, const PurchaseWithDetails &) = default;
 };
 
 struct ProductReturnItemWithProduct
 {
-    ProductReturnItem item;
-    std::optional<Product> product;
+    ProductReturnItem item{};
+    std::optional<Product> product{};
 
     friend bool operator==(const ProductReturnItemWithProduct &,
                            const ProductReturnItemWithProduct &) = default;
@@ -54,8 +54,8 @@ struct ProductReturnItemWithProduct
 // A return's party (any status) and its lines, oldest first.
 struct ProductReturnWithDetails
 {
-    std::optional<Party> party;
-    QList<ProductReturnItemWithProduct> items;
+    std::optional<Party> party{};
+    QList<ProductReturnItemWithProduct> items{};
 
     friend bool operator==(const ProductReturnWithDetails &, const ProductReturnWithDetails &) = default;
 };
