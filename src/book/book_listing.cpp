@@ -3,7 +3,7 @@
 #include "book/amount_text.h"
 #include "book/transaction_controller.h"
 
-#include <algorithm>
+#include <QRegularExpression>
 
 QString BookListing::amountSearchText(double amount)
 {
@@ -13,50 +13,69 @@ QString BookListing::amountSearchText(double amount)
 BookListing BookListing::build(const TransactionController &controller, const QString &query)
 {
     BookListing listing;
-    QList<Transaction> viewEntries = controller.getFilteredTransactionsByMonth();
+    listing.m_source = controller.transactions();
+    const QList<qsizetype> viewEntries = controller.filteredIndexes();
     const auto categoryId = controller.selectedCategoryId();
 
-    listing.entries.reserve(viewEntries.size());
+    listing.m_order.reserve(viewEntries.size());
     if (query.isEmpty()) {
-        for (Transaction &t : viewEntries)
-            if (!categoryId || t.categoryId == categoryId)
-                listing.entries.append(std::move(t));
+        for (qsizetype i : viewEntries)
+            if (!categoryId || listing.m_source.at(i).categoryId == categoryId)
+                listing.m_order.append(i);
     } else {
+        // An amount's text holds only digits, a point and a minus sign: other queries never match
+        // one, and the amounts need not be written out.
+        static const QRegularExpression amountLike(QStringLiteral(R"(^[0-9.\-]+$)"));
+        const bool mayMatchAmount = amountLike.match(query).hasMatch();
         // Titles that start with the query come first; each group keeps the newest-first order.
-        QList<Transaction> others;
-        for (Transaction &t : viewEntries) {
+        QList<qsizetype> others;
+        static const QString untitled;
+        for (qsizetype i : viewEntries) {
+            const Transaction &t = listing.m_source.at(i);
             if (categoryId && t.categoryId != categoryId)
                 continue;
-            const QString title = t.title ? t.title->toLower() : QString();
-            if (title.startsWith(query))
-                listing.entries.append(std::move(t));
-            else if (title.contains(query) || amountSearchText(t.amount).contains(query))
-                others.append(std::move(t));
+            const QString &title = t.title ? *t.title : untitled;
+            if (title.startsWith(query, Qt::CaseInsensitive))
+                listing.m_order.append(i);
+            else if (title.contains(query, Qt::CaseInsensitive) ||
+                     (mayMatchAmount && amountSearchText(t.amount).contains(query)))
+                others.append(i);
         }
-        listing.entries.append(std::move(others));
+        listing.m_order.append(others);
     }
 
-    // Entries mostly come in runs of one day: the day window is recomputed only when an entry
-    // falls outside the last one.
-    listing.days.reserve(listing.entries.size());
+    // Entries mostly come in runs of one day: the day window is recomputed, and the day's totals
+    // looked up, only when an entry falls outside the last one.
+    listing.m_days.reserve(listing.m_order.size());
     qint64 windowStart = 1;
     qint64 windowEnd = 0;
     QDate day;
-    for (const Transaction &t : listing.entries) {
+    DayTotals run;
+    auto flush = [&] {
+        if (!day.isValid())
+            return;
+        DayTotals &totals = listing.m_dayTotals[day];
+        totals.income += run.income;
+        totals.expense += run.expense;
+        run = {};
+    };
+    for (qsizetype i : std::as_const(listing.m_order)) {
+        const Transaction &t = listing.m_source.at(i);
         const qint64 secs = t.date.secs();
         if (secs < windowStart || secs > windowEnd) {
+            flush();
             day = QDateTime::fromSecsSinceEpoch(secs).date();
             std::tie(windowStart, windowEnd) = TransactionController::dayWindow(QDateTime(day, QTime(12, 0)));
         }
-        listing.days.append(day);
-        DayTotals &totals = listing.dayTotals[day];
+        listing.m_days.append(day);
         if (t.isIncome) {
-            totals.income += t.amount;
-            listing.income += t.amount;
+            run.income += t.amount;
+            listing.m_income += t.amount;
         } else {
-            totals.expense += t.amount;
-            listing.expense += t.amount;
+            run.expense += t.amount;
+            listing.m_expense += t.amount;
         }
     }
+    flush();
     return listing;
 }

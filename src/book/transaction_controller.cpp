@@ -172,7 +172,7 @@ void TransactionController::changeSelectedDay(const QDateTime &date)
     calculateTodaySummary();
 }
 
-QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
+QList<qsizetype> TransactionController::filteredIndexes() const
 {
     std::optional<std::pair<qint64, qint64>> window;
     if (m_summaryView == QLatin1String("month"))
@@ -180,9 +180,10 @@ QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
     else if (m_summaryView == QLatin1String("today"))
         window = dayWindow(m_selectedDate);
 
-    QList<Transaction> result;
+    QList<qsizetype> result;
     result.reserve(m_transactions.size());
-    for (const Transaction &t : m_transactions) {
+    for (qsizetype i = 0; i < m_transactions.size(); ++i) {
+        const Transaction &t = m_transactions.at(i);
         if (window) {
             const qint64 secs = t.date.secs();
             if (secs < window->first || secs > window->second || t.status != kActive)
@@ -190,8 +191,18 @@ QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
         }
         if (m_selectedWalletId && t.walletId != m_selectedWalletId)
             continue;
-        result.append(t);
+        result.append(i);
     }
+    return result;
+}
+
+QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
+{
+    QList<Transaction> result;
+    const QList<qsizetype> indexes = filteredIndexes();
+    result.reserve(indexes.size());
+    for (qsizetype i : indexes)
+        result.append(m_transactions.at(i));
     return result;
 }
 

@@ -53,6 +53,8 @@ public:
 
     // The entries of the current view (and wallet filter), newest first, as a new list.
     QList<Transaction> getFilteredTransactionsByMonth() const;
+    // The same entries as positions in transactions().
+    QList<qsizetype> filteredIndexes() const;
     double totalWalletBalance() const;
     std::optional<QString> getWalletName(std::optional<qint64> walletId) const;
     std::optional<QString> getCategoryName(std::optional<qint64> categoryId) const;

@@ -36,7 +36,7 @@ TEST_F(BookFiguresTest, DayWindowRunsFromMidnightTo235959Local)
     EXPECT_DOUBLE_EQ(book->todayIncome(), 30);
     EXPECT_DOUBLE_EQ(book->todayExpense(), 40);
     const BookListing searched = BookListing::build(*book, QStringLiteral("zzz"));
-    EXPECT_TRUE(searched.entries.isEmpty());
+    EXPECT_TRUE(searched.isEmpty());
     EXPECT_DOUBLE_EQ(book->todayIncome(), 30);
 }
 
@@ -102,14 +102,16 @@ TEST_F(BookFiguresTest, ListingGroupsByDayWithWholeDayTotals)
     reloadAll();
 
     const BookListing listing = BookListing::build(*book, QString());
-    ASSERT_EQ(listing.entries.size(), 3);
-    EXPECT_EQ(listing.entries.at(0).title, QStringLiteral("Dinner"));
-    EXPECT_EQ(listing.days, (QList<QDate>{QDate(2025, 3, 5), QDate(2025, 3, 5), QDate(2025, 3, 4)}));
-    EXPECT_DOUBLE_EQ(listing.dayTotals.value(QDate(2025, 3, 5)).income, 100);
-    EXPECT_DOUBLE_EQ(listing.dayTotals.value(QDate(2025, 3, 5)).expense, 40);
-    EXPECT_DOUBLE_EQ(listing.dayTotals.value(QDate(2025, 3, 4)).expense, 25);
-    EXPECT_DOUBLE_EQ(listing.income, 100);
-    EXPECT_DOUBLE_EQ(listing.expense, 65);
+    ASSERT_EQ(listing.size(), 3);
+    EXPECT_EQ(listing.entry(0).title, QStringLiteral("Dinner"));
+    EXPECT_EQ(listing.day(0), QDate(2025, 3, 5));
+    EXPECT_EQ(listing.day(1), QDate(2025, 3, 5));
+    EXPECT_EQ(listing.day(2), QDate(2025, 3, 4));
+    EXPECT_DOUBLE_EQ(listing.dayTotals(QDate(2025, 3, 5)).income, 100);
+    EXPECT_DOUBLE_EQ(listing.dayTotals(QDate(2025, 3, 5)).expense, 40);
+    EXPECT_DOUBLE_EQ(listing.dayTotals(QDate(2025, 3, 4)).expense, 25);
+    EXPECT_DOUBLE_EQ(listing.income(), 100);
+    EXPECT_DOUBLE_EQ(listing.expense(), 65);
 }
 
 TEST_F(BookFiguresTest, SearchPutsTitlesStartingWithTheQueryFirst)
@@ -123,8 +125,8 @@ TEST_F(BookFiguresTest, SearchPutsTitlesStartingWithTheQueryFirst)
 
     auto titles = [](const BookListing &l) {
         QStringList out;
-        for (const auto &t : l.entries)
-            out << t.title.value_or(QStringLiteral("-"));
+        for (qsizetype i = 0; i < l.size(); ++i)
+            out << l.entry(i).title.value_or(QStringLiteral("-"));
         return out;
     };
     EXPECT_EQ(titles(BookListing::build(*book, QStringLiteral("rent"))),
@@ -132,9 +134,9 @@ TEST_F(BookFiguresTest, SearchPutsTitlesStartingWithTheQueryFirst)
     // Whole amounts read "1500.0", so "0" finds them, and grouping separators find nothing.
     EXPECT_EQ(titles(BookListing::build(*book, QStringLiteral("0"))),
               (QStringList{QStringLiteral("-"), QStringLiteral("Tips"), QStringLiteral("Rent")}));
-    EXPECT_TRUE(BookListing::build(*book, QStringLiteral("1,500")).entries.isEmpty());
-    EXPECT_TRUE(BookListing::build(*book, QStringLiteral("rent ")).entries.isEmpty());
-    EXPECT_EQ(BookListing::build(*book, QStringLiteral("12.5")).entries.size(), 1);
+    EXPECT_TRUE(BookListing::build(*book, QStringLiteral("1,500")).isEmpty());
+    EXPECT_TRUE(BookListing::build(*book, QStringLiteral("rent ")).isEmpty());
+    EXPECT_EQ(BookListing::build(*book, QStringLiteral("12.5")).size(), 1);
 
     book->setSelectedCategoryId(food);
     EXPECT_EQ(titles(BookListing::build(*book, QString())), QStringList{QStringLiteral("Tips")});

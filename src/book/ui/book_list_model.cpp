@@ -13,7 +13,7 @@ void BookListModel::setListing(BookListing listing)
 
 int BookListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_listing.entries.size()) * 2;
+    return parent.isValid() ? 0 : int(m_listing.size()) * 2;
 }
 
 BookListModel::RowKind BookListModel::kindAt(int row) const
@@ -23,7 +23,7 @@ BookListModel::RowKind BookListModel::kindAt(int row) const
     if (row % 2 == 1)
         return RowKind::Card;
     const int k = row / 2;
-    return m_listing.days.at(k - 1) == m_listing.days.at(k) ? RowKind::Gap : RowKind::Header;
+    return m_listing.day(k - 1) == m_listing.day(k) ? RowKind::Gap : RowKind::Header;
 }
 
 int BookListModel::entryIndexAt(int row) const
@@ -33,8 +33,8 @@ int BookListModel::entryIndexAt(int row) const
 
 int BookListModel::cardRowOf(qint64 id) const
 {
-    for (int i = 0; i < m_listing.entries.size(); ++i)
-        if (m_listing.entries.at(i).id == id)
+    for (int i = 0; i < m_listing.size(); ++i)
+        if (m_listing.entry(i).id == id)
             return 2 * i + 1;
     return -1;
 }

@@ -35,9 +35,9 @@ public:
     RowKind kindAt(int row) const;
     // The entry a card shows, or the entry whose day a header introduces.
     int entryIndexAt(int row) const;
-    const Transaction &entryAt(int row) const { return m_listing.entries.at(entryIndexAt(row)); }
-    QDate dayAt(int row) const { return m_listing.days.at(entryIndexAt(row)); }
-    BookListing::DayTotals totalsAt(int row) const { return m_listing.dayTotals.value(dayAt(row)); }
+    const Transaction &entryAt(int row) const { return m_listing.entry(entryIndexAt(row)); }
+    QDate dayAt(int row) const { return m_listing.day(entryIndexAt(row)); }
+    BookListing::DayTotals totalsAt(int row) const { return m_listing.dayTotals(dayAt(row)); }
     // The card row of the entry with this id, or -1.
     int cardRowOf(qint64 id) const;
 

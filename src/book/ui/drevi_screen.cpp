@@ -393,8 +393,8 @@ void DreviScreen::refreshSummary()
         income = m_controller->todayIncome();
         expense = m_controller->todayExpense();
     } else {
-        income = m_model->listing().income;
-        expense = m_model->listing().expense;
+        income = m_model->listing().income();
+        expense = m_model->listing().expense();
     }
     const QStringList texts{toFormattedString(income), toFormattedString(expense),
                             toFormattedString(m_controller->totalWalletBalance())};
