@@ -43,6 +43,7 @@ Application::Application(bool installSystemPorts)
     m_notices = std::make_unique<SnackBarNotices>(m_window->pageArea(), [] { return AppTheme::isDark(); });
     m_dialogs = std::make_unique<WidgetDialogs>(m_window->pageArea());
     m_fileDialogs = std::make_unique<WidgetFileDialogs>(m_window.get());
+    connect(m_window.get(), &MainWindow::backRequested, m_navigator, &PageNavigator::requestBack);
     Ports::setNavigator(m_navigator);
     Ports::setNotices(m_notices.get());
     Ports::setDialogs(m_dialogs.get());

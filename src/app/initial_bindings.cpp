@@ -1,13 +1,13 @@
 #include "app/initial_bindings.h"
 
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
 #include "core/controller_registry.h"
 #include "shell/calculator_controller.h"
 #include "shell/connectivity_controller.h"
+#include "shell/settings_controller.h"
 #include "shell/standins/auth_controller.h"
-#include "shell/standins/online_backup_service.h"
 #include "shell/standins/purchase_sales_controller.h"
-#include "shell/standins/settings_controller.h"
-#include "shell/standins/unified_import_export_controller.h"
 
 // The order is fixed by what the constructors look up: the import/export controller takes the
 // backup service, the account controller takes the import/export and settings controllers.

@@ -142,6 +142,16 @@ void PageNavigator::back()
     emit routeChanged(m_pages.last().name);
 }
 
+void PageNavigator::requestBack()
+{
+    if (closeDialog())
+        return;
+    if (auto *handler = dynamic_cast<BackRequestHandler *>(currentPage());
+        handler && handler->handleBackRequest())
+        return;
+    back();
+}
+
 QString PageNavigator::currentRoute() const
 {
     if (m_building)

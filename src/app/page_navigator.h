@@ -36,6 +36,9 @@ public:
     void offAllNamed(const QString &route, const QVariantMap &arguments = {}) override;
     void push(const QString &name, PageBuilder builder, const QVariantMap &arguments = {}) override;
     void back() override;
+    // The user's back action: closes an open dialog, else asks a page that is a
+    // BackRequestHandler, else goes back.
+    void requestBack();
 
     QString currentRoute() const override;
     QVariantMap arguments() const override;

@@ -97,6 +97,16 @@ signals:
     void routeChanged(const QString &route);
 };
 
+// A page that decides itself what the user's back action (Alt+Left, the back key) does, such as the
+// home page's exit dialog. Navigator::back() called by code is not asked.
+class BackRequestHandler
+{
+public:
+    virtual ~BackRequestHandler() = default;
+    // true: handled here, the page stays; false: the page closes as usual.
+    virtual bool handleBackRequest() = 0;
+};
+
 // ---- Clock ---------------------------------------------------------------------------------------
 
 class Clock

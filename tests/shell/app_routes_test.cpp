@@ -204,3 +204,36 @@ TEST_F(AppRoutesTest, APageThatFailsToBuildLeavesThePagesAsTheyWere)
 } // namespace
 
 #include "app_routes_test.moc"
+
+namespace {
+
+class GuardedPage : public QWidget, public BackRequestHandler
+{
+public:
+    bool handleBackRequest() override
+    {
+        ++asked;
+        return keep;
+    }
+    int asked = 0;
+    bool keep = true;
+};
+
+TEST_F(AppRoutesTest, TheUsersBackActionAsksAGuardedPageFirst)
+{
+    GuardedPage *guarded = nullptr;
+    pages->offAllNamed("/");
+    pages->push("guarded", [&] { return guarded = new GuardedPage; });
+    pages->requestBack();
+    EXPECT_EQ(guarded->asked, 1);
+    EXPECT_EQ(pages->currentRoute(), "guarded");
+    guarded->keep = false;
+    pages->requestBack();
+    EXPECT_EQ(pages->currentRoute(), "/");
+    // Code that closes a page is not asked.
+    pages->push("guarded", [&] { return guarded = new GuardedPage; });
+    pages->back();
+    EXPECT_EQ(pages->currentRoute(), "/");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "shell/ui/calculator_wrapper.h"
 
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@ MainWindow::MainWindow(QWidget *parent)
     layout->addWidget(m_pages);
     // The calculator keyboard docks below every page and dialog.
     setCentralWidget(new CalculatorWrapper(m_pageArea));
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::backRequested);
     resize(1100, 720);
     setMinimumSize(420, 560);
 }

@@ -16,6 +16,10 @@ public:
     QStackedWidget *pageStack() const { return m_pages; }
     QWidget *pageArea() const { return m_pageArea; }
 
+signals:
+    // The user's back action (Alt+Left or the back key).
+    void backRequested();
+
 private:
     QWidget *m_pageArea;
     QStackedWidget *m_pages;

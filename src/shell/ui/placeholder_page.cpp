@@ -23,6 +23,7 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &note, QWid
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 16, 0);
     auto *back = new QToolButton;
+    m_back = back;
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setFont(AppTheme::font(TextStyle::TitleMedium));
@@ -41,4 +42,11 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &note, QWid
     body->setProperty("role", QStringLiteral("muted"));
     body->setFont(AppTheme::font(TextStyle::BodyLarge));
     layout->addWidget(body, 1);
+}
+
+void PlaceholderPage::showEvent(QShowEvent *event)
+{
+    // A page with nothing below it has nowhere to go back to.
+    m_back->setVisible(Ports::navigator().stack().size() > 1);
+    QWidget::showEvent(event);
 }

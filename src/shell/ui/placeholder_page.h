@@ -13,6 +13,10 @@ public:
 
     QString title() const { return m_title; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString m_title;
+    QWidget *m_back;
 };
