@@ -214,9 +214,7 @@ template <class F> void runOnFreshBooks(benchmark::State &state, F op)
         state.ResumeTiming();
         op();
     }
-    state.PauseTiming();
     freshBook();
-    state.ResumeTiming();
 }
 
 void BM_EmptyAllTrash(benchmark::State &state)

@@ -6,17 +6,21 @@
 
 namespace {
 
-// Each index serves a list order, a grouped figure or a foreign-key check that the large-book
-// benchmark showed to be slow without it. Table definitions stay as the file format fixes them.
+// Each index serves a list order, a total or a foreign-key check that the large-book benchmark
+// showed to be slow without it. Table definitions stay as the file format fixes them.
 constexpr const char *kIndexStatements[] = {
-    // Book, ledger and trade lists: rows of one status, newest first.
+    // Lists of one status, newest first, read in index order instead of sorted afterwards.
     R"(CREATE INDEX IF NOT EXISTS "idx_transactions_status_date" ON "transactions" ("status", "date"))",
-    R"(CREATE INDEX IF NOT EXISTS "idx_persons_status_created_at" ON "persons" ("status", "created_at"))",
     R"(CREATE INDEX IF NOT EXISTS "idx_sales_status_sale_date" ON "sales" ("status", "sale_date"))",
     R"(CREATE INDEX IF NOT EXISTS "idx_purchases_status_purchase_date" ON "purchases" ("status", "purchase_date"))",
-    R"(CREATE INDEX IF NOT EXISTS "idx_products_status_created_at" ON "products" ("status", "created_at"))",
-    // A person's entries, and the grouped balances of all persons.
-    R"(CREATE INDEX IF NOT EXISTS "idx_ledger_transactions_person_status" ON "ledger_transactions" ("person_id", "status"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_persons_status_created_at" ON "persons" ("status", "created_at"))",
+    // Totals: covering indexes, so a sum reads the index alone. An index on the status alone would make
+    // SQLite fetch every row through it, slower than reading the table.
+    R"(CREATE INDEX IF NOT EXISTS "idx_transactions_status_totals" ON "transactions" ("status", "is_income", "amount"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_sales_status_totals" ON "sales" ("status", "total_amount", "due_amount", "vat_amount"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_purchases_status_totals" ON "purchases" ("status", "total_amount", "due_amount", "vat_amount"))",
+    // A person's entries, and the grouped balances of all persons (covering: no table reads).
+    R"(CREATE INDEX IF NOT EXISTS "idx_ledger_transactions_person_status" ON "ledger_transactions" ("person_id", "status", "type", "amount"))",
     // The mirror person of a party, and the foreign-key check when a party is removed.
     R"(CREATE INDEX IF NOT EXISTS "idx_persons_party_id" ON "persons" ("party_id"))",
     // Lines of one document, and the cascades when a document or a product is removed.
