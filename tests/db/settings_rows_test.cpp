@@ -213,3 +213,19 @@ TEST_F(SettingsRowsTest, RefusedSettingsWritesLeaveTheTableAsItWas)
         std::exception);
     EXPECT_EQ(db.getInvoiceSettings(), stored);
 }
+
+TEST_F(SettingsRowsTest, TheWipeKeepsTheBackupSwitchesAndDropsTheInvoiceSettings)
+{
+    db.setAutoOnlineBackup(false);
+    db.setAutoOfflineBackup(true);
+    db.createDefaultInvoiceSettingsIfNeeded();
+    const qint64 oldInvoiceRow = db.getInvoiceSettings()->id;
+
+    db.deleteFullDatabase();
+    EXPECT_FALSE(db.getAutoOnlineBackup());
+    EXPECT_TRUE(db.getAutoOfflineBackup());
+    EXPECT_FALSE(db.getInvoiceSettings().has_value());
+
+    db.createDefaultInvoiceSettingsIfNeeded();
+    EXPECT_GT(db.getInvoiceSettings()->id, oldInvoiceRow) << "ids are not handed out again";
+}
