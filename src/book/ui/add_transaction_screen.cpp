@@ -252,6 +252,8 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
                                        BookIcons::icon(BookIcons::Shape::Amount, BookStyle::grey()), form);
     m_amount->setObjectName(QStringLiteral("amountField"));
+    // The field draws its own outline and label; the theme's line-edit border would double it.
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:transparent;}"));
     m_amountError = errorLabel(form);
     auto *amountBox = new QVBoxLayout;
     amountBox->setSpacing(4);
@@ -263,7 +265,7 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
     m_description->setTabChangesFocus(true);
-    m_description->setMinimumHeight(48);
+    m_description->setMinimumHeight(60);
     m_description->setMaximumHeight(160);
     m_descriptionError = errorLabel(form);
     auto *descriptionBox = new QVBoxLayout;

@@ -29,7 +29,8 @@ QColor grey()
 
 bool isDark(const QWidget *widget)
 {
-    return widget && widget->palette().color(QPalette::Window).lightness() < 128;
+    // The window's palette: the book's own style sheets make some backgrounds transparent.
+    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
 }
 
 QColor cardBackground(const QWidget *widget)
@@ -102,18 +103,18 @@ QString chosenMonthCell(const QWidget *)
 QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool tinted)
 {
     if (chosen)
-        return QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:14px;color:white;"
+        return QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:12px;color:white;"
                               "font-weight:600;padding:3px 12px;font-size:13px;}")
             .arg(rgba(chosenColor));
     if (tinted)
         return QStringLiteral(
-                   "QPushButton{background:%1;border:1px solid transparent;border-radius:14px;color:%2;"
+                   "QPushButton{background:%1;border:1px solid transparent;border-radius:12px;color:%2;"
                    "padding:3px 12px;font-size:13px;}QPushButton:hover{background:%3;}")
             .arg(rgba(tint(brand(), 28)),
                  rgba(isDark(widget) ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61)),
                  rgba(tint(brand(), 55)));
     return QStringLiteral(
-               "QPushButton{background:transparent;border:1px solid %1;border-radius:14px;color:%2;"
+               "QPushButton{background:transparent;border:1px solid %1;border-radius:12px;color:%2;"
                "padding:3px 12px;font-size:13px;}QPushButton:hover{background:%3;}")
         .arg(rgba(tint(grey(), 160)),
              rgba(isDark(widget) ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61)),

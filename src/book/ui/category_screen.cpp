@@ -93,7 +93,7 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!model)
         return;
     const Category &c = model->categoryAt(index.row());
-    const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+    const bool dark = BookStyle::isDark(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);

@@ -538,7 +538,8 @@ void DreviScreen::restyle()
 void DreviScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_summaryCard) {
+    // Theme changes that arrive while the screen is still being built wait for its end.
+    if (event->type() == QEvent::PaletteChange && m_addButton) {
         restyle();
         refreshSummary();
         refreshWalletTiles();
@@ -568,7 +569,7 @@ bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
             openWalletScreen();
         return false;
     }
-    if (watched == m_list->viewport()) {
+    if (m_list && watched == m_list->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *mouse = static_cast<QMouseEvent *>(event);

@@ -32,9 +32,10 @@ QFont sized(const QFont &base, qreal pixelSize, int weight = QFont::Normal)
     return f;
 }
 
+// The view's own palette: a style sheet may have made the item's base colour transparent.
 bool darkView(const QStyleOptionViewItem &option)
 {
-    return option.palette.color(QPalette::Base).lightness() < 128;
+    return BookStyle::isDark(option.widget);
 }
 
 } // namespace

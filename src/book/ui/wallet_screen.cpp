@@ -116,7 +116,7 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!model)
         return;
     const Wallet &w = model->walletAt(index.row());
-    const bool dark = option.palette.color(QPalette::Base).lightness() < 128;
+    const bool dark = BookStyle::isDark(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);

@@ -1,0 +1,135 @@
+// Pictures of the book's screens for the project's documentation. Runs only when
+// TOLVEN_SCREENSHOTS_DIR names a folder; the pictures land there as book-*.png.
+
+#include "book/ui/add_transaction_screen.h"
+#include "book/ui/category_screen.h"
+#include "book/ui/drevi_screen.h"
+#include "book/ui/month_picker_dialog.h"
+#include "book/ui/wallet_screen.h"
+#include "book_fixture.h"
+#include "shell/calculator_controller.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/calculator_text_field.h"
+#include "shell/ui/calculator_wrapper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+
+class BookScreenshots : public BookTest
+{
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("TOLVEN_SCREENSHOTS_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "TOLVEN_SCREENSHOTS_DIR is not set";
+        BookTest::SetUp();
+        registry().put<CalculatorController>(true);
+        clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(18, 30)));
+    }
+    void TearDown() override
+    {
+        if (folder.isEmpty())
+            return;
+        AppTheme::apply(*qApp, false);
+        BookTest::TearDown();
+    }
+
+    void fill()
+    {
+        const qint64 cash = addWalletRow(QStringLiteral("নগদ"), 12500, true, 0);
+        const qint64 bkash = addWalletRow(QStringLiteral("bKash"), 3250.5, false, 1);
+        const qint64 bank = addWalletRow(QStringLiteral("ব্যাংক"), -2000, false, 2);
+        const qint64 food = addCategoryRow(QStringLiteral("খাবার"), 0);
+        const qint64 rent = addCategoryRow(QStringLiteral("বাড়ি ভাড়া"), 1);
+        const qint64 salary = addCategoryRow(QStringLiteral("Salary"), 2);
+        addCategoryRow(QStringLiteral("যাতায়াত"), 3);
+        const QDate today(2025, 3, 12);
+        addEntryRow(45000, true, QDateTime(today, QTime(9, 15)), bank, QStringLiteral("মাসিক বেতন"), salary);
+        addEntryRow(640, false, QDateTime(today, QTime(13, 5)), cash, QStringLiteral("বাজার খরচ"), food);
+        addEntryRow(120, false, QDateTime(today, QTime(17, 40)), bkash, QStringLiteral("রিকশা ভাড়া"));
+        addEntryRow(15000, false, QDateTime(today.addDays(-1), QTime(10, 0)), bank,
+                    QStringLiteral("দোকান ভাড়া"), rent);
+        addEntryRow(1234.5, true, QDateTime(today.addDays(-1), QTime(20, 30)), bkash,
+                    QStringLiteral("Commission"));
+        addEntryRow(85, false, QDateTime(today.addDays(-3), QTime(8, 0)), cash, std::nullopt, food);
+        reloadAll();
+        book->changeSelectedDay(clock.now());
+    }
+
+    void save(QWidget &widget, const QString &name)
+    {
+        QTest::qWait(300);
+        widget.grab().save(QDir(folder).filePath(QStringLiteral("book-%1.png").arg(name)));
+    }
+
+    QString folder;
+};
+
+TEST_F(BookScreenshots, BookTab)
+{
+    for (bool dark : {false, true}) {
+        AppTheme::apply(*qApp, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        {
+            DreviScreen empty;
+            empty.resize(420, 820);
+            empty.show();
+            save(empty, QStringLiteral("tab-empty-") + theme);
+        }
+    }
+    fill();
+    for (bool dark : {false, true}) {
+        AppTheme::apply(*qApp, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        DreviScreen screen;
+        screen.resize(420, 820);
+        screen.show();
+        save(screen, QStringLiteral("tab-") + theme);
+    }
+}
+
+TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
+{
+    fill();
+    for (bool dark : {false, true}) {
+        AppTheme::apply(*qApp, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto *entry = new AddTransactionScreen(std::nullopt);
+        CalculatorWrapper wrapper(entry);
+        wrapper.resize(420, 820);
+        wrapper.show();
+        entry->setIncome(false);
+        entry->descriptionField()->setPlainText(QStringLiteral("বাজার খরচ"));
+        entry->amountField()->setFocus();
+        QTest::keyClicks(entry->amountField(), QStringLiteral("640+85"));
+        save(wrapper, QStringLiteral("entry-") + theme);
+
+        WalletScreen wallets;
+        wallets.resize(420, 820);
+        wallets.show();
+        save(wallets, QStringLiteral("wallets-") + theme);
+
+        CategoryScreen categories;
+        categories.resize(420, 820);
+        categories.show();
+        save(categories, QStringLiteral("categories-") + theme);
+    }
+    AppTheme::apply(*qApp, false);
+    DreviScreen screen;
+    screen.resize(420, 820);
+    screen.show();
+    auto *picker = new MonthPickerDialog(book->selectedDate(), &screen);
+    picker->setGeometry(screen.rect());
+    picker->show();
+    save(screen, QStringLiteral("month-picker"));
+    delete picker;
+    WalletScreen wallets;
+    wallets.resize(420, 820);
+    wallets.show();
+    auto *transfer = wallets.showTransferDialog();
+    save(wallets, QStringLiteral("transfer"));
+    transfer->reject();
+}
