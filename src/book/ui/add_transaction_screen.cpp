@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScroller>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -252,8 +254,6 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
                                        BookIcons::icon(BookIcons::Shape::Amount, BookStyle::grey()), form);
     m_amount->setObjectName(QStringLiteral("amountField"));
-    // The field draws its own outline and label; the theme's line-edit border would double it.
-    m_amount->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:transparent;}"));
     m_amountError = errorLabel(form);
     auto *amountBox = new QVBoxLayout;
     amountBox->setSpacing(4);
@@ -265,8 +265,7 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
     m_description->setTabChangesFocus(true);
-    m_description->setMinimumHeight(60);
-    m_description->setMaximumHeight(160);
+    m_description->setFixedHeight(64);
     m_descriptionError = errorLabel(form);
     auto *descriptionBox = new QVBoxLayout;
     descriptionBox->setSpacing(4);
@@ -294,9 +293,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
 
     // The description grows with its text, up to a limit.
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        const int lines = int(m_description->document()->size().height());
+        int lines = 0;
+        for (QTextBlock block = m_description->document()->begin(); block.isValid(); block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
         m_description->setFixedHeight(
-            std::clamp(lines * m_description->fontMetrics().lineSpacing() + 26, 48, 160));
+            std::clamp(lines * m_description->fontMetrics().lineSpacing() + 40, 64, 160));
     });
     connect(m_save, &QPushButton::clicked, this, &AddTransactionScreen::saveTransaction);
     connect(m_dateButton, &QPushButton::clicked, this, &AddTransactionScreen::selectDate);
@@ -364,8 +365,7 @@ void AddTransactionScreen::refreshKind()
                             .arg(BookStyle::rgba(BookStyle::tint(accent, 150))));
     m_categories->setAccent(accent);
     m_wallets->setAccent(accent);
-    m_amount->setStyleSheet(
-        QStringLiteral("CalculatorTextField:focus{border:2px solid %1;}").arg(accent.name()));
+    m_amount->setAccentColor(accent);
     refreshDateTime();
 }
 

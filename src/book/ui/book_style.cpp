@@ -88,7 +88,7 @@ QString monthCell(const QWidget *widget)
 {
     return QStringLiteral(
                "QPushButton{background:%1;border:2px solid transparent;border-radius:10px;color:%2;"
-               "padding:4px;font-size:14px;}"
+               "padding:4px;font-size:14px;font-weight:normal;}"
                "QPushButton:hover{background:%3;}")
         .arg(rgba(tint(grey(), isDark(widget) ? 50 : 30)), rgba(textColor(widget)), rgba(tint(grey(), 70)));
 }

@@ -22,10 +22,7 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     auto *title = new QLabel(QStringLiteral("Select Month"), card);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 3);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
     layout->addWidget(title);
 
     auto *yearRow = new QHBoxLayout;
@@ -38,10 +35,7 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     }
     m_yearLabel = new QLabel(card);
     m_yearLabel->setAlignment(Qt::AlignCenter);
-    QFont yearFont = m_yearLabel->font();
-    yearFont.setPointSizeF(yearFont.pointSizeF() + 4);
-    yearFont.setBold(true);
-    m_yearLabel->setFont(yearFont);
+    m_yearLabel->setStyleSheet(QStringLiteral("font-size:22px;font-weight:bold;"));
     yearRow->addWidget(m_previousYear);
     yearRow->addWidget(m_yearLabel, 1);
     yearRow->addWidget(m_nextYear);

@@ -265,7 +265,7 @@ TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
     : OverlayDialog(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("transferDialog"));
-    setCardWidth(420);
+    setCardWidth(360);
     auto *layout = contentLayout();
     layout->setSpacing(8);
     layout->addWidget(dialogTitle(QStringLiteral("Fund Transfer"), card()));
@@ -276,7 +276,7 @@ TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
         label->setProperty("role", QStringLiteral("muted"));
         box = new QComboBox(card());
         box->setPlaceholderText(QStringLiteral("Select"));
-        box->setMinimumWidth(140);
+        box->setMinimumWidth(110);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(10);
         side->addWidget(label);
