@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 
 #include "core/documents_folder.h"
+#include "db/indexes.h"
 #include "db/migrations.h"
 #include "db/schema.h"
 
@@ -73,6 +74,10 @@ void AppDatabase::open()
         // Written last, so that an upgrade cut short runs again from the old version next time.
         if (version != kSchemaVersion)
             db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+        // One commit for all indexes: a new file would otherwise pay a sync for each.
+        SQLite::Transaction indexes(*db);
+        createIndexes(*db);
+        indexes.commit();
     } catch (...) {
         m_openFailure = std::current_exception();
         throw;

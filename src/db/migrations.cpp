@@ -1,5 +1,6 @@
 #include "db/migrations.h"
 
+#include "db/companions.h"
 #include "db/timestamp.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -171,29 +172,19 @@ bool SchemaMigrator::hasRows(const QString &table)
 
 void SchemaMigrator::insertInvoiceSeedRow()
 {
-    const qint64 now = Timestamp::now().secs();
-    SQLite::Statement insert(m_db,
-                             "INSERT INTO \"invoice_settings\" (\"company_name\", \"company_subtitle\", "
-                             "\"currency\", \"default_vat_rate\", \"created_at\", \"updated_at\") "
-                             "VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, "My Business");
-    insert.bind(2, "Business Management System");
-    insert.bind(3, "Tk");
-    insert.bind(4, 0.0);
-    insert.bind(5, static_cast<int64_t>(now));
-    insert.bind(6, static_cast<int64_t>(now));
-    insert.exec();
+    const Timestamp now = Timestamp::now();
+    insertInto(m_db, InvoiceSettingsCompanion{.companyName = QStringLiteral("My Business"),
+                                              .companySubtitle = QStringLiteral("Business Management System"),
+                                              .currency = QStringLiteral("Tk"),
+                                              .defaultVatRate = 0.0,
+                                              .createdAt = now,
+                                              .updatedAt = now});
 }
 
 void SchemaMigrator::insertSettingsSeedRow()
 {
-    const qint64 now = Timestamp::now().secs();
-    SQLite::Statement insert(m_db,
-                             "INSERT INTO \"app_settings\" (\"auto_offline_backup\", "
-                             "\"auto_online_backup\", \"created_at\", \"updated_at\") VALUES (?, ?, ?, ?)");
-    insert.bind(1, 0);
-    insert.bind(2, 1);
-    insert.bind(3, static_cast<int64_t>(now));
-    insert.bind(4, static_cast<int64_t>(now));
-    insert.exec();
+    const Timestamp now = Timestamp::now();
+    insertInto(m_db,
+               AppSettingsCompanion{
+                   .autoOfflineBackup = false, .autoOnlineBackup = true, .createdAt = now, .updatedAt = now});
 }

@@ -154,7 +154,7 @@ protected:
         SQLite::Database &c = db.connection();
         sqlite3_trace_v2(c.getHandle(), 0, nullptr, nullptr);
         AppDatabase::setOpenObserverForTesting(nullptr);
-        return statements;
+        return withoutIndexStep(statements);
     }
 
     QStringList columnsOf(const QString &table)
@@ -165,6 +165,20 @@ protected:
         while (info.executeStep())
             names << QString::fromStdString(info.getColumn("name").getString());
         return names;
+    }
+
+    // The opening ends with one transaction of index creations (speed only, no table changes); the
+    // statements before it are those of the file format's opening.
+    static QStringList withoutIndexStep(QStringList statements)
+    {
+        const qsizetype begin = statements.lastIndexOf("BEGIN");
+        if (begin < 0 || statements.last() != "COMMIT")
+            return statements;
+        for (qsizetype i = begin + 1; i < statements.size() - 1; ++i) {
+            if (!statements[i].startsWith("CREATE INDEX IF NOT EXISTS "))
+                return statements;
+        }
+        return statements.mid(0, begin);
     }
 
     // Every table and column of the current schema is in the file, whatever order the upgrade left

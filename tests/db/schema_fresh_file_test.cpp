@@ -39,8 +39,13 @@ TEST_F(SchemaFreshFile, FirstStatementCreatesTheFileWithSixteenTablesInCreationO
                                   "sale_items", "payment_history", "invoice_settings", "app_settings",
                                   "product_returns", "product_return_items"}));
 
-    // The file holds nothing of its own besides the tables: no index, trigger or view.
-    EXPECT_EQ(c.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type <> 'table'").getInt(), 0);
+    // Besides the tables the file holds only indexes for speed: no trigger, no view.
+    SQLite::Statement others(c, "SELECT type, name, sql FROM sqlite_master WHERE type <> 'table'");
+    while (others.executeStep()) {
+        EXPECT_EQ(text(others, 0), "index");
+        EXPECT_TRUE(text(others, 1).startsWith("idx_")) << text(others, 1).toStdString();
+        EXPECT_TRUE(text(others, 2).startsWith("CREATE INDEX ")) << text(others, 2).toStdString();
+    }
 }
 
 TEST_F(SchemaFreshFile, VersionJournalAndForeignKeysAreSetAndNoTableHoldsRows)
