@@ -2,11 +2,11 @@
 
 // Stand-in until the account and sign-in work lands; the account issue replaces this file.
 
+#include "backup/unified_import_export_controller.h"
 #include "core/controller.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/standins/settings_controller.h"
-#include "shell/standins/unified_import_export_controller.h"
+#include "shell/settings_controller.h"
 
 class AuthController : public Controller
 {

@@ -7,4 +7,8 @@
 class PurchaseSalesController : public Controller
 {
     Q_OBJECT
+
+public:
+    // Nothing to reload until the books of buying and selling exist.
+    void loadAllData() {}
 };

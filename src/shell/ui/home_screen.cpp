@@ -1,45 +1,340 @@
 #include "shell/ui/home_screen.h"
 
-#include "core/ports.h"
+#include "app/page_navigator.h"
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
+#include "book/transaction_controller.h"
+#include "book/ui/drevi_screen.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "ledger/ui/zedodi_home_screen.h"
+#include "shell/app_colors.h"
+#include "shell/app_lifecycle_observer.h"
+#include "shell/home_controller.h"
+#include "shell/standins/profile_controller.h"
 #include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/backup_status_indicator.h"
+#include "shell/ui/exit_dialog.h"
 #include "shell/ui/logo.h"
+#include "shell/ui/placeholder_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QWidget *dashboardPlaceholder()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("DezaReraPlaceholder"));
+    auto *layout = new QVBoxLayout(page);
+    auto *icon = new QLabel;
+    icon->setPixmap(HomeIcons::pixmap(QStringLiteral("store"), Qt::gray, 56));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(QStringLiteral("Buying, selling and stock\nare coming soon."));
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setProperty("role", QStringLiteral("muted"));
+    text->setFont(AppTheme::font(TextStyle::BodyLarge));
+    layout->addStretch();
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
 
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
+    ExitDialog::registerKind();
+    CommunityDialog::registerKind();
+
+    // The wallet controller comes before the book's controller, whose start fills its list.
+    auto &registry = ControllerRegistry::instance();
+    m_controller = registry.put<HomeController>();
+    registry.put<ProfileController>();
+    registry.put<WalletController>(true);
+    registry.put<TransactionController>();
+    m_importExport = registry.find<UnifiedImportExportController>();
+    m_backupService = registry.find<OnlineBackupService>();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildAppBar());
+    layout->addWidget(buildTabBar());
 
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("HomePages"));
+    m_pages->addWidget(dashboardPlaceholder());
+    m_pages->addWidget(new ZedodiHomeScreen);
+    m_pages->addWidget(new DreviScreen);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_controller, &HomeController::currentIndexChanged, this, &HomeScreen::showTab);
+    connect(m_controller, &HomeController::exitRequested, this, [] { QCoreApplication::quit(); });
+
+    // Desktop back requests besides the window's own (Alt+Left, the back key).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &HomeScreen::requestBack);
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        auto *next = new QShortcut(keys, this);
+        next->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(next, &QShortcut::activated, this,
+                [this] { m_controller->setCurrentIndex((m_controller->currentIndex() + 1) % 3); });
+    }
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        auto *previous = new QShortcut(keys, this);
+        previous->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(previous, &QShortcut::activated, this,
+                [this] { m_controller->setCurrentIndex((m_controller->currentIndex() + 2) % 3); });
+    }
+    qApp->installEventFilter(this);
+
+    m_lifecycleObserver = new AppLifecycleObserver(m_backupService, m_importExport, this);
+    m_lifecycleObserver->install();
+    showTab(m_controller->currentIndex());
+}
+
+HomeScreen::~HomeScreen()
+{
+    qApp->removeEventFilter(this);
+}
+
+QWidget *HomeScreen::buildAppBar()
+{
     auto *bar = new QFrame;
     bar->setProperty("role", QStringLiteral("appBar"));
     bar->setFixedHeight(60);
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 0, 12, 0);
+    barLayout->setContentsMargins(16, 0, 8, 0);
+    barLayout->setSpacing(2);
     barLayout->addWidget(new Logo(QStringLiteral(":/logo/fulllogoe.svg"), 34));
     barLayout->addStretch();
-    auto *settings = new QToolButton;
-    settings->setObjectName(QStringLiteral("SettingsButton"));
-    settings->setText(QStringLiteral("⚙"));
-    settings->setToolTip(QStringLiteral("Settings"));
-    settings->setFont(AppTheme::font(TextStyle::TitleLarge));
-    settings->setStyleSheet(QStringLiteral("color: #019764;"));
-    connect(settings, &QToolButton::clicked, this, [] {
+
+    m_indicator = new BackupStatusIndicator(m_backupService, m_importExport);
+    barLayout->addWidget(m_indicator);
+
+    const struct
+    {
+        const char *name;
+        const char *icon;
+        const char *tip;
+    } actions[] = {
+        {"TrashButton", "trash", "Trash"},
+        {"ImportButton", "import", "Import"},
+        {"ExportButton", "export", "Export"},
+        {"SettingsButton", "settings", "Settings"},
+    };
+    for (const auto &action : actions) {
+        auto *button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(action.name));
+        button->setProperty("iconName", QString::fromLatin1(action.icon));
+        button->setToolTip(QString::fromLatin1(action.tip));
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(24, 24));
+        button->setCursor(Qt::PointingHandCursor);
+        barLayout->addWidget(button);
+        m_actions << button;
+    }
+    connect(m_actions[0], &QToolButton::clicked, this, [] {
+        Ports::navigator().push(QStringLiteral("UnifiedTrashScreen"), [] {
+            return new PlaceholderPage(QStringLiteral("Trash"),
+                                       QStringLiteral("The trash comes with the backup work."));
+        });
+    });
+    connect(m_actions[1], &QToolButton::clicked, this, [this] {
+        if (m_importExport)
+            m_importExport->importCompleteDatabase();
+    });
+    connect(m_actions[2], &QToolButton::clicked, this, [this] {
+        if (m_importExport)
+            m_importExport->exportCompleteDatabase();
+    });
+    connect(m_actions[3], &QToolButton::clicked, this, [] {
         if (Ports::navigator().currentRoute() != QStringLiteral("/settings"))
             Ports::navigator().toNamed(QStringLiteral("/settings"));
     });
-    barLayout->addWidget(settings);
-    layout->addWidget(bar);
+    return bar;
+}
 
-    auto *welcome = new QLabel(QStringLiteral("Tolven\nহিসাব রাখুন সহজে"));
-    welcome->setTextFormat(Qt::PlainText);
-    welcome->setAlignment(Qt::AlignCenter);
-    welcome->setFont(AppTheme::font(TextStyle::TitleLarge));
-    layout->addWidget(welcome, 1);
+QWidget *HomeScreen::buildTabBar()
+{
+    m_tabBar = new QFrame;
+    m_tabBar->setObjectName(QStringLiteral("HomeTabBar"));
+    m_tabBar->setProperty("role", QStringLiteral("appBar"));
+    m_tabBar->setFixedHeight(48);
+    auto *layout = new QHBoxLayout(m_tabBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto &tabs = m_controller->tabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("HomeTab%1").arg(i));
+        button->setText(tabs[i].label);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QToolButton::clicked, this, [this, i] { m_controller->setCurrentIndex(i); });
+        layout->addWidget(button);
+        m_tabButtons << button;
+    }
+    m_tabLine = new QWidget(m_tabBar);
+    m_tabLine->setObjectName(QStringLiteral("HomeTabIndicator"));
+    m_tabLine->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 1px;").arg(AppColors::appBrandColor.name()));
+    return m_tabBar;
+}
+
+QToolButton *HomeScreen::actionButton(const QString &name) const
+{
+    for (QToolButton *button : m_actions)
+        if (button->objectName() == name)
+            return button;
+    return nullptr;
+}
+
+void HomeScreen::showTab(int index)
+{
+    m_pages->setCurrentIndex(index);
+    restyleTabs();
+    placeIndicator(isVisible());
+}
+
+void HomeScreen::restyleTabs()
+{
+    const bool dark = AppTheme::isDark();
+    const QColor iconColor = AppTheme::textColor(dark);
+    for (QToolButton *button : std::as_const(m_actions))
+        button->setIcon(HomeIcons::icon(
+            button->property("iconName").toString(),
+            button->objectName() == QLatin1String("SettingsButton") ? AppColors::appBrandColor : iconColor));
+    const auto &tabs = m_controller->tabs();
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        const bool selected = m_controller->currentIndex() == i;
+        QFont font = AppTheme::font(TextStyle::BodyLarge);
+        font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+        m_tabButtons[i]->setFont(font);
+        const QColor color = selected ? tabs[i].color : QColor(Qt::gray);
+        m_tabButtons[i]->setIcon(
+            HomeIcons::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
+        m_tabButtons[i]->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                .arg(color.name()));
+        m_tabButtons[i]->setProperty("selected", selected);
+    }
+}
+
+void HomeScreen::placeIndicator(bool animate)
+{
+    QToolButton *selected = m_tabButtons.value(m_controller->currentIndex());
+    if (!selected || !m_tabLine)
+        return;
+    const QRect target(selected->x(), m_tabBar->height() - 3, selected->width(), 3);
+    if (!animate || m_tabLine->geometry().width() == 0) {
+        m_tabLine->setGeometry(target);
+    } else {
+        auto *animation = new QPropertyAnimation(m_tabLine, "geometry", m_tabLine);
+        animation->setDuration(200);
+        animation->setEndValue(target);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    m_tabLine->raise();
+}
+
+void HomeScreen::requestBack()
+{
+    // Through the navigator, so that an open dialog closes first.
+    if (auto *navigator = dynamic_cast<PageNavigator *>(&Ports::navigator()))
+        navigator->requestBack();
+    else
+        handleBackRequest();
+}
+
+bool HomeScreen::handleBackRequest()
+{
+    if (m_controller)
+        m_controller->handleBackPress();
+    return true;
+}
+
+void HomeScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restyleTabs();
+    QTimer::singleShot(0, this, [this] { placeIndicator(false); });
+    if (QWidget *top = window(); top && top != m_watchedWindow) {
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    if (!m_firstFrameDone) {
+        m_firstFrameDone = true;
+        QTimer::singleShot(0, this, [this] { m_lifecycleObserver->firstFrameCheck(); });
+    }
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, [this] { placeIndicator(false); });
+}
+
+void HomeScreen::wheelEvent(QWheelEvent *event)
+{
+    // A horizontal swipe on a touchpad turns the pages; one page per gesture-sized step.
+    const int dx = event->angleDelta().x();
+    if (dx == 0 || qAbs(dx) < qAbs(event->angleDelta().y())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    m_wheelX += dx;
+    if (qAbs(m_wheelX) >= 240) {
+        const int step = m_wheelX < 0 ? 1 : -1;
+        m_wheelX = 0;
+        const int index = qBound(0, m_controller->currentIndex() + step, 2);
+        m_controller->setCurrentIndex(index);
+    }
+    event->accept();
+}
+
+bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target && isVisible() && (target == this || isAncestorOf(target))) {
+            requestBack();
+            return true;
+        }
+    }
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange &&
+        m_watchedWindow->isMinimized())
+        m_lifecycleObserver->applicationStateChanged(Qt::ApplicationHidden);
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        restyleTabs();
 }

@@ -1,13 +1,67 @@
 #pragma once
 
+#include "core/ports.h"
+#include "shell/home_controller.h"
+
+#include <QPointer>
 #include <QWidget>
 
-// The route "/": the frame a signed-in user works in. Until the home screen with its tabs lands,
-// this page shows the app bar with the logo and the way to the settings.
-class HomeScreen : public QWidget
+class AppLifecycleObserver;
+class BackupStatusIndicator;
+class OnlineBackupService;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class UnifiedImportExportController;
+
+// The route "/": the app bar (logo, online backup status, trash, import, export, settings), the
+// bar of three tabs and the three books below it. A back request on another tab returns to the
+// first; on the first it asks whether to exit. While the page exists it uploads the online backup
+// when the application is hidden and when it comes back.
+class HomeScreen : public QWidget, public BackRequestHandler
 {
     Q_OBJECT
 
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    bool handleBackRequest() override;
+    // The user's back action from this page (Escape, the mouse's back button).
+    void requestBack();
+
+    HomeController *controller() const { return m_controller; }
+    BackupStatusIndicator *backupIndicator() const { return m_indicator; }
+    QStackedWidget *pages() const { return m_pages; }
+    QToolButton *tabButton(int index) const { return m_tabButtons.value(index); }
+    QToolButton *actionButton(const QString &name) const;
+    AppLifecycleObserver *lifecycleObserver() const { return m_lifecycleObserver; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildAppBar();
+    QWidget *buildTabBar();
+    void showTab(int index);
+    void restyleTabs();
+    void placeIndicator(bool animate);
+
+    QPointer<HomeController> m_controller;
+    QPointer<UnifiedImportExportController> m_importExport;
+    QPointer<OnlineBackupService> m_backupService;
+    AppLifecycleObserver *m_lifecycleObserver = nullptr;
+    BackupStatusIndicator *m_indicator = nullptr;
+    QWidget *m_tabBar = nullptr;
+    QWidget *m_tabLine = nullptr;
+    QList<QToolButton *> m_tabButtons;
+    QList<QToolButton *> m_actions;
+    QStackedWidget *m_pages = nullptr;
+    QPointer<QWidget> m_watchedWindow;
+    int m_wheelX = 0;
+    bool m_firstFrameDone = false;
 };

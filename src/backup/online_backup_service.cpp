@@ -1,0 +1,195 @@
+#include "backup/online_backup_service.h"
+
+#include "backup/web_service_address.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimeZone>
+
+namespace {
+
+// "last_updated" is UTC; a text without a zone designator gets "Z" before it is read.
+std::optional<QDateTime> parseUtc(QString text)
+{
+    if (!text.endsWith(QLatin1Char('Z')))
+        text += QLatin1Char('Z');
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toLocalTime();
+}
+
+QString plural(qint64 count, const char *unit)
+{
+    return QStringLiteral("%1 %2%3 ago")
+        .arg(count)
+        .arg(QLatin1String(unit), count > 1 ? QStringLiteral("s") : QString());
+}
+
+} // namespace
+
+OnlineBackupService::OnlineBackupService() : m_database(AppDatabase::instance()) {}
+
+void OnlineBackupService::onInit()
+{
+    loadAutoBackupStatus();
+    checkBackupStatus();
+}
+
+std::optional<QString> OnlineBackupService::storedToken() const
+{
+    try {
+        auto token = Ports::secureStore().read(tokenKey);
+        if (token && !token->isEmpty())
+            return token;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the sign-in token failed:" << e.what();
+    }
+    return std::nullopt;
+}
+
+bool OnlineBackupService::isBackupStatusKnown() const
+{
+    const auto token = storedToken();
+    return token && m_statusToken == token;
+}
+
+void OnlineBackupService::loadAutoBackupStatus()
+{
+    try {
+        setAutoOnlineBackup(m_database.getAutoOnlineBackup());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the online backup switch failed:" << e.what();
+        setAutoOnlineBackup(true);
+    }
+}
+
+QCoro::Task<> OnlineBackupService::checkBackupStatus()
+{
+    const auto token = storedToken();
+    if (!token) {
+        m_statusToken.reset();
+        setHasBackup(false);
+        co_return;
+    }
+    const QNetworkRequest request =
+        WebServiceAddress::authorizedRequest(QStringLiteral("/backup/status"), *token, m_statusTimeoutMs);
+    if (!request.url().isValid()) {
+        qWarning().noquote() << "⚠️ The web service address is not allowed:"
+                             << WebServiceAddress::baseUrl().toDisplayString();
+        co_return;
+    }
+
+    QPointer<OnlineBackupService> self(this);
+    QNetworkReply *reply = co_await m_network.get(request);
+    if (!self) {
+        if (reply)
+            reply->deleteLater();
+        co_return;
+    }
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qInfo().noquote() << "GET /backup/status" << status;
+    if (reply->error() != QNetworkReply::NoError || status != 200)
+        co_return;
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        co_return;
+    const QJsonObject answer = document.object();
+    const bool has = answer.value(QStringLiteral("has_backup")).toBool(false);
+    if (has) {
+        if (answer.contains(QStringLiteral("last_updated"))) {
+            const auto parsed = parseUtc(answer.value(QStringLiteral("last_updated")).toString());
+            m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
+        }
+        m_backupFileSize = answer.value(QStringLiteral("file_size")).toInteger(0);
+        emit backupDetailsChanged();
+    }
+    noteStatusRead(*token);
+    setHasBackup(has);
+}
+
+bool OnlineBackupService::isOnline()
+{
+    try {
+        return !ConnectivityMonitor::isOffline(Ports::connectivity().current());
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void OnlineBackupService::autoSyncIfNeeded()
+{
+    if (!m_autoOnlineBackup)
+        return;
+    const QDateTime now = Ports::clock().now();
+    if (!m_lastAutoSyncAttempt || m_lastAutoSyncAttempt->secsTo(now) / 60 >= 5)
+        m_lastAutoSyncAttempt = now;
+}
+
+void OnlineBackupService::toggleAutoOnlineBackup(bool enabled)
+{
+    try {
+        m_database.setAutoOnlineBackup(enabled);
+        setAutoOnlineBackup(enabled);
+        if (enabled)
+            autoSyncIfNeeded();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Storing the online backup switch failed:" << e.what();
+    }
+}
+
+QString OnlineBackupService::getTimeAgo() const
+{
+    if (!m_lastBackupTime)
+        return QStringLiteral("Never");
+    const qint64 seconds = m_lastBackupTime->secsTo(Ports::clock().now());
+    if (seconds >= 86400)
+        return plural(seconds / 86400, "day");
+    if (seconds >= 3600)
+        return plural(seconds / 3600, "hour");
+    if (seconds >= 60)
+        return plural(seconds / 60, "min");
+    return QStringLiteral("Just now");
+}
+
+QString OnlineBackupService::getFormattedFileSize() const
+{
+    if (m_backupFileSize == 0)
+        return QStringLiteral("0 KB");
+    const double kilobytes = double(m_backupFileSize) / 1024.0;
+    if (kilobytes < 1024.0)
+        return QString::number(kilobytes, 'f', 1) + QStringLiteral(" KB");
+    return QString::number(kilobytes / 1024.0, 'f', 1) + QStringLiteral(" MB");
+}
+
+void OnlineBackupService::setHasBackup(bool value)
+{
+    if (m_hasBackup == value)
+        return;
+    m_hasBackup = value;
+    emit hasBackupChanged(value);
+}
+
+void OnlineBackupService::setIsUploading(bool value)
+{
+    if (m_isUploading == value)
+        return;
+    m_isUploading = value;
+    emit isUploadingChanged(value);
+}
+
+void OnlineBackupService::setAutoOnlineBackup(bool value)
+{
+    if (m_autoOnlineBackup == value)
+        return;
+    m_autoOnlineBackup = value;
+    emit autoOnlineBackupChanged(value);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/controller.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <optional>
+
+class AppDatabase;
+
+// The client and the observable state of the account's online backup. Status, upload and
+// download go to the web service with the stored sign-in token; the automatic backup switch
+// mirrors the app_settings row.
+class OnlineBackupService : public Controller
+{
+    Q_OBJECT
+
+public:
+    static inline const QString tokenKey = QStringLiteral("auth_token");
+    static constexpr int statusTimeoutMs = 10'000;
+
+    OnlineBackupService();
+
+    void onInit() override;
+
+    bool isUploading() const { return m_isUploading; }
+    bool isDownloading() const { return m_isDownloading; }
+    bool hasBackup() const { return m_hasBackup; }
+    std::optional<QDateTime> lastBackupTime() const { return m_lastBackupTime; }
+    qint64 backupFileSize() const { return m_backupFileSize; }
+    double uploadProgress() const { return m_uploadProgress; }
+    bool autoOnlineBackup() const { return m_autoOnlineBackup; }
+    std::optional<QDateTime> lastAutoSyncAttempt() const { return m_lastAutoSyncAttempt; }
+
+    // Whether `hasBackup` comes from a status answer for the token stored now. Until then the
+    // server may hold a backup that an automatic upload would overwrite.
+    bool isBackupStatusKnown() const;
+
+    void loadAutoBackupStatus();
+    void reloadAutoBackupStatus() { loadAutoBackupStatus(); }
+    // Refreshes hasBackup, lastBackupTime and backupFileSize from the status call; never fails.
+    virtual QCoro::Task<> checkBackupStatus();
+    virtual bool isOnline();
+    virtual void autoSyncIfNeeded();
+    void toggleAutoOnlineBackup(bool enabled);
+
+    QString getTimeAgo() const;
+    QString getFormattedFileSize() const;
+
+    // Tests shorten the limit of the status call.
+    void setStatusTimeoutMs(int ms) { m_statusTimeoutMs = ms; }
+
+signals:
+    void isUploadingChanged(bool uploading);
+    void hasBackupChanged(bool hasBackup);
+    void autoOnlineBackupChanged(bool enabled);
+    // lastBackupTime or backupFileSize changed.
+    void backupDetailsChanged();
+
+protected:
+    void setHasBackup(bool value);
+    void setIsUploading(bool value);
+    void setAutoOnlineBackup(bool value);
+    // Marks the status as read for `token` (the fakes of the tests use it too).
+    void noteStatusRead(const QString &token) { m_statusToken = token; }
+
+private:
+    std::optional<QString> storedToken() const;
+
+    AppDatabase &m_database;
+    bool m_isUploading = false;
+    bool m_isDownloading = false;
+    bool m_hasBackup = false;
+    std::optional<QDateTime> m_lastBackupTime;
+    qint64 m_backupFileSize = 0;
+    double m_uploadProgress = 0.0;
+    bool m_autoOnlineBackup = true;
+    std::optional<QDateTime> m_lastAutoSyncAttempt;
+
+    std::optional<QString> m_statusToken;
+    int m_statusTimeoutMs = statusTimeoutMs;
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,113 @@
+#include "shell/home_controller.h"
+
+#include "backup/unified_import_export_controller.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "shell/app_colors.h"
+#include "shell/settings_controller.h"
+
+#include <QPointer>
+
+HomeController::HomeController()
+    : m_tabs{
+          {QStringLiteral("Deza Rera"), QStringLiteral("store-filled"), QStringLiteral("store"),
+           AppColors::appBrandColor},
+          {QStringLiteral("Zed Odi"), QStringLiteral("people-filled"), QStringLiteral("people"),
+           AppColors::appBrandColor},
+          {QStringLiteral("Drevi"), QStringLiteral("book-filled"), QStringLiteral("book"),
+           AppColors::appBrandColor},
+      }
+{
+}
+
+void HomeController::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    if (m_currentIndex != index) {
+        m_currentIndex = index;
+        emit currentIndexChanged(index);
+    }
+    setExitDialogShowing(false);
+}
+
+void HomeController::changeTab()
+{
+    setCurrentIndex(0);
+}
+
+QCoro::Task<bool> HomeController::handleBackPress()
+{
+    auto &registry = ControllerRegistry::instance();
+    auto *importExport = registry.find<UnifiedImportExportController>();
+    auto *settings = registry.find<SettingsController>();
+
+    if (m_currentIndex != 0) {
+        changeTab();
+        co_return false;
+    }
+    if (m_isExitDialogShowing)
+        co_return false;
+    setExitDialogShowing(true);
+
+    bool autoBackupOn = false;
+    try {
+        autoBackupOn = settings->isAutoBackupOn();
+    } catch (const std::exception &) {
+        // An unreadable switch counts as off: the user can still leave.
+    }
+    if (!autoBackupOn) {
+        showExitDialog(false, true);
+        co_return false;
+    }
+    if (!shouldExportData()) {
+        showExitDialog(false);
+        co_return false;
+    }
+    QPointer<HomeController> self(this);
+    bool written = false;
+    try {
+        written = co_await importExport->exportCompleteDatabase(false);
+    } catch (const std::exception &) {
+        // The export reports its own failures; here it only means no file was written.
+    }
+    if (!self)
+        co_return false;
+    // Only a file on disk counts as the export of this half hour.
+    if (written)
+        saveExportTime();
+    showExitDialog(written);
+    co_return false;
+}
+
+bool HomeController::shouldExportData()
+{
+    const qint64 last = Ports::preferences().getInt(lastExportTimeKey).value_or(0);
+    return Ports::clock().nowMs() - last >= exportIntervalMs;
+}
+
+void HomeController::saveExportTime()
+{
+    Ports::preferences().setInt(lastExportTimeKey, Ports::clock().nowMs());
+}
+
+void HomeController::setExitDialogShowing(bool showing)
+{
+    if (m_isExitDialogShowing == showing)
+        return;
+    m_isExitDialogShowing = showing;
+    emit isExitDialogShowingChanged(showing);
+}
+
+void HomeController::showExitDialog(bool exported, bool backupDisabled)
+{
+    QPointer<HomeController> self(this);
+    const QVariant answer =
+        Ports::dialogs().show(exitDialogKind, {{QStringLiteral("exported"), exported},
+                                               {QStringLiteral("backupDisabled"), backupDisabled}});
+    if (!self)
+        return;
+    setExitDialogShowing(false);
+    if (answer.toBool())
+        emit exitRequested();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/controller.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// One tab of the home screen. The icons are names the home screen draws.
+struct TabItem
+{
+    QString label;
+    QString activeIcon;
+    QString inactiveIcon;
+    QColor color;
+};
+
+// The home screen's tab state and what a back request does: on another tab it returns to the
+// first; on the first it shows the exit dialog, exporting a local backup first when the
+// auto-backup-on-exit switch is on and the last export is at least 30 minutes old.
+class HomeController : public Controller
+{
+    Q_OBJECT
+
+public:
+    static inline const QString lastExportTimeKey = QStringLiteral("last_export_time");
+    static constexpr qint64 exportIntervalMs = 1'800'000;
+    // The kind under which the widget library registers the exit dialog. Arguments "exported" and
+    // "backupDisabled"; it answers true when the user chose "Exit".
+    static inline const QString exitDialogKind = QStringLiteral("exitDialog");
+
+    HomeController();
+
+    int currentIndex() const { return m_currentIndex; }
+    bool isExitDialogShowing() const { return m_isExitDialogShowing; }
+    const QList<TabItem> &tabs() const { return m_tabs; }
+
+    // A tab change has settled (tap, swipe or keyboard): the shown tab follows it.
+    void setCurrentIndex(int index);
+    void changeTab();
+    // Always answers false: the home page is never closed by a back request.
+    QCoro::Task<bool> handleBackPress();
+    bool shouldExportData();
+    void saveExportTime();
+
+signals:
+    void currentIndexChanged(int index);
+    void isExitDialogShowingChanged(bool showing);
+    // The user chose "Exit" in the exit dialog.
+    void exitRequested();
+
+private:
+    void setExitDialogShowing(bool showing);
+    void showExitDialog(bool exported, bool backupDisabled = false);
+
+    int m_currentIndex = 0;
+    bool m_isExitDialogShowing = false;
+    QList<TabItem> m_tabs;
+};

@@ -1,0 +1,173 @@
+#include "shell/settings_controller.h"
+
+#include "book/transaction_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
+#include "shell/home_controller.h"
+#include "shell/standins/purchase_sales_controller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+// One reload of the deletion: a failure (usually a controller that is not registered) is only
+// logged, and the next reload runs.
+template <class F> void guarded(const char *failureLine, F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QString::fromUtf8(failureLine) + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
+
+void SettingsController::onInit()
+{
+    loadAppVersion();
+    try {
+        loadAutoBackupPreference();
+    } catch (const std::exception &e) {
+        // The switch stays off; the settings screen shows it so.
+        qWarning().noquote() << "⚠️ Loading the auto backup preference failed:" << e.what();
+    }
+}
+
+void SettingsController::loadAppVersion()
+{
+    m_appVersion = QCoreApplication::applicationVersion();
+    emit changed();
+}
+
+void SettingsController::loadAutoBackupPreference()
+{
+    m_autoBackupEnabled = m_database.getAutoOfflineBackup();
+    emit changed();
+    qInfo().noquote() << "🔄 Auto Backup Preference Loaded:" << m_autoBackupEnabled;
+}
+
+void SettingsController::toggleAutoBackup(bool enabled)
+{
+    try {
+        m_database.setAutoOfflineBackup(enabled);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to save setting: ") + QString::fromUtf8(e.what()));
+        emit changed();
+        return;
+    }
+    m_autoBackupEnabled = enabled;
+    emit changed();
+    qInfo().noquote() << "🔄 Auto Backup Toggled:" << enabled;
+}
+
+bool SettingsController::isAutoBackupOn()
+{
+    return m_database.getAutoOfflineBackup();
+}
+
+void SettingsController::checkCommunityDialogStatus()
+{
+    auto &preferences = Ports::preferences();
+    const bool joined = preferences.getBool(communityJoinedKey).value_or(false);
+    const qint64 lastShown = preferences.getInt(communityLastShownKey).value_or(0);
+    if (joined || Ports::clock().nowMs() - lastShown < communityPauseMs)
+        return;
+    Ports::clock().singleShot(communityDelayMs, this, [this] { showCommunityDialog(); });
+}
+
+void SettingsController::showCommunityDialog()
+{
+    const QString answer = Ports::dialogs()
+                               .show(communityDialogKind, {{QStringLiteral("communityUrl"), communityUrl}})
+                               .toString();
+    if (answer == QLatin1String("later"))
+        handleLaterAction();
+    else if (answer == QLatin1String("joined"))
+        handleJoinedAction();
+}
+
+void SettingsController::handleJoinedAction()
+{
+    Ports::preferences().setBool(communityJoinedKey, true);
+}
+
+void SettingsController::handleLaterAction()
+{
+    Ports::preferences().setInt(communityLastShownKey, Ports::clock().nowMs());
+}
+
+void SettingsController::rateApp()
+{
+    // No in-app review service on the desktop: the store page it is.
+    Ports::launcher().openUrl(storePageUrl);
+}
+
+QString SettingsController::shareText()
+{
+    return QStringLiteral(
+               "This is a great app for daily income-expense tracking, transactions, and business "
+               "accounting. It works completely offline too. You can use it as well!\n\nApp Link: ") +
+           storePageUrl.toString();
+}
+
+void SettingsController::shareApp()
+{
+    // The desktop has no share sheet; the mail client is the nearest way to pass the text on.
+    Ports::launcher().openMail(QString(), QStringLiteral("Tolven"), shareText());
+}
+
+void SettingsController::contactSupport()
+{
+    Ports::launcher().openMail(supportAddress, QStringLiteral("\"Tolven App\" Support"));
+}
+
+void SettingsController::confirmDeleteDatabase()
+{
+    auto &registry = ControllerRegistry::instance();
+    try {
+        Ports::navigator().back();
+        m_database.deleteFullDatabase();
+
+        guarded("⚠️ Transaction controller not found: ", [&] {
+            auto *transactions = registry.find<TransactionController>();
+            transactions->loadTransactions();
+            transactions->loadCategories();
+            transactions->loadWallets();
+            qInfo().noquote() << "✅ Transaction controller reloaded";
+        });
+        guarded("⚠️ Ledger controller not found: ", [&] {
+            registry.find<LedgerController>()->loadAllPersons();
+            qInfo().noquote() << "✅ Ledger controller reloaded";
+        });
+        guarded("⚠️ Purchase Sales controller not found: ", [&] {
+            registry.find<PurchaseSalesController>()->loadAllData();
+            qInfo().noquote() << "✅ Purchase Sales controller reloaded";
+        });
+        guarded("⚠️ Person Detail controller cleanup: ", [&] {
+            if (registry.remove<PersonDetailController>())
+                qInfo().noquote() << "✅ Person Detail controller deleted";
+        });
+        guarded("⚠️ Home controller not found: ", [&] {
+            if (auto *home = registry.tryFind<HomeController>()) {
+                home->changeTab();
+                qInfo().noquote() << "✅ Home controller reset to first tab";
+            }
+        });
+
+        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+        Ports::navigator().back();
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        Ports::navigator().back();
+        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + error);
+        qWarning().noquote() << "❌ Delete database error: " + error;
+    }
+}

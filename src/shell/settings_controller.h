@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/controller.h"
+
+#include <QString>
+#include <QUrl>
+
+class AppDatabase;
+
+// The settings state the shell needs: the version text, the "Auto Backup on Exit" switch (mirror
+// of the app_settings row's offline backup flag), the community invitation with its three-day
+// pause, the outbound links and the deletion of the whole database with the reload of the books.
+class SettingsController : public Controller
+{
+    Q_OBJECT
+
+public:
+    static inline const QString communityJoinedKey = QStringLiteral("community_joined");
+    static inline const QString communityLastShownKey = QStringLiteral("community_dialog_last_shown");
+    // The kind under which the widget library registers the community invitation; it answers
+    // "later" or "joined".
+    static inline const QString communityDialogKind = QStringLiteral("communityDialog");
+    static constexpr qint64 communityPauseMs = 259'200'000;
+    static constexpr int communityDelayMs = 800;
+
+    static inline const QUrl storePageUrl = QUrl(QStringLiteral("https://tolven.app/download"));
+    static inline const QUrl communityUrl = QUrl(QStringLiteral("https://tolven.app/community"));
+    static inline const QString supportAddress = QStringLiteral("support@tolven.app");
+
+    SettingsController();
+
+    void onInit() override;
+
+    const QString &appVersion() const { return m_appVersion; }
+    bool autoBackupEnabled() const { return m_autoBackupEnabled; }
+
+    void loadAppVersion();
+    void loadAutoBackupPreference();
+    void toggleAutoBackup(bool enabled);
+    bool isAutoBackupOn();
+
+    void checkCommunityDialogStatus();
+    void rateApp();
+    void shareApp();
+    void contactSupport();
+    void confirmDeleteDatabase();
+
+    static QString shareText();
+
+signals:
+    // The controller's update notification: the views built from it repaint.
+    void changed();
+
+private:
+    void showCommunityDialog();
+    void handleJoinedAction();
+    void handleLaterAction();
+
+    QString m_appVersion;
+    AppDatabase &m_database;
+    bool m_autoBackupEnabled = false;
+};

@@ -1,0 +1,184 @@
+#include "shell/ui/backup_status_dialogs.h"
+
+#include "backup/online_backup_service.h"
+#include "shell/app_colors.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor orange(0xFF, 0x98, 0x00);
+
+QLabel *plainLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString pillStyle(const QColor &fill)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
+                          "padding: 0 14px; }")
+        .arg(fill.name());
+}
+
+} // namespace
+
+BackupStatusDialog::BackupStatusDialog(const OnlineBackupService &service, QWidget *parent)
+    : OverlayDialog(parent), m_hasBackup(service.hasBackup())
+{
+    setObjectName(m_hasBackup ? QStringLiteral("OnlineBackupDialog")
+                              : QStringLiteral("NoOnlineBackupDialog"));
+    contentLayout()->setSpacing(14);
+    if (m_hasBackup)
+        buildOnlineBackup(service);
+    else
+        buildNoBackup();
+}
+
+QWidget *BackupStatusDialog::badge(const QColor &tint, const QColor &iconColor)
+{
+    auto *label = new QLabel;
+    label->setFixedSize(64, 64);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    label->setPixmap(HomeIcons::pixmap(QStringLiteral("backup"), iconColor, 34));
+    return label;
+}
+
+QWidget *BackupStatusDialog::infoRow(const QString &icon, const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(8);
+    auto *iconLabel = new QLabel;
+    iconLabel->setPixmap(HomeIcons::pixmap(icon, Qt::gray, 18));
+    auto *name = plainLabel(label + QStringLiteral(": "));
+    name->setStyleSheet(QStringLiteral("color: gray;"));
+    name->setFont(AppTheme::font(TextStyle::BodyMedium));
+    auto *shown = plainLabel(value);
+    QFont bold = AppTheme::font(TextStyle::BodyMedium);
+    bold.setWeight(QFont::Bold);
+    shown->setFont(bold);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(iconLabel);
+    layout->addWidget(name);
+    layout->addWidget(shown, 1);
+    return row;
+}
+
+void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
+{
+    auto *layout = contentLayout();
+    QColor tint = AppColors::appBrandColor;
+    tint.setAlpha(36);
+    layout->addWidget(badge(tint, AppColors::appBrandColor), 0, Qt::AlignHCenter);
+    m_title = plainLabel(QStringLiteral("Online Backup"));
+    layout->addWidget(m_title);
+    layout->addWidget(infoRow(QStringLiteral("clock"), QStringLiteral("Last Backup"), service.getTimeAgo()));
+    layout->addWidget(
+        infoRow(QStringLiteral("file"), QStringLiteral("File Size"), service.getFormattedFileSize()));
+    layout->addSpacing(6);
+
+    m_first = new QPushButton(
+        HomeIcons::icon(QStringLiteral("upload"), AppTheme::textColor(AppTheme::isDark()), 18),
+        QStringLiteral("Backup"));
+    m_first->setProperty("role", QStringLiteral("outlined"));
+    m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_second = new QPushButton(HomeIcons::icon(QStringLiteral("download"), Qt::white, 18),
+                               QStringLiteral("Restore"));
+    m_second->setStyleSheet(pillStyle(AppColors::appBrandColor));
+    connect(m_first, &QPushButton::clicked, this, [this] {
+        m_choice = Choice::Backup;
+        accept();
+    });
+    connect(m_second, &QPushButton::clicked, this, [this] {
+        m_choice = Choice::Restore;
+        accept();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_first, 1);
+    buttons->addWidget(m_second, 1);
+    layout->addLayout(buttons);
+
+    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignHCenter);
+}
+
+void BackupStatusDialog::buildNoBackup()
+{
+    auto *layout = contentLayout();
+    QColor tint = orange;
+    tint.setAlpha(40);
+    layout->addWidget(badge(tint, orange), 0, Qt::AlignHCenter);
+    m_title = plainLabel(QStringLiteral("No Online Backup"));
+    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_title);
+
+    auto *tag = new QFrame;
+    tag->setObjectName(QStringLiteral("NoBackupTag"));
+    tag->setStyleSheet(QStringLiteral("#NoBackupTag { background: %1; border-radius: 14px; }")
+                           .arg(QColor(0xFF, 0x98, 0x00, 40).name(QColor::HexArgb)));
+    auto *tagLayout = new QHBoxLayout(tag);
+    tagLayout->setContentsMargins(12, 6, 12, 6);
+    tagLayout->setSpacing(6);
+    auto *warning = new QLabel;
+    warning->setPixmap(HomeIcons::pixmap(QStringLiteral("warning"), orange, 16));
+    auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
+    tagText->setStyleSheet(QStringLiteral("color: #E65100;"));
+    tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
+    tagLayout->addWidget(warning);
+    tagLayout->addWidget(tagText);
+    layout->addWidget(tag, 0, Qt::AlignHCenter);
+
+    auto *message =
+        plainLabel(QStringLiteral("Your data will be automatically backed up when you have an internet "
+                                  "connection. Or you can manually backup now."));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignHCenter);
+    message->setFont(AppTheme::font(TextStyle::BodyMedium));
+    layout->addWidget(message);
+    layout->addSpacing(6);
+
+    m_first = new QPushButton(QStringLiteral("Close"));
+    m_first->setProperty("role", QStringLiteral("outlined"));
+    m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_second =
+        new QPushButton(HomeIcons::icon(QStringLiteral("upload"), Qt::white, 18), QStringLiteral("Backup"));
+    m_second->setStyleSheet(pillStyle(orange));
+    connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_second, &QPushButton::clicked, this, [this] {
+        m_choice = Choice::Backup;
+        accept();
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_first, 1);
+    buttons->addWidget(m_second, 1);
+    layout->addLayout(buttons);
+}
+
+QStringList BackupStatusDialog::texts() const
+{
+    QStringList out;
+    for (const QLabel *label : card()->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            out << label->text();
+    return out;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/ui/overlay_dialog.h"
+
+class OnlineBackupService;
+class QLabel;
+class QPushButton;
+
+// The two dialogs of the backup indicator. Their texts are taken once, when they are made.
+// choice() tells what the user asked for after the dialog closed.
+class BackupStatusDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Choice
+    {
+        None,
+        Backup,
+        Restore
+    };
+
+    // "Online Backup" when the service reports a backup on the server, else "No Online Backup".
+    BackupStatusDialog(const OnlineBackupService &service, QWidget *parent = nullptr);
+
+    Choice choice() const { return m_choice; }
+    bool hasBackupLook() const { return m_hasBackup; }
+    QLabel *titleLabel() const { return m_title; }
+    // Texts of every label of the card, top to bottom (for tests and screenshots).
+    QStringList texts() const;
+    QPushButton *firstButton() const { return m_first; }
+    QPushButton *secondButton() const { return m_second; }
+
+private:
+    void buildOnlineBackup(const OnlineBackupService &service);
+    void buildNoBackup();
+    QWidget *badge(const QColor &tint, const QColor &iconColor);
+    QWidget *infoRow(const QString &icon, const QString &label, const QString &value);
+
+    bool m_hasBackup;
+    Choice m_choice = Choice::None;
+    QLabel *m_title = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_second = nullptr;
+};

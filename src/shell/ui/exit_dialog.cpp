@@ -1,0 +1,177 @@
+#include "shell/ui/exit_dialog.h"
+
+#include "app/widget_dialogs.h"
+#include "core/ports.h"
+#include "shell/app_colors.h"
+#include "shell/home_controller.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_icons.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *centred(const QString &text, const QFont &font)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
+QFont boldTitle()
+{
+    QFont font = AppTheme::font(TextStyle::TitleMedium);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QPushButton *outlinedPill(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setProperty("role", QStringLiteral("outlined"));
+    button->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    return button;
+}
+
+QPushButton *filledPill(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                         "border-radius: 22px; }")
+                              .arg(AppColors::appBrandColor.name()));
+    return button;
+}
+
+} // namespace
+
+QString ExitDialog::titleText(bool exported)
+{
+    return exported ? QStringLiteral("All Data Exported Successfully") : QStringLiteral("Exit App");
+}
+
+QString ExitDialog::messageText(bool exported, bool backupDisabled)
+{
+    if (backupDisabled)
+        return QStringLiteral("Are you sure you want to exit?\n(Auto-backup is disabled)");
+    if (exported)
+        return QStringLiteral("Are you sure you\nwant to exit the app?");
+    return QStringLiteral("Are you sure you\nwant to exit the app?\n(Auto-backup will run in 30 min)");
+}
+
+ExitDialog::ExitDialog(bool exported, bool backupDisabled, QWidget *parent)
+    : OverlayDialog(parent), m_title(centred(titleText(exported), boldTitle())),
+      m_message(centred(messageText(exported, backupDisabled), AppTheme::font(TextStyle::BodyLarge))),
+      m_cancel(outlinedPill(QStringLiteral("Cancel"))), m_exitButton(filledPill(QStringLiteral("Exit")))
+{
+    setObjectName(QStringLiteral("ExitDialog"));
+    setCardWidth(360);
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+
+    auto *badge = new QLabel;
+    badge->setObjectName(QStringLiteral("ExitBadge"));
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    QColor tint = AppColors::appBrandColor;
+    tint.setAlpha(36);
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    badge->setPixmap(HomeIcons::pixmap(exported ? QStringLiteral("check") : QStringLiteral("exit"),
+                                       AppColors::appBrandColor, 32));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    layout->addSpacing(8);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_exitButton, 1);
+    layout->addLayout(buttons);
+    m_exitButton->setDefault(true);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_exitButton, &QPushButton::clicked, this, [this] {
+        m_exit = true;
+        accept();
+    });
+}
+
+void ExitDialog::registerKind()
+{
+    WidgetDialogs::registerDialog(
+        HomeController::exitDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
+            ExitDialog dialog(arguments.value(QStringLiteral("exported")).toBool(),
+                              arguments.value(QStringLiteral("backupDisabled")).toBool(), parent);
+            dialog.exec();
+            return QVariant(dialog.exitChosen());
+        });
+}
+
+CommunityDialog::CommunityDialog(const QUrl &communityUrl, QWidget *parent)
+    : OverlayDialog(parent), m_joinNow(new QPushButton(QStringLiteral("Join Now  →"))),
+      m_later(outlinedPill(QStringLiteral("Do Later"))), m_joined(filledPill(QStringLiteral("Joined")))
+{
+    setObjectName(QStringLiteral("CommunityDialog"));
+    setCardWidth(400);
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+    layout->addWidget(centred(QStringLiteral("Joined the Community?"), boldTitle()));
+    layout->addWidget(
+        centred(QStringLiteral("In the community, various app features are discussed. Join now to be "
+                               "the first to know about new updates and share opinions with other "
+                               "users."),
+                AppTheme::font(TextStyle::BodyMedium)));
+    m_joinNow->setProperty("role", QStringLiteral("text"));
+    m_joinNow->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::appBrandColor.name()));
+    layout->addWidget(m_joinNow, 0, Qt::AlignHCenter);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_later, 1);
+    buttons->addWidget(m_joined, 1);
+    layout->addLayout(buttons);
+
+    connect(m_joinNow, &QPushButton::clicked, this,
+            [communityUrl] { Ports::launcher().openUrl(communityUrl); });
+    connect(m_later, &QPushButton::clicked, this, [this] {
+        m_answer = QStringLiteral("later");
+        accept();
+    });
+    connect(m_joined, &QPushButton::clicked, this, [this] {
+        m_answer = QStringLiteral("joined");
+        accept();
+    });
+}
+
+void CommunityDialog::mousePressEvent(QMouseEvent *event)
+{
+    // A tap outside leaves the invitation open.
+    QDialog::mousePressEvent(event);
+}
+
+void CommunityDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CommunityDialog::registerKind()
+{
+    WidgetDialogs::registerDialog(
+        SettingsController::communityDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
+            CommunityDialog dialog(arguments.value(QStringLiteral("communityUrl")).toUrl(), parent);
+            dialog.exec();
+            return QVariant(dialog.answer());
+        });
+}
