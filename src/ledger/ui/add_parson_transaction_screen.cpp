@@ -228,7 +228,7 @@ void AddParsonTransactionScreen::showType()
                         .arg(LedgerStyle::rgba(fill))
                   : QStringLiteral(
                         "QPushButton{background:transparent;color:%1;border:none;border-radius:10px;"
-                        "font-size:15px;}")
+                        "font-size:15px;font-weight:normal;}")
                         .arg(LedgerStyle::rgba(LedgerStyle::grey()));
     };
     m_payable->setStyleSheet(style(m_selectedType == received, LedgerStyle::brand()));

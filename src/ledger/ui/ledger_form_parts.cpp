@@ -43,6 +43,7 @@ void FormTitleBar::restyle()
                       .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
                            LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)),
                            LedgerStyle::rgba(text)));
+    m_back->setStyleSheet(LedgerStyle::iconButton());
     m_back->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Back, dark ? text : LedgerStyle::brand(), 22));
     m_back->setIconSize(QSize(22, 22));
 }

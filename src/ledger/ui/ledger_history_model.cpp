@@ -98,14 +98,14 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                             LedgerStyle::textColor(view));
 
     QFont amountFont = option.font;
-    amountFont.setPointSizeF(option.font.pointSizeF() * 1.1);
+    amountFont = LedgerStyle::scaledFont(option.font, 1.1);
     amountFont.setBold(true);
     const QString amount = toFormattedString(index.data(LedgerHistoryModel::AmountRole).toDouble());
     const QString wallet = index.data(LedgerHistoryModel::WalletNameRole).toString();
     QFont pillFont = option.font;
-    pillFont.setPointSizeF(option.font.pointSizeF() * 0.8);
+    pillFont = LedgerStyle::scaledFont(option.font, 0.8);
     const QFontMetrics pillMetrics(pillFont);
-    const int pillWidth = wallet.isEmpty() ? 0 : qMin(70, pillMetrics.horizontalAdvance(wallet) + 14);
+    const int pillWidth = wallet.isEmpty() ? 0 : qMin(70, pillMetrics.horizontalAdvance(wallet) + 18);
     const int rightWidth = qMax(QFontMetrics(amountFont).horizontalAdvance(amount), pillWidth);
     const int rightEdge = more.left() - 6;
     const int middle = card.center().y();
@@ -123,8 +123,8 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         painter->setFont(pillFont);
         painter->setPen(LedgerStyle::textColor(view));
-        painter->drawText(pill.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                          pillMetrics.elidedText(wallet, Qt::ElideRight, pillWidth - 14));
+        painter->drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                          pillMetrics.elidedText(wallet, Qt::ElideRight, pillWidth - 12));
     }
 
     const int textLeft = badge.right() + 12;
@@ -138,7 +138,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                       QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
                                                          Qt::ElideRight, textWidth));
     QFont dateFont = option.font;
-    dateFont.setPointSizeF(option.font.pointSizeF() * 0.88);
+    dateFont = LedgerStyle::scaledFont(option.font, 0.88);
     painter->setFont(dateFont);
     painter->setPen(LedgerStyle::grey());
     painter->drawText(QRect(textLeft, middle + 3, textWidth, card.bottom() - middle),

@@ -30,7 +30,8 @@ QColor grey()
 
 bool isDark(const QWidget *widget)
 {
-    return widget && widget->palette().color(QPalette::Window).lightness() < 128;
+    // The window's palette: a view whose style sheet makes it transparent reports a black one.
+    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
 }
 
 QColor cardBackground(const QWidget *widget)
@@ -59,6 +60,16 @@ QString rgba(const QColor &color)
         .arg(color.alpha());
 }
 
+QFont scaledFont(const QFont &font, qreal factor)
+{
+    QFont scaled = font;
+    if (font.pointSizeF() > 0)
+        scaled.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        scaled.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    return scaled;
+}
+
 QString filledButton(const QColor &color, int radius)
 {
     return QStringLiteral(
@@ -75,6 +86,13 @@ QString floatingButton()
                "QPushButton{background:%1;border:none;border-radius:22px;color:white;font-size:15px;"
                "font-weight:bold;padding:0 20px 0 14px;}QPushButton:hover{background:%2;}")
         .arg(rgba(brand()), rgba(brand().darker(115)));
+}
+
+QString iconButton()
+{
+    return QStringLiteral("QPushButton{background:transparent;border:none;border-radius:20px;padding:0;}"
+                          "QPushButton:hover{background:%1;}")
+        .arg(rgba(tint(brand(), 40)));
 }
 
 QString lineEdit(const QWidget *widget)
@@ -103,7 +121,7 @@ QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor)
             .arg(rgba(chosenColor));
     return QStringLiteral(
                "QPushButton{background:transparent;border:1px solid %1;border-radius:13px;color:%2;"
-               "padding:2px 12px;}QPushButton:hover{background:%3;}")
+               "padding:2px 12px;font-weight:normal;}QPushButton:hover{background:%3;}")
         .arg(rgba(grey()), rgba(textColor(widget)), rgba(tint(grey(), 40)));
 }
 

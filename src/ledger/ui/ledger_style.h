@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QString>
 
@@ -23,9 +24,13 @@ QColor cardBackground(const QWidget *widget);
 QColor textColor(const QWidget *widget);
 QColor tint(const QColor &color, int alpha);
 QString rgba(const QColor &color);
+// The font made larger or smaller, whether its size is given in points or pixels.
+QFont scaledFont(const QFont &font, qreal factor);
 
 QString filledButton(const QColor &color, int radius = 12);
 QString floatingButton();
+// A round icon button without fill, for title rows.
+QString iconButton();
 QString lineEdit(const QWidget *widget);
 QString menu(const QWidget *widget);
 QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor);

@@ -276,8 +276,9 @@ QWidget *PersonDetailScreen::buildPersonInfo()
         m_chatButton->setFlat(true);
         m_chatButton->setCursor(Qt::PointingHandCursor);
         m_chatButton->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:none;padding:0;text-align:left;"
-                           "font-weight:500;}")
+            QStringLiteral(
+                "QPushButton{color:%1;background:transparent;border:none;padding:0;text-align:left;"
+                "font-weight:500;}")
                 .arg(LedgerStyle::rgba(LedgerStyle::brand())));
         connect(m_chatButton, &QPushButton::clicked, this, [this, phone] { openWhatsApp(phone); });
         bottom->addWidget(m_chatButton);
@@ -460,7 +461,7 @@ void PersonDetailScreen::showWallets()
                                 "padding:0 12px;font-weight:600;}")
                      .arg(LedgerStyle::rgba(LedgerStyle::brand()))
                : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:13px;"
-                                "padding:0 12px;}")
+                                "padding:0 12px;font-weight:normal;}")
                      .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 40)),
                           LedgerStyle::rgba(LedgerStyle::textColor(this))));
         const qint64 id = wallet.id;
@@ -485,6 +486,7 @@ void PersonDetailScreen::restyle()
                                        LedgerStyle::rgba(text)));
     for (auto *button : m_titleBar->findChildren<QPushButton *>()) {
         const auto glyph = LedgerStyle::Glyph(button->property("glyph").toInt());
+        button->setStyleSheet(LedgerStyle::iconButton());
         button->setIcon(LedgerStyle::icon(glyph, dark ? text : LedgerStyle::brand(), 22));
         button->setIconSize(QSize(22, 22));
     }

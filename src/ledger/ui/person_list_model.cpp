@@ -117,7 +117,7 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                             LedgerStyle::textColor(view));
 
     QFont amountFont = option.font;
-    amountFont.setPointSizeF(option.font.pointSizeF() * 1.15);
+    amountFont = LedgerStyle::scaledFont(option.font, 1.15);
     amountFont.setBold(true);
     const QString amount = toFormattedString(std::abs(balance));
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
@@ -129,7 +129,7 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int textLeft = avatar.right() + 14;
     const int textWidth = amountRect.left() - 12 - textLeft;
     QFont nameFont = option.font;
-    nameFont.setPointSizeF(option.font.pointSizeF() * 1.08);
+    nameFont = LedgerStyle::scaledFont(option.font, 1.08);
     nameFont.setWeight(QFont::DemiBold);
     const QFontMetrics nameMetrics(nameFont);
     const QString name =
@@ -145,7 +145,7 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top() + 1),
                           Qt::AlignBottom | Qt::AlignLeft, name);
         QFont phoneFont = option.font;
-        phoneFont.setPointSizeF(option.font.pointSizeF() * 0.92);
+        phoneFont = LedgerStyle::scaledFont(option.font, 0.92);
         painter->setFont(phoneFont);
         painter->setPen(LedgerStyle::grey());
         painter->drawText(QRect(textLeft, middle + 3, textWidth, card.bottom() - middle - 3),
