@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <SQLiteCpp/Exception.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 bool operator==(const ColumnEntry &a, const ColumnEntry &b)
@@ -62,31 +64,42 @@ void bindColumnValue(sqlite3_stmt *statement, int index, const ColumnValue &valu
         throw SQLite::Exception(sqlite3_db_handle(statement), rc);
 }
 
-QString formatReal(double value)
+int formatRealInto(double value, char (&buffer)[32])
 {
+    const auto put = [&buffer](const char *text) {
+        const int length = int(qstrlen(text));
+        memcpy(buffer, text, size_t(length));
+        return length;
+    };
     if (std::isnan(value))
-        return QStringLiteral("NaN");
+        return put("NaN");
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    char buffer[64];
+        return put(value > 0 ? "Infinity" : "-Infinity");
+    char *const end = buffer + sizeof buffer;
     const double magnitude = std::fabs(value);
     // Plain decimals between 1e-6 and 1e21, exponent form outside, as the original text form has it.
     if (magnitude != 0.0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
-        const auto end =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-        QString text = QString::fromLatin1(buffer, end - buffer);
+        char *last = std::to_chars(buffer, end, value, std::chars_format::scientific).ptr;
         // to_chars pads the exponent to two digits ("1e-07"); the shortest form has none ("1e-7").
-        const qsizetype e = text.indexOf(QLatin1Char('e'));
-        qsizetype digits = e + 2;
-        while (digits < text.size() - 1 && text.at(digits) == QLatin1Char('0'))
-            text.remove(digits, 1);
-        return text;
+        char *digits = std::find(buffer, last, 'e') + 2;
+        while (digits < last - 1 && *digits == '0') {
+            std::move(digits + 1, last, digits);
+            --last;
+        }
+        return int(last - buffer);
     }
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
-    QString text = QString::fromLatin1(buffer, end - buffer);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    char *last = std::to_chars(buffer, end, value, std::chars_format::fixed).ptr;
+    if (std::find(buffer, last, '.') == last) {
+        *last++ = '.';
+        *last++ = '0';
+    }
+    return int(last - buffer);
+}
+
+QString formatReal(double value)
+{
+    char buffer[32];
+    return QString::fromLatin1(buffer, formatRealInto(value, buffer));
 }
 
 QString columnValueText(const ColumnValue &value)

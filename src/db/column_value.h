@@ -97,6 +97,8 @@ void bindColumnValue(sqlite3_stmt *statement, int index, const ColumnValue &valu
 // A real in the shortest form that reads back to the same value, with ".0" after a whole number
 // ("1500.0", "0.1", "1e+21", "NaN").
 QString formatReal(double value);
+// The same text written into a buffer (no allocation, for the JSON writer); answers its length.
+int formatRealInto(double value, char (&buffer)[32]);
 // The diagnostic text of a value: integers in decimal, reals as formatReal, true/false, text unchanged,
 // null as "null", timestamps as Timestamp::toString.
 QString columnValueText(const ColumnValue &value);

@@ -93,9 +93,9 @@ void JsonWriter::real(double value)
         throw std::invalid_argument(QStringLiteral("Converting object to an encodable object failed: %1")
                                         .arg(formatReal(value))
                                         .toStdString());
-    const QByteArray text = formatReal(value).toLatin1();
-    m_impl->with(
-        [&text](auto &w) { w.RawValue(text.constData(), size_t(text.size()), rapidjson::kNumberType); });
+    char text[32];
+    const int length = formatRealInto(value, text);
+    m_impl->with([&](auto &w) { w.RawValue(text, size_t(length), rapidjson::kNumberType); });
 }
 
 void JsonWriter::string(const QString &value)

@@ -5,7 +5,10 @@
 
 Timestamp Timestamp::fromDateTime(const QDateTime &dt)
 {
-    return Timestamp(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC);
+    // Any other zone or offset is shown as local time: a timestamp knows only local time and UTC.
+    const bool utc =
+        dt.timeSpec() == Qt::UTC || (dt.timeSpec() == Qt::TimeZone && dt.timeZone() == QTimeZone::utc());
+    return Timestamp(dt.toMSecsSinceEpoch() * 1000, utc);
 }
 
 Timestamp Timestamp::now()
@@ -15,7 +18,8 @@ Timestamp Timestamp::now()
 
 QDateTime Timestamp::toDateTime() const
 {
-    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(millis(), m_utc ? QTimeZone::utc() : QTimeZone::systemTimeZone());
+    const QDateTime dt =
+        QDateTime::fromMSecsSinceEpoch(millis(), m_utc ? QTimeZone::utc() : QTimeZone::systemTimeZone());
     return m_utc ? dt : dt.toLocalTime();
 }
 
