@@ -2,6 +2,7 @@
 #include "db/statement_counter.h"
 #include "db/trade_fixture.h"
 
+#include <QRandomGenerator>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
@@ -208,4 +209,43 @@ TEST_F(DocumentDeleteTest, DetailsWithoutPartyOrProductAreNullAndAMissingDocumen
 
     EXPECT_THROW(db.getSaleWithDetails(999), RecordNotFoundException);
     EXPECT_THROW(db.getPurchaseWithDetails(999), RecordNotFoundException);
+}
+
+// The joined read must give what reading each line's product by id gives, line by line.
+TEST_F(DocumentDeleteTest, JoinedDetailsEqualPerLineProductReadsOnASeededBook)
+{
+    QRandomGenerator random(3);
+    std::vector<qint64> products;
+    for (int i = 0; i < 12; ++i) {
+        products.push_back(addProduct(QStringLiteral("P%1").arg(i), 100));
+        if (i % 4 == 0)
+            db.softDeleteProduct(products.back());
+    }
+    std::vector<qint64> sales;
+    std::vector<qint64> purchases;
+    for (int i = 0; i < 30; ++i) {
+        Document d{.number = QStringLiteral("D-%1").arg(i), .date = day(1 + random.bounded(28))};
+        for (int line = 0; line < random.bounded(6); ++line)
+            d.lines.push_back({products[random.bounded(12)], double(random.bounded(1, 5))});
+        sales.push_back(insertSale(d));
+        purchases.push_back(insertPurchase(d));
+    }
+    for (qint64 id : sales) {
+        const SaleWithDetails details = db.getSaleWithDetails(id);
+        const QList<SaleItem> items = db.getSaleItems(id);
+        ASSERT_EQ(details.items.size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(details.items[i].item, items[i]);
+            EXPECT_EQ(details.items[i].product, db.getProductById(items[i].productId));
+        }
+    }
+    for (qint64 id : purchases) {
+        const PurchaseWithDetails details = db.getPurchaseWithDetails(id);
+        const QList<PurchaseItem> items = db.getPurchaseItems(id);
+        ASSERT_EQ(details.items.size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(details.items[i].item, items[i]);
+            EXPECT_EQ(details.items[i].product, db.getProductById(items[i].productId));
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "db/trade_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 
 namespace {
 
@@ -191,4 +192,73 @@ TEST_F(DocumentItemsTest, ReplacingADocumentWritesEveryColumnAndMissesAMissingId
     Purchase p = db.getPurchaseById(purchase)->copyWith({.supplierId = std::nullopt, .paidAmount = 5.0});
     EXPECT_TRUE(db.updatePurchase(p));
     EXPECT_EQ(db.getPurchaseById(purchase)->paidAmount, 5.0);
+}
+
+// Each of these writes more than one row; when a later statement fails, the earlier ones must not
+// stay behind (an item without its stock change, a payment without its document update, a wallet
+// moved for a document that is still active).
+TEST_F(DocumentItemsTest, MultiStatementWritesAreAllOrNothing)
+{
+    const qint64 wallet = addWallet("W", 1000);
+    const qint64 product = addProduct("A", 10);
+    const qint64 sale = insertSale({.total = 500, .paid = 500, .walletId = wallet, .lines = {{product, 2}}});
+    const qint64 purchase = insertPurchase(
+        {.number = "P-01", .total = 100, .paid = 100, .walletId = wallet, .lines = {{product, 1}}});
+
+    struct Case
+    {
+        const char *name;
+        const char *trigger;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"addSaleItem", "BEFORE UPDATE ON products",
+         [&] {
+             db.addSaleItem(SaleItemsCompanion{.saleId = sale,
+                                               .productId = product,
+                                               .quantity = 1.0,
+                                               .unitPrice = 1.0,
+                                               .totalPrice = 1.0,
+                                               .createdAt = day(1)});
+         }},
+        {"addPurchaseItem", "BEFORE UPDATE ON products",
+         [&] {
+             db.addPurchaseItem(PurchaseItemsCompanion{.purchaseId = purchase,
+                                                       .productId = product,
+                                                       .quantity = 1.0,
+                                                       .unitPrice = 1.0,
+                                                       .totalPrice = 1.0,
+                                                       .createdAt = day(1)});
+         }},
+        {"deleteSaleItems", "BEFORE DELETE ON sale_items", [&] { db.deleteSaleItems(sale); }},
+        {"addPaymentHistory", "BEFORE UPDATE ON sales",
+         [&] {
+             db.addPaymentHistory(PaymentHistoryCompanion{.transactionType = QStringLiteral("sale"),
+                                                          .transactionId = sale,
+                                                          .amount = 50.0,
+                                                          .paymentMethod = QStringLiteral("Cash"),
+                                                          .paymentDate = day(1),
+                                                          .createdAt = day(1)});
+         }},
+        {"softDeleteSale", "BEFORE UPDATE OF status ON sales", [&] { db.softDeleteSale(sale); }},
+        {"softDeletePurchase", "BEFORE UPDATE OF status ON purchases",
+         [&] { db.softDeletePurchase(purchase); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 rows =
+            countRows("sale_items") + countRows("purchase_items") + countRows("payment_history");
+        exec(QStringLiteral("CREATE TEMP TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(c.trigger))
+                 .toUtf8()
+                 .constData());
+        EXPECT_THROW(c.write(), std::exception);
+        exec("DROP TRIGGER refuse");
+        EXPECT_EQ(countRows("sale_items") + countRows("purchase_items") + countRows("payment_history"), rows);
+        EXPECT_EQ(stockOf(product), 9);
+        EXPECT_EQ(balanceOf(wallet), 1000);
+        EXPECT_EQ(db.getSaleById(sale)->status, "active");
+        EXPECT_EQ(db.getSaleById(sale)->paidAmount, 500);
+        EXPECT_FALSE(db.inTransaction());
+    }
 }

@@ -1,5 +1,8 @@
 #include "db/trade_fixture.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
+
 namespace {
 
 class ProductQueriesTest : public TradeTest
@@ -91,4 +94,25 @@ TEST_F(ProductQueriesTest, AProductInsertTakesTheDefaultsAndAReplaceWritesEveryC
                                                  .purchasePrice = 1.0,
                                                  .createdAt = day(1)}),
                  std::exception);
+}
+
+// The filter runs in SQL; it must keep exactly the rows, in the order, that reading every active
+// product and keeping those at or below their minimum gives.
+TEST_F(ProductQueriesTest, LowStockEqualsFilteringTheActiveProductsOnASeededBook)
+{
+    QRandomGenerator random(5);
+    for (int i = 0; i < 200; ++i) {
+        const qint64 id = addProduct(QStringLiteral("P%1").arg(i), 0.5 * random.bounded(-20, 40),
+                                     0.5 * random.bounded(0, 30));
+        if (random.bounded(6) == 0)
+            db.softDeleteProduct(id);
+    }
+    QList<Product> expected;
+    for (const Product &p : db.getAllProducts())
+        if (p.currentStock <= p.minimumStock)
+            expected << p;
+    std::sort(expected.begin(), expected.end(), [](const Product &a, const Product &b) {
+        return a.currentStock != b.currentStock ? a.currentStock < b.currentStock : a.id < b.id;
+    });
+    EXPECT_EQ(db.getLowStockProducts(), expected);
 }
