@@ -1,24 +1,28 @@
 #include "app/app_routes.h"
 #include "app/initial_bindings.h"
 #include "app/page_navigator.h"
+#include "db/app_database.h"
 #include "shell/ui/change_password_screen.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
 #include "shell/ui/splash_screen.h"
 #include "support/recording_ports.h"
+#include "support/temp_documents.h"
 
 #include <QLabel>
 #include <QStackedWidget>
 
 namespace {
 
-// The real navigator and route table over a page stack, after the initial registrations.
+// The real navigator and route table over a page stack, after the initial registrations (whose
+// first loads open a database in a temporary documents folder).
 class AppRoutesTest : public PortsTest
 {
 protected:
     void SetUp() override
     {
+        AppDatabase::resetForTesting();
         PortsTest::SetUp();
         pages = std::make_unique<PageNavigator>(&stack);
         pages->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
@@ -29,8 +33,10 @@ protected:
     {
         pages.reset();
         PortsTest::TearDown();
+        AppDatabase::resetForTesting();
     }
 
+    TempDocumentsFolder documents;
     QStackedWidget stack;
     std::unique_ptr<PageNavigator> pages;
 };

@@ -1,9 +1,11 @@
 #include "app/application.h"
 #include "app/page_navigator.h"
+#include "db/app_database.h"
 #include "shell/app_colors.h"
 #include "shell/theme_controller.h"
 #include "shell/ui/main_window.h"
 #include "support/recording_ports.h"
+#include "support/temp_documents.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -13,12 +15,20 @@ namespace {
 class ApplicationTest : public PortsTest
 {
 protected:
+    void SetUp() override
+    {
+        AppDatabase::resetForTesting();
+        PortsTest::SetUp();
+    }
     void TearDown() override
     {
         qApp->setStyleSheet(QString());
         QApplication::setPalette(QPalette());
         PortsTest::TearDown();
+        AppDatabase::resetForTesting();
     }
+
+    TempDocumentsFolder documents;
 };
 
 TEST_F(ApplicationTest, RegistersTheThemeThenTheSevenInitialControllersInOrderAndOpensTheSplash)
