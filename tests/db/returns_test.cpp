@@ -146,12 +146,12 @@ TEST_F(ReturnQueriesTest, ReturnedQuantityIsOneAggregateEqualToTheRowByRowSum)
     QRandomGenerator random(7);
     std::vector<qint64> returns;
     for (int i = 0; i < 60; ++i) {
-        ReturnSpec spec{.type = random.bounded(2) ? "sale_return" : "purchase_return",
-                        .documentId = random.bounded(1, 5),
-                        .date = day(1 + random.bounded(20))};
+        ReturnSpec values{.type = random.bounded(2) ? "sale_return" : "purchase_return",
+                          .documentId = random.bounded(1, 5),
+                          .date = day(1 + random.bounded(20))};
         for (int line = 0; line < 1 + random.bounded(4); ++line)
-            spec.lines.push_back({products[random.bounded(5)], 0.25 * random.bounded(1, 40)});
-        returns.push_back(addReturn(spec));
+            values.lines.push_back({products[random.bounded(5)], 0.25 * random.bounded(1, 40)});
+        returns.push_back(addReturn(values));
     }
     for (int i = 0; i < 15; ++i)
         db.softDeleteProductReturn(returns[random.bounded(int(returns.size()))]);
