@@ -565,8 +565,9 @@ void DreviScreen::placeAddButton()
 bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_balanceBox && event->type() == QEvent::MouseButtonRelease) {
+        // From the balance the wallet screen opens without a reload when it closes.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            openWalletScreen();
+            pushPage(QStringLiteral("/wallets"), [] { return new WalletScreen; });
         return false;
     }
     if (m_list && watched == m_list->viewport()) {
