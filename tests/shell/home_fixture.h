@@ -1,0 +1,107 @@
+#pragma once
+
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
+#include "db/app_database.h"
+#include "support/recording_ports.h"
+#include "support/temp_documents.h"
+
+#include <QtMessageHandler>
+
+// An import/export controller that records its calls; the export answers `exportWrites`.
+class FakeImportExport : public UnifiedImportExportController
+{
+public:
+    QCoro::Task<> uploadOnlineBackup(bool showMessage) override
+    {
+        uploads.append(showMessage);
+        co_return;
+    }
+    QCoro::Task<bool> exportCompleteDatabase(bool showSuccessDialog, bool uploadToServer) override
+    {
+        exports.append({showSuccessDialog, uploadToServer});
+        co_return exportWrites;
+    }
+
+    QList<bool> uploads;
+    QList<QPair<bool, bool>> exports;
+    bool exportWrites = true;
+};
+
+// A backup service without a network: the status "read" answers `serverHasBackup`, or fails
+// when `statusFails`.
+class FakeBackupService : public OnlineBackupService
+{
+public:
+    QCoro::Task<> checkBackupStatus() override
+    {
+        ++statusChecks;
+        if (!statusFails) {
+            noteStatusRead(Ports::secureStore().read(tokenKey).value_or(QString()));
+            setHasBackup(serverHasBackup);
+        }
+        co_return;
+    }
+    bool isOnline() override
+    {
+        ++onlineQueries;
+        return online;
+    }
+    void setSwitch(bool on) { setAutoOnlineBackup(on); }
+    void setUploading(bool on) { setIsUploading(on); }
+
+    int statusChecks = 0;
+    int onlineQueries = 0;
+    bool online = true;
+    bool serverHasBackup = false;
+    bool statusFails = false;
+};
+
+// Recording ports, a fresh database in a temporary documents folder and a sign-in token.
+class HomeTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        PortsTest::SetUp();
+        AppDatabase::resetForTesting();
+        secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token-123"));
+    }
+    void TearDown() override
+    {
+        PortsTest::TearDown();
+        AppDatabase::resetForTesting();
+    }
+
+    AppDatabase &db() { return AppDatabase::instance(); }
+
+    TempDocumentsFolder documents;
+};
+
+// Collects the console lines written while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&LogCapture::handler); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+    bool contains(const QString &start) const
+    {
+        return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                           [&](const QString &l) { return l.startsWith(start); });
+    }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_lines)
+            s_lines->append(message);
+    }
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous;
+};

@@ -1,0 +1,196 @@
+#include "app/widget_dialogs.h"
+#include "shell/home_controller.h"
+#include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/backup_status_dialogs.h"
+#include "shell/ui/backup_status_indicator.h"
+#include "shell/ui/exit_dialog.h"
+#include "shell/ui/home_screen.h"
+#include "support/local_account_service.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class HomeScreenTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        backup = static_cast<FakeBackupService *>(
+            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
+        importExport = static_cast<FakeImportExport *>(
+            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        settings = registry().put<SettingsController>();
+    }
+    void TearDown() override
+    {
+        delete screen;
+        delete host;
+        processEvents();
+        HomeTest::TearDown();
+    }
+    void makeScreen()
+    {
+        host = new QWidget;
+        host->resize(900, 640);
+        screen = new HomeScreen(host);
+        screen->resize(900, 640);
+        host->show();
+        QApplication::setActiveWindow(host);
+        processEvents();
+    }
+
+    FakeBackupService *backup = nullptr;
+    FakeImportExport *importExport = nullptr;
+    SettingsController *settings = nullptr;
+    QWidget *host = nullptr;
+    HomeScreen *screen = nullptr;
+};
+
+TEST_F(HomeScreenTest, ThreeTabsInOrderAndATapSelectsOne)
+{
+    makeScreen();
+    EXPECT_EQ(screen->tabButton(0)->text(), "Deza Rera");
+    EXPECT_EQ(screen->tabButton(1)->text(), "Zed Odi");
+    EXPECT_EQ(screen->tabButton(2)->text(), "Drevi");
+    EXPECT_EQ(
+        registry().registeredNames().mid(registry().registeredNames().indexOf("HomeController"), 4),
+        (QStringList{"HomeController", "ProfileController", "WalletController", "TransactionController"}));
+
+    QTest::mouseClick(screen->tabButton(2), Qt::LeftButton);
+    EXPECT_EQ(screen->controller()->currentIndex(), 2);
+    EXPECT_EQ(screen->pages()->currentIndex(), 2);
+    EXPECT_TRUE(screen->tabButton(2)->property("selected").toBool());
+    EXPECT_FALSE(screen->tabButton(0)->property("selected").toBool());
+    EXPECT_EQ(screen->tabButton(2)->font().weight(), QFont::DemiBold);
+
+    screen->handleBackRequest();
+    processEvents();
+    EXPECT_EQ(screen->pages()->currentIndex(), 0);
+}
+
+TEST_F(HomeScreenTest, TheIndicatorHasFourStates)
+{
+    makeScreen();
+    auto *indicator = screen->backupIndicator();
+    backup->serverHasBackup = false;
+    QCoro::waitFor(backup->checkBackupStatus());
+    EXPECT_EQ(indicator->state(), BackupStatusIndicator::State::NoBackup);
+    backup->serverHasBackup = true;
+    QCoro::waitFor(backup->checkBackupStatus());
+    EXPECT_EQ(indicator->state(), BackupStatusIndicator::State::HasBackup);
+    EXPECT_TRUE(indicator->button()->isVisible());
+    backup->setUploading(true);
+    EXPECT_EQ(indicator->state(), BackupStatusIndicator::State::Uploading);
+    EXPECT_FALSE(indicator->button()->isVisible());
+    backup->setSwitch(false);
+    EXPECT_EQ(indicator->state(), BackupStatusIndicator::State::Hidden);
+    EXPECT_EQ(indicator->width(), 0);
+}
+
+TEST_F(HomeScreenTest, TheFirstFrameChecksTheStatusAndUploadsWhenTheServerHasNone)
+{
+    backup->statusChecks = 0;
+    makeScreen();
+    processEvents();
+    EXPECT_EQ(backup->statusChecks, 1);
+    EXPECT_EQ(importExport->uploads, QList<bool>{false});
+}
+
+TEST_F(HomeScreenTest, EscapeOpensTheExitDialogAndCancelClosesIt)
+{
+    settings->toggleAutoBackup(false);
+    makeScreen();
+    WidgetDialogs widgetDialogs(host);
+    Ports::setDialogs(&widgetDialogs);
+    QString title, message;
+    bool sawFlag = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = host->findChild<ExitDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->titleLabel()->text();
+        message = dialog->messageLabel()->text();
+        sawFlag = screen->controller()->isExitDialogShowing();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(title, "Exit App");
+    EXPECT_EQ(message, "Are you sure you want to exit?\n(Auto-backup is disabled)");
+    EXPECT_TRUE(sawFlag);
+    EXPECT_FALSE(screen->controller()->isExitDialogShowing());
+}
+
+TEST(ExitDialogTest, TitlesAndMessages)
+{
+    const struct
+    {
+        bool exported;
+        bool disabled;
+        const char *title;
+        const char *message;
+    } cases[] = {
+        {false, true, "Exit App", "Are you sure you want to exit?\n(Auto-backup is disabled)"},
+        {true, false, "All Data Exported Successfully", "Are you sure you\nwant to exit the app?"},
+        {false, false, "Exit App",
+         "Are you sure you\nwant to exit the app?\n(Auto-backup will run in 30 min)"},
+    };
+    for (const auto &c : cases) {
+        ExitDialog dialog(c.exported, c.disabled);
+        EXPECT_EQ(dialog.titleLabel()->text(), c.title);
+        EXPECT_EQ(dialog.messageLabel()->text(), c.message);
+        EXPECT_EQ(dialog.titleLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
+        EXPECT_EQ(dialog.exitButton()->text(), "Exit");
+    }
+}
+
+class BackupDialogTest : public HomeTest
+{
+};
+
+TEST_F(BackupDialogTest, OnlineBackupShowsAgeAndSize)
+{
+    LocalAccountService server;
+    server.answer("GET", "/backup/status", 200,
+                  {{"has_backup", true},
+                   {"last_updated", clock.now().addSecs(-90 * 60).toUTC().toString(Qt::ISODate)},
+                   {"file_size", 1'572'864}});
+    OnlineBackupService service;
+    QCoro::waitFor(service.checkBackupStatus());
+    BackupStatusDialog dialog(service);
+    EXPECT_TRUE(dialog.hasBackupLook());
+    EXPECT_EQ(dialog.texts(),
+              (QStringList{"Online Backup", "Last Backup: ", "1 hour ago", "File Size: ", "1.5 MB"}));
+    EXPECT_EQ(dialog.firstButton()->text(), "Backup");
+    EXPECT_EQ(dialog.secondButton()->text(), "Restore");
+    QTest::mouseClick(dialog.secondButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.choice(), BackupStatusDialog::Choice::Restore);
+}
+
+TEST_F(BackupDialogTest, NoOnlineBackupOffersAnUpload)
+{
+    OnlineBackupService service;
+    BackupStatusDialog dialog(service);
+    EXPECT_FALSE(dialog.hasBackupLook());
+    EXPECT_EQ(
+        dialog.texts(),
+        (QStringList{"No Online Backup", "No backup found on server",
+                     "Your data will be automatically backed up when you have an internet connection. Or "
+                     "you can manually backup now."}));
+    EXPECT_EQ(dialog.firstButton()->text(), "Close");
+    EXPECT_EQ(dialog.secondButton()->text(), "Backup");
+    QTest::mouseClick(dialog.secondButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.choice(), BackupStatusDialog::Choice::Backup);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Saves pictures of the home screen's dialogs over the home page in both themes when
+// TOLVEN_HOME_SCREENSHOTS names a folder; skipped otherwise.
+
+#include "app/widget_dialogs.h"
+#include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_dialogs.h"
+#include "shell/ui/backup_status_indicator.h"
+#include "shell/ui/exit_dialog.h"
+#include "shell/ui/home_screen.h"
+#include "support/local_account_service.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+class HomeScreenshots : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = qEnvironmentVariable("TOLVEN_HOME_SCREENSHOTS");
+        if (m_folder.isEmpty())
+            GTEST_SKIP() << "set TOLVEN_HOME_SCREENSHOTS to a folder";
+        HomeTest::SetUp();
+        registry().put<OnlineBackupService>(true);
+        registry().put<UnifiedImportExportController>();
+        registry().put<SettingsController>();
+    }
+    void TearDown() override
+    {
+        if (m_folder.isEmpty())
+            return;
+        AppTheme::apply(*qApp, false);
+        HomeTest::TearDown();
+    }
+
+    // Opens `open` over a home page and saves the window while the dialog shows.
+    void shoot(bool dark, const QString &name, const std::function<void(QWidget *host)> &open)
+    {
+        AppTheme::apply(*qApp, dark);
+        QWidget host;
+        host.setObjectName(QStringLiteral("OverlayHost"));
+        host.resize(1000, 700);
+        auto *screen = new HomeScreen(&host);
+        screen->resize(host.size());
+        host.show();
+        QApplication::processEvents();
+        QTimer::singleShot(150, [&] {
+            host.grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+            if (auto *dialog = host.findChild<QDialog *>())
+                dialog->reject();
+        });
+        open(&host);
+    }
+
+    QString m_folder;
+};
+
+TEST_F(HomeScreenshots, Dialogs)
+{
+    LocalAccountService server;
+    server.answer("GET", "/backup/status", 200,
+                  {{"has_backup", true},
+                   {"last_updated", clock.now().addSecs(-90 * 60).toUTC().toString(Qt::ISODate)},
+                   {"file_size", 1'572'864}});
+    OnlineBackupService withBackup;
+    QCoro::waitFor(withBackup.checkBackupStatus());
+    OnlineBackupService withoutBackup;
+
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        shoot(dark, QStringLiteral("home-exit-dialog") + theme, [](QWidget *host) {
+            ExitDialog dialog(false, false, host);
+            dialog.exec();
+        });
+        shoot(dark, QStringLiteral("home-online-backup-dialog") + theme, [&](QWidget *host) {
+            BackupStatusDialog dialog(withBackup, host);
+            dialog.exec();
+        });
+        shoot(dark, QStringLiteral("home-no-backup-dialog") + theme, [&](QWidget *host) {
+            BackupStatusDialog dialog(withoutBackup, host);
+            dialog.exec();
+        });
+    }
+}
+
+} // namespace

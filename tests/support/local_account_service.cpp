@@ -1,0 +1,101 @@
+#include "support/local_account_service.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "OTHER";
+    }
+}
+
+} // namespace
+
+LocalAccountService::LocalAccountService() : m_previousBase(qgetenv("TOLVEN_API_BASE_URL"))
+{
+    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        handle(request, std::move(responder));
+    });
+    const quint16 port = m_server.listen(QHostAddress::LocalHost, 0);
+    m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    qputenv("TOLVEN_API_BASE_URL", m_baseUrl.toString().toUtf8());
+}
+
+LocalAccountService::~LocalAccountService()
+{
+    if (m_previousBase.isEmpty())
+        qunsetenv("TOLVEN_API_BASE_URL");
+    else
+        qputenv("TOLVEN_API_BASE_URL", m_previousBase);
+}
+
+QString LocalAccountService::key(const QByteArray &method, const QString &path)
+{
+    return QString::fromLatin1(method) + QLatin1Char(' ') + path;
+}
+
+void LocalAccountService::answer(const QByteArray &method, const QString &path, int status,
+                                 const QJsonObject &body)
+{
+    answer(method, path, Answer{status, QJsonDocument(body).toJson(QJsonDocument::Compact), {}});
+}
+
+void LocalAccountService::answer(const QByteArray &method, const QString &path, const Answer &reply)
+{
+    m_answers.insert(key(method, path), reply);
+}
+
+void LocalAccountService::stall(const QByteArray &method, const QString &path)
+{
+    m_stalled.append(key(method, path));
+}
+
+int LocalAccountService::count(const QString &path) const
+{
+    return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
+                             [&](const Request &r) { return r.path == path; }));
+}
+
+void LocalAccountService::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    const QByteArray method = methodName(request.method());
+    const QString path = request.url().path();
+    m_requests.append({method, path, request.value("Authorization"), request.body()});
+    const QString k = key(method, path);
+    if (m_stalled.contains(k)) {
+        m_held.push_back(std::move(responder));
+        return;
+    }
+    const auto it = m_answers.constFind(k);
+    if (it == m_answers.cend()) {
+        responder.write(QByteArray("{\"detail\":\"Not Found\"}"), "application/json",
+                        QHttpServerResponder::StatusCode::NotFound);
+        return;
+    }
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(it->status);
+    if (it->headers.isEmpty()) {
+        responder.write(it->body, "application/json", status);
+        return;
+    }
+    responder.writeStatusLine(status);
+    for (const auto &header : it->headers)
+        responder.writeHeader(header.first, header.second);
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(it->body.size()));
+    responder.writeBody(it->body);
+}
