@@ -1,4 +1,4 @@
-// Saves pictures of the home screen's dialogs over the home page in both themes when
+// Saves pictures of the home screen's backup dialogs over the home page in both themes when
 // TOLVEN_HOME_SCREENSHOTS names a folder; skipped otherwise.
 
 #include "app/widget_dialogs.h"
@@ -7,7 +7,6 @@
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "shell/ui/backup_status_indicator.h"
-#include "shell/ui/exit_dialog.h"
 #include "shell/ui/home_screen.h"
 #include "support/local_account_service.h"
 
@@ -74,10 +73,6 @@ TEST_F(HomeScreenshots, Dialogs)
 
     for (const bool dark : {false, true}) {
         const QString theme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        shoot(dark, QStringLiteral("home-exit-dialog") + theme, [](QWidget *host) {
-            ExitDialog dialog(false, false, host);
-            dialog.exec();
-        });
         shoot(dark, QStringLiteral("home-online-backup-dialog") + theme, [&](QWidget *host) {
             BackupStatusDialog dialog(withBackup, host);
             dialog.exec();

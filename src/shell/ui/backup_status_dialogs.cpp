@@ -25,7 +25,7 @@ QLabel *plainLabel(const QString &text)
 QString pillStyle(const QColor &fill)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
-                          "padding: 0 14px; }")
+                          "min-height: 44px; padding: 0 14px; }")
         .arg(fill.name());
 }
 
@@ -153,6 +153,9 @@ void BackupStatusDialog::buildNoBackup()
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignHCenter);
     message->setFont(AppTheme::font(TextStyle::BodyMedium));
+    // The card has a fixed width; reserve the wrapped height so that no line is cut off.
+    const QMargins margins = layout->contentsMargins();
+    message->setMinimumHeight(message->heightForWidth(card()->width() - margins.left() - margins.right()));
     layout->addWidget(message);
     layout->addSpacing(6);
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -184,16 +185,14 @@ QWidget *HomeScreen::buildTabBar()
     layout->setSpacing(0);
     const auto &tabs = m_controller->tabs();
     for (int i = 0; i < tabs.size(); ++i) {
-        auto *button = new QToolButton;
+        auto *button = new QPushButton(tabs[i].label);
         button->setObjectName(QStringLiteral("HomeTab%1").arg(i));
-        button->setText(tabs[i].label);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
+        button->setFlat(true);
         button->setIconSize(QSize(20, 20));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { m_controller->setCurrentIndex(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { m_controller->setCurrentIndex(i); });
         layout->addWidget(button);
         m_tabButtons << button;
     }
@@ -237,15 +236,16 @@ void HomeScreen::restyleTabs()
         m_tabButtons[i]->setIcon(
             HomeIcons::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
         m_tabButtons[i]->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                .arg(color.name()));
+            QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none; background: transparent; "
+                           "padding: 0 8px; }")
+                .arg(color.name(), selected ? QStringLiteral("600") : QStringLiteral("400")));
         m_tabButtons[i]->setProperty("selected", selected);
     }
 }
 
 void HomeScreen::placeIndicator(bool animate)
 {
-    QToolButton *selected = m_tabButtons.value(m_controller->currentIndex());
+    QPushButton *selected = m_tabButtons.value(m_controller->currentIndex());
     if (!selected || !m_tabLine)
         return;
     const QRect target(selected->x(), m_tabBar->height() - 3, selected->width(), 3);

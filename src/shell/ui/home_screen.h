@@ -10,6 +10,7 @@ class AppLifecycleObserver;
 class BackupStatusIndicator;
 class OnlineBackupService;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class UnifiedImportExportController;
@@ -33,7 +34,7 @@ public:
     HomeController *controller() const { return m_controller; }
     BackupStatusIndicator *backupIndicator() const { return m_indicator; }
     QStackedWidget *pages() const { return m_pages; }
-    QToolButton *tabButton(int index) const { return m_tabButtons.value(index); }
+    QPushButton *tabButton(int index) const { return m_tabButtons.value(index); }
     QToolButton *actionButton(const QString &name) const;
     AppLifecycleObserver *lifecycleObserver() const { return m_lifecycleObserver; }
 
@@ -58,7 +59,7 @@ private:
     BackupStatusIndicator *m_indicator = nullptr;
     QWidget *m_tabBar = nullptr;
     QWidget *m_tabLine = nullptr;
-    QList<QToolButton *> m_tabButtons;
+    QList<QPushButton *> m_tabButtons;
     QList<QToolButton *> m_actions;
     QStackedWidget *m_pages = nullptr;
     QPointer<QWidget> m_watchedWindow;
