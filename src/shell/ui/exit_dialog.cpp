@@ -105,6 +105,12 @@ ExitDialog::ExitDialog(bool exported, bool backupDisabled, QWidget *parent)
     });
 }
 
+void ExitDialog::showEvent(QShowEvent *event)
+{
+    OverlayDialog::showEvent(event);
+    m_exitButton->setFocus();
+}
+
 void ExitDialog::registerKind()
 {
     WidgetDialogs::registerDialog(

@@ -26,6 +26,10 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *exitButton() const { return m_exitButton; }
 
+protected:
+    // Enter answers "Exit", Escape cancels.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *m_title;
     QLabel *m_message;
