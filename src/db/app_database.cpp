@@ -78,6 +78,10 @@ void AppDatabase::open()
         SQLite::Transaction indexes(*db);
         createIndexes(*db);
         indexes.commit();
+        // The list screens read large books whole; keep the pages in memory instead of reading
+        // them from the file again for every list. Neither setting changes the file.
+        db->exec("PRAGMA cache_size = -65536");
+        db->exec("PRAGMA mmap_size = 268435456");
     } catch (...) {
         m_openFailure = std::current_exception();
         throw;

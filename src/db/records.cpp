@@ -8,6 +8,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -125,15 +127,45 @@ template <> std::optional<Timestamp> readStored<Timestamp>(const SQLite::Column 
     return Timestamp::fromSecs(*seconds);
 }
 
+// Whether the result column at index is named prefix + column.
+bool columnNamed(const SQLite::Statement &row, int index, const QByteArray &prefix, const char *column)
+{
+    if (index < 0 || index >= row.getColumnCount())
+        return false;
+    const char *name = row.getColumnName(index);
+    const auto prefixLength = size_t(prefix.size());
+    return std::strncmp(name, prefix.constData(), prefixLength) == 0 &&
+           std::strcmp(name + prefixLength, column) == 0;
+}
+
+// Where each column of a record type stood in the last row read. Looking a column up by name costs a
+// map search per column and row; a long list would pay it hundreds of thousands of times. A cached
+// position is trusted only while the row still has that column's name there.
+struct ColumnPositions
+{
+    QByteArray prefix;
+    std::vector<int> indices;
+};
+
 template <class R> R readRecord(const SQLite::Statement &row, const QString &tablePrefix)
 {
     const QByteArray prefix =
         tablePrefix.isEmpty() ? QByteArray() : (tablePrefix + QLatin1Char('.')).toUtf8();
+    thread_local ColumnPositions positions;
+    if (positions.prefix != prefix) {
+        positions.prefix = prefix;
+        positions.indices.clear();
+    }
+    size_t position = 0;
     R record;
     forEachColumn<R>([&](const auto &column) {
         using Column = std::decay_t<decltype(column)>;
         using Base = typename Column::Base;
-        const int index = columnIndex(row, prefix, column.sql);
+        if (positions.indices.size() <= position)
+            positions.indices.push_back(-1);
+        int &index = positions.indices[position++];
+        if (!columnNamed(row, index, prefix, column.sql))
+            index = columnIndex(row, prefix, column.sql);
         std::optional<Base> value;
         if (index >= 0)
             value = readStored<Base>(row.getColumn(index), column.sql);

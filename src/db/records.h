@@ -425,3 +425,22 @@ size_t qHash(const InvoiceSetting &record, size_t seed = 0) noexcept;
 size_t qHash(const AppSetting &record, size_t seed = 0) noexcept;
 size_t qHash(const ProductReturn &record, size_t seed = 0) noexcept;
 size_t qHash(const ProductReturnItem &record, size_t seed = 0) noexcept;
+
+// Records hold only Qt strings, optionals and plain values, all of which may be moved in memory
+// as bytes; long lists of them then grow without copying every record.
+Q_DECLARE_TYPEINFO(Transaction, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Category, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Wallet, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Party, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Person, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(LedgerTransaction, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Product, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Purchase, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(PurchaseItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Sale, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(SaleItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(PaymentHistoryData, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(InvoiceSetting, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(AppSetting, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProductReturn, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProductReturnItem, Q_RELOCATABLE_TYPE);

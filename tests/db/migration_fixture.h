@@ -167,10 +167,13 @@ protected:
         return names;
     }
 
-    // The opening ends with one transaction of index creations (speed only, no table changes); the
-    // statements before it are those of the file format's opening.
+    // The opening ends with one transaction of index creations and the page-cache settings (speed
+    // only, no table changes); the statements before them are those of the file format's opening.
     static QStringList withoutIndexStep(QStringList statements)
     {
+        while (!statements.isEmpty() && (statements.last().startsWith("PRAGMA cache_size") ||
+                                         statements.last().startsWith("PRAGMA mmap_size")))
+            statements.removeLast();
         const qsizetype begin = statements.lastIndexOf("BEGIN");
         if (begin < 0 || statements.last() != "COMMIT")
             return statements;
