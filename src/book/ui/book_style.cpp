@@ -2,7 +2,6 @@
 
 #include "shell/app_colors.h"
 
-#include <QPalette>
 #include <QWidget>
 
 namespace BookStyle {
@@ -22,17 +21,6 @@ QColor incomeBlue()
     return QColor(0x44, 0x8A, 0xFF);
 }
 
-QColor grey()
-{
-    return QColor(0x9E, 0x9E, 0x9E);
-}
-
-bool isDark(const QWidget *widget)
-{
-    // The window's palette: the book's own style sheets make some backgrounds transparent.
-    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
-}
-
 QColor cardBackground(const QWidget *widget)
 {
     return isDark(widget) ? AppColors::bCard : QColor(Qt::white);
@@ -41,22 +29,6 @@ QColor cardBackground(const QWidget *widget)
 QColor textColor(const QWidget *widget)
 {
     return isDark(widget) ? QColor(0xE8, 0xE8, 0xE8) : QColor(0x21, 0x21, 0x21);
-}
-
-QColor tint(const QColor &color, int alpha)
-{
-    QColor c = color;
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString rgba(const QColor &color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
 }
 
 QString roundTintButton(const QWidget *widget)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/theme_palette.h"
+
 #include <QColor>
 #include <QString>
 
@@ -12,13 +14,13 @@ namespace BookStyle {
 QColor brand();
 QColor expenseRed();
 QColor incomeBlue();
-QColor grey();
-bool isDark(const QWidget *widget);
+using ThemePalette::grey;
+using ThemePalette::isDark;
 // The card and menu background of the theme.
 QColor cardBackground(const QWidget *widget);
 QColor textColor(const QWidget *widget);
-QColor tint(const QColor &color, int alpha);
-QString rgba(const QColor &color);
+using ThemePalette::rgba;
+using ThemePalette::tint;
 
 QString roundTintButton(const QWidget *widget);
 QString outlinedButton(const QWidget *widget);

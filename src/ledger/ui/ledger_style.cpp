@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 
@@ -23,17 +22,6 @@ QColor blue()
     return QColor(0x1E, 0x88, 0xE5);
 }
 
-QColor grey()
-{
-    return QColor(0x9E, 0x9E, 0x9E);
-}
-
-bool isDark(const QWidget *widget)
-{
-    // The window's palette: a view whose style sheet makes it transparent reports a black one.
-    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
-}
-
 QColor cardBackground(const QWidget *widget)
 {
     return isDark(widget) ? QColor(0x24, 0x25, 0x26) : QColor(Qt::white);
@@ -42,22 +30,6 @@ QColor cardBackground(const QWidget *widget)
 QColor textColor(const QWidget *widget)
 {
     return isDark(widget) ? QColor(0xE7, 0xE9, 0xED) : QColor(0x2D, 0x2D, 0x2D);
-}
-
-QColor tint(const QColor &color, int alpha)
-{
-    QColor c = color;
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString rgba(const QColor &color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
 }
 
 QFont scaledFont(const QFont &font, qreal factor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/theme_palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -17,13 +19,13 @@ namespace LedgerStyle {
 QColor brand();
 QColor red();
 QColor blue();
-QColor grey();
-bool isDark(const QWidget *widget);
+using ThemePalette::grey;
+using ThemePalette::isDark;
 // The card and menu background of the theme.
 QColor cardBackground(const QWidget *widget);
 QColor textColor(const QWidget *widget);
-QColor tint(const QColor &color, int alpha);
-QString rgba(const QColor &color);
+using ThemePalette::rgba;
+using ThemePalette::tint;
 // The font made larger or smaller, whether its size is given in points or pixels.
 QFont scaledFont(const QFont &font, qreal factor);
 
