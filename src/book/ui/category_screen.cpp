@@ -44,30 +44,14 @@ QString errorText(const std::exception &e)
 
 CategoryListModel::CategoryListModel(TransactionController *controller, std::function<void(int, int)> reorder,
                                      QObject *parent)
-    : ReorderableListModel(parent), m_controller(controller), m_reorder(std::move(reorder))
+    : NamedRecordListModel(parent), m_controller(controller), m_reorder(std::move(reorder))
 {
     connect(controller, &TransactionController::categoriesChanged, this, &CategoryListModel::refresh);
 }
 
-int CategoryListModel::rowCount(const QModelIndex &parent) const
+const QList<Category> &CategoryListModel::records() const
 {
-    return parent.isValid() ? 0 : int(m_controller->categories().size());
-}
-
-const Category &CategoryListModel::categoryAt(int row) const
-{
-    return m_controller->categories().at(row);
-}
-
-QVariant CategoryListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return categoryAt(index.row()).name;
-    if (role == Qt::UserRole)
-        return categoryAt(index.row()).id;
-    return {};
+    return m_controller->categories();
 }
 
 void CategoryListModel::reorder(int oldIndex, int newIndex)

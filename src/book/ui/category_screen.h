@@ -17,18 +17,17 @@ class QPushButton;
 class QStackedWidget;
 class TransactionController;
 
-class CategoryListModel : public ReorderableListModel
+class CategoryListModel : public NamedRecordListModel<Category>
 {
     Q_OBJECT
 
 public:
     CategoryListModel(TransactionController *controller, std::function<void(int, int)> reorder,
                       QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    const Category &categoryAt(int row) const;
+    const Category &categoryAt(int row) const { return recordAt(row); }
 
 protected:
+    const QList<Category> &records() const override;
     void reorder(int oldIndex, int newIndex) override;
 
 private:

@@ -27,3 +27,32 @@ protected:
 private:
     bool m_moving = false;
 };
+
+// A reorderable list of a controller's records, shown by name with the record's id as user data.
+template <class Record> class NamedRecordListModel : public ReorderableListModel
+{
+public:
+    using ReorderableListModel::ReorderableListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(records().size());
+    }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return recordAt(index.row()).name;
+        if (role == Qt::UserRole)
+            return recordAt(index.row()).id;
+        return {};
+    }
+
+    const Record &recordAt(int row) const { return records().at(row); }
+
+protected:
+    // The controller's current list, in display order.
+    virtual const QList<Record> &records() const = 0;
+};

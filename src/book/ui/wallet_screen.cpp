@@ -61,30 +61,14 @@ QLabel *dialogTitle(const QString &text, QWidget *parent)
 // ---- model and delegate ----------------------------------------------------------------------------
 
 WalletListModel::WalletListModel(WalletController *controller, QObject *parent)
-    : ReorderableListModel(parent), m_controller(controller)
+    : NamedRecordListModel(parent), m_controller(controller)
 {
     connect(controller, &WalletController::walletsChanged, this, &WalletListModel::refresh);
 }
 
-int WalletListModel::rowCount(const QModelIndex &parent) const
+const QList<Wallet> &WalletListModel::records() const
 {
-    return parent.isValid() ? 0 : int(m_controller->wallets().size());
-}
-
-const Wallet &WalletListModel::walletAt(int row) const
-{
-    return m_controller->wallets().at(row);
-}
-
-QVariant WalletListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return walletAt(index.row()).name;
-    if (role == Qt::UserRole)
-        return walletAt(index.row()).id;
-    return {};
+    return m_controller->wallets();
 }
 
 void WalletListModel::reorder(int oldIndex, int newIndex)

@@ -18,17 +18,16 @@ class QStackedWidget;
 class WalletController;
 
 // The wallets of WalletController as list rows.
-class WalletListModel : public ReorderableListModel
+class WalletListModel : public NamedRecordListModel<Wallet>
 {
     Q_OBJECT
 
 public:
     explicit WalletListModel(WalletController *controller, QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    const Wallet &walletAt(int row) const;
+    const Wallet &walletAt(int row) const { return recordAt(row); }
 
 protected:
+    const QList<Wallet> &records() const override;
     void reorder(int oldIndex, int newIndex) override;
 
 private:
