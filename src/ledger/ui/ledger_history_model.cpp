@@ -81,11 +81,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(LedgerStyle::cardBackground(view));
-    painter->drawRoundedRect(card, 12, 12);
-    painter->setBrush(LedgerStyle::tint(colour, 24));
-    painter->drawRoundedRect(card, 12, 12);
+    LedgerStyle::paintRowCard(*painter, card, view, LedgerStyle::tint(colour, 24));
 
     const QRect badge(card.left() + 12, card.top() + (card.height() - 40) / 2, 40, 40);
     painter->setBrush(LedgerStyle::tint(colour, 46));

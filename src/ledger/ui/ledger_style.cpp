@@ -1,5 +1,6 @@
 #include "ledger/ui/ledger_style.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -95,6 +96,24 @@ QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor)
                "QPushButton{background:transparent;border:1px solid %1;border-radius:13px;color:%2;"
                "padding:2px 12px;font-weight:normal;}QPushButton:hover{background:%3;}")
         .arg(rgba(grey()), rgba(textColor(widget)), rgba(tint(grey(), 40)));
+}
+
+QWidget *inset(QWidget *content)
+{
+    auto *wrapper = new QWidget;
+    auto *row = new QHBoxLayout(wrapper);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addWidget(content);
+    return wrapper;
+}
+
+void paintRowCard(QPainter &painter, const QRect &card, const QWidget *view, const QColor &wash)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cardBackground(view));
+    painter.drawRoundedRect(card, 12, 12);
+    painter.setBrush(wash);
+    painter.drawRoundedRect(card, 12, 12);
 }
 
 void paintGlyph(QPainter &p, Glyph glyph, const QRectF &rect, const QColor &color)

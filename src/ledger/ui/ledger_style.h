@@ -8,6 +8,7 @@
 #include <QString>
 
 class QPainter;
+class QRect;
 class QRectF;
 class QWidget;
 
@@ -36,6 +37,8 @@ QString iconButton();
 QString lineEdit(const QWidget *widget);
 QString menu(const QWidget *widget);
 QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor);
+// `content` in a row with the screens' side margins, for a card or field that spans the width.
+QWidget *inset(QWidget *content);
 
 enum class Glyph
 {
@@ -59,6 +62,8 @@ enum class Glyph
     People
 };
 
+// Fills a list row's rounded card with the theme's card colour under a wash of `wash`.
+void paintRowCard(QPainter &painter, const QRect &card, const QWidget *view, const QColor &wash);
 // Draws a simple line icon into `rect`.
 void paintGlyph(QPainter &painter, Glyph glyph, const QRectF &rect, const QColor &color);
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);

@@ -293,11 +293,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     column->addLayout(bottom);
     row->addLayout(column, 1);
 
-    auto *wrapper = new QWidget;
-    auto *wrap = new QHBoxLayout(wrapper);
-    wrap->setContentsMargins(12, 0, 12, 0);
-    wrap->addWidget(card);
-    return wrapper;
+    return LedgerStyle::inset(card);
 }
 
 QWidget *PersonDetailScreen::buildBalanceCard()
@@ -318,11 +314,7 @@ QWidget *PersonDetailScreen::buildBalanceCard()
     m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
     row->addWidget(m_balanceValue);
 
-    auto *wrapper = new QWidget;
-    auto *wrap = new QHBoxLayout(wrapper);
-    wrap->setContentsMargins(12, 0, 12, 0);
-    wrap->addWidget(card);
-    return wrapper;
+    return LedgerStyle::inset(card);
 }
 
 QWidget *PersonDetailScreen::buildWalletFilter()

@@ -81,11 +81,8 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(LedgerStyle::cardBackground(view));
-    painter->drawRoundedRect(card, 12, 12);
-    painter->setBrush(LedgerStyle::tint(colour, (option.state & QStyle::State_MouseOver) ? 46 : 26));
-    painter->drawRoundedRect(card, 12, 12);
+    LedgerStyle::paintRowCard(*painter, card, view,
+                              LedgerStyle::tint(colour, (option.state & QStyle::State_MouseOver) ? 46 : 26));
 
     const QRect avatar(card.left() + 12, card.top() + (card.height() - 46) / 2, 46, 46);
     const QString imageUrl = index.data(PersonListModel::ImageUrlRole).toString();

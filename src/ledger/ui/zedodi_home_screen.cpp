@@ -214,11 +214,7 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
     m_peopleLabel->setObjectName(QStringLiteral("peopleFigure"));
     layout->addLayout(figures);
 
-    auto *wrapper = new QWidget;
-    auto *wrap = new QHBoxLayout(wrapper);
-    wrap->setContentsMargins(12, 0, 12, 0);
-    wrap->addWidget(card);
-    return wrapper;
+    return LedgerStyle::inset(card);
 }
 
 QWidget *ZedodiHomeScreen::buildSearchBar()
@@ -245,11 +241,7 @@ QWidget *ZedodiHomeScreen::buildSearchBar()
         if (m_controller)
             m_controller->clearSearch();
     });
-    auto *wrapper = new QWidget;
-    auto *wrap = new QHBoxLayout(wrapper);
-    wrap->setContentsMargins(12, 0, 12, 0);
-    wrap->addWidget(m_search);
-    return wrapper;
+    return LedgerStyle::inset(m_search);
 }
 
 QWidget *ZedodiHomeScreen::buildEmptyState()
