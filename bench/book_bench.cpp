@@ -2,6 +2,7 @@
 // folder holding a book made by make_large_book to measure that file; otherwise a book with the
 // full set of entries is written here first.
 
+#include "bench_support.h"
 #include "book/book_listing.h"
 #include "book/transaction_controller.h"
 #include "book/ui/book_list_model.h"
@@ -11,9 +12,7 @@
 #include "db/app_database.h"
 #include "large_book.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -129,15 +128,5 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir seeded;
-    if (qEnvironmentVariableIsEmpty("TOLVEN_DOCUMENTS_DIR"))
-        qputenv("TOLVEN_DOCUMENTS_DIR", seeded.path().toUtf8());
-    seedLargeBook();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBookBenchmarks(argc, argv, seedLargeBook);
 }

@@ -2,6 +2,7 @@
 // entries. Point TOLVEN_DOCUMENTS_DIR at a folder holding a book made by make_large_book to measure
 // that file; otherwise a book with the full ledger is written here first.
 
+#include "bench_support.h"
 #include "core/controller_registry.h"
 #include "db/app_database.h"
 #include "large_book.h"
@@ -10,8 +11,6 @@
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -101,15 +100,5 @@ BENCHMARK(BM_BusiestPersonDetail)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir seeded;
-    if (qEnvironmentVariableIsEmpty("TOLVEN_DOCUMENTS_DIR"))
-        qputenv("TOLVEN_DOCUMENTS_DIR", seeded.path().toUtf8());
-    seedLargeLedger();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBookBenchmarks(argc, argv, seedLargeLedger);
 }
