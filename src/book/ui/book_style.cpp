@@ -2,6 +2,8 @@
 
 #include "shell/app_colors.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace BookStyle {
@@ -113,6 +115,24 @@ QString floatingButton(const QColor &color)
                "QPushButton{background:%1;border:none;border-radius:24px;color:white;font-weight:bold;"
                "padding:10px 18px;font-size:15px;}QPushButton:hover{background:%2;}")
         .arg(rgba(color), rgba(color.darker(115)));
+}
+
+void paintListCard(QPainter &painter, const QRect &card, bool dark)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card), 12, 12);
+    painter.fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter.setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
+    painter.drawPath(path);
+}
+
+void paintMenuDots(QPainter &painter, const QRect &button, bool dark)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark ? QColor(0xbd, 0xbd, 0xbd) : QColor(0x75, 0x75, 0x75));
+    const QPointF centre = QRectF(button).center();
+    for (int i = -1; i <= 1; ++i)
+        painter.drawEllipse(QPointF(centre.x(), centre.y() + i * 6), 2.0, 2.0);
 }
 
 } // namespace BookStyle

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+class QPainter;
+class QRect;
 class QWidget;
 
 // Colours and small style sheets shared by the book's screens; each follows the widget's palette
@@ -32,5 +34,10 @@ QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool
 QString card(const QWidget *widget);
 QString searchField(const QWidget *widget, const QColor &focusColor);
 QString floatingButton(const QColor &color);
+
+// A list row's card: a rounded fill of the theme's card colour with a hairline border.
+void paintListCard(QPainter &painter, const QRect &card, bool dark);
+// A row's menu button: three vertical dots centred in `button`.
+void paintMenuDots(QPainter &painter, const QRect &button, bool dark);
 
 } // namespace BookStyle

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -81,11 +80,7 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card), 12, 12);
-    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
-    painter->setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
-    painter->drawPath(path);
+    BookStyle::paintListCard(*painter, card, dark);
     painter->drawPixmap(QPoint(card.left() + 12, card.center().y() - 11),
                         BookIcons::pixmap(BookIcons::Shape::DragHandle, BookStyle::grey(), 22));
     const QRect menu = menuButtonRect(option.rect);
@@ -97,11 +92,7 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect nameRect(card.left() + 46, card.top(), menu.left() - card.left() - 52, card.height());
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(dark ? QColor(0xbd, 0xbd, 0xbd) : QColor(0x75, 0x75, 0x75));
-    const QPointF mc = QRectF(menu).center();
-    for (int i = -1; i <= 1; ++i)
-        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    BookStyle::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 

@@ -254,12 +254,7 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
     painter->drawText(QRect(int(badge.right()) + 6, int(badge.top()) - 2, leftPart.width() - 22, 20),
                       Qt::AlignLeft | Qt::AlignVCenter, timeText(t.date.toDateTime()));
 
-    // Menu button: three vertical dots.
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(dark ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75));
-    const QPointF mc = QRectF(menu).center();
-    for (int i = -1; i <= 1; ++i)
-        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    BookStyle::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 

@@ -104,11 +104,7 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card), 12, 12);
-    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
-    painter->setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
-    painter->drawPath(path);
+    BookStyle::paintListCard(*painter, card, dark);
 
     const QColor accent = w.isDefault ? BookStyle::brand() : BookStyle::grey();
     const QRectF iconBox(card.left() + 12, card.center().y() - 20, 40, 40);
@@ -151,11 +147,7 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         BookIcons::pixmap(w.isDefault ? BookIcons::Shape::DefaultMark : BookIcons::Shape::NotDefaultMark,
                           w.isDefault ? BookStyle::brand() : BookStyle::grey(), 24));
     const QRect menu = menuButtonRect(option.rect);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(dark ? QColor(0xbd, 0xbd, 0xbd) : QColor(0x75, 0x75, 0x75));
-    const QPointF mc = QRectF(menu).center();
-    for (int i = -1; i <= 1; ++i)
-        painter->drawEllipse(QPointF(mc.x(), mc.y() + i * 6), 2.0, 2.0);
+    BookStyle::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 
