@@ -1,6 +1,8 @@
 #include "backup/online_backup_service.h"
 
+#include "backup/unified_import_export_controller.h"
 #include "backup/web_service_address.h"
+#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 
@@ -192,4 +194,19 @@ void OnlineBackupService::setAutoOnlineBackup(bool value)
         return;
     m_autoOnlineBackup = value;
     emit autoOnlineBackupChanged(value);
+}
+
+void OnlineBackupService::triggerAutoBackup()
+{
+    if (!m_autoOnlineBackup)
+        return;
+    // Until the status for this sign-in is known the server may hold a backup that an upload
+    // would replace.
+    if (!isBackupStatusKnown()) {
+        qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
+        return;
+    }
+    auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>();
+    if (importExport)
+        importExport->uploadOnlineBackup(false);
 }

@@ -45,6 +45,9 @@ public:
     virtual bool isOnline();
     virtual void autoSyncIfNeeded();
     void toggleAutoOnlineBackup(bool enabled);
+    // Starts a silent upload when automatic online backup is on, without waiting for it. Called by
+    // the books after a change that should reach the online backup.
+    void triggerAutoBackup();
 
     QString getTimeAgo() const;
     QString getFormattedFileSize() const;

@@ -1,5 +1,6 @@
 #include "book/transaction_controller.h"
 
+#include "backup/online_backup_service.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
@@ -14,6 +15,14 @@
 namespace {
 
 const QString kActive = QStringLiteral("active");
+
+// Added and trashed entries reach the online backup by themselves; a book without the backup
+// service (tests, a failed start) just skips it, since the write itself has succeeded.
+void triggerAutoBackup()
+{
+    if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
+        service->triggerAutoBackup();
+}
 
 QString failure(const char *operation, const std::exception &e)
 {
@@ -310,6 +319,7 @@ bool TransactionController::addTransaction(const std::optional<QString> &title, 
     }
     loadTransactions();
     loadWallets();
+    triggerAutoBackup();
     AppSnackBar::success(isIncome ? QStringLiteral("Income added") : QStringLiteral("Expense added"));
     return true;
 }
@@ -396,6 +406,7 @@ bool TransactionController::deleteTransaction(qint64 id)
     }
     loadTransactions();
     loadWallets();
+    triggerAutoBackup();
     AppSnackBar::success(QStringLiteral("Moved to trash"));
     return written;
 }

@@ -1,0 +1,53 @@
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "shell/home_fixture.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Entries added or trashed in the book start a silent upload, but only while automatic online
+// backup is on and the server's state for this sign-in is known.
+class TriggerAutoBackupTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        backup = static_cast<FakeBackupService *>(
+            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
+        importExport = static_cast<FakeImportExport *>(
+            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        registry().put<WalletController>(true);
+        book = registry().put<TransactionController>();
+    }
+
+    FakeBackupService *backup = nullptr;
+    FakeImportExport *importExport = nullptr;
+    TransactionController *book = nullptr;
+};
+
+TEST_F(TriggerAutoBackupTest, AddingAndTrashingAnEntryUploadSilently)
+{
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("Rent"), 500.0, false, QDateTime::currentDateTime(),
+                                     std::nullopt, std::nullopt));
+    EXPECT_EQ(importExport->uploads, QList<bool>{false});
+
+    const qint64 id = db().getAllTransactions().first().id;
+    ASSERT_TRUE(book->deleteTransaction(id));
+    EXPECT_EQ(importExport->uploads, (QList<bool>{false, false}));
+}
+
+TEST_F(TriggerAutoBackupTest, NothingIsUploadedWithTheSwitchOffOrAnUnknownStatus)
+{
+    backup->setSwitch(false);
+    backup->triggerAutoBackup();
+    EXPECT_TRUE(importExport->uploads.isEmpty());
+
+    backup->setSwitch(true);
+    secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("another-sign-in"));
+    backup->triggerAutoBackup();
+    EXPECT_TRUE(importExport->uploads.isEmpty());
+}
+
+} // namespace
