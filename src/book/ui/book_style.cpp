@@ -2,8 +2,10 @@
 
 #include "shell/app_colors.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace BookStyle {
@@ -133,6 +135,29 @@ void paintMenuDots(QPainter &painter, const QRect &button, bool dark)
     const QPointF centre = QRectF(button).center();
     for (int i = -1; i <= 1; ++i)
         painter.drawEllipse(QPointF(centre.x(), centre.y() + i * 6), 2.0, 2.0);
+}
+
+EmptyState emptyState(QWidget *parent, const QPixmap &icon, const QString &title, const QString &hint)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    auto *iconLabel = new QLabel(page);
+    iconLabel->setPixmap(icon);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    auto *titleLabel = new QLabel(title, page);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    auto *hintLabel = new QLabel(hint, page);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setAlignment(Qt::AlignCenter);
+    hintLabel->setProperty("role", QStringLiteral("muted"));
+    layout->addStretch();
+    layout->addWidget(iconLabel);
+    layout->addWidget(titleLabel);
+    layout->addWidget(hintLabel);
+    layout->addStretch(2);
+    return {page, titleLabel};
 }
 
 } // namespace BookStyle

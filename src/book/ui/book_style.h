@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
 class QPainter;
+class QPixmap;
 class QRect;
 class QWidget;
 
@@ -39,5 +41,13 @@ QString floatingButton(const QColor &color);
 void paintListCard(QPainter &painter, const QRect &card, bool dark);
 // A row's menu button: three vertical dots centred in `button`.
 void paintMenuDots(QPainter &painter, const QRect &button, bool dark);
+
+// The page shown in place of an empty list: a large grey icon, a title and a muted hint.
+struct EmptyState
+{
+    QWidget *page;
+    QLabel *title;
+};
+EmptyState emptyState(QWidget *parent, const QPixmap &icon, const QString &title, const QString &hint);
 
 } // namespace BookStyle

@@ -218,23 +218,11 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
                                          "QListView::item:selected{background:transparent;}"));
     m_body->addWidget(m_list);
 
-    auto *empty = new QWidget(m_body);
-    auto *emptyLayout = new QVBoxLayout(empty);
-    auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Category, BookStyle::grey(), 64));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyText = new QLabel(QStringLiteral("No categories yet"), empty);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    auto *hint = new QLabel(QStringLiteral("Add your first \ncategory to get started"), empty);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setProperty("role", QStringLiteral("muted"));
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(emptyIcon);
-    emptyLayout->addWidget(m_emptyText);
-    emptyLayout->addWidget(hint);
-    emptyLayout->addStretch(2);
-    m_body->addWidget(empty);
+    const BookStyle::EmptyState empty = BookStyle::emptyState(
+        m_body, BookIcons::pixmap(BookIcons::Shape::Category, BookStyle::grey(), 64),
+        QStringLiteral("No categories yet"), QStringLiteral("Add your first \ncategory to get started"));
+    m_emptyText = empty.title;
+    m_body->addWidget(empty.page);
 
     m_addButton = new QPushButton(QStringLiteral("Add"), this);
     m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));

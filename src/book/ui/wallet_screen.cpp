@@ -410,24 +410,11 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     listLayout->addWidget(m_list, 1);
     m_body->addWidget(listPage);
 
-    auto *empty = new QWidget(m_body);
-    auto *emptyLayout = new QVBoxLayout(empty);
-    auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::grey(), 64));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyText = new QLabel(QStringLiteral("No wallets yet"), empty);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    auto *hint = new QLabel(QStringLiteral("Add your first \nwallet to get started"), empty);
-    hint->setTextFormat(Qt::PlainText);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setProperty("role", QStringLiteral("muted"));
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(emptyIcon);
-    emptyLayout->addWidget(m_emptyText);
-    emptyLayout->addWidget(hint);
-    emptyLayout->addStretch(2);
-    m_body->addWidget(empty);
+    const BookStyle::EmptyState empty = BookStyle::emptyState(
+        m_body, BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::grey(), 64),
+        QStringLiteral("No wallets yet"), QStringLiteral("Add your first \nwallet to get started"));
+    m_emptyText = empty.title;
+    m_body->addWidget(empty.page);
 
     m_transferButton = new QPushButton(QStringLiteral("Transfer"), this);
     m_transferButton->setIcon(BookIcons::icon(BookIcons::Shape::Transfer, Qt::white));
