@@ -181,12 +181,9 @@ QWidget *AddParsonTransactionScreen::buildDateSelection()
 
 QWidget *AddParsonTransactionScreen::buildSaveButton()
 {
-    m_save = new QPushButton(isEditMode() ? QStringLiteral("Update") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFixedHeight(48);
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_saveSpinner = new BusySpinner(m_save, 22, Qt::white);
-    m_saveSpinner->hide();
+    const SaveButton save = makeSaveButton(isEditMode(), 48);
+    m_save = save.button;
+    m_saveSpinner = save.spinner;
     connect(m_save, &QPushButton::clicked, this, &AddParsonTransactionScreen::saveTransaction);
     return m_save;
 }

@@ -203,12 +203,9 @@ QWidget *AddPersonScreen::buildDateDisplay()
 
 QWidget *AddPersonScreen::buildSaveButton()
 {
-    m_save = new QPushButton(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFixedHeight(50);
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_saveSpinner = new BusySpinner(m_save, 22, Qt::white);
-    m_saveSpinner->hide();
+    const SaveButton save = makeSaveButton(isEditing(), 50);
+    m_save = save.button;
+    m_saveSpinner = save.spinner;
     connect(m_save, &QPushButton::clicked, this, &AddPersonScreen::savePerson);
     return m_save;
 }

@@ -1,6 +1,7 @@
 #include "ledger/ui/ledger_form_parts.h"
 
 #include "core/ports.h"
+#include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_style.h"
 
 #include <QCalendarWidget>
@@ -128,4 +129,15 @@ void DateRow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QWidget::mouseReleaseEvent(event);
+}
+
+SaveButton makeSaveButton(bool editing, int height)
+{
+    auto *button = new QPushButton(editing ? QStringLiteral("Update") : QStringLiteral("Save"));
+    button->setObjectName(QStringLiteral("saveButton"));
+    button->setFixedHeight(height);
+    button->setCursor(Qt::PointingHandCursor);
+    auto *spinner = new BusySpinner(button, 22, Qt::white);
+    spinner->hide();
+    return {button, spinner};
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class BusySpinner;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +42,14 @@ private:
 // The date picker of the forms: 1 January 2020 to today, with `initial` chosen; nullopt when
 // cancelled.
 std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial);
+
+// A form's save button ("Update" when an existing row is edited) with its hidden busy spinner.
+struct SaveButton
+{
+    QPushButton *button;
+    BusySpinner *spinner;
+};
+SaveButton makeSaveButton(bool editing, int height);
 
 // A row "Date: dd MMMM, yyyy" with a calendar icon; clicking it runs `clicked`.
 class DateRow : public QWidget
