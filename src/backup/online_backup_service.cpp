@@ -61,6 +61,16 @@ bool OnlineBackupService::isBackupStatusKnown() const
     return token && m_statusToken == token;
 }
 
+bool OnlineBackupService::statusAllowsAutomaticUpload() const
+{
+    // Until the status for this sign-in is known the server may hold a backup that an upload
+    // would replace.
+    if (isBackupStatusKnown())
+        return true;
+    qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
+    return false;
+}
+
 void OnlineBackupService::loadAutoBackupStatus()
 {
     try {
@@ -198,14 +208,8 @@ void OnlineBackupService::setAutoOnlineBackup(bool value)
 
 void OnlineBackupService::triggerAutoBackup()
 {
-    if (!m_autoOnlineBackup)
+    if (!m_autoOnlineBackup || !statusAllowsAutomaticUpload())
         return;
-    // Until the status for this sign-in is known the server may hold a backup that an upload
-    // would replace.
-    if (!isBackupStatusKnown()) {
-        qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
-        return;
-    }
     auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>();
     if (importExport)
         importExport->uploadOnlineBackup(false);

@@ -37,6 +37,8 @@ public:
     // Whether `hasBackup` comes from a status answer for the token stored now. Until then the
     // server may hold a backup that an automatic upload would overwrite.
     bool isBackupStatusKnown() const;
+    // Whether an automatic upload may replace the online backup now; says on the console why not.
+    bool statusAllowsAutomaticUpload() const;
 
     void loadAutoBackupStatus();
     void reloadAutoBackupStatus() { loadAutoBackupStatus(); }

@@ -67,12 +67,8 @@ QCoro::Task<> AppLifecycleObserver::tryAutoSync()
     if (!service || !importExport || !service->autoOnlineBackup())
         co_return;
     service->autoSyncIfNeeded();
-    // Until the status for this sign-in is known the server may hold a backup that an upload
-    // would replace.
-    if (!service->isBackupStatusKnown()) {
-        qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
+    if (!service->statusAllowsAutomaticUpload())
         co_return;
-    }
     if (service->isOnline())
         co_await importExport->uploadOnlineBackup(false);
 }
