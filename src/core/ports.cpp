@@ -53,6 +53,12 @@ public:
     std::optional<QString> openFile(const QString &, const QStringList &) override { return std::nullopt; }
 };
 
+class NoInvoiceView : public InvoiceOpener
+{
+public:
+    void open(const InvoiceViewData &) override {}
+};
+
 struct Installed
 {
     Notices *notices = nullptr;
@@ -64,6 +70,7 @@ struct Installed
     ConnectivityMonitor *connectivity = nullptr;
     ExternalLauncher *launcher = nullptr;
     FileDialogs *fileDialogs = nullptr;
+    InvoiceOpener *invoiceOpener = nullptr;
 };
 
 Installed &installed()
@@ -116,6 +123,10 @@ FileDialogs &Ports::fileDialogs()
 {
     return pick<FileDialogs, NoFileDialogs>(installed().fileDialogs);
 }
+InvoiceOpener &Ports::invoiceOpener()
+{
+    return pick<InvoiceOpener, NoInvoiceView>(installed().invoiceOpener);
+}
 
 void Ports::setNotices(Notices *port)
 {
@@ -152,6 +163,10 @@ void Ports::setLauncher(ExternalLauncher *port)
 void Ports::setFileDialogs(FileDialogs *port)
 {
     installed().fileDialogs = port;
+}
+void Ports::setInvoiceOpener(InvoiceOpener *port)
+{
+    installed().invoiceOpener = port;
 }
 
 void Ports::resetAll()

@@ -199,6 +199,45 @@ public:
     virtual std::optional<QString> openFile(const QString &title, const QStringList &extensions) = 0;
 };
 
+// ---- Invoice view ------------------------------------------------------------------------------
+
+// The kind of document an invoice shows; never stored.
+enum class InvoiceType
+{
+    Sale,
+    Purchase
+};
+
+// Everything the invoice view of one sale or purchase shows, filled once by the caller. Each line
+// is a map with "name" (text), "qty" (number), "unit" (text) and "price" (double); other keys (the
+// lists add "total") are ignored, the line total is always qty × price.
+struct InvoiceViewData
+{
+    QString invoiceNumber;
+    QString date;
+    QString customerName;
+    QString customerPhone;
+    QString customerEmail;
+    QString customerAddress;
+    QString paymentMethod;
+    double vatAmount = 0;
+    QList<QVariantMap> products;
+    InvoiceType invoiceType = InvoiceType::Sale;
+    double paidAmount = 0;
+    double dueAmount = 0;
+    double shippingCost = 0;
+    double otherCost = 0;
+    double discountAmount = 0;
+};
+
+// Opens the invoice view of a document as a new page on top of the current one.
+class InvoiceOpener
+{
+public:
+    virtual ~InvoiceOpener() = default;
+    virtual void open(const InvoiceViewData &invoice) = 0;
+};
+
 // ---- Access --------------------------------------------------------------------------------------
 
 // The installed implementations. Setters do not take ownership; nullptr restores the default.
@@ -214,6 +253,7 @@ public:
     static ConnectivityMonitor &connectivity();
     static ExternalLauncher &launcher();
     static FileDialogs &fileDialogs();
+    static InvoiceOpener &invoiceOpener();
 
     static void setNotices(Notices *port);
     static void setDialogs(Dialogs *port);
@@ -224,6 +264,7 @@ public:
     static void setConnectivity(ConnectivityMonitor *port);
     static void setLauncher(ExternalLauncher *port);
     static void setFileDialogs(FileDialogs *port);
+    static void setInvoiceOpener(InvoiceOpener *port);
 
     // Restores every default.
     static void resetAll();
