@@ -1,7 +1,10 @@
 #include "app/application.h"
+#include "core/documents_folder.h"
+#include "core/documents_folder_lock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +21,14 @@ int main(int argc, char *argv[])
                                    QStringLiteral("name"), QStringLiteral("/splash"));
     parser.addOption(route);
     parser.process(app);
+
+    // Before anything reads the books: a second window on the same file would overwrite the first.
+    const QString folder = documentsFolder();
+    DocumentsFolderLock folderLock(folder);
+    if (!folder.isEmpty() && !folderLock.tryLock()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tolven"), folderLock.refusalText());
+        return 1;
+    }
 
     Application application;
     application.start(parser.value(route));

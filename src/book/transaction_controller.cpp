@@ -4,6 +4,7 @@
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -299,6 +300,10 @@ bool TransactionController::addTransaction(const std::optional<QString> &title, 
         AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
         return false;
     }
+    if (!InputLimits::acceptsNumber(amount)) {
+        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
+        return false;
+    }
     try {
         TransactionsCompanion row;
         row.title = title;
@@ -331,6 +336,10 @@ bool TransactionController::updateTransaction(qint64 id, const std::optional<QSt
 {
     if (!std::isfinite(amount) || amount <= 0) {
         AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+        return false;
+    }
+    if (!InputLimits::acceptsNumber(amount)) {
+        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return false;
     }
     std::optional<QString> owner;

@@ -1,6 +1,7 @@
 #include "book/wallet_controller.h"
 
 #include "core/app_snack_bar.h"
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -183,6 +184,10 @@ bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, dou
     }
     if (!std::isfinite(amount) || amount <= 0) {
         AppSnackBar::error(QStringLiteral("সঠিক amount দিন"));
+        return false;
+    }
+    if (!InputLimits::acceptsNumber(amount)) {
+        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return false;
     }
     enum class Outcome

@@ -1,7 +1,7 @@
 #include "core/memory_preferences.h"
 
-// A value read with another type than it was written with counts as absent, as in the original
-// store, where a typed read of a foreign value yields nothing.
+// A typed read of a value written with another type counts as absent rather than converted, so a
+// caller that finds a key holding something it did not write falls back to its own default.
 std::optional<QString> MemoryPreferences::getString(const QString &key) const
 {
     auto it = m_values.constFind(key);

@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 
 #include "core/documents_folder.h"
+#include "db/book_file.h"
 #include "db/indexes.h"
 #include "db/migrations.h"
 #include "db/schema.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,45 @@
 namespace {
 
 const char *const kDatabaseFileName = "income_expense.sqlite";
+// Long enough to outlast another program's short write, short enough that a file held for good
+// does not freeze the window for long at each statement.
+const int kBusyTimeoutMs = 3000;
+
+bool isLockError(const SQLite::Exception &e)
+{
+    const int code = e.getErrorCode() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString reasonFor(const SQLite::Exception &e)
+{
+    const QString sqliteText = QString::fromUtf8(e.getErrorStr());
+    switch (e.getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program holds it locked");
+    case SQLITE_NOTADB:
+        return QStringLiteral("it is damaged or not a book at all (%1)").arg(sqliteText);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("it is damaged (%1)").arg(sqliteText);
+    default:
+        return QStringLiteral("it cannot be opened (%1)").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+// Tables that no version of the book ever had: the file belongs to another program.
+bool holdsForeignTables(SQLite::Database &db)
+{
+    SQLite::Statement tables(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    while (tables.executeStep()) {
+        const QString name = QString::fromStdString(tables.getColumn(0).getString());
+        const auto &known = schemaTables();
+        if (std::none_of(known.begin(), known.end(), [&](const TableDef &t) { return t.name == name; }))
+            return true;
+    }
+    return false;
+}
 
 std::string savepointName(int level)
 {
@@ -58,34 +99,87 @@ void AppDatabase::open()
     // A folder that cannot be made shows up as SQLite's open error just below, which the next
     // statement retries.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    auto db = std::make_unique<SQLite::Database>(QFile::encodeName(m_filePath).toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const bool hadContent = QFileInfo(m_filePath).size() > 0;
+    std::unique_ptr<SQLite::Database> db;
+    try {
+        db = std::make_unique<SQLite::Database>(QFile::encodeName(m_filePath).toStdString(),
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    } catch (const SQLite::Exception &e) {
+        throw BookFileException(m_filePath, reasonFor(e), e.getErrorCode());
+    }
+    db->setBusyTimeout(kBusyTimeoutMs);
+    // SQLite falls back to reading when the file cannot be written (permissions, read-only media).
+    const bool readOnly = sqlite3_db_readonly(db->getHandle(), "main") == 1;
+    const auto refuse = [this](const QString &reason, int resultCode = SQLITE_ERROR) {
+        m_openFailure = std::make_exception_ptr(BookFileException(m_filePath, reason, resultCode));
+        std::rethrow_exception(m_openFailure);
+    };
     try {
         sqlite3_extended_result_codes(db->getHandle(), 1);
         if (m_openObserver)
             m_openObserver(*db);
-        const int version = db->execAndGet("PRAGMA user_version;").getInt();
+
+        // Everything up to the decision below only reads, so a file refused here stays as it was.
+        int version = 0;
+        try {
+            version = db->execAndGet("PRAGMA user_version;").getInt();
+            if (version > kSchemaVersion) {
+                // Stamping it down would make the newer program skip its own upgrades next time.
+                refuse(QStringLiteral("it was written by a newer version of Tolven (book version %1, this "
+                                      "version reads up to %2); update Tolven to open it")
+                           .arg(version)
+                           .arg(kSchemaVersion));
+            }
+            // A file without a version is new, or one whose creation was cut short, or someone else's.
+            if (version == 0 && hadContent && holdsForeignTables(*db))
+                refuse(QStringLiteral("it holds another program's tables, not a book"));
+        } catch (const SQLite::Exception &e) {
+            if (dynamic_cast<const BookFileException *>(&e) || isLockError(e))
+                throw;
+            refuse(reasonFor(e), e.getErrorCode());
+        }
+        if (readOnly && version != kSchemaVersion)
+            refuse(QStringLiteral("it is read-only, and this version of Tolven would have to upgrade it"));
+
         SchemaMigrator migrator(*db);
         if (version == 0)
             migrator.create();
         else if (version != kSchemaVersion)
             migrator.upgrade(version, kSchemaVersion);
-        migrator.beforeOpen();
-        // Written last, so that an upgrade cut short runs again from the old version next time.
-        if (version != kSchemaVersion)
-            db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
-        // One commit for all indexes: a new file would otherwise pay a sync for each.
-        SQLite::Transaction indexes(*db);
-        createIndexes(*db);
-        indexes.commit();
+        if (readOnly) {
+            // Only what changes nothing in the file; its indexes are those it has.
+            db->exec("PRAGMA foreign_keys=ON");
+        } else {
+            migrator.beforeOpen();
+            // Written last, so that an upgrade cut short runs again from the old version next time.
+            if (version != kSchemaVersion)
+                db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
+            // One commit for all indexes: a new file would otherwise pay a sync for each.
+            SQLite::Transaction indexes(*db);
+            createIndexes(*db);
+            indexes.commit();
+        }
         // The list screens read large books whole; keep the pages in memory instead of reading
         // them from the file again for every list. Neither setting changes the file.
         db->exec("PRAGMA cache_size = -65536");
         db->exec("PRAGMA mmap_size = 268435456");
-    } catch (...) {
+    } catch (const SQLite::Exception &e) {
+        if (m_openFailure)
+            throw;
+        // Another program's lock passes; the next statement tries the opening again.
+        if (isLockError(e))
+            throw BookFileException(m_filePath, reasonFor(e), e.getErrorCode());
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            refuse(reasonFor(e), e.getErrorCode());
         m_openFailure = std::current_exception();
         throw;
+    } catch (...) {
+        if (!m_openFailure)
+            m_openFailure = std::current_exception();
+        throw;
     }
+    m_readOnly = readOnly;
     m_connection = std::move(db);
 }
 
@@ -97,6 +191,26 @@ void AppDatabase::resetForTesting()
     db.m_filePath.clear();
     db.m_transactionDepth = 0;
     db.m_openObserver = nullptr;
+    db.m_readOnly = false;
+}
+
+BookFileState AppDatabase::fileState()
+{
+    try {
+        connection();
+    } catch (const BookFileException &e) {
+        return {BookFileState::Kind::Unreadable, e.path(), e.reason(), QString::fromUtf8(e.what())};
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        return {BookFileState::Kind::Unreadable, m_filePath, reason,
+                m_filePath.isEmpty() ? reason
+                                     : QStringLiteral("The book file %1 could not be opened: %2")
+                                           .arg(QDir::toNativeSeparators(m_filePath), reason)};
+    }
+    if (m_readOnly)
+        return {BookFileState::Kind::ReadOnly, m_filePath, QStringLiteral("the file is read-only"),
+                BookReadOnlyException::textFor(m_filePath)};
+    return {BookFileState::Kind::Writable, m_filePath, {}, {}};
 }
 
 void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database &)> observer)
@@ -107,6 +221,8 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
 void AppDatabase::beginTransaction()
 {
     SQLite::Database &db = connection();
+    if (m_readOnly)
+        throw BookReadOnlyException(m_filePath);
     if (m_transactionDepth == 0)
         db.exec("BEGIN");
     else

@@ -6,6 +6,7 @@
 //
 // Declarations are grouped by book; each group's definitions live in app_database_<group>.cpp.
 
+#include "db/book_file.h"
 #include "db/companions.h"
 #include "db/ledger_results.h"
 #include "db/records.h"
@@ -62,6 +63,13 @@ public:
         }
     }
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Whether the book file opened for writing, only for reading, or not at all (with the path and
+    // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
+    // version or from another program is left untouched and every statement fails with a
+    // BookFileException; a lock is tried again at the next statement. A read-only file is read, and
+    // every transaction on it fails with BookReadOnlyException.
+    BookFileState fileState();
 
     // Forgets the connection and any failure of the opening, so that the next statement opens the
     // file of the current documents folder afresh.
@@ -329,5 +337,6 @@ private:
     // Set when the opening failed in a way that retrying within this process cannot mend.
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;
+    bool m_readOnly = false;
     std::function<void(SQLite::Database &)> m_openObserver;
 };

@@ -1,4 +1,5 @@
 #include "db/app_database.h"
+#include "db/bounded_updates.h"
 #include "db/companions.h"
 #include "db/query_helpers.h"
 
@@ -208,8 +209,5 @@ int AppDatabase::softDeleteWallet(qint64 id)
 
 void AppDatabase::updateWalletBalance(qint64 walletId, bool isIncome, double amount)
 {
-    // One statement, so no other change of the wallet can land between a read and a write.
-    execBound(connection(),
-              QStringLiteral(R"(UPDATE "wallets" SET "balance" = "balance" + ? WHERE "id" = ?)"),
-              isIncome ? amount : -amount, walletId);
+    addToWalletBalance(connection(), walletId, isIncome ? amount : -amount);
 }

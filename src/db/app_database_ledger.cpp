@@ -1,4 +1,5 @@
 #include "db/app_database.h"
+#include "db/bounded_updates.h"
 #include "db/companions.h"
 #include "db/query_helpers.h"
 
@@ -123,8 +124,5 @@ LedgerSummary AppDatabase::getLedgerSummary()
 
 void AppDatabase::updateWalletBalanceForLedger(qint64 walletId, bool add, double amount)
 {
-    // One statement, so no other change of the wallet can land between a read and a write.
-    execBound(connection(),
-              QStringLiteral(R"(UPDATE "wallets" SET "balance" = "balance" + ? WHERE "id" = ?)"),
-              add ? amount : -amount, walletId);
+    addToWalletBalance(connection(), walletId, add ? amount : -amount);
 }

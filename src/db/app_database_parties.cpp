@@ -1,5 +1,6 @@
 #include "core/ports.h"
 #include "db/app_database.h"
+#include "db/bounded_updates.h"
 #include "db/companions.h"
 #include "db/query_helpers.h"
 
@@ -144,10 +145,7 @@ bool AppDatabase::updateProduct(const Product &product)
 
 void AppDatabase::updateProductStock(qint64 productId, bool add, double quantity)
 {
-    // One statement, so no other change of the same product can fall between a read and a write.
-    execBound(connection(),
-              QStringLiteral("UPDATE products SET current_stock = current_stock + ? WHERE id = ?"),
-              add ? quantity : -quantity, productId);
+    addToProductStock(connection(), productId, add ? quantity : -quantity);
 }
 
 int AppDatabase::softDeleteProduct(qint64 id)

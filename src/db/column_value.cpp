@@ -77,7 +77,8 @@ int formatRealInto(double value, char (&buffer)[32])
         return put(value > 0 ? "Infinity" : "-Infinity");
     char *const end = buffer + sizeof buffer;
     const double magnitude = std::fabs(value);
-    // Plain decimals between 1e-6 and 1e21, exponent form outside, as the original text form has it.
+    // Plain decimals between 1e-6 and 1e21, exponent form outside: the text that backup files have
+    // always carried, so that a file written today reads the same in an older Tolven.
     if (magnitude != 0.0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
         char *last = std::to_chars(buffer, end, value, std::chars_format::scientific).ptr;
         // to_chars pads the exponent to two digits ("1e-07"); the shortest form has none ("1e-7").

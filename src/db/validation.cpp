@@ -1,5 +1,6 @@
 #include "db/validation.h"
 
+#include "core/input_limits.h"
 #include "db/record_tables.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct Presence
     bool present = false;
     bool null = false;
     const QString *text = nullptr;
+    const double *number = nullptr;
 };
 
 template <class Column>
@@ -32,14 +34,21 @@ void check(const Column &column, const Presence &presence, bool isInserting, Ver
     if (presence.text && column.maxLength > 0 && presence.text->size() > column.maxLength)
         result.push_back({QLatin1String(column.name),
                           QStringLiteral("Must at most be %1 characters long.").arg(column.maxLength)});
+    // Every real column holds an amount, price, quantity or rate: an infinite or absurdly large one
+    // would make balances and totals infinite for good.
+    if (presence.number && !InputLimits::acceptsNumber(*presence.number))
+        result.push_back({QLatin1String(column.name),
+                          InputLimits::numberTooLargeText(QStringLiteral("The value")) + QLatin1Char('.')});
 }
 
 template <class T> Presence presenceOf(const T &value)
 {
     if constexpr (std::is_same_v<T, QString>)
-        return {true, false, &value};
+        return {true, false, &value, nullptr};
+    else if constexpr (std::is_same_v<T, double>)
+        return {true, false, nullptr, &value};
     else
-        return {true, false, nullptr};
+        return {true, false, nullptr, nullptr};
 }
 
 template <class T> Presence presenceOf(const std::optional<T> &value)
@@ -49,11 +58,53 @@ template <class T> Presence presenceOf(const std::optional<T> &value)
     return presenceOf(*value);
 }
 
+// One value of a refused write as the error text shows it: cut short, and contacts masked, since the
+// text reaches notices and the console.
+QString valueForError(const char *sqlName, const ColumnValue &value)
+{
+    const QString text = columnValueText(value);
+    const QLatin1String name(sqlName);
+    if (std::holds_alternative<QString>(value) &&
+        (name.contains(QLatin1String("phone")) || name.contains(QLatin1String("email")) ||
+         name.contains(QLatin1String("address"))))
+        return InputLimits::maskedContact(text);
+    return InputLimits::shortValue(text);
+}
+
+// The value set or record in the form of its toString(), each value passed through valueForError.
+template <ValueSet C> QString describeForError(const C &values)
+{
+    QString text = QLatin1String(TableOf<C>::type::valueSetName) + QLatin1Char('(');
+    bool first = true;
+    forEachColumn<C>([&](const auto &column) {
+        text += QLatin1String(first ? "" : ", ") + QLatin1String(column.name) + QLatin1String(": ");
+        first = false;
+        const auto &field = values.*column.value;
+        text += field.present()
+                    ? QLatin1String("Value(") + valueForError(column.sql, toColumnValue(field.value())) +
+                          QLatin1Char(')')
+                    : QStringLiteral("Value.absent()");
+    });
+    return text + QLatin1Char(')');
+}
+
+template <RowRecord R> QString describeForError(const R &record)
+{
+    QString text = QLatin1String(Table<R>::recordName) + QLatin1Char('(');
+    bool first = true;
+    forEachColumn<R>([&](const auto &column) {
+        text += QLatin1String(first ? "" : ", ") + QLatin1String(column.name) + QLatin1String(": ") +
+                valueForError(column.sql, toColumnValue(record.*column.field));
+        first = false;
+    });
+    return text + QLatin1Char(')');
+}
+
 template <class X> void throwIfInvalid(const X &values, const VerificationResult &failures)
 {
     if (failures.empty())
         return;
-    QString message = QStringLiteral("Sorry, ") + values.toString() +
+    QString message = QStringLiteral("Sorry, ") + describeForError(values) +
                       QStringLiteral(" cannot be used for that because: \n");
     for (const VerificationFailure &failure : failures)
         message +=
@@ -100,6 +151,7 @@ template <ValueSet C> VerificationResult validateIntegrity(const ColumnMap &colu
             presence.present = true;
             presence.null = std::holds_alternative<std::monostate>(entry.value);
             presence.text = std::get_if<QString>(&entry.value);
+            presence.number = std::get_if<double>(&entry.value);
         }
         check(column, presence, isInserting, result);
     });

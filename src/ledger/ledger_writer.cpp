@@ -1,5 +1,6 @@
 #include "ledger/ledger_writer.h"
 
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -40,6 +41,8 @@ void LedgerWriter::checkEntry(const LedgerEntryInput &input)
 {
     if (!std::isfinite(input.amount) || input.amount <= 0)
         throw LedgerError(QStringLiteral("Enter valid amount"));
+    if (!InputLimits::acceptsNumber(input.amount))
+        throw LedgerError(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
 }
 
 void LedgerWriter::checkPerson(const PersonInput &input)

@@ -205,6 +205,11 @@ TEST_F(BookScreensTest, RefusedEntriesKeepTheScreenOpenWithWhatWasTyped)
         {QStringLiteral("1e3"), QStringLiteral("Please enter a valid amount")},
         {QStringLiteral("7+8"), QStringLiteral("Please enter a valid amount")},
         {QStringLiteral("1,500"), QStringLiteral("Please enter a valid amount")},
+        // Twice 1e308 made a wallet infinite for good; nothing that large is an amount.
+        {QStringLiteral("10000000000000"),
+         QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
+        {QString(300, QLatin1Char('9')),
+         QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
     };
     for (const AmountCase &c : refused) {
         entry.amountField()->setText(c.text);
@@ -317,6 +322,8 @@ TEST_F(BookScreensTest, WalletDialogsRefuseBadInputBeforeTheyClose)
          QStringLiteral("Please enter a valid amount")},
         {QStringLiteral("Cash"), QStringLiteral("nan"), QString(),
          QStringLiteral("Please enter a valid amount")},
+        {QStringLiteral("Cash"), QStringLiteral("-10000000000000"), QString(),
+         QStringLiteral("Balance is too large (the limit is 10,000,000,000,000)")},
     };
     for (const FormCase &c : refused) {
         add->nameField()->setText(c.name);

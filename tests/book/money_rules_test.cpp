@@ -233,6 +233,7 @@ TEST_F(BookMoneyTest, TransfersMoveBothWalletsOrNothing)
         {a, b, -3, QStringLiteral("সঠিক amount দিন")},
         {a, b, std::nan(""), QStringLiteral("সঠিক amount দিন")},
         {a, b, std::numeric_limits<double>::infinity(), QStringLiteral("সঠিক amount দিন")},
+        {a, b, 1e13, QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
         {a, b, 500.01, QStringLiteral("পর্যাপ্ত balance নেই")},
         {a, 9999, 10, QStringLiteral("Wallet not found")},
         {a, gone, 10, QStringLiteral("Wallet not found")},

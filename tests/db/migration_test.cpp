@@ -179,17 +179,16 @@ TEST_F(MigrationTest, Version19RunsNoSchemaStatementAndDoesNotRewriteTheVersion)
               0);
 }
 
-TEST_F(MigrationTest, AFileFromANewerVersionIsSetBackTo19WithoutUpgradeActions)
+// A newer program's file stamped down to our version would skip that program's upgrades when it
+// opens the file again; it is refused and keeps its version (the book file tests check the rest).
+TEST_F(MigrationTest, AFileFromANewerVersionIsRefusedAndKeepsItsVersion)
 {
     auto file = writeFileAtVersion(19);
     file->exec("PRAGMA user_version = 25");
     file.reset();
-    const QStringList openingStatements = openTraced();
-    SQLite::Database &c = db.connection();
-    EXPECT_EQ(
-        lines(openingStatements),
-        "PRAGMA user_version;\nPRAGMA journal_mode=WAL\nPRAGMA foreign_keys=ON\nPRAGMA user_version = 19;");
-    EXPECT_EQ(c.execAndGet("PRAGMA user_version").getInt(), 19);
+    EXPECT_THROW(db.connection(), BookFileException);
+    EXPECT_TRUE(consoleLines.isEmpty());
+    EXPECT_EQ(userVersionOnDisk(), 25);
 }
 
 TEST_F(MigrationTest, AFreshFileRunsTheCreationStatementsThenThePragmas)

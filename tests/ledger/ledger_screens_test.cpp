@@ -188,6 +188,9 @@ TEST_F(LedgerScreensTest, EntryFormOnlySavesPositivePlainAmounts)
     form.amountField()->setText(QStringLiteral(" "));
     form.saveTransaction();
     EXPECT_EQ(notices.lastError(), QStringLiteral("Enter amount"));
+    form.amountField()->setText(QStringLiteral("10000000000000"));
+    form.saveTransaction();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)"));
     EXPECT_TRUE(db().getLedgerTransactionsByPerson(id).isEmpty());
 }
 

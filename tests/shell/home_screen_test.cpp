@@ -4,12 +4,15 @@
 #include "shell/settings_controller.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "shell/ui/backup_status_indicator.h"
+#include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/home_screen.h"
 #include "support/local_account_service.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -194,3 +197,43 @@ TEST_F(BackupDialogTest, NoOnlineBackupOffersAnUpload)
 }
 
 } // namespace
+
+// A book that could not be read must not pass for an empty one on any tab, and must stay as it was.
+TEST_F(HomeScreenTest, EveryTabSaysThatTheBookFileCouldNotBeReadAndWhy)
+{
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    const QByteArray damaged(4096, 'x');
+    // The controllers of the set-up opened the file already; start again from the damaged one.
+    AppDatabase::resetForTesting();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    makeScreen();
+    auto *notice = screen->findChild<BookFileNotice *>();
+    ASSERT_NE(notice, nullptr);
+    for (int tab : {0, 1, 2}) {
+        screen->controller()->setCurrentIndex(tab);
+        processEvents();
+        EXPECT_TRUE(notice->isVisibleTo(host)) << tab;
+        EXPECT_LE(notice->geometry().bottom(), screen->pages()->geometry().top()) << tab;
+        EXPECT_NE(notice->text().indexOf(QStringLiteral("could not be read and was left untouched")), -1)
+            << notice->text().toStdString();
+        EXPECT_NE(notice->text().indexOf(QDir::toNativeSeparators(path)), -1);
+        EXPECT_NE(notice->text().indexOf(QStringLiteral("damaged")), -1);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
+TEST_F(HomeScreenTest, ABookThatOpenedForWritingShowsNoFileNotice)
+{
+    makeScreen();
+    auto *notice = screen->findChild<BookFileNotice *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(host));
+}

@@ -8,6 +8,7 @@
 #include "book/ui/date_time_pickers.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "shell/ui/calculator_text_field.h"
@@ -416,6 +417,8 @@ bool AddTransactionScreen::saveTransaction()
         amountMessage = QStringLiteral("Please enter amount");
     else if (!amount || *amount <= 0)
         amountMessage = QStringLiteral("Please enter a valid amount");
+    else if (!InputLimits::acceptsNumber(*amount))
+        amountMessage = InputLimits::numberTooLargeText(QStringLiteral("Amount"));
     const QString description = m_description->toPlainText().trimmed();
     QString descriptionMessage;
     if (description.size() > kTitleLimit)

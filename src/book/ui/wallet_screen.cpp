@@ -11,6 +11,7 @@
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/format.h"
+#include "core/input_limits.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -229,6 +230,8 @@ void WalletFormDialog::submit()
         balanceMessage = QStringLiteral("Please enter balance");
     else if (!value)
         balanceMessage = QStringLiteral("Please enter a valid amount");
+    else if (!InputLimits::acceptsNumber(*value))
+        balanceMessage = InputLimits::numberTooLargeText(QStringLiteral("Balance"));
     name.setError(nameMessage);
     balance.setError(balanceMessage);
     if (!nameMessage.isEmpty() || !balanceMessage.isEmpty())
@@ -334,6 +337,10 @@ void TransferDialog::submit()
     }
     if (!value || *value <= 0) {
         amount.setError(QStringLiteral("সঠিক amount দিন"));
+        return;
+    }
+    if (!InputLimits::acceptsNumber(*value)) {
+        amount.setError(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return;
     }
     amount.setError(QString());

@@ -3,6 +3,7 @@
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "ledger/ledger_controller.h"
@@ -293,6 +294,10 @@ void AddParsonTransactionScreen::saveTransaction()
     const std::optional<double> amount = LedgerInput::parsePositiveAmount(m_amount->text());
     if (!amount) {
         AppSnackBar::error(QStringLiteral("Enter valid amount"));
+        return;
+    }
+    if (!InputLimits::acceptsNumber(*amount)) {
+        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return;
     }
     setSaving(true);

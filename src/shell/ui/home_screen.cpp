@@ -15,6 +15,7 @@
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
 #include "shell/ui/backup_status_indicator.h"
+#include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/logo.h"
 #include "shell/ui/placeholder_page.h"
@@ -77,6 +78,9 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(buildAppBar());
     layout->addWidget(buildTabBar());
+    // Above every tab: a book that could not be read must not pass for an empty one.
+    auto *fileNotice = new BookFileNotice;
+    layout->addWidget(fileNotice);
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("HomePages"));
@@ -86,6 +90,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_pages, 1);
 
     connect(m_controller, &HomeController::currentIndexChanged, this, &HomeScreen::showTab);
+    connect(m_controller, &HomeController::currentIndexChanged, fileNotice, &BookFileNotice::refresh);
     connect(m_controller, &HomeController::exitRequested, this, [] { QCoreApplication::quit(); });
 
     // Desktop back requests besides the window's own (Alt+Left, the back key).

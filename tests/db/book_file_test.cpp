@@ -1,0 +1,210 @@
+#include "migration_fixture.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string errorOf(AppDatabase &db)
+{
+    try {
+        db.connection();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Makes a file impossible to write for this process: permissions for a normal user; root ignores
+// those, so for root the file system's immutable flag. Undone by the destructor.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path) : m_path(path)
+    {
+        if (geteuid() != 0) {
+            m_done = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+            return;
+        }
+        m_done = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (!m_done)
+            return;
+        if (geteuid() != 0)
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else
+            setImmutable(false);
+    }
+    bool done() const { return m_done; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_done = false;
+};
+
+} // namespace
+
+using BookFileTest = MigrationTest;
+
+// Files the opening must refuse before it writes anything; each failure sticks for the process.
+TEST_F(BookFileTest, FilesThatAreNoUsableBookAreRefusedAndLeftUntouched)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        const char *reason;
+    } cases[] = {
+        {"random bytes",
+         [this] {
+             QFile file(filePath());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(8192, 'x'));
+         },
+         "damaged or not a book"},
+        {"a newer version", [this] { writeFileAtVersion(19)->exec("PRAGMA user_version = 25"); },
+         "newer version of Tolven (book version 25, this version reads up to 19)"},
+        {"another program's database",
+         [this] {
+             SQLite::Database other(filePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+             other.exec("INSERT INTO notes (body) VALUES ('keep me')");
+         },
+         "another program's tables"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDatabase::resetForTesting();
+        QFile::remove(filePath());
+        c.write();
+        const QByteArray before = bytesOf(filePath());
+
+        const std::string error = errorOf(db);
+        EXPECT_NE(error.find("could not be read and was left untouched"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(filePath().toStdString()), std::string::npos) << error;
+        EXPECT_EQ(errorOf(db), error); // every later statement too
+        EXPECT_THROW(db.getAllWallets(), BookFileException);
+
+        const BookFileState state = db.fileState();
+        EXPECT_EQ(state.kind, BookFileState::Kind::Unreadable);
+        EXPECT_EQ(state.path, filePath());
+        EXPECT_EQ(state.text.toStdString(), error);
+
+        EXPECT_EQ(bytesOf(filePath()), before);
+        EXPECT_FALSE(QFile::exists(filePath() + "-wal"));
+    }
+}
+
+TEST_F(BookFileTest, AnEmptyFileOrOneWhoseCreationWasCutShortBecomesABook)
+{
+    for (bool withOwnTables : {false, true}) {
+        SCOPED_TRACE(withOwnTables ? "own tables, no version" : "empty file");
+        AppDatabase::resetForTesting();
+        QFile::remove(filePath());
+        if (withOwnTables)
+            writeFileAtVersion(19)->exec("PRAGMA user_version = 0");
+        else
+            QFile(filePath()).open(QIODevice::WriteOnly);
+        EXPECT_EQ(db.fileState().kind, BookFileState::Kind::Writable);
+        EXPECT_EQ(userVersionOnDisk(), 19);
+    }
+}
+
+TEST_F(BookFileTest, StatementsWaitForAnotherProgramsWriteInsteadOfFailingAtOnce)
+{
+    const int timeoutMs = db.connection().execAndGet("PRAGMA busy_timeout").getInt();
+    EXPECT_GE(timeoutMs, 2000);
+    EXPECT_LE(timeoutMs, 10000);
+}
+
+TEST_F(BookFileTest, AFileLockedDuringTheOpeningIsTriedAgainAtTheNextStatement)
+{
+    writeFileAtVersion(19).reset();
+    auto other = std::make_unique<SQLite::Database>(filePath().toStdString(), SQLite::OPEN_READWRITE);
+    other->exec("BEGIN EXCLUSIVE");
+    // The wait for the lock is the connection's; a short one keeps the test quick.
+    AppDatabase::setOpenObserverForTesting([](SQLite::Database &c) { c.setBusyTimeout(20); });
+
+    try {
+        db.connection();
+        FAIL() << "the opening went through another program's exclusive lock";
+    } catch (const BookFileException &e) {
+        EXPECT_EQ(e.getErrorCode() & 0xff, SQLITE_BUSY);
+        EXPECT_NE(std::string(e.what()).find("another program holds it locked"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(db.fileState().kind, BookFileState::Kind::Unreadable);
+
+    other->exec("ROLLBACK");
+    other.reset();
+    EXPECT_EQ(db.fileState().kind, BookFileState::Kind::Writable);
+    EXPECT_TRUE(db.getAllWallets().isEmpty());
+}
+
+TEST_F(BookFileTest, AReadOnlyFileIsReadAndRefusesEveryWriteWithoutChangingIt)
+{
+    {
+        auto file = writeFileAtVersion(19);
+        file.reset();
+        db.addWallet(WalletsCompanion{
+            .name = "Cash", .balance = 10.0, .order = 0, .createdAt = Timestamp::fromSecs(100)});
+        AppDatabase::resetForTesting();
+    }
+    ReadOnlyFile readOnly(filePath());
+    if (!readOnly.done())
+        GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+    const QByteArray before = bytesOf(filePath());
+
+    const BookFileState state = db.fileState();
+    EXPECT_EQ(state.kind, BookFileState::Kind::ReadOnly);
+    EXPECT_EQ(state.path, filePath());
+    EXPECT_NE(state.text.indexOf("The book is read-only"), -1) << state.text.toStdString();
+    ASSERT_EQ(db.getAllWallets().size(), 1);
+    EXPECT_EQ(db.getAllWallets().first().name, "Cash");
+
+    EXPECT_THROW(db.addWallet(WalletsCompanion{
+                     .name = "Bank", .balance = 0.0, .order = 1, .createdAt = Timestamp::fromSecs(200)}),
+                 SQLite::Exception);
+    EXPECT_THROW(db.transaction([&] { db.updateWalletBalance(1, true, 5); }), BookReadOnlyException);
+    EXPECT_EQ(bytesOf(filePath()), before);
+}
+
+TEST_F(BookFileTest, AReadOnlyFileThatNeedsAnUpgradeIsRefused)
+{
+    writeFileAtVersion(12).reset();
+    ReadOnlyFile readOnly(filePath());
+    if (!readOnly.done())
+        GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+    const QByteArray before = bytesOf(filePath());
+
+    const std::string error = errorOf(db);
+    EXPECT_NE(error.find("could not be read and was left untouched: it is read-only"), std::string::npos)
+        << error;
+    EXPECT_TRUE(consoleLines.isEmpty());
+    EXPECT_EQ(bytesOf(filePath()), before);
+}
