@@ -1,6 +1,7 @@
 #include "app/app_routes.h"
 
 #include "core/controller_registry.h"
+#include "invoice/ui/invoice_settings_screen.h"
 #include "shell/connectivity_controller.h"
 #include "shell/standins/auth_controller.h"
 #include "shell/ui/change_password_screen.h"
@@ -57,6 +58,7 @@ QList<Route> AppRoutes::pages()
              return placeholder(QStringLiteral("Restoring"),
                                 QStringLiteral("The restore screen comes with the backup work."));
          }},
+        {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
     };
 }
 

@@ -12,6 +12,7 @@
 #include "app/widget_file_dialogs.h"
 #include "core/controller_registry.h"
 #include "core/system_clock.h"
+#include "invoice/ui/invoice_view_screen.h"
 #include "shell/theme_controller.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/main_window.h"
@@ -43,11 +44,13 @@ Application::Application(bool installSystemPorts)
     m_notices = std::make_unique<SnackBarNotices>(m_window->pageArea(), [] { return AppTheme::isDark(); });
     m_dialogs = std::make_unique<WidgetDialogs>(m_window->pageArea());
     m_fileDialogs = std::make_unique<WidgetFileDialogs>(m_window.get());
+    m_invoiceOpener = std::make_unique<NavigatorInvoiceOpener>();
     connect(m_window.get(), &MainWindow::backRequested, m_navigator, &PageNavigator::requestBack);
     Ports::setNavigator(m_navigator);
     Ports::setNotices(m_notices.get());
     Ports::setDialogs(m_dialogs.get());
     Ports::setFileDialogs(m_fileDialogs.get());
+    Ports::setInvoiceOpener(m_invoiceOpener.get());
 
     // Light until the stored mode says otherwise.
     applyTheme(false);

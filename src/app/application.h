@@ -15,6 +15,7 @@ class DesktopLauncher;
 class WidgetFileDialogs;
 class SystemClock;
 class ThemeController;
+class NavigatorInvoiceOpener;
 
 // The root application object: installs the real ports, registers the theme controller, builds
 // the main window with the route table, runs the initial registrations and opens the first page.
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<SnackBarNotices> m_notices;
     std::unique_ptr<WidgetDialogs> m_dialogs;
     std::unique_ptr<WidgetFileDialogs> m_fileDialogs;
+    std::unique_ptr<NavigatorInvoiceOpener> m_invoiceOpener;
     ThemeController *m_theme = nullptr;
     bool m_platformDark = false;
 };

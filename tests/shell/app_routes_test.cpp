@@ -79,16 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"/beforeLogin", "PlaceholderPage", "Welcome"},
                       RouteCase{"/verify-otp", "PlaceholderPage", "Verify OTP"},
                       RouteCase{"/profile", "PlaceholderPage", "Profile"},
-                      RouteCase{"/auto-restore", "PlaceholderPage", "Restoring"}));
+                      RouteCase{"/auto-restore", "PlaceholderPage", "Restoring"},
+                      RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""}));
 
-TEST_F(AppRoutesTest, TheTableHasTwelveRoutesInOrder)
+TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
 {
     QStringList names;
     for (const Route &route : AppRoutes::pages())
         names << route.name;
     EXPECT_EQ(names, (QStringList{"/", "/splash", "/settings", "/login", "/change-password",
                                   "/forgot-password", "/reset-password", "/register", "/beforeLogin",
-                                  "/verify-otp", "/profile", "/auto-restore"}));
+                                  "/verify-otp", "/profile", "/auto-restore", "/invoice-settings"}));
 }
 
 TEST_F(AppRoutesTest, AnUnknownRouteShowsPageNotFound)

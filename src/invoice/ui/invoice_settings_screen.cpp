@@ -1,0 +1,476 @@
+#include "invoice/ui/invoice_settings_screen.h"
+
+#include "core/controller_registry.h"
+#include "invoice/invoice_glyphs.h"
+#include "invoice/invoice_settings_controller.h"
+#include "invoice/ui/invoice_preview_widget.h"
+#include "ledger/ui/busy_spinner.h"
+#include "ledger/ui/ledger_form_parts.h"
+#include "ledger/ui/ledger_style.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using InvoiceGlyphs::Glyph;
+
+namespace {
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 18)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    InvoiceGlyphs::paint(painter, glyph, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QColor orange()
+{
+    return QColor(0xF5, 0x7C, 0x00);
+}
+QColor blue()
+{
+    return QColor(0x1E, 0x88, 0xE5);
+}
+QColor deepPurple()
+{
+    return QColor(0x5E, 0x35, 0xB1);
+}
+
+enum SampleKind
+{
+    PurchaseSample,
+    SaleSample,
+    ReturnSample
+};
+
+} // namespace
+
+InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().put<InvoiceSettingsController>())
+{
+    setObjectName(QStringLiteral("InvoiceSettingsScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_titleBar = new FormTitleBar(QStringLiteral("Invoice Settings"));
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setFixedHeight(36);
+    m_saving = new BusySpinner(nullptr, 20, Qt::white);
+    m_saving->setObjectName(QStringLiteral("savingIndicator"));
+    m_saving->hide();
+    auto *titleRow = static_cast<QHBoxLayout *>(m_titleBar->layout());
+    titleRow->addWidget(m_save);
+    titleRow->addWidget(m_saving);
+    connect(m_save, &QPushButton::clicked, m_controller, &InvoiceSettingsController::saveSettings);
+    outer->addWidget(m_titleBar);
+
+    m_body = new QStackedWidget;
+    auto *loading = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new BusySpinner(loading, 36, LedgerStyle::brand()), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_body->addWidget(loading);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("settingsContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+    column->addWidget(buildForm());
+    column->addWidget(buildPreviewCard(), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    m_body->addWidget(scroll);
+    outer->addWidget(m_body, 1);
+
+    connect(m_controller, &InvoiceSettingsController::isLoadingChanged, this,
+            &InvoiceSettingsScreen::refreshFlags);
+    connect(m_controller, &InvoiceSettingsController::isSavingChanged, this,
+            &InvoiceSettingsScreen::refreshFlags);
+    connect(m_controller, &InvoiceSettingsController::numberSamplesChanged, this,
+            &InvoiceSettingsScreen::refreshSamples);
+    refreshFlags();
+    refreshSamples();
+    restyle();
+}
+
+QWidget *InvoiceSettingsScreen::inputFor(const InvoiceTextField *field) const
+{
+    for (const auto &[f, w] : m_inputs)
+        if (f == field)
+            return w;
+    return nullptr;
+}
+
+QWidget *InvoiceSettingsScreen::section(QVBoxLayout *form, const QString &heading)
+{
+    auto *label = new QLabel(heading);
+    label->setObjectName(QStringLiteral("sectionHeading"));
+    m_headings.append(label);
+    if (form->count() > 0)
+        form->addSpacing(10);
+    form->addWidget(label);
+    return label;
+}
+
+QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &hint, int glyph,
+                                          InvoiceTextField *field, const QString &name)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = new QLabel(label);
+    m_labels.append(caption);
+    column->addWidget(caption);
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    // Over-long text is refused as it is typed, at the length the column takes.
+    if (field->maxLength() > 0)
+        edit->setMaxLength(field->maxLength());
+    edit->setText(field->text());
+    if (glyph >= 0)
+        edit->addAction(glyphIcon(Glyph(glyph), LedgerStyle::brand()), QLineEdit::LeadingPosition);
+    auto *clear = edit->addAction(glyphIcon(Glyph::Clear, LedgerStyle::grey()), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearButton"));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(!edit->text().isEmpty());
+    connect(clear, &QAction::triggered, edit, [edit] {
+        edit->clear();
+        emit edit->textEdited(QString());
+    });
+    connect(edit, &QLineEdit::textChanged, field, [field, clear](const QString &text) {
+        clear->setVisible(!text.isEmpty());
+        field->setText(text);
+    });
+    connect(field, &InvoiceTextField::textChanged, edit, [edit](const QString &text) {
+        if (edit->text() != text)
+            edit->setText(text);
+    });
+    column->addWidget(edit);
+    m_lineEdits.append(edit);
+    m_inputs.append({field, edit});
+    return box;
+}
+
+QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QString &hint, int glyph,
+                                               int lines, InvoiceTextField *field, const QString &name)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = new QLabel(label);
+    m_labels.append(caption);
+    column->addWidget(caption);
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("multiLineFrame"));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 6, 6, 6);
+    row->setSpacing(6);
+    auto *icon = new QLabel;
+    icon->setPixmap(glyphIcon(Glyph(glyph), LedgerStyle::brand()).pixmap(18, 18));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setPlainText(field->text());
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
+    row->addWidget(edit, 1);
+    auto *clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("clearButton"));
+    clear->setAutoRaise(true);
+    clear->setIcon(glyphIcon(Glyph::Clear, LedgerStyle::grey()));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(!field->text().isEmpty());
+    row->addWidget(clear, 0, Qt::AlignTop);
+    connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
+    connect(edit, &QPlainTextEdit::textChanged, field, [field, edit, clear] {
+        clear->setVisible(!edit->toPlainText().isEmpty());
+        field->setText(edit->toPlainText());
+    });
+    connect(field, &InvoiceTextField::textChanged, edit, [edit](const QString &text) {
+        if (edit->toPlainText() != text)
+            edit->setPlainText(text);
+    });
+    column->addWidget(frame);
+    m_textEdits.append(edit);
+    m_inputs.append({field, edit});
+    return box;
+}
+
+QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField *prefix,
+                                          InvoiceTextField *next, const QColor &color, int kind)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *heading = new QLabel(title);
+    heading->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(LedgerStyle::rgba(color)));
+    column->addWidget(heading);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const auto input = [&](InvoiceTextField *field, const QString &label, const QString &hint, int width,
+                           const QString &name) {
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        auto *caption = new QLabel(label);
+        m_labels.append(caption);
+        cell->addWidget(caption);
+        auto *edit = new QLineEdit(field->text());
+        edit->setObjectName(name);
+        edit->setPlaceholderText(hint);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setFixedWidth(width);
+        if (field->maxLength() > 0)
+            edit->setMaxLength(field->maxLength());
+        connect(edit, &QLineEdit::textChanged, field, &InvoiceTextField::setText);
+        connect(field, &InvoiceTextField::textChanged, edit, [edit](const QString &text) {
+            if (edit->text() != text)
+                edit->setText(text);
+        });
+        cell->addWidget(edit);
+        m_lineEdits.append(edit);
+        m_inputs.append({field, edit});
+        row->addLayout(cell);
+    };
+    const QString base = kind == PurchaseSample ? QStringLiteral("purchase")
+                         : kind == SaleSample   ? QStringLiteral("sale")
+                                                : QStringLiteral("return");
+    input(prefix, QStringLiteral("Prefix"), QStringLiteral("P-"), 80, base + QStringLiteral("PrefixField"));
+    input(next, QStringLiteral("Next No."), QStringLiteral("1"), 100,
+          base + QStringLiteral("NextNumberField"));
+    auto *sample = new QLabel;
+    sample->setObjectName(base + QStringLiteral("Sample"));
+    sample->setTextFormat(Qt::PlainText);
+    sample->setMinimumHeight(36);
+    sample->setAlignment(Qt::AlignCenter);
+    sample->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-radius:8px;"
+                       "padding:4px 8px;}")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30)), LedgerStyle::rgba(color)));
+    auto *sampleBox = new QWidget;
+    auto *sampleRow = new QHBoxLayout(sampleBox);
+    sampleRow->setContentsMargins(0, 0, 0, 0);
+    sampleRow->setSpacing(0);
+    auto *tagIcon = new QLabel;
+    tagIcon->setPixmap(glyphIcon(Glyph::Tag, color).pixmap(18, 18));
+    tagIcon->setStyleSheet(
+        QStringLiteral("background:%1;border-top-left-radius:8px;border-bottom-left-radius:8px;"
+                       "padding:0 0 0 8px;")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30))));
+    tagIcon->setMinimumHeight(36);
+    sample->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-top-right-radius:8px;"
+                       "border-bottom-right-radius:8px;padding:4px 8px;}")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30)), LedgerStyle::rgba(color)));
+    sampleRow->addWidget(tagIcon);
+    sampleRow->addWidget(sample, 1);
+    row->addWidget(sampleBox, 1, Qt::AlignBottom);
+    m_samples.append({sample, kind});
+    column->addLayout(row);
+    return box;
+}
+
+QWidget *InvoiceSettingsScreen::buildForm()
+{
+    m_form = new QFrame;
+    m_form->setObjectName(QStringLiteral("settingsForm"));
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setSpacing(10);
+    auto *c = m_controller;
+
+    section(form, QStringLiteral("Company Information"));
+    form->addWidget(lineInput(QStringLiteral("Company Logo URL"),
+                              QStringLiteral("https://example.com/logo.png"), int(Glyph::Image),
+                              c->companyLogoUrlController(), QStringLiteral("logoField")));
+    form->addWidget(lineInput(QStringLiteral("Company Name *"), QStringLiteral("e.g: My Business"),
+                              int(Glyph::Business), c->companyNameController(),
+                              QStringLiteral("companyNameField")));
+    form->addWidget(lineInput(QStringLiteral("Subtitle"), QStringLiteral("e.g: Business Management System"),
+                              int(Glyph::Notes), c->companySubtitleController(),
+                              QStringLiteral("subtitleField")));
+    auto *phone = lineInput(QStringLiteral("Phone Number"), QStringLiteral("e.g: 01712-345678"),
+                            int(Glyph::Phone), c->companyPhoneController(), QStringLiteral("phoneField"));
+    m_lineEdits.last()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    form->addWidget(phone);
+    auto *email = lineInput(QStringLiteral("Email"), QStringLiteral("e.g: info@mybusiness.com"),
+                            int(Glyph::Mail), c->companyEmailController(), QStringLiteral("emailField"));
+    m_lineEdits.last()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    form->addWidget(email);
+    form->addWidget(multiLineInput(QStringLiteral("Address"), QStringLiteral("Dhaka, Bangladesh"),
+                                   int(Glyph::Location), 2, c->companyAddressController(),
+                                   QStringLiteral("addressField")));
+
+    section(form, QStringLiteral("Authorized Person"));
+    form->addWidget(lineInput(QStringLiteral("Signature URL"),
+                              QStringLiteral("https://example.com/signature.png"), int(Glyph::Image),
+                              c->signatureUrlController(), QStringLiteral("signatureField")));
+    form->addWidget(lineInput(QStringLiteral("Name"), QStringLiteral("e.g: Abdul Karim"), int(Glyph::Person),
+                              c->authorizedPersonNameController(), QStringLiteral("personField")));
+    form->addWidget(lineInput(QStringLiteral("Designation"), QStringLiteral("e.g: Director"),
+                              int(Glyph::Badge), c->authorizedPersonDesignationController(),
+                              QStringLiteral("designationField")));
+
+    section(form, QStringLiteral("Terms & Others"));
+    form->addWidget(multiLineInput(
+        QStringLiteral("Terms and Conditions"),
+        QStringLiteral("The goods/services have been received after proper verification."), int(Glyph::Notes),
+        3, c->termsAndConditionsController(), QStringLiteral("termsField")));
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    pair->addWidget(lineInput(QStringLiteral("Currency Symbol"), QStringLiteral("Tk"), int(Glyph::Money),
+                              c->currencyController(), QStringLiteral("currencyField")),
+                    1);
+    auto *vat = lineInput(QStringLiteral("Default VAT (%)"), QStringLiteral("0"), int(Glyph::Percent),
+                          c->defaultVatRateController(), QStringLiteral("vatField"));
+    m_lineEdits.last()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    pair->addWidget(vat, 1);
+    form->addLayout(pair);
+
+    section(form, QStringLiteral("Invoice Number Settings"));
+    m_infoBox = new QFrame;
+    m_infoBox->setObjectName(QStringLiteral("infoBox"));
+    auto *infoRow = new QHBoxLayout(m_infoBox);
+    infoRow->setContentsMargins(10, 8, 10, 8);
+    auto *infoIcon = new QLabel;
+    infoIcon->setPixmap(glyphIcon(Glyph::Info, blue()).pixmap(18, 18));
+    infoRow->addWidget(infoIcon);
+    m_infoText = new QLabel(QStringLiteral("The number increases by 1 for each new invoice."));
+    m_infoText->setWordWrap(true);
+    infoRow->addWidget(m_infoText, 1);
+    form->addWidget(m_infoBox);
+    form->addWidget(numberRow(QStringLiteral("Purchase Invoice"), c->purchaseInvoicePrefixController(),
+                              c->purchaseInvoiceNextNumberController(), orange(), PurchaseSample));
+    form->addWidget(numberRow(QStringLiteral("Sale Invoice"), c->saleInvoicePrefixController(),
+                              c->saleInvoiceNextNumberController(), blue(), SaleSample));
+    form->addWidget(numberRow(QStringLiteral("Return Invoice"), c->returnInvoicePrefixController(),
+                              c->returnInvoiceNextNumberController(), deepPurple(), ReturnSample));
+    return m_form;
+}
+
+QWidget *InvoiceSettingsScreen::buildPreviewCard()
+{
+    m_previewCard = new QFrame;
+    m_previewCard->setObjectName(QStringLiteral("previewCard"));
+    auto *column = new QVBoxLayout(m_previewCard);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    m_preview = new InvoicePreviewWidget(m_controller);
+    m_preview->setScale(1.5);
+    auto *strip = new QWidget;
+    strip->setFixedWidth(m_preview->sizeHint().width());
+    auto *stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new QLabel;
+    icon->setPixmap(glyphIcon(Glyph::Preview, LedgerStyle::brand()).pixmap(18, 18));
+    stripRow->addWidget(icon);
+    m_previewTitle = new QLabel(QStringLiteral("Live Preview"));
+    stripRow->addWidget(m_previewTitle);
+    stripRow->addStretch(1);
+    m_previewHint = new QLabel(QStringLiteral("Sample Invoice"));
+    stripRow->addWidget(m_previewHint);
+    column->addWidget(strip);
+    column->addWidget(m_preview, 0, Qt::AlignHCenter);
+    return m_previewCard;
+}
+
+void InvoiceSettingsScreen::refreshFlags()
+{
+    m_body->setCurrentIndex(m_controller->isLoading() ? 0 : 1);
+    m_save->setVisible(!m_controller->isSaving());
+    m_saving->setVisible(m_controller->isSaving());
+    // Saving an empty form would reset the number counters, so Save waits for the stored values.
+    m_save->setEnabled(m_controller->canSave());
+    m_save->setToolTip(m_controller->isLoaded() ? QString()
+                                                : QStringLiteral("The stored settings could not be read."));
+}
+
+void InvoiceSettingsScreen::refreshSamples()
+{
+    for (const auto &[label, kind] : std::as_const(m_samples)) {
+        label->setText(kind == PurchaseSample ? m_controller->getPreviewPurchaseInvoice()
+                       : kind == SaleSample   ? m_controller->getPreviewSaleInvoice()
+                                              : m_controller->getPreviewReturnInvoice());
+    }
+}
+
+void InvoiceSettingsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void InvoiceSettingsScreen::restyle()
+{
+    m_titleBar->restyle();
+    const QColor brand = LedgerStyle::brand();
+    const QColor text = LedgerStyle::textColor(this);
+    const QColor card = LedgerStyle::cardBackground(this);
+    const bool dark = LedgerStyle::isDark(this);
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:18px;color:white;"
+                       "font-weight:bold;font-size:15px;padding:0 20px;}"
+                       "QPushButton:hover{background:%2;}"
+                       "QPushButton:disabled{background:%3;color:white;}")
+            .arg(LedgerStyle::rgba(brand), LedgerStyle::rgba(brand.darker(115)),
+                 LedgerStyle::rgba(LedgerStyle::grey())));
+    m_saving->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:18px;").arg(LedgerStyle::rgba(brand)));
+    m_form->setStyleSheet(QStringLiteral("QFrame#settingsForm{background:%1;border-radius:14px;}")
+                              .arg(LedgerStyle::rgba(card)));
+    for (QLabel *heading : std::as_const(m_headings))
+        heading->setStyleSheet(
+            QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+    for (QLabel *label : std::as_const(m_labels))
+        label->setStyleSheet(
+            QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(LedgerStyle::rgba(text)));
+    for (QLineEdit *edit : std::as_const(m_lineEdits))
+        edit->setStyleSheet(LedgerStyle::lineEdit(this));
+    const QColor fieldBorder = dark ? QColor(0x4A, 0x4B, 0x4D) : QColor(0xD6, 0xD6, 0xD6);
+    for (QPlainTextEdit *edit : std::as_const(m_textEdits)) {
+        edit->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;}")
+                                .arg(LedgerStyle::rgba(text)));
+        edit->parentWidget()->setStyleSheet(
+            QStringLiteral("QFrame#multiLineFrame{background:%1;border:1px solid %2;border-radius:10px;}")
+                .arg(LedgerStyle::rgba(card), LedgerStyle::rgba(fieldBorder)));
+    }
+    m_infoBox->setStyleSheet(QStringLiteral("QFrame#infoBox{background:%1;border-radius:8px;}")
+                                 .arg(LedgerStyle::rgba(LedgerStyle::tint(blue(), 28))));
+    m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(LedgerStyle::rgba(text)));
+    m_previewCard->setStyleSheet(
+        QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")
+            .arg(LedgerStyle::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
+    m_previewTitle->setStyleSheet(
+        QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(LedgerStyle::rgba(brand)));
+    m_previewHint->setStyleSheet(
+        QStringLiteral("font-size:12px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+}

@@ -1,0 +1,251 @@
+#include "invoice/ui/invoice_view_screen.h"
+
+#include "invoice/invoice_glyphs.h"
+#include "invoice/invoice_view_controller.h"
+#include "invoice/ui/invoice_page_widget.h"
+#include "ledger/remote_image_loader.h"
+#include "ledger/ui/busy_spinner.h"
+#include "ledger/ui/ledger_form_parts.h"
+#include "ledger/ui/ledger_style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QIcon glyphIcon(InvoiceGlyphs::Glyph glyph, const QColor &color, int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    InvoiceGlyphs::paint(painter, glyph, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
+    : QWidget(parent), m_controller(new InvoiceViewController(std::move(data), this))
+{
+    setObjectName(QStringLiteral("InvoiceViewScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_titleBar = new FormTitleBar(QStringLiteral("Invoice View"));
+    m_badge = new QWidget;
+    m_badge->setObjectName(QStringLiteral("invoiceBadge"));
+    m_badge->setAttribute(Qt::WA_StyledBackground);
+    auto *badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(12, 4, 12, 4);
+    badgeRow->setSpacing(8);
+    m_productsBadge = new QLabel;
+    m_pagesBadge = new QLabel;
+    m_productsBadge->setTextFormat(Qt::PlainText);
+    m_pagesBadge->setTextFormat(Qt::PlainText);
+    badgeRow->addWidget(m_productsBadge);
+    badgeRow->addWidget(m_pagesBadge);
+    static_cast<QHBoxLayout *>(m_titleBar->layout())->addWidget(m_badge);
+    outer->addWidget(m_titleBar);
+
+    m_body = new QStackedWidget;
+    auto *loading = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    m_spinner = new BusySpinner(loading, 36, LedgerStyle::brand());
+    loadingColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    loadingColumn->addSpacing(16);
+    m_loadingText = new QLabel(QStringLiteral("Loading invoice settings..."));
+    m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    loadingColumn->addWidget(m_loadingText, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_body->addWidget(loading);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_pagesColumn = new QWidget;
+    m_pagesColumn->setObjectName(QStringLiteral("pagesColumn"));
+    m_pagesLayout = new QVBoxLayout(m_pagesColumn);
+    m_pagesLayout->setContentsMargins(10, 10, 10, 10);
+    m_pagesLayout->setSpacing(0);
+    m_scroll->setWidget(m_pagesColumn);
+    m_body->addWidget(m_scroll);
+    outer->addWidget(m_body, 1);
+
+    m_bottomBar = new QWidget;
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAttribute(Qt::WA_StyledBackground);
+    auto *bottomLayout = new QVBoxLayout(m_bottomBar);
+    bottomLayout->setContentsMargins(16, 16, 16, 16);
+    m_bottom = new QStackedWidget;
+    m_pdfButton = new QPushButton;
+    m_pdfButton->setObjectName(QStringLiteral("pdfButton"));
+    m_pdfButton->setCursor(Qt::PointingHandCursor);
+    m_pdfButton->setMinimumHeight(48);
+    m_pdfButton->setIconSize(QSize(22, 22));
+    connect(m_pdfButton, &QPushButton::clicked, m_controller, &InvoiceViewController::generateMultiPagePdf);
+    m_bottom->addWidget(m_pdfButton);
+    auto *progress = new QWidget;
+    auto *progressColumn = new QVBoxLayout(progress);
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    progressColumn->setSpacing(6);
+    auto *progressRow = new QHBoxLayout;
+    m_progressTitle = new QLabel(QStringLiteral("PDF Preparing..."));
+    m_progressPercent = new QLabel(QStringLiteral("0%"));
+    progressRow->addWidget(m_progressTitle, 1);
+    progressRow->addWidget(m_progressPercent);
+    progressColumn->addLayout(progressRow);
+    m_progressBar = new QProgressBar;
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(8);
+    progressColumn->addWidget(m_progressBar);
+    m_progressStatus = new QLabel;
+    progressColumn->addWidget(m_progressStatus);
+    m_bottom->addWidget(progress);
+    bottomLayout->addWidget(m_bottom);
+    outer->addWidget(m_bottomBar);
+
+    connect(m_controller, &InvoiceViewController::changed, this, &InvoiceViewScreen::refresh);
+    connect(m_controller, &InvoiceViewController::progressChanged, this, &InvoiceViewScreen::refreshProgress);
+    restyle();
+    refresh();
+    // The settings are read once the screen is up, so that the loading text shows first.
+    QTimer::singleShot(0, m_controller, [controller = m_controller] { controller->loadInvoiceSettings(); });
+}
+
+QString InvoiceViewScreen::badgeText() const
+{
+    return m_productsBadge->text() + QLatin1Char(' ') + m_pagesBadge->text();
+}
+
+QString InvoiceViewScreen::statusText() const
+{
+    if (m_body->currentIndex() == 0)
+        return m_loadingText->text();
+    return {};
+}
+
+void InvoiceViewScreen::refresh()
+{
+    const bool ready = m_controller->pagesCalculated() && !m_controller->isLoadingSettings();
+    m_loadingText->setText(m_controller->isLoadingSettings() ? QStringLiteral("Loading invoice settings...")
+                                                             : QStringLiteral("Calculating pages..."));
+    m_body->setCurrentIndex(ready ? 1 : 0);
+    m_badge->setVisible(ready);
+    m_productsBadge->setText(QStringLiteral("Products: %1").arg(m_controller->data().products.size()));
+    m_pagesBadge->setText(QStringLiteral("Pages: %1").arg(m_controller->pages().size()));
+    m_pdfButton->setText(m_controller->pdfButtonText());
+    // An invoice without lines has nothing to export.
+    m_pdfButton->setEnabled(m_controller->canExport());
+    m_bottom->setCurrentIndex(m_controller->isGeneratingPdf() ? 1 : 0);
+    if (ready && !m_pagesBuilt) {
+        buildPages();
+        // Pictures of the company start loading now; each arrival redraws the pages.
+        const auto &company = m_controller->layout()->company();
+        for (const QString &address : {company.companyLogoUrl, company.signatureUrl})
+            if (!address.trimmed().isEmpty())
+                RemoteImageLoader::instance().request(address);
+    }
+    refreshProgress();
+}
+
+void InvoiceViewScreen::refreshProgress()
+{
+    const double progress = m_controller->progress();
+    m_progressPercent->setText(QStringLiteral("%1%").arg(int(progress * 100)));
+    m_progressBar->setValue(int(progress * 1000));
+    m_progressStatus->setText(m_controller->progressText());
+}
+
+void InvoiceViewScreen::buildPages()
+{
+    m_pagesBuilt = true;
+    const auto pages = m_controller->pages();
+    for (const InvoicePage &page : pages) {
+        if (page.number > 1)
+            m_pagesLayout->addSpacing(24);
+        auto *label = new QLabel(QStringLiteral("Page %1 / %2").arg(page.number).arg(page.total));
+        label->setObjectName(QStringLiteral("pageLabel"));
+        m_pageLabels.append(label);
+        m_pagesLayout->addWidget(label, 0, Qt::AlignHCenter);
+        m_pagesLayout->addSpacing(8);
+        auto *widget = new InvoicePageWidget(m_controller->layout(), page);
+        m_pageWidgets.append(widget);
+        m_pagesLayout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+    m_pagesLayout->addStretch(1);
+    restyle();
+    fitPages();
+}
+
+void InvoiceViewScreen::fitPages()
+{
+    // The page as wide as the window allows, between its own size and twice that.
+    const int available = m_scroll->viewport()->width() - 26;
+    const double scale = std::clamp(available / InvoicePageLayout::pageWidth, 1.0, 2.0);
+    for (InvoicePageWidget *widget : std::as_const(m_pageWidgets))
+        widget->setScale(scale);
+}
+
+void InvoiceViewScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPages();
+}
+
+void InvoiceViewScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void InvoiceViewScreen::restyle()
+{
+    m_titleBar->restyle();
+    const QColor text = LedgerStyle::textColor(this);
+    const QColor brand = LedgerStyle::brand();
+    m_badge->setStyleSheet(
+        QStringLiteral("QWidget#invoiceBadge{background:%1;border-radius:14px;}"
+                       "QLabel{font-size:14px;font-weight:500;color:%2;}")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(brand, 36)), LedgerStyle::rgba(text)));
+    m_loadingText->setStyleSheet(
+        QStringLiteral("font-size:14px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    for (QLabel *label : std::as_const(m_pageLabels))
+        label->setStyleSheet(
+            QStringLiteral("font-size:10px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+    m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar{background:%1;}")
+                                   .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this))));
+    m_pdfButton->setStyleSheet(LedgerStyle::filledButton(brand, 12));
+    m_pdfButton->setIcon(glyphIcon(InvoiceGlyphs::Glyph::Pdf, Qt::white, 22));
+    m_progressTitle->setStyleSheet(
+        QStringLiteral("font-size:14px;font-weight:600;color:%1;").arg(LedgerStyle::rgba(text)));
+    m_progressPercent->setStyleSheet(
+        QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+    m_progressStatus->setStyleSheet(
+        QStringLiteral("font-size:12px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
+                       "QProgressBar::chunk{background:%2;border-radius:4px;}")
+            .arg(LedgerStyle::rgba(LedgerStyle::tint(brand, 40)), LedgerStyle::rgba(brand)));
+}
+
+void NavigatorInvoiceOpener::open(const InvoiceViewData &invoice)
+{
+    Ports::navigator().push(pageName, [invoice]() -> QObject * { return new InvoiceViewScreen(invoice); });
+}

@@ -1,0 +1,147 @@
+#include "invoice/invoice_settings_controller.h"
+#include "invoice/invoice_view_controller.h"
+#include "invoice/ui/invoice_page_widget.h"
+#include "invoice/ui/invoice_preview_widget.h"
+#include "invoice/ui/invoice_settings_screen.h"
+#include "invoice/ui/invoice_view_screen.h"
+#include "invoice_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace InvoiceTesting;
+
+class InvoiceScreensTest : public InvoiceTest
+{
+protected:
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+};
+
+TEST_F(InvoiceScreensTest, TheOpenerPushesTheInvoiceView)
+{
+    NavigatorInvoiceOpener opener;
+    Ports::setInvoiceOpener(&opener);
+    navigator.buildPushedPages = true;
+    Ports::invoiceOpener().open(invoice(2));
+    EXPECT_EQ(navigator.currentRoute(), NavigatorInvoiceOpener::pageName);
+    ASSERT_EQ(navigator.pushedPages.size(), 1);
+    auto *screen = qobject_cast<InvoiceViewScreen *>(navigator.pushedPages.first().data());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->controller()->data().products.size(), 2);
+    delete screen;
+}
+
+TEST_F(InvoiceScreensTest, LoadingTextThenPagesBadgeAndButton)
+{
+    const InvoiceViewData data = invoiceOfPages(2);
+    InvoiceViewScreen screen(data);
+    EXPECT_EQ(screen.statusText(), "Loading invoice settings...");
+    EXPECT_FALSE(screen.pdfButton()->isEnabled());
+    settle();
+    EXPECT_EQ(screen.badgeText(), QStringLiteral("Products: %1 Pages: 2").arg(data.products.size()));
+    EXPECT_EQ(screen.pageWidgets().size(), 2);
+    EXPECT_EQ(screen.pdfButton()->text(), "Create PDF of 2 pages");
+    ASSERT_TRUE(screen.pdfButton()->isEnabled());
+    QTest::mouseClick(screen.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen.controller()->isGeneratingPdf());
+    EXPECT_FALSE(screen.pdfButton()->isVisible());
+    for (int i = 0; i < 2000 && screen.controller()->isGeneratingPdf(); ++i)
+        clock.advance(10);
+    EXPECT_EQ(notices.successes(), QStringList{"2 page PDF created!"});
+    EXPECT_EQ(launcher.files.size(), 1);
+}
+
+TEST_F(InvoiceScreensTest, AnInvoiceWithoutLinesCannotBeExported)
+{
+    InvoiceViewScreen screen(invoice(0));
+    settle();
+    EXPECT_EQ(screen.badgeText(), "Products: 0 Pages: 0");
+    EXPECT_TRUE(screen.pageWidgets().isEmpty());
+    EXPECT_EQ(screen.pdfButton()->text(), "Create PDF of 0 page");
+    EXPECT_FALSE(screen.pdfButton()->isEnabled());
+}
+
+TEST_F(InvoiceScreensTest, SettingsInputsAreBoundBothWays)
+{
+    InvoiceSettingsScreen screen;
+    auto *c = screen.controller();
+    auto *name = qobject_cast<QLineEdit *>(screen.inputFor(c->companyNameController()));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Tolven App");
+    EXPECT_EQ(name->maxLength(), 200);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(screen.inputFor(c->companyPhoneController()))->maxLength(), 50);
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Rahim Store"));
+    EXPECT_EQ(c->companyName(), "Rahim Store");
+    // Typing beyond the column's length is refused at the field.
+    name->setText(QString(205, QLatin1Char('x')));
+    EXPECT_EQ(c->companyNameController()->text().size(), 200);
+
+    auto *terms = qobject_cast<QPlainTextEdit *>(screen.inputFor(c->termsAndConditionsController()));
+    ASSERT_NE(terms, nullptr);
+    terms->setPlainText(QStringLiteral("Line one\nLine two"));
+    EXPECT_EQ(c->termsAndConditions(), "Line one\nLine two");
+    c->termsAndConditionsController()->setText(QString());
+    EXPECT_TRUE(terms->toPlainText().isEmpty());
+
+    auto *prefix = qobject_cast<QLineEdit *>(screen.inputFor(c->saleInvoicePrefixController()));
+    auto *sample = screen.findChild<QLabel *>(QStringLiteral("saleSample"));
+    ASSERT_NE(prefix, nullptr);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->text(), "S-01");
+    prefix->setText(QStringLiteral("INV-"));
+    EXPECT_EQ(sample->text(), "INV-01");
+    EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("purchaseSample"))->text(), "P-01");
+}
+
+TEST_F(InvoiceScreensTest, ClearButtonsFollowTheirInput)
+{
+    InvoiceSettingsScreen screen;
+    auto *c = screen.controller();
+    auto *subtitle = qobject_cast<QLineEdit *>(screen.inputFor(c->companySubtitleController()));
+    ASSERT_NE(subtitle, nullptr);
+    QAction *clear = nullptr;
+    for (QAction *a : subtitle->actions())
+        if (a->objectName() == QLatin1String("clearButton"))
+            clear = a;
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible()); // filled by the load
+    clear->trigger();
+    EXPECT_TRUE(subtitle->text().isEmpty());
+    EXPECT_EQ(c->companySubtitle(), "");
+    EXPECT_FALSE(clear->isVisible());
+    QTest::keyClicks(subtitle, QStringLiteral("a"));
+    EXPECT_TRUE(clear->isVisible());
+}
+
+TEST_F(InvoiceScreensTest, SaveIsOffWhenTheStoredSettingsCouldNotBeRead)
+{
+    breakTheDatabase();
+    InvoiceSettingsScreen screen;
+    EXPECT_FALSE(screen.saveButton()->isEnabled());
+    QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(navigator.log.isEmpty());
+}
+
+TEST_F(InvoiceScreensTest, SaveClosesThePage)
+{
+    navigator.routes = {{"/", {}}, {"/invoice-settings", {}}};
+    InvoiceSettingsScreen screen;
+    ASSERT_TRUE(screen.saveButton()->isEnabled());
+    QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator.log, QStringList{"back"});
+    EXPECT_EQ(notices.successes(), QStringList{"Invoice settings saved."});
+}
+
+} // namespace
