@@ -91,9 +91,12 @@ std::shared_ptr<QTextLayout> layOut(const QString &text, const QFont &font, doub
 }
 
 // `width` <= 0 lays the text out on one line of its natural width.
-Text makeText(const QString &text, const TextStyle &style, double width = 0,
+Text makeText(const QString &raw, const TextStyle &style, double width = 0,
               Qt::Alignment align = Qt::AlignLeft, int maxLines = 0)
 {
+    // Line breaks of the text (terms, addresses) start new lines of the layout.
+    QString text = raw;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QFont font = InvoicePageLayout::font(style.px, style.weight, style.italic);
     if (style.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
@@ -118,7 +121,7 @@ Text makeText(const QString &text, const TextStyle &style, double width = 0,
         }
         probe.endLayout();
         QString rest = text.mid(start);
-        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         const QString elided = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width - 1);
         QString head = text.left(start);
         out.layout = layOut(head + elided, font, width, align, style, &lines, &out.width, &out.height, &used);

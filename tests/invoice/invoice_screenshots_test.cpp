@@ -35,7 +35,7 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
     const QStringList names{QString::fromUtf8("মিনিকেট চাল ৫০ কেজি"), QStringLiteral("Soybean oil 5L"),
                             QString::fromUtf8("মসুর ডাল"), QStringLiteral("Sugar"),
                             QStringLiteral("Tea leaves, premium blend from Sylhet gardens, 400 g pack")};
-    for (int i = 0; i < 38; ++i)
+    for (int i = 0; i < 30; ++i)
         data.products.append(line(names.at(i % names.size()), 1 + i % 4,
                                   i % 3 ? QStringLiteral("pcs") : QStringLiteral("kg"), 55.5 * (i + 1)));
     InvoiceCompany company;

@@ -58,7 +58,7 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     m_pagesBadge->setTextFormat(Qt::PlainText);
     badgeRow->addWidget(m_productsBadge);
     badgeRow->addWidget(m_pagesBadge);
-    static_cast<QHBoxLayout *>(m_titleBar->layout())->addWidget(m_badge);
+    static_cast<QHBoxLayout *>(m_titleBar->layout())->addWidget(m_badge, 0, Qt::AlignVCenter);
     outer->addWidget(m_titleBar);
 
     m_body = new QStackedWidget;
