@@ -128,5 +128,6 @@ void InvoicePdfExport::complete(const QString &path, const QString &error)
 {
     if (m_requester && m_done)
         m_done(path, error);
-    deleteLater();
+    // Nothing of the job is touched after this: the step that called here returns at once.
+    delete this;
 }

@@ -199,6 +199,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     edit->setFrameShape(QFrame::NoFrame);
+    edit->document()->setDocumentMargin(2);
     edit->setPlainText(field->text());
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
     row->addWidget(edit, 1);
@@ -457,8 +458,9 @@ void InvoiceSettingsScreen::restyle()
         edit->setStyleSheet(LedgerStyle::lineEdit(this));
     const QColor fieldBorder = dark ? QColor(0x4A, 0x4B, 0x4D) : QColor(0xD6, 0xD6, 0xD6);
     for (QPlainTextEdit *edit : std::as_const(m_textEdits)) {
-        edit->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;}")
-                                .arg(LedgerStyle::rgba(text)));
+        edit->setStyleSheet(
+            QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;padding:0;}")
+                .arg(LedgerStyle::rgba(text)));
         edit->parentWidget()->setStyleSheet(
             QStringLiteral("QFrame#multiLineFrame{background:%1;border:1px solid %2;border-radius:10px;}")
                 .arg(LedgerStyle::rgba(card), LedgerStyle::rgba(fieldBorder)));
