@@ -1,10 +1,14 @@
 #pragma once
 
-// Writes the large book through the query layer: the figures the list and summary benchmarks run
-// on. Header-only, shared by make_large_book and the query benchmarks.
+// Writes the large book through the query layer, its sales, purchases and returns through the trade
+// writer (so each carries its book entry, ledger due, payment history and links as a shop's would):
+// the figures the list and summary benchmarks run on. Header-only, shared by make_large_book and the
+// benchmarks.
 
 #include "db/app_database.h"
+#include "trade/trade_writer.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
@@ -133,8 +137,10 @@ private:
                 .phoneNumber = std::optional<QString>(QStringLiteral("018%1").arg(10'000'000 + i)),
                 .createdAt = dateAt(double(i) / m_sizes.persons)});
         for (const Person &p : m_db.getAllPersons())
-            if (p.partyId)
+            if (p.partyId) {
                 m_persons << p.id;
+                m_mirrorOf.insert(*p.partyId, p.id);
+            }
     }
 
     void writeProducts()
@@ -170,47 +176,50 @@ private:
         return {total, paid, total - paid, vat};
     }
 
+    // Lines of one document: `count` of them with quantities in [minQuantity, maxQuantity) and
+    // prices in taka between the bounds.
+    QList<TradeLineData> documentLines(int count, int minQuantity, int maxQuantity, int minPrice,
+                                       int maxPrice)
+    {
+        QList<TradeLineData> lines;
+        for (int k = 0; k < count; ++k)
+            lines.append({pick(m_products), double(m_random.bounded(minQuantity, maxQuantity)),
+                          money(minPrice, maxPrice)});
+        return lines;
+    }
+
+    // A document as an entry screen hands it over; a due goes to the ledger person of the party.
+    qint64 writeDocument(DocumentKind kind, const QString &number, const Timestamp &date,
+                         std::optional<qint64> party, QList<TradeLineData> lines)
+    {
+        double subtotal = 0;
+        for (const TradeLineData &l : lines)
+            subtotal += l.quantity * l.unitPrice;
+        const Totals t = documentTotals(subtotal);
+        std::optional<qint64> person;
+        if (party && t.due > 0)
+            person = m_mirrorOf.value(*party);
+        return TradeWriter::createDocument({.kind = kind,
+                                            .partyId = party,
+                                            .invoiceNumber = number,
+                                            .items = std::move(lines),
+                                            .ledgerPersonId = person,
+                                            .paidAmount = t.paid,
+                                            .vatAmount = t.vat,
+                                            .paymentMethod = QStringLiteral("Cash"),
+                                            .date = date,
+                                            .walletId = pick(m_wallets)});
+    }
+
     void writePurchases()
     {
         for (int i = 0; i < m_sizes.purchases; ++i) {
             const Timestamp date = dateAt(double(i) / m_sizes.purchases);
-            const int wallet = m_random.bounded(int(m_wallets.size()));
-            struct Line
-            {
-                qint64 product;
-                double quantity;
-                double price;
-            };
-            QList<Line> lines;
-            double subtotal = 0;
-            for (int k = 0; k < m_sizes.itemsPerPurchase; ++k) {
-                lines.append({pick(m_products), double(m_random.bounded(5, 60)), money(10, 5'000)});
-                subtotal += lines.last().quantity * lines.last().price;
-            }
-            const Totals t = documentTotals(subtotal);
-            const qint64 id =
-                m_db.addPurchase(PurchasesCompanion{.invoiceNumber = number("P-", i + 1),
-                                                    .purchaseDate = date,
-                                                    .supplierId = std::optional<qint64>(pick(m_suppliers)),
-                                                    .totalAmount = t.total,
-                                                    .paidAmount = t.paid,
-                                                    .dueAmount = t.due,
-                                                    .vatAmount = t.vat,
-                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                    .walletId = std::optional<qint64>(m_wallets[wallet]),
-                                                    .createdAt = date});
-            for (const Line &l : lines)
-                m_db.addPurchaseItem(PurchaseItemsCompanion{.purchaseId = id,
-                                                            .productId = l.product,
-                                                            .quantity = l.quantity,
-                                                            .unitPrice = l.price,
-                                                            .totalPrice = l.quantity * l.price,
-                                                            .createdAt = date});
-            m_walletEffect[wallet] -= t.paid;
-            m_purchases << id;
+            m_purchases << writeDocument(DocumentKind::Purchase, number("P-", i + 1), date, pick(m_suppliers),
+                                         documentLines(m_sizes.itemsPerPurchase, 5, 60, 10, 5'000));
         }
         for (int i = 0; i < m_sizes.purchases / 100; ++i)
-            m_db.softDeletePurchase(pick(m_purchases));
+            TradeWriter::deleteDocument(DocumentKind::Purchase, pick(m_purchases));
         progress("purchases");
     }
 
@@ -218,46 +227,16 @@ private:
     {
         for (int i = 0; i < m_sizes.sales; ++i) {
             const Timestamp date = dateAt(double(i) / m_sizes.sales);
-            const int wallet = m_random.bounded(int(m_wallets.size()));
-            struct Line
-            {
-                qint64 product;
-                double quantity;
-                double price;
-            };
-            QList<Line> lines;
-            double subtotal = 0;
-            for (int k = 0; k < m_sizes.itemsPerSale; ++k) {
-                lines.append({pick(m_products), double(m_random.bounded(1, 10)), money(15, 6'000)});
-                subtotal += lines.last().quantity * lines.last().price;
-            }
-            const Totals t = documentTotals(subtotal);
             const bool walkIn = oneIn(3);
-            const qint64 id = m_db.addSale(SalesCompanion{
-                .invoiceNumber = number("S-", i + 1),
-                .saleDate = date,
-                .customerId = walkIn ? std::optional<qint64>() : std::optional<qint64>(pick(m_customers)),
-                .totalAmount = t.total,
-                .paidAmount = t.paid,
-                .dueAmount = t.due,
-                .vatAmount = t.vat,
-                .paymentMethod = QStringLiteral("Cash"),
-                .walletId = std::optional<qint64>(m_wallets[wallet]),
-                .createdAt = date});
-            for (const Line &l : lines)
-                m_db.addSaleItem(SaleItemsCompanion{.saleId = id,
-                                                    .productId = l.product,
-                                                    .quantity = l.quantity,
-                                                    .unitPrice = l.price,
-                                                    .totalPrice = l.quantity * l.price,
-                                                    .createdAt = date});
-            m_walletEffect[wallet] += t.paid;
-            m_sales << id;
+            m_sales << writeDocument(DocumentKind::Sale, number("S-", i + 1), date,
+                                     walkIn ? std::optional<qint64>()
+                                            : std::optional<qint64>(pick(m_customers)),
+                                     documentLines(m_sizes.itemsPerSale, 1, 10, 15, 6'000));
             if (i % 20'000 == 19'999)
                 progress("sales ...");
         }
         for (int i = 0; i < m_sizes.sales / 100; ++i)
-            m_db.softDeleteSale(pick(m_sales));
+            TradeWriter::deleteDocument(DocumentKind::Sale, pick(m_sales));
         for (int i = 0; i < m_sizes.products / 100; ++i)
             m_db.softDeleteProduct(pick(m_products));
     }
@@ -266,36 +245,27 @@ private:
     {
         for (int i = 0; i < m_sizes.returns; ++i) {
             const bool saleReturn = i % 4 != 0;
+            const DocumentKind kind = saleReturn ? DocumentKind::Sale : DocumentKind::Purchase;
             const qint64 document = saleReturn ? pick(m_sales) : pick(m_purchases);
-            const QString type =
-                saleReturn ? QStringLiteral("sale_return") : QStringLiteral("purchase_return");
-            const Timestamp date = dateAt(0.5 + 0.5 * double(i) / m_sizes.returns);
-            qint64 product = 0;
-            double quantity = 1, price = 0;
+            TradeLineData line;
             if (saleReturn) {
                 const SaleItem item = m_db.getSaleItems(document).first();
-                product = item.productId;
-                price = item.unitPrice;
+                line = {item.productId, 1, item.unitPrice};
             } else {
                 const PurchaseItem item = m_db.getPurchaseItems(document).first();
-                product = item.productId;
-                price = item.unitPrice;
+                line = {item.productId, 1, item.unitPrice};
             }
-            const qint64 id =
-                m_db.addProductReturn(ProductReturnsCompanion{.returnNumber = number("R-", i + 1),
-                                                              .returnType = type,
-                                                              .originalTransactionId = document,
-                                                              .returnDate = date,
-                                                              .totalAmount = quantity * price,
-                                                              .refundAmount = quantity * price,
-                                                              .createdAt = date});
-            m_db.addProductReturnItem(ProductReturnItemsCompanion{.returnId = id,
-                                                                  .productId = product,
-                                                                  .quantity = quantity,
-                                                                  .unitPrice = price,
-                                                                  .totalPrice = quantity * price,
-                                                                  .createdAt = date},
-                                      type);
+            try {
+                TradeWriter::createReturn({.kind = kind,
+                                           .documentId = document,
+                                           .items = {line},
+                                           .refundAmount = line.quantity * line.unitPrice,
+                                           .date = dateAt(0.5 + 0.5 * double(i) / m_sizes.returns),
+                                           .returnNumber = number("R-", i + 1),
+                                           .walletId = pick(m_wallets)});
+            } catch (const TradeError &) {
+                // A document in the trash, or one already returned in full, takes no return.
+            }
         }
     }
 
@@ -367,5 +337,6 @@ private:
     qint64 m_start;
     QList<qint64> m_wallets, m_categories, m_customers, m_suppliers, m_persons, m_products, m_purchases,
         m_sales;
+    QHash<qint64, qint64> m_mirrorOf; // party -> the ledger person that mirrors it
     QList<double> m_walletEffect;
 };

@@ -7,7 +7,7 @@
 #include "shell/connectivity_controller.h"
 #include "shell/settings_controller.h"
 #include "shell/standins/auth_controller.h"
-#include "shell/standins/purchase_sales_controller.h"
+#include "trade/purchase_sales_controller.h"
 
 // The order is fixed by what the constructors look up: the import/export controller takes the
 // backup service, the account controller takes the import/export and settings controllers.

@@ -8,7 +8,7 @@
 #include "ledger/ledger_controller.h"
 #include "ledger/person_detail_controller.h"
 #include "shell/home_controller.h"
-#include "shell/standins/purchase_sales_controller.h"
+#include "trade/purchase_sales_controller.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,0 +1,734 @@
+#include "trade/purchase_sales_controller.h"
+
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "ledger/ledger_controller.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QString idText(const std::optional<qint64> &id)
+{
+    return id ? QString::number(*id) : QStringLiteral("null");
+}
+
+Timestamp stamp(const QDateTime &date)
+{
+    return Timestamp::fromDateTime(date);
+}
+
+Timestamp now()
+{
+    return Timestamp::fromDateTime(Ports::clock().now());
+}
+
+DocumentInput saleInput(const SalePosting &s)
+{
+    return {.kind = DocumentKind::Sale,
+            .partyId = s.customerId,
+            .invoiceNumber = s.invoiceNumber,
+            .items = s.items,
+            .ledgerPersonId = s.ledgerPersonId,
+            .notes = s.notes,
+            .discountAmount = s.discountAmount,
+            .otherCost = s.otherCost,
+            .paidAmount = s.paidAmount,
+            .shippingCost = s.shippingCost,
+            .vatAmount = s.vatAmount,
+            .paymentMethod = s.paymentMethod,
+            .date = stamp(s.saleDate),
+            .walletId = s.walletId};
+}
+
+DocumentInput purchaseInput(const PurchasePosting &p)
+{
+    return {.kind = DocumentKind::Purchase,
+            .partyId = p.supplierId,
+            .invoiceNumber = p.invoiceNumber,
+            .items = p.items,
+            .ledgerPersonId = p.ledgerPersonId,
+            .notes = p.notes,
+            .discountAmount = p.discountAmount,
+            .otherCost = p.otherCost,
+            .paidAmount = p.paidAmount,
+            .shippingCost = p.shippingCost,
+            .vatAmount = p.vatAmount,
+            .paymentMethod = p.paymentMethod,
+            .date = stamp(p.purchaseDate),
+            .walletId = p.walletId};
+}
+
+const char *lower(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? "sale" : "purchase";
+}
+
+QString capitalised(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? QStringLiteral("Sale") : QStringLiteral("Purchase");
+}
+
+// Replaces a list and tells its observers.
+template <class T, class Signal>
+void replace(PurchaseSalesController *controller, T &field, T value, Signal signal)
+{
+    field = std::move(value);
+    emit(controller->*signal)();
+}
+
+} // namespace
+
+PurchaseSalesController::PurchaseSalesController(QObject *parent)
+    : Controller(parent), m_database(AppDatabase::instance())
+{
+}
+
+void PurchaseSalesController::onInit()
+{
+    try {
+        loadAllData();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to load data: ") + errorText(e));
+    }
+}
+
+void PurchaseSalesController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void PurchaseSalesController::setSelectedPeriod(const QString &period)
+{
+    if (m_selectedPeriod == period)
+        return;
+    m_selectedPeriod = period;
+    emit selectedPeriodChanged();
+}
+
+// ---- loads -------------------------------------------------------------------------------------------
+
+void PurchaseSalesController::loadAllData()
+{
+    setLoading(true);
+    try {
+        loadCustomers();
+        loadSuppliers();
+        loadProducts();
+        loadPurchases();
+        loadSales();
+        // The figures read the document lists, so every list is in before the summaries run.
+        loadSaleReturns();
+        loadPurchaseReturns();
+        loadSummaries();
+        calculateTotalLoss();
+    } catch (...) {
+        setLoading(false);
+        throw;
+    }
+    setLoading(false);
+}
+
+void PurchaseSalesController::loadCustomers()
+{
+    replace(this, m_customers, m_database.getCustomers(), &PurchaseSalesController::customersChanged);
+}
+
+void PurchaseSalesController::loadSuppliers()
+{
+    replace(this, m_suppliers, m_database.getSuppliers(), &PurchaseSalesController::suppliersChanged);
+}
+
+void PurchaseSalesController::loadProducts()
+{
+    replace(this, m_products, m_database.getAllProducts(), &PurchaseSalesController::productsChanged);
+    replace(this, m_lowStockProducts, m_database.getLowStockProducts(),
+            &PurchaseSalesController::lowStockProductsChanged);
+}
+
+void PurchaseSalesController::loadPurchases()
+{
+    replace(this, m_purchases, m_database.getAllPurchases(), &PurchaseSalesController::purchasesChanged);
+}
+
+void PurchaseSalesController::loadSales()
+{
+    replace(this, m_sales, m_database.getAllSales(), &PurchaseSalesController::salesChanged);
+}
+
+void PurchaseSalesController::loadSaleReturns()
+{
+    replace(this, m_saleReturns, m_database.getSaleReturns(), &PurchaseSalesController::saleReturnsChanged);
+}
+
+void PurchaseSalesController::loadPurchaseReturns()
+{
+    replace(this, m_purchaseReturns, m_database.getPurchaseReturns(),
+            &PurchaseSalesController::purchaseReturnsChanged);
+}
+
+void PurchaseSalesController::loadSummaries()
+{
+    // One read of every line serves all figures of this load.
+    m_figures = TradeFigures::read(m_database);
+    updateFigures();
+}
+
+void PurchaseSalesController::updateFigures()
+{
+    m_stockSummary = m_database.getStockSummary();
+    emit stockSummaryChanged();
+    m_purchaseSalesSummary = m_database.getPurchaseSalesSummary();
+    emit purchaseSalesSummaryChanged();
+    m_todayStatistics = calculateTodayStatistics();
+    emit todayStatisticsChanged();
+    m_monthStatistics = calculateMonthStatistics();
+    emit monthStatisticsChanged();
+    m_totalProfit = calculateTotalProfit();
+    emit totalProfitChanged();
+}
+
+const TradeFigures &PurchaseSalesController::figures()
+{
+    if (!m_figures)
+        m_figures = TradeFigures::read(m_database);
+    return *m_figures;
+}
+
+// ---- other books -------------------------------------------------------------------------------------
+
+void PurchaseSalesController::refreshOtherBooks(bool ledger)
+{
+    // Each book reloads only when it is on screen (registered); its own failure stays its own.
+    auto &registry = ControllerRegistry::instance();
+    try {
+        if (auto *wallets = registry.tryFind<WalletController>())
+            wallets->loadWallets();
+    } catch (...) {
+    }
+    try {
+        if (auto *book = registry.tryFind<TransactionController>())
+            book->loadTransactions();
+    } catch (...) {
+    }
+    if (ledger) {
+        try {
+            if (auto *ledgerController = registry.tryFind<LedgerController>())
+                ledgerController->loadAllPersons();
+        } catch (...) {
+        }
+    }
+}
+
+namespace {
+
+// Puts the row read after a write where a full load would list it (newest date first, then highest
+// id), or takes it out when it is no longer active.
+template <class Document, class DateOf>
+void splice(QList<Document> &list, qint64 id, const std::optional<Document> &row, DateOf dateOf)
+{
+    list.removeIf([id](const Document &d) { return d.id == id; });
+    if (!row || row->status != QLatin1String("active"))
+        return;
+    const auto newerFirst = [&](const Document &a, const Document &b) {
+        return std::pair(dateOf(a).secs(), a.id) > std::pair(dateOf(b).secs(), b.id);
+    };
+    list.insert(std::lower_bound(list.begin(), list.end(), *row, newerFirst), *row);
+}
+
+} // namespace
+
+void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
+{
+    try {
+        if (!m_figures) {
+            loadAllData();
+            return;
+        }
+        switch (what) {
+        case Written::Sale:
+            splice(m_sales, id, m_database.getSaleById(id), [](const Sale &s) { return s.saleDate; });
+            emit salesChanged();
+            m_figures->rereadSale(m_database, id);
+            break;
+        case Written::Purchase:
+            splice(m_purchases, id, m_database.getPurchaseById(id),
+                   [](const Purchase &p) { return p.purchaseDate; });
+            emit purchasesChanged();
+            m_figures->rereadPurchase(m_database, id);
+            break;
+        case Written::Return:
+            loadSaleReturns();
+            loadPurchaseReturns();
+            m_figures->rereadReturn(m_database, id);
+            break;
+        }
+        loadProducts();
+        updateFigures();
+        calculateTotalLoss();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+}
+
+// ---- parties and products ----------------------------------------------------------------------------
+
+bool PurchaseSalesController::addParty(const PartyFields &fields)
+{
+    const bool customer = fields.type == QLatin1String("customer");
+    try {
+        PartiesCompanion row{.name = fields.name, .type = fields.type, .createdAt = now()};
+        if (fields.phoneNumber)
+            row.phoneNumber = fields.phoneNumber;
+        if (fields.email)
+            row.email = fields.email;
+        if (fields.address)
+            row.address = fields.address;
+        if (fields.imageUrl)
+            row.imageUrl = fields.imageUrl;
+        m_database.addPartyWithSync(row);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(
+            QStringLiteral("Failed to add %1: %2")
+                .arg(customer ? QStringLiteral("customer") : QStringLiteral("supplier"), errorText(e)));
+        return false;
+    }
+    try {
+        customer ? loadCustomers() : loadSuppliers();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    refreshOtherBooks(true);
+    AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
+                         QStringLiteral(" added successfully"));
+    return true;
+}
+
+bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
+{
+    const bool customer = fields.type == QLatin1String("customer");
+    try {
+        const auto stored = m_database.getPartyById(id);
+        if (!stored)
+            return false;
+        Party changed = *stored;
+        changed.name = fields.name;
+        changed.type = fields.type;
+        changed.address = fields.address;
+        changed.email = fields.email;
+        changed.imageUrl = fields.imageUrl;
+        changed.phoneNumber = fields.phoneNumber;
+        m_database.updatePartyWithSync(changed);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to update: ") + errorText(e));
+        return false;
+    }
+    try {
+        customer ? loadCustomers() : loadSuppliers();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    refreshOtherBooks(true);
+    AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
+                         QStringLiteral(" updated successfully"));
+    return true;
+}
+
+void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
+{
+    try {
+        m_database.softDeleteParty(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        return;
+    }
+    try {
+        type == QLatin1String("customer") ? loadCustomers() : loadSuppliers();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    AppSnackBar::success(QStringLiteral("Deleted successfully"));
+}
+
+bool PurchaseSalesController::addProduct(const ProductFields &fields)
+{
+    try {
+        ProductsCompanion row{.name = fields.name,
+                              .sellingPrice = fields.sellingPrice,
+                              .purchasePrice = fields.purchasePrice,
+                              .currentStock = 0.0,
+                              .minimumStock = fields.minimumStock,
+                              .unit = fields.unit,
+                              .createdAt = now()};
+        if (fields.sku)
+            row.sku = fields.sku;
+        if (fields.imageUrl)
+            row.imageUrl = fields.imageUrl;
+        m_database.addProduct(row);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to add product: ") + errorText(e));
+        return false;
+    }
+    try {
+        loadProducts();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    AppSnackBar::success(QStringLiteral("Product added successfully"));
+    return true;
+}
+
+bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fields)
+{
+    try {
+        const bool written = m_database.transaction([&] {
+            // Read and written in one transaction, so the stock written back is the stock on file.
+            const auto stored = m_database.getProductById(id);
+            if (!stored)
+                return false;
+            Product changed = *stored;
+            changed.name = fields.name;
+            changed.unit = fields.unit;
+            changed.minimumStock = fields.minimumStock;
+            changed.purchasePrice = fields.purchasePrice;
+            changed.sellingPrice = fields.sellingPrice;
+            changed.sku = fields.sku;
+            changed.imageUrl = fields.imageUrl;
+            m_database.updateProduct(changed);
+            return true;
+        });
+        if (!written)
+            return false;
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to update product: ") + errorText(e));
+        return false;
+    }
+    try {
+        loadProducts();
+        // A product never bought costs its purchase price, which the form may just have changed.
+        if (m_figures) {
+            m_figures->rereadCost(m_database, id);
+            updateFigures();
+            calculateTotalLoss();
+        }
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    AppSnackBar::success(QStringLiteral("Product updated successfully"));
+    return true;
+}
+
+void PurchaseSalesController::deleteProduct(qint64 id)
+{
+    try {
+        m_database.softDeleteProduct(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to delete product: ") + errorText(e));
+        return;
+    }
+    try {
+        loadProducts();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+    }
+    AppSnackBar::success(QStringLiteral("Product deleted successfully"));
+}
+
+std::optional<SaleWithDetails> PurchaseSalesController::getSaleDetails(qint64 id)
+{
+    try {
+        return m_database.getSaleWithDetails(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to load sale details: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<PurchaseWithDetails> PurchaseSalesController::getPurchaseDetails(qint64 id)
+{
+    try {
+        return m_database.getPurchaseWithDetails(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to load purchase details: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetails(qint64 id)
+{
+    try {
+        return m_database.getProductReturnWithDetails(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to load return details: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+// ---- sales and purchases -----------------------------------------------------------------------------
+
+std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInput &input,
+                                                              const char *operation)
+{
+    qInfo().noquote() << QStringLiteral("%1 called. Invoice: %2, WalletID: %3, LedgerPersonId: %4")
+                             .arg(QLatin1String(operation), input.invoiceNumber, idText(input.walletId),
+                                  idText(input.ledgerPersonId));
+    qint64 id = 0;
+    try {
+        id = TradeWriter::createDocument(input);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QLatin1String(operation) + QStringLiteral(" ERROR: ") + errorText(e);
+        AppSnackBar::error(
+            QStringLiteral("Failed to create %1: %2").arg(QLatin1String(lower(input.kind)), errorText(e)));
+        return std::nullopt;
+    }
+    refreshAfterWrite(written(input.kind), id);
+    refreshOtherBooks(true);
+    AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" created successfully"));
+    return id;
+}
+
+bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &input)
+{
+    try {
+        TradeWriter::updateDocument(id, input);
+    } catch (const TradeNotFound &e) {
+        AppSnackBar::error(errorText(e));
+        return false;
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("update%1 ERROR: ").arg(capitalised(input.kind)) + errorText(e);
+        AppSnackBar::error(
+            QStringLiteral("Failed to update %1: %2").arg(QLatin1String(lower(input.kind)), errorText(e)));
+        return false;
+    }
+    refreshAfterWrite(written(input.kind), id);
+    refreshOtherBooks(true);
+    AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" updated successfully"));
+    return true;
+}
+
+void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
+{
+    try {
+        if (!TradeWriter::deleteDocument(kind, id))
+            return;
+    } catch (const std::exception &e) {
+        AppSnackBar::error(
+            QStringLiteral("Failed to delete %1: %2").arg(QLatin1String(lower(kind)), errorText(e)));
+        return;
+    }
+    refreshAfterWrite(written(kind), id);
+    refreshOtherBooks(true);
+    AppSnackBar::success(capitalised(kind) + QStringLiteral(" deleted successfully"));
+}
+
+std::optional<qint64> PurchaseSalesController::createSale(const SalePosting &sale)
+{
+    const std::optional<qint64> id = createDocument(saleInput(sale), "createSale");
+    if (id)
+        generateSaleInvoice(*id);
+    return id;
+}
+
+bool PurchaseSalesController::updateSale(qint64 saleId, const SalePosting &sale)
+{
+    return updateDocument(saleId, saleInput(sale));
+}
+
+void PurchaseSalesController::deleteSale(qint64 id)
+{
+    deleteDocument(DocumentKind::Sale, id);
+}
+
+std::optional<qint64> PurchaseSalesController::createPurchase(const PurchasePosting &purchase)
+{
+    return createDocument(purchaseInput(purchase), "createPurchase");
+}
+
+bool PurchaseSalesController::updatePurchase(qint64 purchaseId, const PurchasePosting &purchase)
+{
+    return updateDocument(purchaseId, purchaseInput(purchase));
+}
+
+void PurchaseSalesController::deletePurchase(qint64 id)
+{
+    deleteDocument(DocumentKind::Purchase, id);
+}
+
+void PurchaseSalesController::generateSaleInvoice(qint64 saleId)
+{
+    try {
+        const auto sale = m_database.getSaleById(saleId);
+        if (!sale) {
+            AppSnackBar::error(QStringLiteral("Sale not found"));
+            return;
+        }
+        const QList<SaleItem> items = m_database.getSaleItems(saleId);
+        const std::optional<Party> customer =
+            sale->customerId ? m_database.getPartyById(*sale->customerId) : std::nullopt;
+        // The wallet's name tells how it was paid; the stored payment method is the form's default.
+        QString paymentMethod = QStringLiteral("Cash");
+        if (sale->walletId)
+            if (const auto wallet = m_database.getWalletById(*sale->walletId))
+                paymentMethod = wallet->name;
+
+        InvoiceViewData invoice;
+        for (const SaleItem &item : items) {
+            const auto product = m_database.getProductById(item.productId);
+            if (!product)
+                continue;
+            invoice.products.append(QVariantMap{{QStringLiteral("name"), product->name},
+                                                {QStringLiteral("qty"), item.quantity},
+                                                {QStringLiteral("unit"), product->unit},
+                                                {QStringLiteral("price"), item.unitPrice}});
+        }
+        invoice.invoiceNumber = sale->invoiceNumber;
+        invoice.date = QLocale::c().toString(sale->saleDate.toDateTime(), QStringLiteral("dd MMMM yyyy"));
+        invoice.customerName = customer ? customer->name : QStringLiteral("Walk-in Customer");
+        invoice.customerPhone = customer ? customer->phoneNumber.value_or(QString()) : QString();
+        invoice.customerEmail = customer ? customer->email.value_or(QString()) : QString();
+        invoice.customerAddress = customer ? customer->address.value_or(QString()) : QString();
+        invoice.paymentMethod = paymentMethod;
+        invoice.vatAmount = sale->vatAmount;
+        invoice.invoiceType = InvoiceType::Sale;
+        invoice.paidAmount = sale->paidAmount;
+        invoice.dueAmount = sale->dueAmount;
+        invoice.shippingCost = sale->shippingCost;
+        invoice.otherCost = sale->otherCost;
+        invoice.discountAmount = sale->discountAmount;
+        Ports::invoiceOpener().open(invoice);
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to generate invoice: ") + errorText(e));
+    }
+}
+
+// ---- returns -----------------------------------------------------------------------------------------
+
+std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &input)
+{
+    const bool sale = input.kind == DocumentKind::Sale;
+    qint64 id = 0;
+    try {
+        id = TradeWriter::createReturn(input);
+    } catch (const std::exception &e) {
+        AppSnackBar::error((sale ? QStringLiteral("Failed to create sale return: ")
+                                 : QStringLiteral("Failed to create purchase return: ")) +
+                           errorText(e));
+        return std::nullopt;
+    }
+    refreshAfterWrite(Written::Return, id);
+    refreshOtherBooks(false);
+    AppSnackBar::success(sale ? QStringLiteral("Sale return created successfully")
+                              : QStringLiteral("Purchase return created successfully"));
+    return id;
+}
+
+std::optional<qint64> PurchaseSalesController::createSaleReturn(const SaleReturnPosting &r)
+{
+    return createReturn({.kind = DocumentKind::Sale,
+                         .documentId = r.saleId,
+                         .partyId = r.customerId,
+                         .items = r.items,
+                         .notes = r.notes,
+                         .reason = r.reason,
+                         .refundAmount = r.refundAmount,
+                         .date = stamp(r.returnDate),
+                         .returnNumber = r.returnNumber,
+                         .walletId = r.walletId});
+}
+
+std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const PurchaseReturnPosting &r)
+{
+    return createReturn({.kind = DocumentKind::Purchase,
+                         .documentId = r.purchaseId,
+                         .partyId = r.supplierId,
+                         .items = r.items,
+                         .notes = r.notes,
+                         .reason = r.reason,
+                         .refundAmount = r.refundAmount,
+                         .date = stamp(r.returnDate),
+                         .returnNumber = r.returnNumber,
+                         .walletId = r.walletId});
+}
+
+void PurchaseSalesController::deleteReturn(qint64 id)
+{
+    try {
+        if (!TradeWriter::deleteReturn(id))
+            return;
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to delete return: ") + errorText(e));
+        return;
+    }
+    refreshAfterWrite(Written::Return, id);
+    refreshOtherBooks(false);
+    AppSnackBar::success(QStringLiteral("Return deleted successfully"));
+}
+
+double PurchaseSalesController::getReturnableQuantity(qint64 productId, const QString &transactionType,
+                                                      qint64 transactionId, double originalQuantity)
+{
+    const DocumentKind kind =
+        transactionType == QLatin1String("sale") ? DocumentKind::Sale : DocumentKind::Purchase;
+    return std::min(originalQuantity, TradeWriter::returnableQuantity(productId, kind, transactionId));
+}
+
+// ---- figures -----------------------------------------------------------------------------------------
+
+double PurchaseSalesController::getActualPurchaseCost(qint64 productId)
+{
+    // Read afresh: one product's lines are few, and a caller may ask between loads.
+    return TradeFigures::actualPurchaseCost(m_database, productId);
+}
+
+double PurchaseSalesController::calculateTotalProfit()
+{
+    return figures().profit(lists());
+}
+
+void PurchaseSalesController::calculateTotalLoss()
+{
+    double loss = 0.0;
+    try {
+        loss = figures().loss(m_sales);
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("Error calculating total loss: ") + errorText(e);
+    }
+    m_totalLoss = loss;
+    emit totalLossChanged();
+}
+
+TodayStatistics PurchaseSalesController::calculateTodayStatistics()
+{
+    try {
+        return figures().today(lists(), Ports::clock().now());
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("Error calculating today's statistics: ") + errorText(e);
+        return {};
+    }
+}
+
+MonthStatistics PurchaseSalesController::calculateMonthStatistics()
+{
+    try {
+        return figures().month(lists(), Ports::clock().now());
+    } catch (const std::exception &e) {
+        qInfo().noquote() << QStringLiteral("Error calculating month statistics: ") + errorText(e);
+        return {};
+    }
+}

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "core/controller.h"
+#include "db/records.h"
+#include "db/trade_results.h"
+#include "trade/trade_figures.h"
+#include "trade/trade_writer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class AppDatabase;
+
+// What a sale entry screen hands over. Designated initialisers read like the named arguments:
+//   controller->createSale({.customerId = id, .invoiceNumber = number, .items = lines, ...});
+struct SalePosting
+{
+    std::optional<qint64> customerId{};
+    QString invoiceNumber{};
+    QList<SaleItemData> items{};
+    // The ledger person who owes the due; no ledger entry without one.
+    std::optional<qint64> ledgerPersonId{};
+    // Null when the notes field is empty.
+    std::optional<QString> notes{};
+    double discountAmount = 0.0;
+    double otherCost = 0.0;
+    double paidAmount = 0.0;
+    double shippingCost = 0.0;
+    double vatAmount = 0.0;
+    QString paymentMethod{};
+    QDateTime saleDate{};
+    std::optional<qint64> walletId{};
+};
+
+struct PurchasePosting
+{
+    QString invoiceNumber{};
+    QList<PurchaseItemData> items{};
+    // The ledger person who is owed the due; no ledger entry without one.
+    std::optional<qint64> ledgerPersonId{};
+    std::optional<QString> notes{};
+    QString paymentMethod{};
+    double discountAmount = 0.0;
+    double otherCost = 0.0;
+    double paidAmount = 0.0;
+    double shippingCost = 0.0;
+    double vatAmount = 0.0;
+    QDateTime purchaseDate{};
+    std::optional<qint64> supplierId{};
+    std::optional<qint64> walletId{};
+};
+
+struct SaleReturnPosting
+{
+    std::optional<qint64> customerId{};
+    QList<ReturnItemData> items{};
+    std::optional<QString> notes{};
+    std::optional<QString> reason{};
+    double refundAmount = 0.0;
+    QDateTime returnDate{};
+    QString returnNumber{};
+    qint64 saleId = 0;
+    std::optional<qint64> walletId{};
+};
+
+struct PurchaseReturnPosting
+{
+    QList<ReturnItemData> items{};
+    std::optional<QString> notes{};
+    qint64 purchaseId = 0;
+    std::optional<QString> reason{};
+    double refundAmount = 0.0;
+    QDateTime returnDate{};
+    QString returnNumber{};
+    std::optional<qint64> supplierId{};
+    std::optional<qint64> walletId{};
+};
+
+// The party form's fields; null optional texts clear their column on update.
+struct PartyFields
+{
+    std::optional<QString> address{};
+    std::optional<QString> email{};
+    std::optional<QString> imageUrl{};
+    QString name{};
+    std::optional<QString> phoneNumber{};
+    // "customer" or "supplier"
+    QString type{};
+};
+
+// The product form's fields. Stock is not among them: only postings, returns, restores and imports
+// move stock, so a form that was open while a sale was posted cannot write an old stock back.
+struct ProductFields
+{
+    std::optional<QString> imageUrl{};
+    QString name{};
+    std::optional<QString> sku{};
+    QString unit{};
+    double minimumStock = 0.0;
+    double purchasePrice = 0.0;
+    double sellingPrice = 0.0;
+};
+
+// The one controller of buying, selling and stock: every list and figure the trade screens show, and
+// every write of the subsystem.
+//
+// Observable state: each accessor below has a change signal of the same name + "Changed"; a load
+// replaces a whole list at once and then emits its signal. Lists hold active rows only:
+//   customers, suppliers        active parties of that type, newest created first
+//   products                    active products, newest created first
+//   lowStockProducts            active products at or below their minimum stock, lowest stock first
+//   purchases, sales            active documents, newest date first
+//   saleReturns, purchaseReturns active returns, newest return date first
+//   stockSummary, purchaseSalesSummary, todayStatistics, monthStatistics   null until the first load
+//   totalProfit, totalLoss      all-time figures
+//   isLoading                   true while loadAllData runs (cleared on every exit)
+//   selectedPeriod              the dashboard's "today", "month" or "total"; the dashboard writes it
+//
+// Operations run synchronously on the UI thread. Writes go through TradeWriter, one transaction per
+// operation; each catches every failure and reports it as "Failed to <operation>: <error>". A write
+// that committed is reported as done even when the reload after it fails; that failure gets its own
+// notice.
+class PurchaseSalesController : public Controller
+{
+    Q_OBJECT
+
+public:
+    explicit PurchaseSalesController(QObject *parent = nullptr);
+
+    // Starts loadAllData; a failure of that first load becomes an error notice.
+    void onInit() override;
+
+    AppDatabase &database() const { return m_database; }
+    const QList<Party> &customers() const { return m_customers; }
+    const QList<Party> &suppliers() const { return m_suppliers; }
+    const QList<Product> &products() const { return m_products; }
+    const QList<Product> &lowStockProducts() const { return m_lowStockProducts; }
+    const QList<Purchase> &purchases() const { return m_purchases; }
+    const QList<Sale> &sales() const { return m_sales; }
+    double totalProfit() const { return m_totalProfit; }
+    double totalLoss() const { return m_totalLoss; }
+    const QList<ProductReturn> &saleReturns() const { return m_saleReturns; }
+    const QList<ProductReturn> &purchaseReturns() const { return m_purchaseReturns; }
+    const std::optional<StockSummary> &stockSummary() const { return m_stockSummary; }
+    const std::optional<PurchaseSalesSummary> &purchaseSalesSummary() const { return m_purchaseSalesSummary; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<TodayStatistics> &todayStatistics() const { return m_todayStatistics; }
+    const QString &selectedPeriod() const { return m_selectedPeriod; }
+    void setSelectedPeriod(const QString &period);
+    const std::optional<MonthStatistics> &monthStatistics() const { return m_monthStatistics; }
+
+    // ---- loads (throw on failure; loadAllData clears isLoading first) ---------------------------------
+    // Every list, then the summaries and figures from one read of all lines, then the loss.
+    void loadAllData();
+    void loadCustomers();
+    void loadSuppliers();
+    void loadProducts();
+    void loadPurchases();
+    void loadSales();
+    void loadSaleReturns();
+    void loadPurchaseReturns();
+    void loadSummaries();
+
+    // ---- parties and products ------------------------------------------------------------------------
+    // The party and its mirror person in the ledger are written together.
+    bool addParty(const PartyFields &fields);
+    // False without a notice when no party has the id.
+    bool updateParty(qint64 id, const PartyFields &fields);
+    void deleteParty(qint64 id, const QString &type);
+    // A new product starts with stock 0.
+    bool addProduct(const ProductFields &fields);
+    // Keeps the stored stock; false without a notice when no product has the id.
+    bool updateProduct(qint64 id, const ProductFields &fields);
+    void deleteProduct(qint64 id);
+
+    // Rows of any status; null after an error notice when there is none.
+    std::optional<SaleWithDetails> getSaleDetails(qint64 id);
+    std::optional<PurchaseWithDetails> getPurchaseDetails(qint64 id);
+    std::optional<ProductReturnWithDetails> getReturnDetails(qint64 id);
+
+    // ---- sales and purchases ---------------------------------------------------------------------------
+    // Posts the sale and opens its invoice; answers the new id, or null after an error notice.
+    std::optional<qint64> createSale(const SalePosting &sale);
+    // Refuses a missing or deleted sale ("Sale not found") and an edit that lowers a product's lines
+    // below what returns already took back.
+    bool updateSale(qint64 saleId, const SalePosting &sale);
+    // A missing or deleted sale is ignored; one with active returns is refused.
+    void deleteSale(qint64 id);
+    // Opens the invoice view of the sale through the invoice opener port.
+    void generateSaleInvoice(qint64 saleId);
+    std::optional<qint64> createPurchase(const PurchasePosting &purchase);
+    bool updatePurchase(qint64 purchaseId, const PurchasePosting &purchase);
+    void deletePurchase(qint64 id);
+
+    // ---- returns -----------------------------------------------------------------------------------------
+    std::optional<qint64> createSaleReturn(const SaleReturnPosting &saleReturn);
+    std::optional<qint64> createPurchaseReturn(const PurchaseReturnPosting &purchaseReturn);
+    // A missing or deleted return is ignored without a notice.
+    void deleteReturn(qint64 id);
+    // How much of a document's line can still be returned: at most the line's own quantity, and
+    // never more than the document's lines of that product hold beyond what active returns took.
+    // So two lines of one product cannot both be returned in full twice over; the return posting
+    // checks the sum of its lines per product. Throws on a database failure.
+    double getReturnableQuantity(qint64 productId, const QString &transactionType, qint64 transactionId,
+                                 double originalQuantity);
+
+    // ---- figures
+    // ------------------------------------------------------------------------------------------- Computed
+    // from the lists and from the lines read by the last load (read now when there was none).
+    double getActualPurchaseCost(qint64 productId);
+    double calculateTotalProfit();
+    // Stores the loss in totalLoss; 0 after a failure.
+    void calculateTotalLoss();
+    // Records of zeros after a failure.
+    TodayStatistics calculateTodayStatistics();
+    MonthStatistics calculateMonthStatistics();
+
+signals:
+    void customersChanged();
+    void suppliersChanged();
+    void productsChanged();
+    void lowStockProductsChanged();
+    void purchasesChanged();
+    void salesChanged();
+    void totalProfitChanged();
+    void totalLossChanged();
+    void saleReturnsChanged();
+    void purchaseReturnsChanged();
+    void stockSummaryChanged();
+    void purchaseSalesSummaryChanged();
+    void isLoadingChanged();
+    void todayStatisticsChanged();
+    void selectedPeriodChanged();
+    void monthStatisticsChanged();
+
+private:
+    void setLoading(bool loading);
+    const TradeFigures &figures();
+    TradeLists lists() const { return {m_purchases, m_sales, m_saleReturns, m_purchaseReturns}; }
+    // What one of the controller's own writes touched, so that the reload after it reads only that.
+    enum class Written
+    {
+        Sale,
+        Purchase,
+        Return
+    };
+    // The reload after a committed write: the written document's row and lines, the products, the
+    // summaries, and the figures recomputed in memory. The result equals a full reload. A failure gets
+    // its own notice and does not undo the report of the write.
+    void refreshAfterWrite(Written what, qint64 id);
+    static Written written(DocumentKind kind)
+    {
+        return kind == DocumentKind::Sale ? Written::Sale : Written::Purchase;
+    }
+    // Today, month, profit and loss from the lists and the lines read so far.
+    void updateFigures();
+    // The other books that show what a posting wrote (wallets, the income and expense book and, after a
+    // sale or purchase, the ledger).
+    void refreshOtherBooks(bool ledger);
+    std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);
+    bool updateDocument(qint64 id, const DocumentInput &input);
+    void deleteDocument(DocumentKind kind, qint64 id);
+    std::optional<qint64> createReturn(const ReturnInput &input);
+
+    AppDatabase &m_database;
+    QList<Party> m_customers;
+    QList<Party> m_suppliers;
+    QList<Product> m_products;
+    QList<Product> m_lowStockProducts;
+    QList<Purchase> m_purchases;
+    QList<Sale> m_sales;
+    double m_totalProfit = 0.0;
+    double m_totalLoss = 0.0;
+    QList<ProductReturn> m_saleReturns;
+    QList<ProductReturn> m_purchaseReturns;
+    std::optional<StockSummary> m_stockSummary;
+    std::optional<PurchaseSalesSummary> m_purchaseSalesSummary;
+    bool m_isLoading = false;
+    std::optional<TodayStatistics> m_todayStatistics;
+    QString m_selectedPeriod = QStringLiteral("today");
+    std::optional<MonthStatistics> m_monthStatistics;
+    // The bulk read of lines and costs behind the figures, made once per load.
+    std::optional<TradeFigures> m_figures;
+};

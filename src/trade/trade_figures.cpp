@@ -1,0 +1,370 @@
+#include "trade/trade_figures.h"
+
+#include "db/app_database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace {
+
+const QString kActive = QStringLiteral("active");
+
+// A line as read in bulk, with what orders it: its document, then creation time and id, as the
+// query layer lists a document's lines.
+struct RawLine
+{
+    qint64 document = 0;
+    qint64 createdAt = 0;
+    qint64 id = 0;
+    TradeFigures::Line line;
+};
+
+std::vector<RawLine> readLines(SQLite::Database &db, const char *sql)
+{
+    std::vector<RawLine> raw;
+    SQLite::Statement query(db, sql);
+    while (query.executeStep())
+        raw.push_back({query.getColumn(0).getInt64(),
+                       query.getColumn(1).getInt64(),
+                       query.getColumn(2).getInt64(),
+                       {query.getColumn(3).getInt64(), query.getColumn(4).getDouble(),
+                        query.getColumn(5).getDouble()}});
+    const auto byDocument = [](const RawLine &a, const RawLine &b) {
+        return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
+    };
+    // Lines are mostly written in this order already; the check spares the sort.
+    if (!std::is_sorted(raw.begin(), raw.end(), byDocument))
+        std::sort(raw.begin(), raw.end(), byDocument);
+    return raw;
+}
+
+template <class Index>
+void buildIndex(const std::vector<RawLine> &raw, std::vector<TradeFigures::Line> &lines, Index &index)
+{
+    lines.reserve(raw.size());
+    index.reserve(qsizetype(raw.size() / 2));
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (i == 0 || raw[i].document != raw[i - 1].document)
+            index.insert(raw[i].document, {qsizetype(i), qsizetype(i)});
+        index[raw[i].document].second = qsizetype(i + 1);
+        lines.push_back(raw[i].line);
+    }
+}
+
+void addWholeQuantity(qint64 &sum, double quantity)
+{
+    // Beyond ±2^63 the truncation has no integer to land on.
+    if (!std::isfinite(quantity) || std::abs(quantity) >= 9.2e18)
+        throw std::range_error("quantity is not a finite number");
+    sum += static_cast<qint64>(quantity);
+}
+
+} // namespace
+
+TimeWindow TimeWindow::dayOf(const QDateTime &now)
+{
+    const QDate day = now.toLocalTime().date();
+    return {QDateTime(day, QTime(0, 0, 0)).toSecsSinceEpoch(),
+            QDateTime(day, QTime(23, 59, 59)).toSecsSinceEpoch()};
+}
+
+TimeWindow TimeWindow::monthOf(const QDateTime &now)
+{
+    const QDate day = now.toLocalTime().date();
+    const QDate first(day.year(), day.month(), 1);
+    const QDate last(day.year(), day.month(), day.daysInMonth());
+    return {QDateTime(first, QTime(0, 0, 0)).toSecsSinceEpoch(),
+            QDateTime(last, QTime(23, 59, 59)).toSecsSinceEpoch()};
+}
+
+double TradeFigures::actualPurchaseCost(AppDatabase &db, qint64 productId)
+{
+    const QList<PurchaseItem> lines = db.getPurchaseItemsByProductId(productId);
+    if (lines.isEmpty()) {
+        const auto product = db.getProductById(productId);
+        return product ? product->purchasePrice : 0.0;
+    }
+    double totalCost = 0.0;
+    double totalQuantity = 0.0;
+    for (const PurchaseItem &line : lines) {
+        const auto purchase = db.getPurchaseById(line.purchaseId);
+        if (!purchase || purchase->status != kActive)
+            continue;
+        double subtotal = 0.0;
+        for (const PurchaseItem &item : db.getPurchaseItems(purchase->id))
+            subtotal += item.quantity * item.unitPrice;
+        const double lineValue = line.quantity * line.unitPrice;
+        const double share = subtotal > 0 ? lineValue / subtotal * purchase->discountAmount : 0.0;
+        totalQuantity += line.quantity;
+        totalCost += lineValue - share;
+    }
+    return totalQuantity > 0 ? totalCost / totalQuantity : 0.0;
+}
+
+TradeFigures TradeFigures::read(AppDatabase &db)
+{
+    SQLite::Database &connection = db.connection();
+    TradeFigures figures;
+
+    const std::vector<RawLine> sales = readLines(
+        connection, "SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items");
+    buildIndex(sales, figures.m_saleLines, figures.m_saleIndex);
+    const std::vector<RawLine> returns = readLines(
+        connection,
+        "SELECT return_id, created_at, id, product_id, quantity, unit_price FROM product_return_items");
+    buildIndex(returns, figures.m_returnLines, figures.m_returnIndex);
+    const std::vector<RawLine> purchases =
+        readLines(connection,
+                  "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items");
+    buildIndex(purchases, figures.m_purchaseLines, figures.m_purchaseIndex);
+
+    // Discount of each active purchase and the subtotal of its lines, summed in line order.
+    struct PurchaseFacts
+    {
+        double discount = 0.0;
+        double subtotal = 0.0;
+    };
+    QHash<qint64, PurchaseFacts> active;
+    {
+        SQLite::Statement query(connection,
+                                "SELECT id, discount_amount FROM purchases WHERE status = 'active'");
+        while (query.executeStep())
+            active.insert(query.getColumn(0).getInt64(), {query.getColumn(1).getDouble(), 0.0});
+    }
+    for (const RawLine &raw : purchases)
+        if (auto it = active.find(raw.document); it != active.end())
+            it->subtotal += raw.line.quantity * raw.line.unitPrice;
+
+    // Each product's purchase lines newest first, as the cost walks them.
+    std::vector<std::size_t> order(purchases.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const RawLine &x = purchases[a];
+        const RawLine &y = purchases[b];
+        if (x.line.productId != y.line.productId)
+            return x.line.productId < y.line.productId;
+        return std::tie(y.createdAt, y.id) < std::tie(x.createdAt, x.id);
+    });
+    for (std::size_t i = 0; i < order.size();) {
+        const qint64 productId = purchases[order[i]].line.productId;
+        double totalCost = 0.0;
+        double totalQuantity = 0.0;
+        for (; i < order.size() && purchases[order[i]].line.productId == productId; ++i) {
+            const RawLine &raw = purchases[order[i]];
+            const auto purchase = active.constFind(raw.document);
+            if (purchase == active.cend())
+                continue;
+            const double lineValue = raw.line.quantity * raw.line.unitPrice;
+            const double share =
+                purchase->subtotal > 0 ? lineValue / purchase->subtotal * purchase->discount : 0.0;
+            totalQuantity += raw.line.quantity;
+            totalCost += lineValue - share;
+        }
+        figures.m_costs.insert(productId, totalQuantity > 0 ? totalCost / totalQuantity : 0.0);
+    }
+
+    // A product never bought costs what its form says.
+    SQLite::Statement prices(connection, "SELECT id, purchase_price FROM products");
+    while (prices.executeStep()) {
+        const qint64 id = prices.getColumn(0).getInt64();
+        if (!figures.m_costs.contains(id))
+            figures.m_costs.insert(id, prices.getColumn(1).getDouble());
+    }
+    return figures;
+}
+
+double TradeFigures::cost(qint64 productId) const
+{
+    return m_costs.value(productId, 0.0);
+}
+
+TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const Index &index,
+                                        const Overlay &overlay, qint64 id)
+{
+    if (!overlay.isEmpty())
+        if (const auto reread = overlay.constFind(id); reread != overlay.cend())
+            return {reread->data(), reread->data() + reread->size()};
+    const auto it = index.constFind(id);
+    if (it == index.cend())
+        return {};
+    return {lines.data() + it->first, lines.data() + it->second};
+}
+
+void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)
+{
+    m_costs.insert(productId, actualPurchaseCost(db, productId));
+}
+
+void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
+{
+    std::vector<Line> &lines = m_saleOverlay[saleId];
+    lines.clear();
+    for (const SaleItem &item : db.getSaleItems(saleId)) {
+        lines.push_back({item.productId, item.quantity, item.unitPrice});
+        // A product added since the bulk read has no cost yet.
+        if (!m_costs.contains(item.productId))
+            rereadCost(db, item.productId);
+    }
+}
+
+void TradeFigures::rereadReturn(AppDatabase &db, qint64 returnId)
+{
+    std::vector<Line> &lines = m_returnOverlay[returnId];
+    lines.clear();
+    for (const ProductReturnItem &item : db.getProductReturnItems(returnId)) {
+        lines.push_back({item.productId, item.quantity, item.unitPrice});
+        if (!m_costs.contains(item.productId))
+            rereadCost(db, item.productId);
+    }
+}
+
+void TradeFigures::rereadPurchase(AppDatabase &db, qint64 purchaseId)
+{
+    QList<qint64> products;
+    for (const Line &line : purchaseLines(purchaseId))
+        products << line.productId;
+    std::vector<Line> &lines = m_purchaseOverlay[purchaseId];
+    lines.clear();
+    for (const PurchaseItem &item : db.getPurchaseItems(purchaseId)) {
+        lines.push_back({item.productId, item.quantity, item.unitPrice});
+        products << item.productId;
+    }
+    for (const qint64 productId : products)
+        rereadCost(db, productId);
+}
+
+double TradeFigures::profit(const TradeLists &lists, const std::optional<TimeWindow> &window) const
+{
+    double profit = 0.0;
+    for (const Sale &sale : lists.sales) {
+        if (window && !window->contains(sale.saleDate))
+            continue;
+        double margins = 0.0;
+        for (const Line &line : saleLines(sale.id))
+            margins += margin(line);
+        profit += margins - sale.discountAmount;
+    }
+    for (const ProductReturn &taken : lists.saleReturns) {
+        if (window && !window->contains(taken.returnDate))
+            continue;
+        for (const Line &line : returnLines(taken.id))
+            profit -= margin(line);
+    }
+    for (const ProductReturn &given : lists.purchaseReturns) {
+        if (window && !window->contains(given.returnDate))
+            continue;
+        profit += given.refundAmount;
+    }
+    return profit;
+}
+
+double TradeFigures::loss(const QList<Sale> &sales, const std::optional<TimeWindow> &window) const
+{
+    double loss = 0.0;
+    for (const Sale &sale : sales) {
+        if (sale.status != kActive || (window && !window->contains(sale.saleDate)))
+            continue;
+        for (const Line &line : saleLines(sale.id)) {
+            const double m = margin(line);
+            if (m < 0)
+                loss += std::abs(m);
+        }
+    }
+    return loss;
+}
+
+void TradeFigures::addWhole(qint64 &sum, const Range &lines)
+{
+    for (const Line &line : lines)
+        addWholeQuantity(sum, line.quantity);
+}
+
+qint64 TradeFigures::soldQuantity(const QList<Sale> &sales, const std::optional<TimeWindow> &window) const
+{
+    qint64 sum = 0;
+    for (const Sale &sale : sales)
+        if (!window || window->contains(sale.saleDate))
+            addWhole(sum, saleLines(sale.id));
+    return sum;
+}
+
+qint64 TradeFigures::purchasedQuantity(const QList<Purchase> &purchases,
+                                       const std::optional<TimeWindow> &window) const
+{
+    qint64 sum = 0;
+    for (const Purchase &purchase : purchases)
+        if (!window || window->contains(purchase.purchaseDate))
+            addWhole(sum, purchaseLines(purchase.id));
+    return sum;
+}
+
+qint64 TradeFigures::returnedQuantity(const QList<ProductReturn> &returns,
+                                      const std::optional<TimeWindow> &window) const
+{
+    qint64 sum = 0;
+    for (const ProductReturn &r : returns)
+        if (!window || window->contains(r.returnDate))
+            addWhole(sum, returnLines(r.id));
+    return sum;
+}
+
+TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now) const
+{
+    const TimeWindow window = TimeWindow::dayOf(now);
+    TodayStatistics s;
+    for (const Purchase &p : lists.purchases) {
+        if (!window.contains(p.purchaseDate))
+            continue;
+        s.totalPurchases += p.totalAmount;
+        s.purchaseDue += p.dueAmount;
+        s.purchaseVat += p.vatAmount;
+    }
+    for (const Sale &sale : lists.sales) {
+        if (!window.contains(sale.saleDate))
+            continue;
+        s.totalSales += sale.totalAmount;
+        s.salesDue += sale.dueAmount;
+        s.salesVat += sale.vatAmount;
+    }
+    s.netProfit = profit(lists, window);
+    s.soldQuantity = soldQuantity(lists.sales, window);
+    s.purchasedQuantity = purchasedQuantity(lists.purchases, window);
+    s.allTimeSoldQuantity = soldQuantity(lists.sales);
+    s.allTimePurchasedQuantity = purchasedQuantity(lists.purchases);
+    s.saleReturnQuantity = returnedQuantity(lists.saleReturns, window);
+    s.purchaseReturnQuantity = returnedQuantity(lists.purchaseReturns, window);
+    s.allTimeSaleReturnQuantity = returnedQuantity(lists.saleReturns);
+    s.allTimePurchaseReturnQuantity = returnedQuantity(lists.purchaseReturns);
+    s.loss = loss(lists.sales, window);
+    return s;
+}
+
+MonthStatistics TradeFigures::month(const TradeLists &lists, const QDateTime &now) const
+{
+    const TimeWindow window = TimeWindow::monthOf(now);
+    MonthStatistics s;
+    for (const Purchase &p : lists.purchases) {
+        if (!window.contains(p.purchaseDate))
+            continue;
+        s.totalPurchases += p.totalAmount;
+        s.purchaseDue += p.dueAmount;
+        s.purchaseVat += p.vatAmount;
+    }
+    for (const Sale &sale : lists.sales) {
+        if (!window.contains(sale.saleDate))
+            continue;
+        s.totalSales += sale.totalAmount;
+        s.salesDue += sale.dueAmount;
+        s.salesVat += sale.vatAmount;
+    }
+    s.netProfit = profit(lists, window);
+    s.soldQuantity = soldQuantity(lists.sales, window);
+    s.purchasedQuantity = purchasedQuantity(lists.purchases, window);
+    s.saleReturnQuantity = returnedQuantity(lists.saleReturns, window);
+    s.purchaseReturnQuantity = returnedQuantity(lists.purchaseReturns, window);
+    s.loss = loss(lists.sales, window);
+    return s;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "db/records.h"
+#include "db/trade_results.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+
+// A local-time window of whole seconds; a document belongs to it when its date is at or after the
+// first second and at or before the last.
+struct TimeWindow
+{
+    qint64 first = 0;
+    qint64 last = 0;
+
+    bool contains(const Timestamp &t) const { return t.secs() >= first && t.secs() <= last; }
+
+    // Today 00:00:00 to 23:59:59 of the local day of `now`.
+    static TimeWindow dayOf(const QDateTime &now);
+    // The 1st 00:00:00 to the last day 23:59:59 of the local month of `now`.
+    static TimeWindow monthOf(const QDateTime &now);
+};
+
+// The documents the figures are made of: the controller's lists of active rows.
+struct TradeLists
+{
+    const QList<Purchase> &purchases;
+    const QList<Sale> &sales;
+    const QList<ProductReturn> &saleReturns;
+    const QList<ProductReturn> &purchaseReturns;
+};
+
+// Cost, profit, loss and quantity figures of buying and selling.
+//
+// The figures are defined line by line: each sale or return line's margin is (unit price − the
+// product's average purchase cost) × quantity, where the cost is the quantity-weighted average unit
+// price over the product's lines in active purchases, newest line first, net of each line's share of
+// its purchase's discount. Reading that line by line costs several queries per line; this class reads
+// every purchase, sale and return line once and keeps each product's cost, summing in the same order
+// as the line-by-line definition, so the results are the same to the last bit.
+class TradeFigures
+{
+public:
+    // One read of every line and every product's purchase price.
+    static TradeFigures read(AppDatabase &db);
+
+    // The product's average purchase cost, read line by line: its purchase price when it was never
+    // bought, 0 when it does not exist or was bought only in deleted purchases.
+    static double actualPurchaseCost(AppDatabase &db, qint64 productId);
+
+    // The same from the bulk read.
+    double cost(qint64 productId) const;
+
+    // Profit: each sale's line margins minus its discount, less the margins of the sale-return lines,
+    // plus the refunds of purchase returns. Shipping, other cost and VAT do not enter it. With a
+    // window, only documents dated inside it count.
+    double profit(const TradeLists &lists, const std::optional<TimeWindow> &window = std::nullopt) const;
+    // Loss: the magnitudes of the negative line margins of the sales; discounts and returns do not
+    // enter it.
+    double loss(const QList<Sale> &sales, const std::optional<TimeWindow> &window = std::nullopt) const;
+
+    // Quantities as whole numbers: each line's quantity truncated toward zero, then added. Throw
+    // std::range_error for a quantity that is not finite or beyond the integer range.
+    qint64 soldQuantity(const QList<Sale> &sales,
+                        const std::optional<TimeWindow> &window = std::nullopt) const;
+    qint64 purchasedQuantity(const QList<Purchase> &purchases,
+                             const std::optional<TimeWindow> &window = std::nullopt) const;
+    qint64 returnedQuantity(const QList<ProductReturn> &returns,
+                            const std::optional<TimeWindow> &window = std::nullopt) const;
+
+    // The day and month records; throw on a quantity that cannot be made whole.
+    TodayStatistics today(const TradeLists &lists, const QDateTime &now) const;
+    MonthStatistics month(const TradeLists &lists, const QDateTime &now) const;
+
+    struct Line
+    {
+        qint64 productId = 0;
+        double quantity = 0.0;
+        double unitPrice = 0.0;
+    };
+
+    // The lines of one document, in the order the query layer lists them (oldest first).
+    struct Range
+    {
+        const Line *first = nullptr;
+        const Line *last = nullptr;
+        const Line *begin() const { return first; }
+        const Line *end() const { return last; }
+    };
+    Range saleLines(qint64 saleId) const { return range(m_saleLines, m_saleIndex, m_saleOverlay, saleId); }
+    Range purchaseLines(qint64 purchaseId) const
+    {
+        return range(m_purchaseLines, m_purchaseIndex, m_purchaseOverlay, purchaseId);
+    }
+    Range returnLines(qint64 returnId) const
+    {
+        return range(m_returnLines, m_returnIndex, m_returnOverlay, returnId);
+    }
+
+    // After a posting, the lines of the documents it wrote are read again and the costs of the products
+    // its purchase lines name are computed again (line by line, so the figures stay those of a full
+    // read); everything else is kept.
+    void rereadSale(AppDatabase &db, qint64 saleId);
+    void rereadReturn(AppDatabase &db, qint64 returnId);
+    // Also recomputes the cost of every product on the purchase's old or new lines.
+    void rereadPurchase(AppDatabase &db, qint64 purchaseId);
+    // The product's cost again, after its purchase price changed.
+    void rereadCost(AppDatabase &db, qint64 productId);
+
+private:
+    using Index = QHash<qint64, std::pair<qsizetype, qsizetype>>;
+    using Overlay = QHash<qint64, std::vector<Line>>;
+    static Range range(const std::vector<Line> &lines, const Index &index, const Overlay &overlay, qint64 id);
+    double margin(const Line &line) const { return (line.unitPrice - cost(line.productId)) * line.quantity; }
+    static void addWhole(qint64 &sum, const Range &lines);
+
+    std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
+    Index m_saleIndex, m_purchaseIndex, m_returnIndex;
+    // Lines read again after the bulk read; they stand in for the bulk lines of their document.
+    Overlay m_saleOverlay, m_purchaseOverlay, m_returnOverlay;
+    QHash<qint64, double> m_costs;
+};

@@ -1,0 +1,529 @@
+#include "trade/trade_writer.h"
+
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+
+#include <QDebug>
+#include <QHash>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <cmath>
+
+namespace {
+
+const QString kActive = QStringLiteral("active");
+const QString kSaleReturn = QStringLiteral("sale_return");
+const QString kPurchaseReturn = QStringLiteral("purchase_return");
+
+AppDatabase &db()
+{
+    return AppDatabase::instance();
+}
+
+Timestamp now()
+{
+    return Timestamp::fromDateTime(Ports::clock().now());
+}
+
+// ---- the one place where trade postings move money and goods -------------------------------------
+
+// Every wallet effect of a posting, its reversal included, goes through here: add or take out in one
+// statement; a missing wallet is no error.
+void moveWallet(const std::optional<qint64> &walletId, bool add, double amount)
+{
+    if (walletId && amount > 0)
+        db().updateWalletBalance(*walletId, add, amount);
+}
+
+// Whether a sale-side (sale, sale return) movement brings goods in: a sale sends goods out and money
+// in; a purchase the other way round.
+bool documentAddsToWallet(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale;
+}
+
+// ---- the two document kinds as one -------------------------------------------------------------------
+
+// The stored columns a posting needs of a sale or a purchase.
+struct StoredDocument
+{
+    qint64 id = 0;
+    QString invoiceNumber;
+    QString status;
+    std::optional<qint64> walletId;
+    double paidAmount = 0.0;
+    std::optional<qint64> linkedTransactionId;
+    std::optional<qint64> linkedLedgerTransactionId;
+};
+
+std::optional<StoredDocument> readDocument(DocumentKind kind, qint64 id)
+{
+    if (kind == DocumentKind::Sale) {
+        const auto sale = db().getSaleById(id);
+        if (!sale)
+            return std::nullopt;
+        return StoredDocument{sale->id,
+                              sale->invoiceNumber,
+                              sale->status,
+                              sale->walletId,
+                              sale->paidAmount,
+                              sale->linkedTransactionId,
+                              sale->linkedLedgerTransactionId};
+    }
+    const auto purchase = db().getPurchaseById(id);
+    if (!purchase)
+        return std::nullopt;
+    return StoredDocument{purchase->id,
+                          purchase->invoiceNumber,
+                          purchase->status,
+                          purchase->walletId,
+                          purchase->paidAmount,
+                          purchase->linkedTransactionId,
+                          purchase->linkedLedgerTransactionId};
+}
+
+QString documentName(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? QStringLiteral("Sale") : QStringLiteral("Purchase");
+}
+
+TradeNotFound notFound(DocumentKind kind)
+{
+    return TradeNotFound(documentName(kind) + QStringLiteral(" not found"));
+}
+
+void insertLines(DocumentKind kind, qint64 documentId, const QList<TradeLineData> &items, Timestamp createdAt)
+{
+    for (const TradeLineData &line : items) {
+        if (kind == DocumentKind::Sale)
+            db().addSaleItem(SaleItemsCompanion{.saleId = documentId,
+                                                .productId = line.productId,
+                                                .quantity = line.quantity,
+                                                .unitPrice = line.unitPrice,
+                                                .totalPrice = line.quantity * line.unitPrice,
+                                                .createdAt = createdAt});
+        else
+            db().addPurchaseItem(PurchaseItemsCompanion{.purchaseId = documentId,
+                                                        .productId = line.productId,
+                                                        .quantity = line.quantity,
+                                                        .unitPrice = line.unitPrice,
+                                                        .totalPrice = line.quantity * line.unitPrice,
+                                                        .createdAt = createdAt});
+    }
+}
+
+// Pays the document into (sale) or out of (purchase) its wallet and mirrors it into the book and the
+// ledger; answers the ids of the two mirror entries. The payment-history row is written only at
+// creation: an edit changes no payment history.
+struct Mirrors
+{
+    std::optional<qint64> transactionId;
+    std::optional<qint64> ledgerTransactionId;
+};
+
+Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentAmounts &amounts,
+                  bool writePaymentHistory, bool logIds)
+{
+    const bool sale = input.kind == DocumentKind::Sale;
+    Mirrors mirrors;
+    moveWallet(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+    if (input.paidAmount > 0) {
+        if (writePaymentHistory)
+            db().addPaymentHistoryWithoutUpdate(
+                PaymentHistoryCompanion{.transactionType = TradeWriter::kindText(input.kind),
+                                        .transactionId = documentId,
+                                        .amount = input.paidAmount,
+                                        .paymentMethod = input.paymentMethod,
+                                        .paymentDate = input.date,
+                                        .notes = std::optional<QString>(),
+                                        .createdAt = now()});
+        TransactionsCompanion entry{
+            .title = std::optional<QString>((sale ? QStringLiteral("Sale: ") : QStringLiteral("Purchase: ")) +
+                                            input.invoiceNumber),
+            .amount = input.paidAmount,
+            .isIncome = sale,
+            .date = input.date,
+            .status = kActive};
+        if (input.walletId)
+            entry.walletId = input.walletId;
+        mirrors.transactionId = db().addTransactionAndGetId(entry);
+        if (logIds)
+            qInfo().noquote() << (writePaymentHistory ? "Linked Transaction created with ID:"
+                                                      : "New linked transaction created:")
+                              << *mirrors.transactionId;
+    }
+    if (amounts.due > 0 && input.ledgerPersonId) {
+        mirrors.ledgerTransactionId = db().addLedgerTransactionAndGetId(LedgerTransactionsCompanion{
+            .personId = *input.ledgerPersonId,
+            .amount = amounts.due,
+            .type = sale ? QStringLiteral("given") : QStringLiteral("received"),
+            .description = std::optional<QString>(
+                (sale ? QStringLiteral("Sale Due: ") : QStringLiteral("Purchase Due: ")) +
+                input.invoiceNumber),
+            .date = input.date,
+            .createdAt = now()});
+        if (logIds)
+            qInfo().noquote() << (writePaymentHistory ? "Linked Ledger Transaction created with ID:"
+                                                      : "New linked ledger transaction created:")
+                              << *mirrors.ledgerTransactionId;
+    }
+    if (sale)
+        db().updateSaleLinkedIds(documentId, mirrors.transactionId, mirrors.ledgerTransactionId);
+    else
+        db().updatePurchaseLinkedIds(documentId, mirrors.transactionId, mirrors.ledgerTransactionId);
+    return mirrors;
+}
+
+// Removes the document's mirror entries and takes its paid amount back out of (sale) or into
+// (purchase) its wallet: what its posting did to money, undone once.
+void unpostMoney(DocumentKind kind, const StoredDocument &stored)
+{
+    db().deleteLinkedTransaction(stored.linkedTransactionId);
+    db().deleteLinkedLedgerTransaction(stored.linkedLedgerTransactionId);
+    moveWallet(stored.walletId, !documentAddsToWallet(kind), stored.paidAmount);
+}
+
+QString returnTypeOf(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? kSaleReturn : kPurchaseReturn;
+}
+
+// Quantity per product over the document's lines, in line order.
+QHash<qint64, double> quantitiesByProduct(DocumentKind kind, qint64 documentId)
+{
+    QHash<qint64, double> quantities;
+    if (kind == DocumentKind::Sale) {
+        for (const SaleItem &item : db().getSaleItems(documentId))
+            quantities[item.productId] += item.quantity;
+    } else {
+        for (const PurchaseItem &item : db().getPurchaseItems(documentId))
+            quantities[item.productId] += item.quantity;
+    }
+    return quantities;
+}
+
+QHash<qint64, double> quantitiesByProduct(const QList<TradeLineData> &items)
+{
+    QHash<qint64, double> quantities;
+    for (const TradeLineData &line : items)
+        quantities[line.productId] += line.quantity;
+    return quantities;
+}
+
+QString productName(qint64 productId)
+{
+    const auto product = db().getProductById(productId);
+    return product ? product->name : QStringLiteral("product %1").arg(productId);
+}
+
+QString quantityText(double quantity)
+{
+    return QString::number(quantity, 'g', 15);
+}
+
+bool withinBound(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= TradeWriter::maxAmount;
+}
+
+void checkAmount(double value, const QString &what)
+{
+    if (!withinBound(value) || value < 0)
+        throw TradeError(QStringLiteral("Enter a valid %1").arg(what));
+}
+
+void checkLines(const QList<TradeLineData> &items)
+{
+    if (items.isEmpty())
+        throw TradeError(QStringLiteral("Please add at least one item with valid quantity"));
+    for (const TradeLineData &line : items) {
+        if (!withinBound(line.quantity) || line.quantity <= 0)
+            throw TradeError(QStringLiteral("Please add at least one item with valid quantity"));
+        checkAmount(line.unitPrice, QStringLiteral("price"));
+    }
+}
+
+} // namespace
+
+QString TradeWriter::kindText(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? QStringLiteral("sale") : QStringLiteral("purchase");
+}
+
+DocumentAmounts DocumentAmounts::of(const DocumentInput &input)
+{
+    DocumentAmounts amounts;
+    for (const TradeLineData &line : input.items)
+        amounts.subtotal += line.quantity * line.unitPrice;
+    amounts.total =
+        amounts.subtotal + input.shippingCost + input.otherCost + input.vatAmount - input.discountAmount;
+    const double due = amounts.total - input.paidAmount;
+    amounts.due = due < 0 ? 0.0 : due;
+    return amounts;
+}
+
+void TradeWriter::checkDocument(const DocumentInput &input)
+{
+    checkLines(input.items);
+    checkAmount(input.discountAmount, QStringLiteral("discount"));
+    checkAmount(input.otherCost, QStringLiteral("other cost"));
+    checkAmount(input.paidAmount, QStringLiteral("paid amount"));
+    checkAmount(input.shippingCost, QStringLiteral("shipping cost"));
+    checkAmount(input.vatAmount, QStringLiteral("VAT amount"));
+    // Each part within the bound can still add up beyond it.
+    const DocumentAmounts amounts = DocumentAmounts::of(input);
+    if (!withinBound(amounts.subtotal) || !withinBound(amounts.total))
+        throw TradeError(QStringLiteral("The total is too large"));
+}
+
+void TradeWriter::checkReturn(const ReturnInput &input)
+{
+    checkLines(input.items);
+    checkAmount(input.refundAmount, QStringLiteral("refund amount"));
+    double total = 0.0;
+    for (const TradeLineData &line : input.items)
+        total += line.quantity * line.unitPrice;
+    if (!withinBound(total))
+        throw TradeError(QStringLiteral("The total is too large"));
+}
+
+qint64 TradeWriter::createDocument(const DocumentInput &input)
+{
+    checkDocument(input);
+    const DocumentAmounts amounts = DocumentAmounts::of(input);
+    const bool sale = input.kind == DocumentKind::Sale;
+    return db().transaction([&] {
+        const Timestamp createdAt = now();
+        qint64 id = 0;
+        if (sale)
+            id = db().addSale(SalesCompanion{.invoiceNumber = input.invoiceNumber,
+                                             .saleDate = input.date,
+                                             .customerId = input.partyId,
+                                             .totalAmount = amounts.total,
+                                             .discountAmount = input.discountAmount,
+                                             .paidAmount = input.paidAmount,
+                                             .dueAmount = amounts.due,
+                                             .shippingCost = input.shippingCost,
+                                             .otherCost = input.otherCost,
+                                             .vatAmount = input.vatAmount,
+                                             .paymentMethod = input.paymentMethod,
+                                             .walletId = input.walletId,
+                                             .notes = input.notes,
+                                             .createdAt = createdAt,
+                                             .status = kActive});
+        else
+            id = db().addPurchase(PurchasesCompanion{.invoiceNumber = input.invoiceNumber,
+                                                     .purchaseDate = input.date,
+                                                     .supplierId = input.partyId,
+                                                     .totalAmount = amounts.total,
+                                                     .discountAmount = input.discountAmount,
+                                                     .paidAmount = input.paidAmount,
+                                                     .dueAmount = amounts.due,
+                                                     .shippingCost = input.shippingCost,
+                                                     .otherCost = input.otherCost,
+                                                     .vatAmount = input.vatAmount,
+                                                     .paymentMethod = input.paymentMethod,
+                                                     .walletId = input.walletId,
+                                                     .notes = input.notes,
+                                                     .createdAt = createdAt,
+                                                     .status = kActive});
+        insertLines(input.kind, id, input.items, createdAt);
+        postMoney(id, input, amounts, true, !sale);
+        return id;
+    });
+}
+
+void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
+{
+    checkDocument(input);
+    const DocumentAmounts amounts = DocumentAmounts::of(input);
+    const bool sale = input.kind == DocumentKind::Sale;
+    db().transaction([&] {
+        const auto stored = readDocument(input.kind, id);
+        // A document in the trash has had its effects reversed already; changing it would move its
+        // wallet and stock a second time.
+        if (!stored || stored->status != kActive)
+            throw notFound(input.kind);
+
+        // Returns took goods back against the stored lines; the new lines must still hold them.
+        if (!db().getReturnsByTransaction(kindText(input.kind), id).isEmpty()) {
+            const QHash<qint64, double> newQuantities = quantitiesByProduct(input.items);
+            for (const qint64 productId : quantitiesByProduct(input.kind, id).keys()) {
+                const double returned = db().getTotalReturnedQuantity(productId, kindText(input.kind), id);
+                if (returned > 0 && newQuantities.value(productId) < returned)
+                    throw TradeError(QStringLiteral("%1 cannot go below the %2 already returned")
+                                         .arg(productName(productId), quantityText(returned)));
+            }
+        }
+
+        if (stored->linkedTransactionId)
+            qInfo().noquote() << "Deleted old linked transaction:" << *stored->linkedTransactionId;
+        if (stored->linkedLedgerTransactionId)
+            qInfo().noquote() << "Deleted old linked ledger transaction:"
+                              << *stored->linkedLedgerTransactionId;
+        unpostMoney(input.kind, *stored);
+
+        if (sale) {
+            Sale row = *db().getSaleById(id);
+            row.invoiceNumber = input.invoiceNumber;
+            row.saleDate = input.date;
+            row.customerId = input.partyId;
+            row.totalAmount = amounts.total;
+            row.discountAmount = input.discountAmount;
+            row.paidAmount = input.paidAmount;
+            row.dueAmount = amounts.due;
+            row.shippingCost = input.shippingCost;
+            row.otherCost = input.otherCost;
+            row.vatAmount = input.vatAmount;
+            row.paymentMethod = input.paymentMethod;
+            row.walletId = input.walletId;
+            row.notes = input.notes;
+            db().updateSale(row);
+            db().deleteSaleItems(id);
+        } else {
+            Purchase row = *db().getPurchaseById(id);
+            row.invoiceNumber = input.invoiceNumber;
+            row.purchaseDate = input.date;
+            row.supplierId = input.partyId;
+            row.totalAmount = amounts.total;
+            row.discountAmount = input.discountAmount;
+            row.paidAmount = input.paidAmount;
+            row.dueAmount = amounts.due;
+            row.shippingCost = input.shippingCost;
+            row.otherCost = input.otherCost;
+            row.vatAmount = input.vatAmount;
+            row.paymentMethod = input.paymentMethod;
+            row.walletId = input.walletId;
+            row.notes = input.notes;
+            db().updatePurchase(row);
+            db().deletePurchaseItems(id);
+        }
+        insertLines(input.kind, id, input.items, now());
+        postMoney(id, input, amounts, false, !sale);
+    });
+}
+
+bool TradeWriter::deleteDocument(DocumentKind kind, qint64 id)
+{
+    return db().transaction([&] {
+        const auto stored = readDocument(kind, id);
+        if (!stored || stored->status != kActive)
+            return false;
+        if (!db().getReturnsByTransaction(kindText(kind), id).isEmpty())
+            throw TradeError(QStringLiteral("%1 %2 has returns; delete its returns first")
+                                 .arg(documentName(kind), stored->invoiceNumber));
+        // The links stay on the row: the trash's restore reads them to know which entries the
+        // document had.
+        db().deleteLinkedTransaction(stored->linkedTransactionId);
+        db().deleteLinkedLedgerTransaction(stored->linkedLedgerTransactionId);
+        // The soft delete reverses the paid amount and the stock itself, guarded by the status.
+        if (kind == DocumentKind::Sale)
+            db().softDeleteSale(id);
+        else
+            db().softDeletePurchase(id);
+        return true;
+    });
+}
+
+double TradeWriter::returnableQuantity(qint64 productId, DocumentKind kind, qint64 documentId)
+{
+    return quantitiesByProduct(kind, documentId).value(productId) -
+           db().getTotalReturnedQuantity(productId, kindText(kind), documentId);
+}
+
+qint64 TradeWriter::createReturn(const ReturnInput &input)
+{
+    checkReturn(input);
+    const bool saleReturn = input.kind == DocumentKind::Sale;
+    const QString type = returnTypeOf(input.kind);
+    double total = 0.0;
+    for (const TradeLineData &line : input.items)
+        total += line.quantity * line.unitPrice;
+    return db().transaction([&] {
+        const auto document = readDocument(input.kind, input.documentId);
+        if (!document || document->status != kActive)
+            throw notFound(input.kind);
+        const QHash<qint64, double> asked = quantitiesByProduct(input.items);
+        for (auto it = asked.begin(); it != asked.end(); ++it) {
+            const double left = returnableQuantity(it.key(), input.kind, input.documentId);
+            if (it.value() > left)
+                throw TradeError(QStringLiteral("Only %1 of %2 can be returned")
+                                     .arg(quantityText(std::max(left, 0.0)), productName(it.key())));
+        }
+
+        const Timestamp createdAt = now();
+        const qint64 id =
+            db().addProductReturn(ProductReturnsCompanion{.returnNumber = input.returnNumber,
+                                                          .returnType = type,
+                                                          .originalTransactionId = input.documentId,
+                                                          .partyId = input.partyId,
+                                                          .returnDate = input.date,
+                                                          .totalAmount = total,
+                                                          .refundAmount = input.refundAmount,
+                                                          .refundMethod = QStringLiteral("Cash"),
+                                                          .walletId = input.walletId,
+                                                          .reason = input.reason,
+                                                          .notes = input.notes,
+                                                          .createdAt = createdAt,
+                                                          .status = kActive});
+        for (const TradeLineData &line : input.items)
+            db().addProductReturnItem(
+                ProductReturnItemsCompanion{.returnId = id,
+                                            .productId = line.productId,
+                                            .quantity = line.quantity,
+                                            .unitPrice = line.unitPrice,
+                                            .totalPrice = line.quantity * line.unitPrice,
+                                            .createdAt = createdAt},
+                type);
+        // Money goes back the other way than the document moved it.
+        moveWallet(input.walletId, !documentAddsToWallet(input.kind), input.refundAmount);
+        if (input.refundAmount > 0) {
+            TransactionsCompanion entry{
+                .title = std::optional<QString>(
+                    (saleReturn ? QStringLiteral("Sale Return: ") : QStringLiteral("Purchase Return: ")) +
+                    input.returnNumber),
+                .amount = input.refundAmount,
+                .isIncome = !saleReturn,
+                .date = input.date,
+                .status = kActive};
+            if (input.walletId)
+                entry.walletId = input.walletId;
+            db().addTransactionAndGetId(entry);
+            qInfo().noquote() << (saleReturn ? "✅ [SaleReturn] Transaction added to আয়-ব্যয় ✅"
+                                             : "✅ [PurchaseReturn] Transaction added to আয়-ব্যয় ✅");
+        }
+        return id;
+    });
+}
+
+bool TradeWriter::deleteReturn(qint64 id)
+{
+    return db().transaction([&] {
+        const auto stored = db().getProductReturnById(id);
+        if (!stored || stored->status != kActive)
+            return false;
+        // The return does not store its entry's id; its entry is the one active entry with its title,
+        // refund and date. With none or several of them nothing is removed, so that no unrelated
+        // entry goes.
+        if (stored->refundAmount > 0) {
+            const bool saleReturn = stored->returnType == kSaleReturn;
+            const QString title =
+                (saleReturn ? QStringLiteral("Sale Return: ") : QStringLiteral("Purchase Return: ")) +
+                stored->returnNumber;
+            SQLite::Statement query(db().connection(),
+                                    "SELECT id FROM transactions WHERE status = 'active' AND title = ? AND "
+                                    "amount = ? AND date = ? AND is_income = ? LIMIT 2");
+            query.bind(1, title.toStdString());
+            query.bind(2, stored->refundAmount);
+            query.bind(3, static_cast<int64_t>(stored->returnDate.secs()));
+            query.bind(4, saleReturn ? 0 : 1);
+            QList<qint64> matches;
+            while (query.executeStep())
+                matches << query.getColumn(0).getInt64();
+            if (matches.size() == 1)
+                db().deleteLinkedTransaction(matches.first());
+        }
+        db().softDeleteProductReturn(id);
+        return true;
+    });
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "db/records.h"
+#include "db/timestamp.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// One line as an entry screen hands it over: the product, how many and at what price each. The line
+// value is quantity × unitPrice.
+struct TradeLineData
+{
+    qint64 productId = 0;
+    double quantity = 0.0;
+    double unitPrice = 0.0;
+
+    friend bool operator==(const TradeLineData &, const TradeLineData &) = default;
+};
+using SaleItemData = TradeLineData;
+using PurchaseItemData = TradeLineData;
+using ReturnItemData = TradeLineData;
+
+enum class DocumentKind
+{
+    Sale,
+    Purchase
+};
+
+// A refused or failed trade write; what() is the text the user sees after the operation's prefix.
+class TradeError : public std::runtime_error
+{
+public:
+    explicit TradeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The sale, purchase or return that an operation names is not there (or no longer active).
+class TradeNotFound : public TradeError
+{
+public:
+    using TradeError::TradeError;
+};
+
+// A sale or purchase as the entry screen hands it over.
+struct DocumentInput
+{
+    DocumentKind kind = DocumentKind::Sale;
+    // Customer of a sale, supplier of a purchase.
+    std::optional<qint64> partyId{};
+    QString invoiceNumber{};
+    QList<TradeLineData> items{};
+    // Who owes the due (sale) or is owed it (purchase) in the ledger; no ledger entry without one.
+    std::optional<qint64> ledgerPersonId{};
+    std::optional<QString> notes{};
+    double discountAmount = 0.0;
+    double otherCost = 0.0;
+    double paidAmount = 0.0;
+    double shippingCost = 0.0;
+    double vatAmount = 0.0;
+    QString paymentMethod{};
+    Timestamp date{};
+    std::optional<qint64> walletId{};
+};
+
+// The amounts of a document computed from its input. A paid amount above the total is stored in
+// full; the due never goes below 0.
+struct DocumentAmounts
+{
+    double subtotal = 0.0;
+    double total = 0.0;
+    double due = 0.0;
+
+    static DocumentAmounts of(const DocumentInput &input);
+};
+
+// A sale return (goods back from the customer) or a purchase return (goods back to the supplier).
+struct ReturnInput
+{
+    // The kind of the document returned against.
+    DocumentKind kind = DocumentKind::Sale;
+    qint64 documentId = 0;
+    std::optional<qint64> partyId{};
+    QList<TradeLineData> items{};
+    std::optional<QString> notes{};
+    std::optional<QString> reason{};
+    double refundAmount = 0.0;
+    Timestamp date{};
+    QString returnNumber{};
+    std::optional<qint64> walletId{};
+};
+
+// The writes of buying and selling. Each runs one user operation in one database transaction: it
+// re-reads what it changes, moves stock and wallets exactly once per effect, and mirrors the
+// document into the income and expense book and the ledger. A refusal or failure throws and leaves
+// the file as it was.
+//
+// Wallet effects: a sale adds its paid amount, a purchase takes it out; a sale return takes its
+// refund out, a purchase return adds it. The book and ledger entries a document writes are mirrors
+// and move no wallet themselves.
+class TradeWriter
+{
+public:
+    TradeWriter() = delete;
+
+    // The largest amount, price or quantity a posting accepts (and its negative).
+    static constexpr double maxAmount = 1e13;
+
+    // Writes the document, its lines (moving stock), the wallet effect, the payment-history row,
+    // the book entry and the ledger due entry, then the two links; answers the new id.
+    static qint64 createDocument(const DocumentInput &input);
+    // Replaces an active document by the input: removes its book and ledger entries, reverses its
+    // wallet and stock effects, writes the row and lines anew and posts them again. Throws
+    // TradeNotFound ("Sale not found") for a missing or deleted document and TradeError when a line
+    // would fall below what returns already took back.
+    static void updateDocument(qint64 id, const DocumentInput &input);
+    // Removes the document's entries, reverses its wallet and stock effects and marks it deleted;
+    // answers false (writing nothing) when it is missing or not active. Throws TradeError while
+    // active returns stand against it.
+    static bool deleteDocument(DocumentKind kind, qint64 id);
+
+    // Writes the return and its lines (moving stock), the refund's wallet effect and its book entry;
+    // answers the new id. Refuses more than what is still returnable of a product.
+    static qint64 createReturn(const ReturnInput &input);
+    // Reverses the return's stock and refund, removes its book entry and marks it deleted; answers
+    // false (writing nothing) when it is missing or not active.
+    static bool deleteReturn(qint64 id);
+
+    // How much of the product the document still holds for returns: the quantity of all its lines
+    // of that product minus what active returns of the same kind took back.
+    static double returnableQuantity(qint64 productId, DocumentKind kind, qint64 documentId);
+
+    // Refuse what no posting may hold: numbers that are not finite or beyond maxAmount, negative
+    // amounts and prices, lines without a positive quantity.
+    static void checkDocument(const DocumentInput &input);
+    static void checkReturn(const ReturnInput &input);
+
+    // "sale" / "purchase", as payment history and return queries name the kinds.
+    static QString kindText(DocumentKind kind);
+};

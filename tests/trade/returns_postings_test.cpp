@@ -1,0 +1,284 @@
+// Return postings: stock, refund, book entry, what is still returnable, and the rules that keep
+// returns and their documents consistent.
+
+#include "trade_fixture.h"
+
+namespace {
+
+const QDateTime kSold(QDate(2025, 3, 1), QTime(10, 0));
+const QDateTime kReturned(QDate(2025, 3, 5), QTime(12, 0));
+
+} // namespace
+
+class ReturnPostingTest : public TradeControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeControllerTest::SetUp();
+        rice = addProductRow(QStringLiteral("Rice"), 100, 60);
+        salt = addProductRow(QStringLiteral("Salt"), 50, 4);
+        wallet = addWalletRow(QStringLiteral("Cash"), 1000);
+        std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
+        std::tie(supplier, std::ignore) = addPartyRow(QStringLiteral("Rahim"), QStringLiteral("supplier"));
+        sale = *shop->createSale({.customerId = customer,
+                                  .invoiceNumber = QStringLiteral("S-01"),
+                                  .items = {{rice, 5, 80}, {salt, 2, 6}},
+                                  .paidAmount = 412,
+                                  .paymentMethod = QStringLiteral("Cash"),
+                                  .saleDate = kSold,
+                                  .walletId = wallet});
+        purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                          .items = {{rice, 20, 60}},
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .paidAmount = 1200,
+                                          .purchaseDate = kSold,
+                                          .supplierId = supplier,
+                                          .walletId = wallet});
+        // Rice 100 - 5 + 20, salt 50 - 2, wallet 1000 + 412 - 1200.
+        notices.notices.clear();
+    }
+
+    std::optional<qint64> returnToShop(QList<ReturnItemData> items, double refund,
+                                       std::optional<qint64> walletId,
+                                       const QString &number = QStringLiteral("R-01"))
+    {
+        return shop->createSaleReturn({.customerId = customer,
+                                       .items = std::move(items),
+                                       .reason = QStringLiteral("Damaged"),
+                                       .refundAmount = refund,
+                                       .returnDate = kReturned,
+                                       .returnNumber = number,
+                                       .saleId = sale,
+                                       .walletId = walletId});
+    }
+    QList<Transaction> entriesTitled(const QString &title)
+    {
+        QList<Transaction> found;
+        for (const Transaction &t : db.getAllTransactionsWithoutFilter())
+            if (t.title == title)
+                found << t;
+        return found;
+    }
+
+    qint64 rice = 0, salt = 0, wallet = 0, customer = 0, person = 0, supplier = 0, sale = 0, purchase = 0;
+};
+
+TEST_F(ReturnPostingTest, ASaleReturnBringsGoodsBackPaysTheRefundAndWritesItsExpense)
+{
+    const auto id = returnToShop({{rice, 2, 80}}, 150, wallet);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Sale return created successfully"));
+    const ProductReturn stored = *db.getProductReturnById(*id);
+    EXPECT_EQ(stored.returnType, QStringLiteral("sale_return"));
+    EXPECT_EQ(stored.originalTransactionId, sale);
+    EXPECT_EQ(stored.partyId, customer);
+    EXPECT_DOUBLE_EQ(stored.totalAmount, 160);
+    // The refund is taken as given, independent of the total.
+    EXPECT_DOUBLE_EQ(stored.refundAmount, 150);
+    EXPECT_EQ(stored.refundMethod, QStringLiteral("Cash"));
+    EXPECT_EQ(stored.reason, QStringLiteral("Damaged"));
+    EXPECT_EQ(stored.returnDate, stamp(kReturned));
+    EXPECT_DOUBLE_EQ(stockOf(rice), 117);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 212 - 150);
+    const QList<Transaction> entries = entriesTitled(QStringLiteral("Sale Return: R-01"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries[0].isIncome);
+    EXPECT_DOUBLE_EQ(entries[0].amount, 150);
+    EXPECT_EQ(entries[0].walletId, wallet);
+    EXPECT_EQ(entries[0].date, stamp(kReturned));
+    ASSERT_EQ(shop->saleReturns().size(), 1);
+
+    // Deleting it puts stock and wallet back and removes its entry.
+    shop->deleteReturn(*id);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Return deleted successfully"));
+    EXPECT_DOUBLE_EQ(stockOf(rice), 115);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 212);
+    EXPECT_TRUE(entriesTitled(QStringLiteral("Sale Return: R-01")).isEmpty());
+    EXPECT_TRUE(shop->saleReturns().isEmpty());
+
+    // Again, and an id that never was: nothing moves, nothing is reported.
+    notices.notices.clear();
+    shop->deleteReturn(*id);
+    shop->deleteReturn(4242);
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_DOUBLE_EQ(stockOf(rice), 115);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 212);
+}
+
+TEST_F(ReturnPostingTest, APurchaseReturnSendsGoodsBackAndTakesTheRefundIn)
+{
+    const auto id = shop->createPurchaseReturn({.items = {{rice, 3, 60}},
+                                                .purchaseId = purchase,
+                                                .refundAmount = 180,
+                                                .returnDate = kReturned,
+                                                .returnNumber = QStringLiteral("R-02"),
+                                                .supplierId = supplier,
+                                                .walletId = wallet});
+    ASSERT_TRUE(id);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Purchase return created successfully"));
+    EXPECT_DOUBLE_EQ(stockOf(rice), 112);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 392);
+    const QList<Transaction> entries = entriesTitled(QStringLiteral("Purchase Return: R-02"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].isIncome);
+    ASSERT_EQ(shop->purchaseReturns().size(), 1);
+
+    shop->deleteReturn(*id);
+    EXPECT_DOUBLE_EQ(stockOf(rice), 115);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 212);
+    EXPECT_TRUE(entriesTitled(QStringLiteral("Purchase Return: R-02")).isEmpty());
+}
+
+TEST_F(ReturnPostingTest, RefundZeroOrNoWalletMoveOnlyWhatTheyMust)
+{
+    struct Case
+    {
+        const char *name;
+        double refund;
+        bool withWallet;
+        double walletAfter;
+        bool entry;
+    };
+    const Case cases[] = {
+        {"refund 0", 0, true, 212, false},
+        {"no wallet", 40, false, 212, true},
+        {"refund above total", 500, true, 212 - 500, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString number = QStringLiteral("R-1%1").arg(n++);
+        const auto id = returnToShop({{salt, 1, 6}}, c.refund,
+                                     c.withWallet ? std::optional<qint64>(wallet) : std::nullopt, number);
+        ASSERT_TRUE(id) << c.name << notices.lastError().toStdString();
+        EXPECT_DOUBLE_EQ(stockOf(salt), 49) << c.name;
+        EXPECT_DOUBLE_EQ(balanceOf(wallet), c.walletAfter) << c.name;
+        const QList<Transaction> entries = entriesTitled(QStringLiteral("Sale Return: ") + number);
+        EXPECT_EQ(entries.size(), c.entry ? 1 : 0) << c.name;
+        if (c.entry && !c.withWallet) {
+            EXPECT_EQ(entries[0].walletId, std::nullopt) << c.name;
+        }
+        shop->deleteReturn(*id);
+        EXPECT_DOUBLE_EQ(stockOf(salt), 48) << c.name;
+        EXPECT_DOUBLE_EQ(balanceOf(wallet), 212) << c.name;
+        EXPECT_TRUE(entriesTitled(QStringLiteral("Sale Return: ") + number).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(ReturnPostingTest, AnEntryThatIsNotExactlyOneIsLeftInTheBook)
+{
+    const auto id = returnToShop({{rice, 1, 80}}, 80, wallet);
+    ASSERT_TRUE(id);
+    // The user wrote a look-alike entry by hand: two candidates, neither is removed.
+    db.addTransaction(
+        TransactionsCompanion{.title = std::optional<QString>(QStringLiteral("Sale Return: R-01")),
+                              .amount = 80.0,
+                              .isIncome = false,
+                              .date = stamp(kReturned)});
+    shop->deleteReturn(*id);
+    EXPECT_EQ(entriesTitled(QStringLiteral("Sale Return: R-01")).size(), 2);
+    EXPECT_EQ(db.getProductReturnById(*id)->status, QStringLiteral("deleted"));
+}
+
+TEST_F(ReturnPostingTest, ReturnableQuantityCountsActiveReturnsOfTheSameKindDocumentAndProduct)
+{
+    EXPECT_DOUBLE_EQ(shop->getReturnableQuantity(rice, QStringLiteral("sale"), sale, 5), 5);
+    const auto first = returnToShop({{rice, 2, 80}}, 0, std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(shop->getReturnableQuantity(rice, QStringLiteral("sale"), sale, 5), 3);
+    // Other products, the other kind and other documents do not count.
+    EXPECT_DOUBLE_EQ(shop->getReturnableQuantity(salt, QStringLiteral("sale"), sale, 2), 2);
+    EXPECT_DOUBLE_EQ(shop->getReturnableQuantity(rice, QStringLiteral("purchase"), purchase, 20), 20);
+    shop->deleteReturn(*first);
+    EXPECT_DOUBLE_EQ(shop->getReturnableQuantity(rice, QStringLiteral("sale"), sale, 5), 5);
+
+    // More than is left is refused and writes nothing.
+    ASSERT_TRUE(returnToShop({{rice, 4, 80}}, 0, std::nullopt, QStringLiteral("R-02")));
+    const QStringList before = dumpFile();
+    EXPECT_EQ(returnToShop({{rice, 2, 80}}, 0, std::nullopt, QStringLiteral("R-03")), std::nullopt);
+    EXPECT_EQ(notices.lastError(),
+              QStringLiteral("Failed to create sale return: Only 1 of Rice can be returned"));
+    // A product the sale does not hold.
+    EXPECT_EQ(shop->createPurchaseReturn({.items = {{salt, 1, 4}},
+                                          .purchaseId = purchase,
+                                          .returnDate = kReturned,
+                                          .returnNumber = QStringLiteral("R-04")}),
+              std::nullopt);
+    EXPECT_EQ(dumpFile(), before);
+}
+
+TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
+{
+    const qint64 twoLines = *shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
+                                               .items = {{rice, 3, 80}, {rice, 2, 75}},
+                                               .paymentMethod = QStringLiteral("Cash"),
+                                               .saleDate = kSold});
+    auto returnable = [&](double lineQuantity) {
+        return shop->getReturnableQuantity(rice, QStringLiteral("sale"), twoLines, lineQuantity);
+    };
+    EXPECT_DOUBLE_EQ(returnable(3), 3);
+    EXPECT_DOUBLE_EQ(returnable(2), 2);
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 4, 80}},
+                                        .returnDate = kReturned,
+                                        .returnNumber = QStringLiteral("R-01"),
+                                        .saleId = twoLines}));
+    // One unit of rice is left in the sale, whichever line the screen shows.
+    EXPECT_DOUBLE_EQ(returnable(3), 1);
+    EXPECT_DOUBLE_EQ(returnable(2), 1);
+    // A return that lists both lines is checked on their sum.
+    EXPECT_EQ(shop->createSaleReturn({.items = {{rice, 1, 80}, {rice, 1, 75}},
+                                      .returnDate = kReturned,
+                                      .returnNumber = QStringLiteral("R-02"),
+                                      .saleId = twoLines}),
+              std::nullopt);
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 75}},
+                                        .returnDate = kReturned,
+                                        .returnNumber = QStringLiteral("R-03"),
+                                        .saleId = twoLines}));
+    EXPECT_DOUBLE_EQ(returnable(3), 0);
+}
+
+TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatWasReturned)
+{
+    ASSERT_TRUE(returnToShop({{rice, 2, 80}}, 100, wallet));
+    const QStringList before = dumpFile();
+
+    shop->deleteSale(sale);
+    EXPECT_EQ(notices.lastError(),
+              QStringLiteral("Failed to delete sale: Sale S-01 has returns; delete its returns first"));
+    EXPECT_EQ(dumpFile(), before);
+
+    SalePosting edit{.customerId = customer,
+                     .invoiceNumber = QStringLiteral("S-01"),
+                     .items = {{rice, 1, 80}, {salt, 2, 6}},
+                     .paidAmount = 412,
+                     .paymentMethod = QStringLiteral("Cash"),
+                     .saleDate = kSold,
+                     .walletId = wallet};
+    EXPECT_FALSE(shop->updateSale(sale, edit));
+    EXPECT_EQ(notices.lastError(),
+              QStringLiteral("Failed to update sale: Rice cannot go below the 2 already returned"));
+    // Dropping the line altogether is lowering it too.
+    edit.items = {{salt, 2, 6}};
+    EXPECT_FALSE(shop->updateSale(sale, edit));
+    EXPECT_EQ(dumpFile(), before);
+
+    // Keeping at least what was returned is allowed.
+    edit.items = {{rice, 2, 80}, {salt, 1, 6}};
+    EXPECT_TRUE(shop->updateSale(sale, edit));
+    EXPECT_DOUBLE_EQ(stockOf(salt), 49);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Sale updated successfully"));
+
+    // A return against a document in the trash is refused.
+    const qint64 other = *shop->createSale({.invoiceNumber = QStringLiteral("S-05"),
+                                            .items = {{salt, 1, 6}},
+                                            .paymentMethod = QStringLiteral("Cash"),
+                                            .saleDate = kSold});
+    shop->deleteSale(other);
+    EXPECT_EQ(shop->createSaleReturn({.items = {{salt, 1, 6}},
+                                      .returnDate = kReturned,
+                                      .returnNumber = QStringLiteral("R-09"),
+                                      .saleId = other}),
+              std::nullopt);
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale return: Sale not found"));
+}

@@ -1,0 +1,357 @@
+// A long random run of the shop against an independent model: income and expense entries, sales,
+// purchases, their edits and deletes, returns, and restores from the trash. After every step each
+// wallet, each product's stock and each ledger person's balance must equal the model's.
+
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "trade_fixture.h"
+
+#include <QRandomGenerator>
+#include <map>
+
+namespace {
+
+struct ModelDocument
+{
+    DocumentKind kind{};
+    std::map<qint64, double> quantities{}; // per product
+    double paid = 0;
+    double due = 0;
+    std::optional<qint64> wallet{};
+    std::optional<qint64> party{};
+    // The person whose ledger balance holds the due, when a ledger entry was written.
+    std::optional<qint64> ledgerPerson{};
+    bool active = true;
+};
+
+struct ModelReturn
+{
+    DocumentKind kind;
+    qint64 document;
+    qint64 product;
+    double quantity;
+    double refund;
+    std::optional<qint64> wallet;
+    bool active = true;
+};
+
+} // namespace
+
+class TradeModelTest : public TradeControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeControllerTest::SetUp();
+        registry().put<WalletController>(true);
+        book = registry().put<TransactionController>();
+    }
+
+    // +1 applies what the document did to money, goods and the ledger; -1 takes it back.
+    void apply(const ModelDocument &d, int sign)
+    {
+        const bool sale = d.kind == DocumentKind::Sale;
+        if (d.wallet && d.paid > 0)
+            wallets[*d.wallet] += sign * (sale ? d.paid : -d.paid);
+        for (const auto &[product, quantity] : d.quantities)
+            stock[product] += sign * (sale ? -quantity : quantity);
+        if (d.ledgerPerson)
+            ledger[*d.ledgerPerson] += sign * (sale ? d.due : -d.due);
+    }
+    void apply(const ModelReturn &r, int sign)
+    {
+        const bool sale = r.kind == DocumentKind::Sale;
+        stock[r.product] += sign * (sale ? r.quantity : -r.quantity);
+        if (r.wallet && r.refund > 0)
+            wallets[*r.wallet] += sign * (sale ? -r.refund : r.refund);
+    }
+    double returned(qint64 document, DocumentKind kind, qint64 product) const
+    {
+        double sum = 0;
+        for (const auto &[id, r] : returns)
+            if (r.active && r.document == document && r.kind == kind && r.product == product)
+                sum += r.quantity;
+        return sum;
+    }
+    bool hasActiveReturns(qint64 document, DocumentKind kind) const
+    {
+        for (const auto &[id, r] : returns)
+            if (r.active && r.document == document && r.kind == kind)
+                return true;
+        return false;
+    }
+
+    void expectModel(int step)
+    {
+        for (const auto &[id, balance] : wallets)
+            ASSERT_NEAR(balanceOf(id), balance, 1e-6) << "wallet " << id << " after step " << step;
+        for (const auto &[id, quantity] : stock)
+            ASSERT_NEAR(stockOf(id), quantity, 1e-9) << "product " << id << " after step " << step;
+        std::map<qint64, double> onFile;
+        for (const PersonWithBalance &p : db.getAllPersonsWithBalance())
+            onFile[p.person.id] = p.totalGiven - p.totalReceived;
+        for (const auto &[id, balance] : ledger)
+            ASSERT_NEAR(onFile[id], balance, 1e-6) << "person " << id << " after step " << step;
+    }
+
+    TransactionController *book = nullptr;
+    std::map<qint64, double> wallets, stock, ledger;
+    std::map<std::pair<DocumentKind, qint64>, ModelDocument> documents;
+    std::map<qint64, ModelReturn> returns;
+};
+
+TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToTheModel)
+{
+    QRandomGenerator random(20251214);
+    QList<qint64> walletIds, productIds, partyIds;
+    std::map<qint64, qint64> mirrorOf; // party -> person
+    QList<qint64> personIds;
+    for (int i = 0; i < 3; ++i) {
+        walletIds << addWalletRow(QStringLiteral("W%1").arg(i), 1000.0 * i);
+        wallets[walletIds.last()] = 1000.0 * i;
+    }
+    for (int i = 0; i < 5; ++i) {
+        productIds << addProductRow(QStringLiteral("P%1").arg(i), 20.0 * i, 10 + i);
+        stock[productIds.last()] = 20.0 * i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto [party, person] =
+            addPartyRow(QStringLiteral("Party %1").arg(i),
+                        i % 2 ? QStringLiteral("supplier") : QStringLiteral("customer"));
+        partyIds << party;
+        mirrorOf[party] = person;
+        personIds << person;
+        ledger[person] = 0;
+    }
+    personIds << db.addPerson(
+        PersonsCompanion{.name = QStringLiteral("Neighbour"), .createdAt = stamp(clock.now())});
+    ledger[personIds.last()] = 0;
+    shop->loadAllData();
+
+    auto maybe = [&](const QList<qint64> &ids) -> std::optional<qint64> {
+        const int pick = random.bounded(int(ids.size()) + 1);
+        return pick == ids.size() ? std::nullopt : std::optional<qint64>(ids[pick]);
+    };
+    auto money = [&](int most) { return random.bounded(0, most * 4) / 4.0; };
+    auto randomLines = [&] {
+        QList<TradeLineData> items;
+        const int count = random.bounded(1, 4);
+        for (int k = 0; k < count; ++k)
+            items.append({productIds[random.bounded(int(productIds.size()))], random.bounded(1, 12) / 2.0,
+                          money(200)});
+        return items;
+    };
+    auto randomDocument = [&](DocumentKind kind) {
+        DocumentInput in{.kind = kind,
+                         .partyId = maybe(partyIds),
+                         .invoiceNumber = QStringLiteral("D-%1").arg(random.bounded(1000)),
+                         .items = randomLines(),
+                         .ledgerPersonId = maybe(personIds),
+                         .discountAmount = random.bounded(4) == 0 ? money(100) : 0.0,
+                         .otherCost = money(10),
+                         .shippingCost = money(10),
+                         .vatAmount = money(20),
+                         .paymentMethod = QStringLiteral("Cash"),
+                         .date = stamp(clock.now().addSecs(-random.bounded(86400 * 40))),
+                         .walletId = maybe(walletIds)};
+        const double total = DocumentAmounts::of(in).total;
+        // Unpaid, part paid, fully paid or paid above the total.
+        const int how = random.bounded(4);
+        in.paidAmount = how == 0   ? 0.0
+                        : how == 1 ? std::max(0.0, std::floor(total / 2))
+                        : how == 2 ? std::max(0.0, total)
+                                   : std::max(0.0, total) + 25;
+        return in;
+    };
+    auto modelOf = [&](const DocumentInput &in) {
+        ModelDocument d{.kind = in.kind,
+                        .paid = in.paidAmount,
+                        .due = DocumentAmounts::of(in).due,
+                        .wallet = in.walletId,
+                        .party = in.partyId};
+        for (const TradeLineData &l : in.items)
+            d.quantities[l.productId] += l.quantity;
+        if (d.due > 0 && in.ledgerPersonId)
+            d.ledgerPerson = in.ledgerPersonId;
+        return d;
+    };
+    auto post = [&](const DocumentInput &in) -> std::optional<qint64> {
+        const QDateTime date = in.date.toDateTime();
+        if (in.kind == DocumentKind::Sale)
+            return shop->createSale({.customerId = in.partyId,
+                                     .invoiceNumber = in.invoiceNumber,
+                                     .items = in.items,
+                                     .ledgerPersonId = in.ledgerPersonId,
+                                     .discountAmount = in.discountAmount,
+                                     .otherCost = in.otherCost,
+                                     .paidAmount = in.paidAmount,
+                                     .shippingCost = in.shippingCost,
+                                     .vatAmount = in.vatAmount,
+                                     .paymentMethod = in.paymentMethod,
+                                     .saleDate = date,
+                                     .walletId = in.walletId});
+        return shop->createPurchase({.invoiceNumber = in.invoiceNumber,
+                                     .items = in.items,
+                                     .ledgerPersonId = in.ledgerPersonId,
+                                     .paymentMethod = in.paymentMethod,
+                                     .discountAmount = in.discountAmount,
+                                     .otherCost = in.otherCost,
+                                     .paidAmount = in.paidAmount,
+                                     .shippingCost = in.shippingCost,
+                                     .vatAmount = in.vatAmount,
+                                     .purchaseDate = date,
+                                     .supplierId = in.partyId,
+                                     .walletId = in.walletId});
+    };
+    auto edit = [&](qint64 id, const DocumentInput &in) {
+        const QDateTime date = in.date.toDateTime();
+        if (in.kind == DocumentKind::Sale)
+            return shop->updateSale(id, {.customerId = in.partyId,
+                                         .invoiceNumber = in.invoiceNumber,
+                                         .items = in.items,
+                                         .ledgerPersonId = in.ledgerPersonId,
+                                         .discountAmount = in.discountAmount,
+                                         .otherCost = in.otherCost,
+                                         .paidAmount = in.paidAmount,
+                                         .shippingCost = in.shippingCost,
+                                         .vatAmount = in.vatAmount,
+                                         .paymentMethod = in.paymentMethod,
+                                         .saleDate = date,
+                                         .walletId = in.walletId});
+        return shop->updatePurchase(id, {.invoiceNumber = in.invoiceNumber,
+                                         .items = in.items,
+                                         .ledgerPersonId = in.ledgerPersonId,
+                                         .paymentMethod = in.paymentMethod,
+                                         .discountAmount = in.discountAmount,
+                                         .otherCost = in.otherCost,
+                                         .paidAmount = in.paidAmount,
+                                         .shippingCost = in.shippingCost,
+                                         .vatAmount = in.vatAmount,
+                                         .purchaseDate = date,
+                                         .supplierId = in.partyId,
+                                         .walletId = in.walletId});
+    };
+    auto anyDocument = [&]() -> std::optional<std::pair<DocumentKind, qint64>> {
+        if (documents.empty())
+            return std::nullopt;
+        auto it = documents.begin();
+        std::advance(it, random.bounded(int(documents.size())));
+        return it->first;
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        const int op = random.bounded(100);
+        const DocumentKind kind = random.bounded(2) ? DocumentKind::Sale : DocumentKind::Purchase;
+        if (op < 25) {
+            const DocumentInput in = randomDocument(kind);
+            const auto id = post(in);
+            ASSERT_TRUE(id) << "step " << step << " " << notices.lastError().toStdString();
+            documents[{kind, *id}] = modelOf(in);
+            apply(documents[{kind, *id}], +1);
+        } else if (op < 40) {
+            const auto key = anyDocument();
+            if (!key)
+                continue;
+            const DocumentInput in = randomDocument(key->first);
+            ModelDocument &d = documents[*key];
+            bool refused = !d.active;
+            for (const auto &[product, quantity] : d.quantities) {
+                const double back = returned(key->second, key->first, product);
+                double asked = 0;
+                for (const TradeLineData &l : in.items)
+                    if (l.productId == product)
+                        asked += l.quantity;
+                refused = refused || (back > 0 && asked < back);
+            }
+            ASSERT_EQ(edit(key->second, in), !refused) << "step " << step;
+            if (!refused) {
+                apply(d, -1);
+                d = modelOf(in);
+                apply(d, +1);
+            }
+        } else if (op < 52) {
+            const auto key = anyDocument();
+            if (!key)
+                continue;
+            ModelDocument &d = documents[*key];
+            key->first == DocumentKind::Sale ? shop->deleteSale(key->second)
+                                             : shop->deletePurchase(key->second);
+            if (d.active && !hasActiveReturns(key->second, key->first)) {
+                apply(d, -1);
+                d.active = false;
+            }
+        } else if (op < 60) {
+            // The trash gives the document back: paid amount, stock, and its due to the party's person.
+            const auto key = anyDocument();
+            if (!key)
+                continue;
+            ModelDocument &d = documents[*key];
+            key->first == DocumentKind::Sale ? db.restoreSale(key->second) : db.restorePurchase(key->second);
+            if (!d.active) {
+                d.active = true;
+                d.ledgerPerson =
+                    d.ledgerPerson && d.party ? std::optional<qint64>(mirrorOf[*d.party]) : std::nullopt;
+                apply(d, +1);
+            }
+            shop->loadAllData();
+        } else if (op < 78) {
+            const auto key = anyDocument();
+            if (!key)
+                continue;
+            const ModelDocument &d = documents[*key];
+            auto line = d.quantities.begin();
+            std::advance(line, random.bounded(int(d.quantities.size())));
+            const double quantity = random.bounded(1, 8) / 2.0;
+            const double left = line->second - returned(key->second, key->first, line->first);
+            const ModelReturn r{key->first, key->second, line->first, quantity, money(80), maybe(walletIds)};
+            const QList<ReturnItemData> items{{line->first, quantity, 5}};
+            const QDateTime date = clock.now().addSecs(-random.bounded(86400));
+            const QString number = QStringLiteral("R-%1").arg(step);
+            const auto id = key->first == DocumentKind::Sale
+                                ? shop->createSaleReturn({.items = items,
+                                                          .refundAmount = r.refund,
+                                                          .returnDate = date,
+                                                          .returnNumber = number,
+                                                          .saleId = key->second,
+                                                          .walletId = r.wallet})
+                                : shop->createPurchaseReturn({.items = items,
+                                                              .purchaseId = key->second,
+                                                              .refundAmount = r.refund,
+                                                              .returnDate = date,
+                                                              .returnNumber = number,
+                                                              .walletId = r.wallet});
+            const bool allowed = d.active && quantity <= left;
+            ASSERT_EQ(id.has_value(), allowed) << "step " << step << " " << notices.lastError().toStdString();
+            if (id) {
+                returns[*id] = r;
+                apply(r, +1);
+            }
+        } else if (op < 88) {
+            if (returns.empty())
+                continue;
+            auto it = returns.begin();
+            std::advance(it, random.bounded(int(returns.size())));
+            shop->deleteReturn(it->first);
+            if (it->second.active) {
+                apply(it->second, -1);
+                it->second.active = false;
+            }
+        } else {
+            const double amount = 1 + money(300);
+            const bool income = random.bounded(2) == 0;
+            const auto wallet = maybe(walletIds);
+            ASSERT_TRUE(
+                book->addTransaction(std::nullopt, amount, income, clock.now(), std::nullopt, wallet));
+            if (wallet)
+                wallets[*wallet] += income ? amount : -amount;
+        }
+        expectModel(step);
+        if (HasFatalFailure())
+            return;
+    }
+
+    qsizetype activeSales = 0;
+    for (const auto &[key, d] : documents)
+        activeSales += key.first == DocumentKind::Sale && d.active ? 1 : 0;
+    EXPECT_EQ(shop->sales().size(), activeSales);
+}
