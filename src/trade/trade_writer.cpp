@@ -1,5 +1,6 @@
 #include "trade/trade_writer.h"
 
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -223,7 +224,7 @@ QString quantityText(double quantity)
 
 bool withinBound(double value)
 {
-    return std::isfinite(value) && std::abs(value) <= TradeWriter::maxAmount;
+    return InputLimits::acceptsNumber(value);
 }
 
 void checkAmount(double value, const QString &what)

@@ -103,9 +103,6 @@ class TradeWriter
 public:
     TradeWriter() = delete;
 
-    // The largest amount, price or quantity a posting accepts (and its negative).
-    static constexpr double maxAmount = 1e13;
-
     // Writes the document, its lines (moving stock), the wallet effect, the payment-history row,
     // the book entry and the ledger due entry, then the two links; answers the new id.
     static qint64 createDocument(const DocumentInput &input);
@@ -130,8 +127,8 @@ public:
     // of that product minus what active returns of the same kind took back.
     static double returnableQuantity(qint64 productId, DocumentKind kind, qint64 documentId);
 
-    // Refuse what no posting may hold: numbers that are not finite or beyond maxAmount, negative
-    // amounts and prices, lines without a positive quantity.
+    // Refuse what no posting may hold: numbers that are not finite or beyond the books' amount bound
+    // (InputLimits), negative amounts and prices, lines without a positive quantity.
     static void checkDocument(const DocumentInput &input);
     static void checkReturn(const ReturnInput &input);
 
