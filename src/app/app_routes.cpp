@@ -1,9 +1,14 @@
 #include "app/app_routes.h"
 
+#include "account/auth_controller.h"
+#include "account/ui/before_login_screen.h"
+#include "account/ui/login_screen.h"
+#include "account/ui/register_screen.h"
+#include "account/ui/verify_otp_screen.h"
+#include "backup/ui/auto_restore_screen.h"
 #include "core/controller_registry.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "shell/connectivity_controller.h"
-#include "shell/standins/auth_controller.h"
 #include "shell/ui/change_password_screen.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
@@ -12,12 +17,9 @@
 
 namespace {
 
-// Screens of the account and backup work reach their controllers through the registry at the
-// moment the route opens, as the finished screens will.
-QWidget *accountPage(const QString &title)
+AuthController *authController()
 {
-    ControllerRegistry::instance().find<AuthController>();
-    return new PlaceholderPage(title, QStringLiteral("This screen comes with the account and sign-in work."));
+    return ControllerRegistry::instance().find<AuthController>();
 }
 
 QWidget *placeholder(const QString &title, const QString &note)
@@ -38,26 +40,21 @@ QList<Route> AppRoutes::pages()
              return placeholder(QStringLiteral("Settings"),
                                 QStringLiteral("Settings come with the settings work."));
          }},
-        {QStringLiteral("/login"), [] { return accountPage(QStringLiteral("Login")); }},
+        {QStringLiteral("/login"), [] { return new LoginScreen(authController()); }},
         {QStringLiteral("/change-password"), [] { return new ChangePasswordScreen; }},
         {QStringLiteral("/forgot-password"),
          [account] { return placeholder(QStringLiteral("Forgot Password"), account); }},
         {QStringLiteral("/reset-password"),
          [account] { return placeholder(QStringLiteral("Reset Password"), account); }},
-        {QStringLiteral("/register"), [] { return accountPage(QStringLiteral("Register")); }},
-        {QStringLiteral("/beforeLogin"), [] { return accountPage(QStringLiteral("Welcome")); }},
-        {QStringLiteral("/verify-otp"),
-         [account] { return placeholder(QStringLiteral("Verify OTP"), account); }},
+        {QStringLiteral("/register"), [] { return new RegisterScreen(authController()); }},
+        {QStringLiteral("/beforeLogin"), [] { return new BeforeLoginScreen(authController()); }},
+        {QStringLiteral("/verify-otp"), [] { return new VerifyOtpScreen; }},
         {QStringLiteral("/profile"),
          [account] {
              ControllerRegistry::instance().find<ConnectivityController>();
              return placeholder(QStringLiteral("Profile"), account);
          }},
-        {QStringLiteral("/auto-restore"),
-         [] {
-             return placeholder(QStringLiteral("Restoring"),
-                                QStringLiteral("The restore screen comes with the backup work."));
-         }},
+        {QStringLiteral("/auto-restore"), [] { return new AutoRestoreScreen; }},
         {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
     };
 }

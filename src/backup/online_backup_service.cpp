@@ -1,12 +1,11 @@
 #include "backup/online_backup_service.h"
 
 #include "backup/unified_import_export_controller.h"
-#include "backup/web_service_address.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
+#include "core/web_call.h"
 #include "db/app_database.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,39 +88,38 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
         setHasBackup(false);
         co_return;
     }
-    const QNetworkRequest request =
-        WebServiceAddress::authorizedRequest(QStringLiteral("/backup/status"), *token, m_statusTimeoutMs);
-    if (!request.url().isValid()) {
-        qWarning().noquote() << "⚠️ The web service address is not allowed:"
-                             << WebServiceAddress::baseUrl().toDisplayString();
-        co_return;
-    }
+    WebRequest request;
+    request.path = QStringLiteral("/backup/status");
+    request.token = *token;
+    request.jsonContentType = false;
+    request.deadlineMs = m_statusTimeoutMs;
+    request.maxAnswerBytes = statusAnswerMaxBytes;
 
     QPointer<OnlineBackupService> self(this);
-    QNetworkReply *reply = co_await m_network.get(request);
-    if (!self) {
-        if (reply)
-            reply->deleteLater();
-        co_return;
-    }
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    qInfo().noquote() << "GET /backup/status" << status;
-    if (reply->error() != QNetworkReply::NoError || status != 200)
+    const WebAnswer reply = co_await WebCall::send(request);
+    if (!self || !reply.answered(200))
         co_return;
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         co_return;
     const QJsonObject answer = document.object();
-    const bool has = answer.value(QStringLiteral("has_backup")).toBool(false);
+    // Only a JSON boolean says whether there is a backup; anything else leaves the status unknown,
+    // so that no automatic upload replaces a backup that may be there.
+    const QJsonValue hasValue = answer.value(QStringLiteral("has_backup"));
+    if (!hasValue.isUndefined() && !hasValue.isBool()) {
+        qWarning().noquote() << "⚠️ The backup status answer is not readable; status left unknown";
+        co_return;
+    }
+    const bool has = hasValue.toBool(false);
     if (has) {
         if (answer.contains(QStringLiteral("last_updated"))) {
             const auto parsed = parseUtc(answer.value(QStringLiteral("last_updated")).toString());
             m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
         }
-        m_backupFileSize = answer.value(QStringLiteral("file_size")).toInteger(0);
+        // A negative size is no size at all.
+        m_backupFileSize = std::max<qint64>(0, answer.value(QStringLiteral("file_size")).toInteger(0));
         emit backupDetailsChanged();
     }
     noteStatusRead(*token);
@@ -174,7 +172,7 @@ QString OnlineBackupService::getTimeAgo() const
 
 QString OnlineBackupService::getFormattedFileSize() const
 {
-    if (m_backupFileSize == 0)
+    if (m_backupFileSize <= 0)
         return QStringLiteral("0 KB");
     const double kilobytes = double(m_backupFileSize) / 1024.0;
     if (kilobytes < 1024.0)

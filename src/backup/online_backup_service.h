@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <optional>
 
@@ -20,6 +19,7 @@ class OnlineBackupService : public Controller
 public:
     static inline const QString tokenKey = QStringLiteral("auth_token");
     static constexpr int statusTimeoutMs = 10'000;
+    static constexpr qint64 statusAnswerMaxBytes = 64 * 1024;
 
     OnlineBackupService();
 
@@ -86,5 +86,4 @@ private:
 
     std::optional<QString> m_statusToken;
     int m_statusTimeoutMs = statusTimeoutMs;
-    QNetworkAccessManager m_network;
 };

@@ -1,9 +1,11 @@
 #include "backup/online_backup_service.h"
-#include "backup/web_service_address.h"
+#include "core/web_service_address.h"
 #include "shell/home_fixture.h"
 #include "support/local_account_service.h"
+#include "support/trickle_server.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -91,6 +93,40 @@ TEST_F(OnlineBackupStatusTest, AServerErrorChangesNothingAndLeavesTheStatusUnkno
     EXPECT_FALSE(service->hasBackup());
     EXPECT_FALSE(service->isBackupStatusKnown());
     EXPECT_FALSE(service->lastBackupTime());
+}
+
+TEST_F(OnlineBackupStatusTest, AHasBackupThatIsNotABooleanLeavesTheStatusUnknown)
+{
+    const QJsonValue values[] = {QJsonValue(QStringLiteral("false")), QJsonValue(0), QJsonValue(1),
+                                 QJsonValue(QJsonValue::Null), QJsonValue(QJsonObject{})};
+    for (const QJsonValue &value : values) {
+        server.answer("GET", statusPath, 200, {{"has_backup", value}, {"file_size", 5}});
+        service = std::make_unique<OnlineBackupService>();
+        check();
+        EXPECT_FALSE(service->isBackupStatusKnown())
+            << QJsonDocument(QJsonObject{{"v", value}}).toJson().constData();
+        EXPECT_FALSE(service->statusAllowsAutomaticUpload());
+        EXPECT_EQ(service->backupFileSize(), 0);
+    }
+}
+
+TEST_F(OnlineBackupStatusTest, ANegativeSizeShowsAsNoSize)
+{
+    server.answer("GET", statusPath, 200, {{"has_backup", true}, {"file_size", -5}});
+    check();
+    EXPECT_TRUE(service->hasBackup());
+    EXPECT_EQ(service->backupFileSize(), 0);
+    EXPECT_EQ(service->getFormattedFileSize(), "0 KB");
+}
+
+TEST_F(OnlineBackupStatusTest, AStatusThatTricklesInPastItsLimitChangesNothing)
+{
+    TrickleServer slow(50, 40);
+    qputenv("TOLVEN_API_BASE_URL", slow.baseUrl().toString().toUtf8());
+    service->setStatusTimeoutMs(300);
+    check();
+    EXPECT_EQ(slow.connections(), 1);
+    EXPECT_FALSE(service->isBackupStatusKnown());
 }
 
 TEST_F(OnlineBackupStatusTest, ATimeOutChangesNothing)

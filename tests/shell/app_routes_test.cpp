@@ -69,18 +69,16 @@ TEST_P(EveryRouteTest, OpensItsPage)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EveryRouteTest,
-    ::testing::Values(RouteCase{"/", "HomeScreen", ""}, RouteCase{"/splash", "SplashScreen", ""},
-                      RouteCase{"/settings", "PlaceholderPage", "Settings"},
-                      RouteCase{"/login", "PlaceholderPage", "Login"},
-                      RouteCase{"/change-password", "ChangePasswordScreen", ""},
-                      RouteCase{"/forgot-password", "PlaceholderPage", "Forgot Password"},
-                      RouteCase{"/reset-password", "PlaceholderPage", "Reset Password"},
-                      RouteCase{"/register", "PlaceholderPage", "Register"},
-                      RouteCase{"/beforeLogin", "PlaceholderPage", "Welcome"},
-                      RouteCase{"/verify-otp", "PlaceholderPage", "Verify OTP"},
-                      RouteCase{"/profile", "PlaceholderPage", "Profile"},
-                      RouteCase{"/auto-restore", "PlaceholderPage", "Restoring"},
-                      RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""}));
+    ::testing::Values(
+        RouteCase{"/", "HomeScreen", ""}, RouteCase{"/splash", "SplashScreen", ""},
+        RouteCase{"/settings", "PlaceholderPage", "Settings"}, RouteCase{"/login", "LoginScreen", ""},
+        RouteCase{"/change-password", "ChangePasswordScreen", ""},
+        RouteCase{"/forgot-password", "PlaceholderPage", "Forgot Password"},
+        RouteCase{"/reset-password", "PlaceholderPage", "Reset Password"},
+        RouteCase{"/register", "RegisterScreen", ""}, RouteCase{"/beforeLogin", "BeforeLoginScreen", ""},
+        RouteCase{"/verify-otp", "VerifyOtpScreen", ""}, RouteCase{"/profile", "PlaceholderPage", "Profile"},
+        RouteCase{"/auto-restore", "AutoRestoreScreen", ""},
+        RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""}));
 
 TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
 {

@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 namespace {
 
@@ -26,8 +27,16 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-LocalAccountService::LocalAccountService() : m_previousBase(qgetenv("TOLVEN_API_BASE_URL"))
+LocalAccountService::LocalAccountService(Serve serve) : m_previousBase(qgetenv("TOLVEN_API_BASE_URL"))
 {
+    if (serve == Serve::Accounts) {
+        AccountService::Options options;
+        options.printOutbox = false;
+        // Few rounds keep the tests quick; the tool uses its default.
+        options.passwordIterations = 1000;
+        options.now = [this] { return m_serviceClock; };
+        m_accounts = std::make_unique<AccountService>(options);
+    }
     m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         handle(request, std::move(responder));
     });
@@ -75,13 +84,33 @@ void LocalAccountService::handle(const QHttpServerRequest &request, QHttpServerR
 {
     const QByteArray method = methodName(request.method());
     const QString path = request.url().path();
-    m_requests.append({method, path, request.value("Authorization"), request.body()});
+    Request recorded{method, path, request.value("Authorization"), request.body(),
+                     request.value("Content-Type")};
+    for (const auto &header : request.headers()) {
+        if (header.first.compare("Authorization", Qt::CaseInsensitive) == 0)
+            recorded.hasAuthorization = true;
+        if (header.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            recorded.hasContentType = true;
+    }
+    m_requests.append(recorded);
     const QString k = key(method, path);
     if (m_stalled.contains(k)) {
         m_held.push_back(std::move(responder));
         return;
     }
     const auto it = m_answers.constFind(k);
+    if (it == m_answers.cend() && m_accounts) {
+        const AccountService::Reply reply =
+            m_accounts->handle({method, path, QUrlQuery(request.url()), request.value("Authorization"),
+                                request.value("Content-Type"), request.body()});
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        for (const auto &header : reply.headers)
+            responder.writeHeader(header.first, header.second);
+        responder.writeBody(reply.body);
+        return;
+    }
     if (it == m_answers.cend()) {
         responder.write(QByteArray("{\"detail\":\"Not Found\"}"), "application/json",
                         QHttpServerResponder::StatusCode::NotFound);

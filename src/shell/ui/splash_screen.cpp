@@ -1,10 +1,12 @@
 #include "shell/ui/splash_screen.h"
 
+#include "account/secure_storage.h"
 #include "core/ports.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_resources.h"
 #include "shell/ui/app_theme.h"
 
+#include <QDebug>
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,8 +53,14 @@ void SplashScreen::checkLoginStatus()
 
 void SplashScreen::decide()
 {
-    const auto token = Ports::secureStore().read(QStringLiteral("auth_token"));
-    const bool loggedIn = token && !token->isEmpty();
+    // A keychain that cannot be read (a dismissed unlock prompt, a broken service) means signed
+    // out for this run, never the end of the process.
+    bool loggedIn = false;
+    try {
+        loggedIn = SecureStorage::isLoggedIn();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the sign-in state failed; treated as signed out:" << e.what();
+    }
     Ports::navigator().offAllNamed(loggedIn ? QStringLiteral("/") : QStringLiteral("/beforeLogin"));
 }
 

@@ -1,4 +1,4 @@
-#include "backup/web_service_address.h"
+#include "core/web_service_address.h"
 
 #include <QHostAddress>
 

@@ -1,0 +1,297 @@
+#include "account/auth_controller.h"
+
+#include "account/secure_storage.h"
+#include "account/sms_code_service.h"
+#include "backup/auto_restore_controller.h"
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/clock_wait.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "shell/settings_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+QVariant orNone(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace
+
+AuthController::AuthController()
+    : m_importExportController(ControllerRegistry::instance().find<UnifiedImportExportController>()),
+      m_settingsController(ControllerRegistry::instance().find<SettingsController>())
+{
+}
+
+void AuthController::onInit()
+{
+    getAppSignature();
+    checkLoginStatus();
+}
+
+void AuthController::onClose()
+{
+    for (TextHolder *field : {&m_name, &m_phone, &m_email, &m_password})
+        field->clear();
+}
+
+void AuthController::getAppSignature()
+{
+    try {
+        const auto result = SmsCodeService::instance().getAppSignature();
+        if (result.kind == SmsCodeService::Result::Kind::Success && result.value) {
+            m_appSignature = result.value;
+            qInfo().noquote() << "App Signature: " + *result.value;
+        } else {
+            qInfo().noquote() << "Failed to get app signature: " + result.error;
+        }
+    } catch (const std::exception &e) {
+        qInfo().noquote() << "Failed to get app signature: " << e.what();
+    }
+}
+
+void AuthController::checkLoginStatus()
+{
+    // A keychain that refuses the read (a dismissed unlock prompt) counts as signed out.
+    try {
+        m_isLoggedIn = SecureStorage::isLoggedIn();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the sign-in state failed; treated as signed out:" << e.what();
+        m_isLoggedIn = false;
+    }
+    emit changed();
+}
+
+void AuthController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit changed();
+}
+
+void AuthController::setPhoneMode(bool phone)
+{
+    if (m_isPhoneMode == phone)
+        return;
+    m_isPhoneMode = phone;
+    emit changed();
+}
+
+void AuthController::togglePasswordVisibility()
+{
+    m_isPasswordVisible = !m_isPasswordVisible;
+    emit changed();
+}
+
+void AuthController::storeSignIn(const AuthResponseModel &response)
+{
+    SecureStorage::saveToken(response.accessToken);
+    const UserModel &user = response.user;
+    SecureStorage::saveUserData(user.id, user.name, user.phone, user.email, user.isAdmin);
+}
+
+QCoro::Task<> AuthController::login()
+{
+    if (m_isLoading)
+        co_return;
+    const QString phone = m_phone.text().trimmed();
+    const QString email = m_email.text().trimmed();
+    const QString password = m_password.text();
+    if (m_isPhoneMode && phone.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter phone number"));
+        co_return;
+    }
+    if (!m_isPhoneMode && email.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter email"));
+        co_return;
+    }
+    if (password.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter password"));
+        co_return;
+    }
+
+    QPointer<AuthController> self(this);
+    const bool phoneMode = m_isPhoneMode;
+    setLoading(true);
+    std::optional<QString> failure;
+    try {
+        // Two statements: g++ 12 mishandles co_await inside a conditional expression.
+        AuthResponseModel response;
+        if (phoneMode)
+            response = co_await m_authRepository.loginWithPhone(phone, password);
+        else
+            response = co_await m_authRepository.loginWithEmail(email, password);
+        if (!self)
+            co_return;
+        storeSignIn(response);
+        m_isLoggedIn = true;
+        emit changed();
+        AppSnackBar::success(QStringLiteral("Login successful!"));
+        co_await checkAndAutoRestore();
+    } catch (const std::exception &e) {
+        failure = AccountCall::shownText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        AppSnackBar::error(*failure);
+        if (failure->contains(QLatin1String("not verified")) &&
+            failure->contains(QLatin1String("OTP sent"))) {
+            if (!co_await waitOnClock(verifyRedirectDelayMs, this))
+                co_return;
+            Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
+                                       {{QStringLiteral("phone"), phoneMode ? QVariant(phone) : QVariant()},
+                                        {QStringLiteral("email"), phoneMode ? QVariant() : QVariant(email)},
+                                        {QStringLiteral("appSignature"), orNone(m_appSignature)}});
+        }
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> AuthController::registerAccount()
+{
+    if (m_isLoading)
+        co_return;
+    const QString name = m_name.text().trimmed();
+    const QString phone = m_phone.text().trimmed();
+    const QString email = m_email.text().trimmed();
+    const QString password = m_password.text();
+    if (name.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter your name"));
+        co_return;
+    }
+    if (m_isPhoneMode && phone.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter phone number"));
+        co_return;
+    }
+    if (!m_isPhoneMode && email.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please enter email"));
+        co_return;
+    }
+    if (password.size() < 6) {
+        AppSnackBar::error(QStringLiteral("Password must be at least 6 characters"));
+        co_return;
+    }
+
+    QPointer<AuthController> self(this);
+    const bool phoneMode = m_isPhoneMode;
+    setLoading(true);
+    try {
+        if (phoneMode) {
+            const QJsonObject answer =
+                co_await m_authRepository.registerWithPhone(name, phone, password, m_appSignature);
+            if (!self)
+                co_return;
+            AppSnackBar::success(
+                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent to your phone")));
+            Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
+                                       {{QStringLiteral("phone"), phone},
+                                        {QStringLiteral("email"), QVariant()},
+                                        {QStringLiteral("appSignature"), orNone(m_appSignature)}});
+        } else {
+            const QJsonObject answer = co_await m_authRepository.registerWithEmail(name, email, password);
+            if (!self)
+                co_return;
+            AppSnackBar::success(
+                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent to your email")));
+            Ports::navigator().toNamed(QStringLiteral("/verify-otp"), {{QStringLiteral("phone"), QVariant()},
+                                                                       {QStringLiteral("email"), email}});
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        AppSnackBar::error(AccountCall::shownText(e));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> AuthController::handleGoogleSignIn()
+{
+    AppSnackBar::error(QStringLiteral("Google sign-in is not available yet"));
+    co_return;
+}
+
+QCoro::Task<> AuthController::checkAndAutoRestore()
+{
+    QPointer<AuthController> self(this);
+    try {
+        auto &registry = ControllerRegistry::instance();
+        registry.put<OnlineBackupService>();
+        registry.put<UnifiedImportExportController>();
+        registry.put<AutoRestoreController>();
+        OnlineBackupService *service = registry.find<OnlineBackupService>();
+        co_await service->checkBackupStatus();
+        if (!self)
+            co_return;
+        service = registry.tryFind<OnlineBackupService>();
+        if (service && service->hasBackup()) {
+            Ports::navigator().offAllNamed(QStringLiteral("/auto-restore"));
+            co_await performAutoRestore();
+        } else {
+            Ports::navigator().offAllNamed(QStringLiteral("/"));
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Auto-restore check failed: " << e.what();
+        Ports::navigator().offAllNamed(QStringLiteral("/"));
+    }
+}
+
+QCoro::Task<> AuthController::performAutoRestore()
+{
+    QPointer<AuthController> self(this);
+    try {
+        auto &registry = ControllerRegistry::instance();
+        auto *progress = registry.find<AutoRestoreController>();
+        auto *importExport = registry.find<UnifiedImportExportController>();
+        QPointer<AutoRestoreController> liveProgress(progress);
+        QPointer<UnifiedImportExportController> liveImportExport(importExport);
+
+        struct Step
+        {
+            const char *status;
+            double fraction;
+            int waitMs;
+        };
+        // Timed texts before the restore itself (the download, the check and the merge all happen
+        // in the restore), and the closing steps after it.
+        static const Step before[] = {
+            {"Initializing...", 0.05, 200},       {"Connecting to server...", 0.10, 200},
+            {"Downloading backup...", 0.15, 200}, {"Processing data...", 0.25, 150},
+            {"Verifying data...", 0.35, 150},     {"Preparing import...", 0.45, 100}};
+        static const Step after[] = {
+            {"Finalizing...", 0.92, 300}, {"Updating settings...", 0.96, 300}, {"Completed!", 1.0, 500}};
+        for (const Step &step : before) {
+            if (!liveProgress)
+                throw std::runtime_error("the restore progress went away");
+            liveProgress->updateProgress(QString::fromUtf8(step.status), step.fraction);
+            if (!co_await waitOnClock(step.waitMs, this))
+                co_return;
+        }
+        if (!liveImportExport)
+            throw std::runtime_error("the import controller went away");
+        co_await liveImportExport->restoreFromOnlineBackup(false, false, false);
+        if (!self)
+            co_return;
+        for (const Step &step : after) {
+            if (!liveProgress)
+                throw std::runtime_error("the restore progress went away");
+            liveProgress->updateProgress(QString::fromUtf8(step.status), step.fraction);
+            if (!co_await waitOnClock(step.waitMs, this))
+                co_return;
+        }
+        Ports::navigator().offAllNamed(QStringLiteral("/"));
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qWarning().noquote() << "Auto-restore failed: " << e.what();
+        AppSnackBar::error(QStringLiteral("Auto-restore failed"));
+        Ports::navigator().offAllNamed(QStringLiteral("/"));
+    }
+}

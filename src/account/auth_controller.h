@@ -1,0 +1,85 @@
+#pragma once
+
+#include "account/auth_repository.h"
+#include "account/text_holder.h"
+#include "core/controller.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class SettingsController;
+class UnifiedImportExportController;
+
+// The one account controller: the sign-in and registration form (shared by both screens), sign-in
+// by e-mail or phone and password, registration handed to the code verification, the restore check
+// after a sign-in, and sign-out.
+//
+// Every operation that calls the service ignores a new start while one runs (isLoading), so a
+// second press of a button sends nothing.
+class AuthController : public Controller
+{
+    Q_OBJECT
+
+public:
+    static constexpr int verifyRedirectDelayMs = 2000;
+
+    // Takes the registered import/export and settings controllers, which must be registered before.
+    AuthController();
+
+    void onInit() override;
+    void onClose() override;
+
+    TextHolder *nameController() { return &m_name; }
+    TextHolder *phoneController() { return &m_phone; }
+    TextHolder *emailController() { return &m_email; }
+    TextHolder *passwordController() { return &m_password; }
+
+    bool isLoading() const { return m_isLoading; }
+    bool isPasswordVisible() const { return m_isPasswordVisible; }
+    bool isPhoneMode() const { return m_isPhoneMode; }
+    bool isLoggedIn() const { return m_isLoggedIn; }
+    const std::optional<QString> &appSignature() const { return m_appSignature; }
+
+    void setPhoneMode(bool phone);
+    void togglePasswordVisibility();
+
+    QCoro::Task<> login();
+    // The registration (the contract's "register", a reserved word in C++).
+    QCoro::Task<> registerAccount();
+    QCoro::Task<> handleGoogleSignIn();
+
+    // The client; tests shorten its time limit.
+    AuthRepository &authRepository() { return m_authRepository; }
+
+signals:
+    // Any observable value changed: the screens repaint.
+    void changed();
+
+protected:
+    // Run after a password or Google sign-in stored the token: restores the online backup when the
+    // service holds one, else goes home.
+    QCoro::Task<> checkAndAutoRestore();
+    QCoro::Task<> performAutoRestore();
+
+private:
+    void getAppSignature();
+    void checkLoginStatus();
+    void setLoading(bool loading);
+    // Stores the answer of a sign-in: token, then the account.
+    static void storeSignIn(const AuthResponseModel &response);
+
+    AuthRepository m_authRepository;
+    TextHolder m_name;
+    TextHolder m_phone;
+    TextHolder m_email;
+    TextHolder m_password;
+    bool m_isLoading = false;
+    bool m_isPasswordVisible = false;
+    bool m_isPhoneMode = true;
+    bool m_isLoggedIn = false;
+    std::optional<QString> m_appSignature;
+    UnifiedImportExportController *m_importExportController;
+    SettingsController *m_settingsController;
+};

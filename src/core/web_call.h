@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// One request to the account and backup web service, as every client of it makes them.
+//
+// Why one helper: a call must never hang the screen that waits for it, and a server must never be
+// able to fill memory. So every call here has
+// - an overall deadline (`deadlineMs`): the whole answer must have arrived by then, however the
+//   bytes trickle in; Qt's own transfer timeout only measures silence between bytes;
+// - a cap on the answer's size (`maxAnswerBytes`), checked against the announced length and
+//   against what actually arrives;
+// - the address rules of WebServiceAddress: base address + path, the token only to https or a
+//   loopback address, no redirect to another origin;
+// - one console line per call with method, path and status (or why there is none), never the
+//   body, the token, a code or a password.
+//
+// Usage:
+//     WebRequest request;
+//     request.method = "POST";
+//     request.path = QStringLiteral("/auth/login/email");
+//     request.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+//     const WebAnswer answer = co_await WebCall::send(request);
+//     if (answer.outcome == WebAnswer::Outcome::Answered && answer.status == 200) ...
+//
+// The caller decides what a status means; the helper only tells how the call ended.
+struct WebRequest
+{
+    static constexpr int defaultDeadlineMs = 10'000;
+    static constexpr qint64 defaultMaxAnswerBytes = 4 * 1024 * 1024;
+
+    QByteArray method = "GET";
+    // Appended to the base address, e.g. "/backup/status".
+    QString path;
+    // Sent as "Authorization: Bearer <token>" when present.
+    std::optional<QString> token;
+    // Sends "Content-Type: application/json" (also on GET and DELETE, as the account calls do).
+    bool jsonContentType = true;
+    // The request body, sent as is; none for a request without body.
+    std::optional<QByteArray> body;
+    // Overall limit for the whole call in milliseconds; 0 waits as long as the server takes.
+    int deadlineMs = defaultDeadlineMs;
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
+};
+
+struct WebAnswer
+{
+    enum class Outcome
+    {
+        // The server answered with `status` (any status, also an error status) and `body`.
+        Answered,
+        // The base address may not be used (not https and not loopback); nothing was sent.
+        NotAllowed,
+        // The deadline passed before the whole answer arrived.
+        TimedOut,
+        // The answer was longer than the cap.
+        TooLarge,
+        // No HTTP answer: refused connection, unknown host, TLS failure, refused redirect...
+        NetworkError,
+    };
+
+    Outcome outcome = Outcome::NetworkError;
+    int status = 0;
+    QByteArray body;
+    // For outcomes other than Answered: a short text for the user (no address, no body).
+    QString errorText;
+
+    bool answered(int expectedStatus) const
+    {
+        return outcome == Outcome::Answered && status == expectedStatus;
+    }
+};
+
+class WebCall
+{
+public:
+    WebCall() = delete;
+
+    // Sends `request` and waits for its end on the event loop. Never throws.
+    static QCoro::Task<WebAnswer> send(WebRequest request);
+
+    // Texts of the failures that are not an HTTP answer.
+    static inline const QString timedOutText = QStringLiteral("The server did not answer in time");
+    static inline const QString tooLargeText = QStringLiteral("The server's answer is too large");
+    static inline const QString notAllowedText = QStringLiteral("The web service address is not allowed");
+
+private:
+    static QNetworkAccessManager &network();
+};

@@ -1,0 +1,452 @@
+// Sign-in, registration and code verification through the real screens, offscreen, against the
+// project's account service (or the scripted double where a misbehaving server is needed).
+
+#include "account/auth_controller.h"
+#include "account/contact_mask.h"
+#include "account/otp_controller.h"
+#include "account/secure_storage.h"
+#include "account/ui/account_form_parts.h"
+#include "account/ui/before_login_screen.h"
+#include "account/ui/login_screen.h"
+#include "account/ui/otp_code_field.h"
+#include "account/ui/register_screen.h"
+#include "account/ui/verify_otp_screen.h"
+#include "backup/auto_restore_controller.h"
+#include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/splash_screen.h"
+#include "support/local_account_service.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 15'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+class AccountScreensTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        secureStore.clear();
+        registry().put<OnlineBackupService>(true);
+        registry().put<SettingsController>();
+        registry().put<UnifiedImportExportController>();
+        auth = registry().put<AuthController>();
+    }
+
+    // An account made and confirmed on the service, as an earlier run of the app would have.
+    void existingAccount(const QString &email, const QString &password, bool verified = true)
+    {
+        auto &service = server.accounts();
+        AccountService::Request request{
+            "POST",
+            QStringLiteral("/auth/register/email"),
+            {},
+            {},
+            "application/json",
+            QJsonDocument(QJsonObject{{"name", "Rina"}, {"email", email}, {"password", password}})
+                .toJson(QJsonDocument::Compact)};
+        ASSERT_EQ(service.handle(request).status, 201);
+        if (!verified)
+            return;
+        request.path = QStringLiteral("/auth/verify-otp");
+        request.body = QJsonDocument(QJsonObject{{"email", email}, {"otp", service.lastCodeFor(email)}})
+                           .toJson(QJsonDocument::Compact);
+        const auto reply = service.handle(request);
+        ASSERT_EQ(reply.status, 200);
+        token = QJsonDocument::fromJson(reply.body).object().value("access_token").toString();
+    }
+
+    bool idle()
+    {
+        return waitUntil([this] { return !auth->isLoading(); });
+    }
+
+    LocalAccountService server{LocalAccountService::Serve::Accounts};
+    AuthController *auth = nullptr;
+    QString token;
+};
+
+TEST_F(AccountScreensTest, ANewUserRegistersByEmailVerifiesTheCodeFromTheOutboxAndLandsHome)
+{
+    auth->setPhoneMode(false);
+    RegisterScreen form(auth);
+    type(form.nameEdit(), QStringLiteral("Rina Akter"));
+    type(form.emailEdit(), QStringLiteral("rina@example.com "));
+    type(form.passwordEdit(), QStringLiteral("secret1"));
+    QTest::mouseClick(form.registerButton(), Qt::LeftButton);
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(notices.lastSuccess(), "OTP sent to your email");
+    ASSERT_EQ(navigator.currentRoute(), "/verify-otp");
+    const QVariantMap arguments = navigator.arguments();
+    EXPECT_EQ(arguments.keys(),
+              (QStringList{"email", "phone"})); // no app signature from an e-mail registration
+    EXPECT_EQ(arguments.value("email").toString(), "rina@example.com");
+    EXPECT_TRUE(arguments.value("phone").isNull());
+    EXPECT_FALSE(SecureStorage::isLoggedIn()); // registration stores nothing
+
+    const QString code = server.accounts().lastCodeFor(QStringLiteral("rina@example.com"));
+    ASSERT_EQ(code.size(), 6);
+    VerifyOtpScreen verify;
+    EXPECT_EQ(verify.contactLabel()->text(), "rin****@example.com");
+    QTest::keyClicks(verify.codeField(), code);
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/"; }));
+
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /");
+    EXPECT_EQ(notices.lastSuccess(), "Account verified successfully!");
+    EXPECT_TRUE(SecureStorage::isLoggedIn());
+    EXPECT_EQ(secureStore.read("user_email"), QStringLiteral("rina@example.com"));
+    EXPECT_EQ(secureStore.read("user_name"), QStringLiteral("Rina Akter"));
+    EXPECT_EQ(server.count("/auth/verify-otp"), 1);
+    // The code path asks for no backup.
+    EXPECT_EQ(server.count("/backup/status"), 0);
+}
+
+TEST_F(AccountScreensTest, ASignInStoresTheAccountAndGoesHomeWhenTheServiceHoldsNoBackup)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("  spaced pw  "));
+    auth->setPhoneMode(false);
+    LoginScreen login(auth);
+    EXPECT_FALSE(login.phoneEdit()->isVisibleTo(&login));
+    type(login.emailEdit(), QStringLiteral("  rina@example.com"));
+    type(login.passwordEdit(), QStringLiteral("  spaced pw  "));
+    QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(notices.errors(), QStringList());
+    EXPECT_EQ(notices.lastSuccess(), "Login successful!");
+    EXPECT_TRUE(auth->isLoggedIn());
+    EXPECT_TRUE(SecureStorage::isLoggedIn());
+    EXPECT_EQ(server.count("/backup/status"), 1);
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /");
+    // The form keeps its text.
+    EXPECT_EQ(auth->emailController()->text(), "  rina@example.com");
+}
+
+TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndEndsHome)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
+    AccountService::Request upload{"POST",
+                                   QStringLiteral("/backup/upload"),
+                                   {},
+                                   "Bearer " + token.toUtf8(),
+                                   "application/json",
+                                   R"({"backup_type":"complete_database"})"};
+    ASSERT_EQ(server.accounts().handle(upload).status, 200);
+
+    QStringList steps;
+    auth->setPhoneMode(false);
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
+    auth->login();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
+    auto *progress = registry().find<AutoRestoreController>();
+    EXPECT_EQ(progress->restoreStatus(), "Initializing...");
+    QObject::connect(progress, &AutoRestoreController::changed, progress, [&] {
+        steps << QStringLiteral("%1 %2").arg(progress->restoreStatus()).arg(progress->restoreProgress());
+    });
+    for (int i = 0; i < 100 && navigator.currentRoute() != "/"; ++i) {
+        clock.advance(50);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(steps,
+              (QStringList{"Connecting to server... 0.1", "Downloading backup... 0.15",
+                           "Processing data... 0.25", "Verifying data... 0.35", "Preparing import... 0.45",
+                           "Finalizing... 0.92", "Updating settings... 0.96", "Completed! 1"}));
+    EXPECT_EQ(navigator.log.mid(navigator.log.size() - 2),
+              (QStringList{"offAllNamed /auto-restore", "offAllNamed /"}));
+}
+
+TEST_F(AccountScreensTest, AnUnverifiedSignInOpensTheCodeScreenTwoSecondsAfterTheMessage)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"), false);
+    auth->setPhoneMode(false);
+    LoginScreen login(auth);
+    type(login.emailEdit(), QStringLiteral("rina@example.com"));
+    type(login.passwordEdit(), QStringLiteral("secret1"));
+    QTest::mouseClick(login.loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !notices.errors().isEmpty(); }));
+    EXPECT_EQ(notices.lastError(), "Email not verified. OTP sent to your email");
+    EXPECT_TRUE(login.loginButton()->isLoading()); // the operation waits out the two seconds
+
+    clock.advance(1999);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(navigator.routes.isEmpty());
+    clock.advance(1);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(navigator.currentRoute(), "/verify-otp");
+    const QVariantMap arguments = navigator.arguments();
+    EXPECT_EQ(arguments.keys(), (QStringList{"appSignature", "email", "phone"}));
+    EXPECT_EQ(arguments.value("email").toString(), "rina@example.com");
+    EXPECT_TRUE(arguments.value("phone").isNull());
+    EXPECT_TRUE(arguments.value("appSignature").isNull());
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+}
+
+TEST_F(AccountScreensTest, AWrongPasswordStaysOnTheFormWithTheServicesText)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
+    auth->setPhoneMode(false);
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret2"));
+    QCoro::waitFor(auth->login());
+    EXPECT_EQ(notices.errors(), QStringList{"Invalid email or password"});
+    EXPECT_TRUE(navigator.log.isEmpty());
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+}
+
+TEST_F(AccountScreensTest, ValidationStopsBeforeAnythingIsSent)
+{
+    const struct
+    {
+        bool registration;
+        bool phoneMode;
+        const char *name;
+        const char *contact;
+        const char *password;
+        const char *error;
+    } cases[] = {
+        {false, true, "", "   ", "pw", "Please enter phone number"},
+        {false, false, "", "  ", "pw", "Please enter email"},
+        {false, false, "", "a@b.co", "", "Please enter password"},
+        {true, false, "", "", "", "Please enter your name"},
+        {true, true, "Rina", " ", "secret1", "Please enter phone number"},
+        {true, false, "Rina", "", "secret1", "Please enter email"},
+        {true, false, "Rina", "a@b.co", "12345", "Password must be at least 6 characters"},
+        {true, false, "Rina", "a@b.co", "     ", "Password must be at least 6 characters"},
+    };
+    for (const auto &c : cases) {
+        notices.notices.clear();
+        auth->setPhoneMode(c.phoneMode);
+        auth->nameController()->setText(QString::fromUtf8(c.name));
+        (c.phoneMode ? auth->phoneController() : auth->emailController())
+            ->setText(QString::fromUtf8(c.contact));
+        auth->passwordController()->setText(QString::fromUtf8(c.password));
+        if (c.registration) {
+            RegisterScreen form(auth);
+            QTest::mouseClick(form.registerButton(), Qt::LeftButton);
+        } else {
+            LoginScreen form(auth);
+            QTest::mouseClick(form.loginButton(), Qt::LeftButton);
+        }
+        EXPECT_EQ(notices.errors(), QStringList{c.error}) << c.error;
+        EXPECT_FALSE(auth->isLoading());
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Six blanks are a password of six characters.
+    auth->passwordController()->setText(QStringLiteral("      "));
+    QCoro::waitFor(auth->registerAccount());
+    EXPECT_EQ(server.count("/auth/register/email"), 1);
+    EXPECT_EQ(navigator.currentRoute(), "/verify-otp");
+}
+
+TEST_F(AccountScreensTest, ThePhoneFormSharesItsTextAndPassesNoAppSignatureOnTheDesktop)
+{
+    auth->setPhoneMode(true);
+    {
+        LoginScreen login(auth);
+        type(login.phoneEdit(), QStringLiteral(" 01712345678 "));
+        type(login.passwordEdit(), QStringLiteral("secret1"));
+    }
+    RegisterScreen form(auth);
+    EXPECT_EQ(form.phoneEdit()->text(), " 01712345678 ");
+    EXPECT_EQ(form.passwordEdit()->text(), "secret1");
+    EXPECT_FALSE(form.emailEdit()->isVisibleTo(&form));
+    type(form.nameEdit(), QStringLiteral("Karim"));
+    QTest::mouseClick(form.registerButton(), Qt::LeftButton);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(server.requests().last().body,
+              R"({"name":"Karim","phone":"01712345678","password":"secret1"})");
+    EXPECT_EQ(notices.lastSuccess(), "OTP sent to your phone");
+    const QVariantMap arguments = navigator.arguments();
+    EXPECT_EQ(arguments.value("phone").toString(), "01712345678");
+    EXPECT_TRUE(arguments.contains("appSignature"));
+    EXPECT_TRUE(arguments.value("appSignature").isNull());
+
+    // The eye shows the password and hides it again.
+    EXPECT_EQ(form.passwordEdit()->echoMode(), QLineEdit::Password);
+    form.passwordEdit()->eyeAction()->trigger();
+    EXPECT_EQ(form.passwordEdit()->echoMode(), QLineEdit::Normal);
+    form.passwordEdit()->eyeAction()->trigger();
+    EXPECT_EQ(form.passwordEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST(ContactMaskTest, ShortContactsShowWholeLongerOnesMasked)
+{
+    const struct
+    {
+        const char *contact;
+        const char *shown;
+    } cases[] = {
+        {"0123456789", "012****789"},
+        {"012345678", "012345678"},
+        {"01712345678", "017****678"},
+        {"abc@domain.com", "abc@domain.com"},
+        {"abcd@domain.com", "abc****@domain.com"},
+        {"abcdef@x@y", "abc****@x"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatContact(QString::fromUtf8(c.contact)), c.shown) << c.contact;
+}
+
+class VerifyOtpScreenTest : public AccountScreensTest
+{
+protected:
+    // Opens the code screen as a registration by e-mail does.
+    std::unique_ptr<VerifyOtpScreen> openFor(const QString &email)
+    {
+        navigator.toNamed(QStringLiteral("/verify-otp"), {{"phone", QVariant()}, {"email", email}});
+        return std::make_unique<VerifyOtpScreen>();
+    }
+};
+
+TEST_F(VerifyOtpScreenTest, ResendOpensAt61SecondsAndRestartsTheCountdown)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"), false);
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    QPushButton *resend = screen->resendButton();
+    EXPECT_EQ(resend->text(), "Resend OTP in 60s");
+    EXPECT_FALSE(resend->isEnabled());
+    clock.advance(60'000);
+    EXPECT_EQ(resend->text(), "Resend OTP in 0s");
+    EXPECT_FALSE(resend->isEnabled());
+    clock.advance(1000);
+    EXPECT_EQ(resend->text(), "Resend OTP");
+    EXPECT_TRUE(resend->isEnabled());
+
+    screen->controller()->codeController()->setText(QStringLiteral("12"));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
+    EXPECT_EQ(notices.lastSuccess(), "OTP resent successfully");
+    EXPECT_EQ(server.count("/auth/resend-otp"), 1);
+    EXPECT_EQ(screen->codeField()->text(), QString());
+    EXPECT_EQ(resend->text(), "Resend OTP in 60s");
+    EXPECT_FALSE(resend->isEnabled());
+}
+
+TEST_F(VerifyOtpScreenTest, AFailedResendKeepsTheButtonEnabled)
+{
+    auto screen = openFor(QStringLiteral("nobody@example.com"));
+    clock.advance(61'000);
+    QTest::mouseClick(screen->resendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
+    EXPECT_EQ(notices.lastError(), "No pending verification for this contact");
+    EXPECT_TRUE(screen->resendButton()->isEnabled());
+}
+
+TEST_F(VerifyOtpScreenTest, ASecondCompletionWhileVerifyingSendsNothing)
+{
+    server.stall("POST", QStringLiteral("/auth/verify-otp"));
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    QTest::keyClicks(screen->codeField(), QStringLiteral("123456"));
+    ASSERT_TRUE(waitUntil([&] { return server.count("/auth/verify-otp") == 1; }));
+    EXPECT_FALSE(screen->verifyButton()->isEnabled());
+
+    // Complete the code again and press the (disabled) button: still one request.
+    screen->codeField()->setFocus();
+    QTest::keyClick(screen->codeField(), Qt::Key_Backspace);
+    QTest::keyClicks(screen->codeField(), QStringLiteral("7"));
+    screen->controller()->verifyOtp();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(server.count("/auth/verify-otp"), 1);
+}
+
+TEST_F(VerifyOtpScreenTest, ACodeWithABlankOrOfTheWrongLengthIsNotSent)
+{
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    for (const char *code : {" 12345", "12345", "1234567"}) {
+        screen->controller()->codeController()->setText(QString::fromLatin1(code));
+        QTest::mouseClick(screen->verifyButton(), Qt::LeftButton);
+        EXPECT_EQ(notices.lastError(), "Please enter 6-digit OTP") << code;
+    }
+    EXPECT_EQ(server.count("/auth/verify-otp"), 0);
+    // Six letters are typed and sent as they are.
+    screen->controller()->codeController()->setText(QStringLiteral("abcdef"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.count("/auth/verify-otp") == 1 && !screen->controller()->isLoading(); }));
+    EXPECT_EQ(server.requests().last().body, R"({"email":"rina@example.com","otp":"abcdef"})");
+    EXPECT_EQ(notices.lastError(), "Invalid or expired OTP");
+}
+
+TEST_F(VerifyOtpScreenTest, WithoutContactArgumentsTheLineIsEmptyAndTheCodeGoesAlone)
+{
+    server.answer("POST", "/auth/verify-otp", 400, {{"detail", "Email or phone is required"}});
+    navigator.toNamed(QStringLiteral("/verify-otp"), {});
+    VerifyOtpScreen screen;
+    EXPECT_EQ(screen.contactLabel()->text(), QString());
+    screen.controller()->codeController()->setText(QStringLiteral("123456"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.count("/auth/verify-otp") == 1 && !screen.controller()->isLoading(); }));
+    EXPECT_EQ(server.requests().last().body, R"({"otp":"123456"})");
+}
+
+// A keychain that refuses every read, as when the user dismisses the unlock prompt.
+class RefusingSecureStore : public SecureStore
+{
+public:
+    std::optional<QString> read(const QString &) override
+    {
+        throw SecureStoreError("The user dismissed the prompt");
+    }
+    void write(const QString &, const QString &) override {}
+    void remove(const QString &) override {}
+    void clear() override {}
+};
+
+TEST_F(AccountScreensTest, AKeychainThatRefusesTheReadMeansSignedOutNotACrash)
+{
+    RefusingSecureStore refusing;
+    Ports::setSecureStore(&refusing);
+    LogCapture log;
+    registry().remove<AuthController>();
+    auto *controller = registry().put<AuthController>();
+    EXPECT_FALSE(controller->isLoggedIn());
+
+    SplashScreen splash;
+    clock.advance(1300);
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Reading the sign-in state failed")));
+    Ports::setSecureStore(&secureStore);
+}
+
+TEST_F(AccountScreensTest, TheChoiceScreenSetsTheModeAndOpensTheForms)
+{
+    BeforeLoginScreen screen(auth);
+    QTest::mouseClick(screen.emailButton(), Qt::LeftButton);
+    EXPECT_FALSE(auth->isPhoneMode());
+    QTest::mouseClick(screen.phoneButton(), Qt::LeftButton);
+    EXPECT_TRUE(auth->isPhoneMode());
+    QTest::mouseClick(screen.forgotButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator.log, (QStringList{"toNamed /login", "toNamed /login", "toNamed /forgot-password"}));
+}
+
+} // namespace

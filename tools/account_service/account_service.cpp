@@ -1,0 +1,1154 @@
+#include "account_service.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUrl>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdio>
+
+// ---- helpers -------------------------------------------------------------------------------------
+
+struct AccountService::Account
+{
+    qint64 id = 0;
+    QString name;
+    QString email; // empty: none
+    QString phone; // empty: none
+    QString passwordRecord;
+    bool emailVerified = false;
+    bool phoneVerified = false;
+    QString authMethod;
+    bool isAdmin = false;
+    QString profileImageUrl;
+    QString createdAt;
+};
+
+// A refusal with its status and "detail", thrown by the handlers and turned into the answer.
+class AccountService::Refusal
+{
+public:
+    Refusal(int status, QString detail) : status(status), detail(std::move(detail)) {}
+    int status;
+    QString detail;
+};
+
+namespace {
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+AccountService::Reply answer(int status, const QJsonObject &object)
+{
+    return {status, json(object), "application/json", {}};
+}
+
+AccountService::Reply detail(int status, const QString &text)
+{
+    return answer(status, {{QStringLiteral("detail"), text}});
+}
+
+QString sha256Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+QString randomToken()
+{
+    return QString::fromLatin1(
+        randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// A text value of the body, trimmed; empty when absent or not text.
+QString textOf(const QJsonObject &body, const char *key)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    return value.isString() ? value.toString().trimmed() : QString();
+}
+
+// A password exactly as typed.
+QString passwordOf(const QJsonObject &body, const char *key)
+{
+    const QJsonValue value = body.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+QString normalEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+bool plausibleEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    return email.size() <= 254 && pattern.match(email).hasMatch();
+}
+
+QString normalPhone(const QString &phone)
+{
+    QString out = phone.trimmed();
+    out.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    return out;
+}
+
+bool plausiblePhone(const QString &phone)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\+?\d{6,15}$)"));
+    return pattern.match(phone).hasMatch();
+}
+
+QString html(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString isoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+bool isLoopbackRedirect(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.port() <= 0)
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1");
+}
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
+    }
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString qtext(const SQLite::Column &column)
+{
+    return column.isNull() ? QString() : QString::fromStdString(column.getString());
+}
+
+} // namespace
+
+// ---- set-up --------------------------------------------------------------------------------------
+
+AccountService::AccountService(Options options) : m_options(std::move(options))
+{
+    m_db = std::make_unique<SQLite::Database>(utf8(m_options.databasePath),
+                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    m_db->exec("PRAGMA foreign_keys=ON");
+    initSchema();
+}
+
+AccountService::AccountService() : AccountService(Options()) {}
+
+AccountService::~AccountService() = default;
+
+void AccountService::initSchema()
+{
+    m_db->exec(R"(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  email TEXT UNIQUE,
+  phone TEXT UNIQUE,
+  password TEXT,
+  email_verified INTEGER NOT NULL DEFAULT 0,
+  phone_verified INTEGER NOT NULL DEFAULT 0,
+  auth_method TEXT NOT NULL,
+  is_admin INTEGER NOT NULL DEFAULT 0,
+  profile_image_url TEXT,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS codes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  contact TEXT NOT NULL,
+  purpose TEXT NOT NULL,
+  code_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  tries_left INTEGER NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS tokens (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS reset_tokens (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS proven_contacts (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  contact TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, contact));
+CREATE TABLE IF NOT EXISTS backups (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  document BLOB NOT NULL,
+  updated_at TEXT NOT NULL,
+  file_size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS google_codes (
+  code_hash TEXT PRIMARY KEY,
+  email TEXT NOT NULL,
+  name TEXT NOT NULL,
+  challenge TEXT NOT NULL,
+  redirect_uri TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0);
+)");
+}
+
+quint16 AccountService::listen(const QHostAddress &address, quint16 port)
+{
+    m_server = std::make_unique<QHttpServer>();
+    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        Request r{methodName(request.method()),   request.url().path(),          QUrlQuery(request.url()),
+                  request.value("Authorization"), request.value("Content-Type"), request.body()};
+        const Reply reply = handle(r);
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeHeader("Cache-Control", "no-store");
+        for (const auto &header : reply.headers)
+            responder.writeHeader(header.first, header.second);
+        responder.writeBody(reply.body);
+    });
+    m_port = m_server->listen(address, port);
+    return m_port;
+}
+
+QString AccountService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+qint64 AccountService::nowMs() const
+{
+    return m_options.now().toMSecsSinceEpoch();
+}
+
+// ---- dispatch ------------------------------------------------------------------------------------
+
+AccountService::Reply AccountService::handle(const Request &request)
+{
+    Reply reply;
+    try {
+        reply = route(request);
+    } catch (const Refusal &refusal) {
+        reply = detail(refusal.status, refusal.detail);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "account service error:" << e.what();
+        reply = detail(500, QStringLiteral("Internal server error"));
+    }
+    // Method, path and status only: bodies carry passwords, codes and tokens.
+    qInfo().noquote() << request.method << request.path << reply.status;
+    return reply;
+}
+
+AccountService::Reply AccountService::route(const Request &request)
+{
+    const QByteArray &method = request.method;
+    const QString &path = request.path;
+
+    if (path == QLatin1String("/o/oauth2/v2/auth")) {
+        if (method == "GET")
+            return authorisationPage(request);
+        if (method == "POST")
+            return authorisationAnswer(request);
+        return detail(405, QStringLiteral("Method Not Allowed"));
+    }
+    if (path == QLatin1String("/auth/app/version") && method == "GET") {
+        return answer(200, {{"latest_version", m_options.latestVersion},
+                            {"download_url", m_options.downloadUrl},
+                            {"force_update", false},
+                            {"release_notes", QString()}});
+    }
+
+    if (request.body.size() > m_options.maxBodyBytes)
+        return detail(413, QStringLiteral("Request too large"));
+    QJsonObject body;
+    if (!request.body.isEmpty() && method != "GET") {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return detail(400, QStringLiteral("The request body must be a JSON object"));
+        body = document.object();
+    }
+
+    struct Open
+    {
+        const char *method;
+        const char *path;
+        std::function<Reply(const QJsonObject &)> run;
+    };
+    const Open open[] = {
+        {"POST", "/auth/register/email", [&](const QJsonObject &b) { return registerAccount(b, false); }},
+        {"POST", "/auth/register/phone", [&](const QJsonObject &b) { return registerAccount(b, true); }},
+        {"POST", "/auth/login/email", [&](const QJsonObject &b) { return login(b, false); }},
+        {"POST", "/auth/login/phone", [&](const QJsonObject &b) { return login(b, true); }},
+        {"POST", "/auth/verify-otp", [&](const QJsonObject &b) { return verifyOtp(b); }},
+        {"POST", "/auth/resend-otp", [&](const QJsonObject &b) { return resendOtp(b); }},
+        {"POST", "/auth/password/forgot", [&](const QJsonObject &b) { return forgotPassword(b); }},
+        {"POST", "/auth/password/verify-otp", [&](const QJsonObject &b) { return verifyForgotOtp(b); }},
+        {"POST", "/auth/password/reset", [&](const QJsonObject &b) { return resetPassword(b); }},
+        {"POST", "/auth/google/desktop", [&](const QJsonObject &b) { return googleDesktop(b); }},
+    };
+    for (const auto &call : open)
+        if (method == call.method && path == QLatin1String(call.path))
+            return call.run(body);
+
+    struct Signed
+    {
+        const char *method;
+        const char *path;
+        std::function<Reply(const Account &)> run;
+    };
+    const Signed withToken[] = {
+        {"POST", "/auth/send-verification-otp", [&](const Account &a) { return sendVerificationOtp(a); }},
+        {"POST", "/auth/send-update-otp", [&](const Account &a) { return sendUpdateOtp(a, body); }},
+        {"GET", "/auth/profile", [&](const Account &a) { return answer(200, userJson(a)); }},
+        {"PUT", "/auth/profile/update", [&](const Account &a) { return updateProfile(a, body); }},
+        {"DELETE", "/auth/account/delete", [&](const Account &a) { return deleteAccount(a); }},
+        {"POST", "/auth/password/change", [&](const Account &a) { return changePassword(a, body); }},
+        {"POST", "/auth/password/set", [&](const Account &a) { return setPassword(a, body); }},
+        {"POST", "/backup/upload", [&](const Account &a) { return uploadBackup(a, request.body); }},
+        {"GET", "/backup/download", [&](const Account &a) { return downloadBackup(a); }},
+        {"GET", "/backup/status", [&](const Account &a) { return backupStatus(a); }},
+    };
+    for (const auto &call : withToken)
+        if (method == call.method && path == QLatin1String(call.path))
+            return call.run(requireToken(request));
+
+    return detail(404, QStringLiteral("Not Found"));
+}
+
+// ---- accounts ------------------------------------------------------------------------------------
+
+std::optional<AccountService::Account> AccountService::accountById(qint64 id) const
+{
+    SQLite::Statement query(
+        *m_db, "SELECT id, name, email, phone, password, email_verified, phone_verified, "
+               "auth_method, is_admin, profile_image_url, created_at FROM accounts WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    if (!query.executeStep())
+        return std::nullopt;
+    Account a;
+    a.id = query.getColumn(0).getInt64();
+    a.name = qtext(query.getColumn(1));
+    a.email = qtext(query.getColumn(2));
+    a.phone = qtext(query.getColumn(3));
+    a.passwordRecord = qtext(query.getColumn(4));
+    a.emailVerified = query.getColumn(5).getInt() != 0;
+    a.phoneVerified = query.getColumn(6).getInt() != 0;
+    a.authMethod = qtext(query.getColumn(7));
+    a.isAdmin = query.getColumn(8).getInt() != 0;
+    a.profileImageUrl = qtext(query.getColumn(9));
+    a.createdAt = qtext(query.getColumn(10));
+    return a;
+}
+
+std::optional<AccountService::Account> AccountService::accountByContact(const QString &column,
+                                                                        const QString &value) const
+{
+    // `column` is one of two fixed names, never user input.
+    const std::string sql = column == QLatin1String("email") ? "SELECT id FROM accounts WHERE email = ?"
+                                                             : "SELECT id FROM accounts WHERE phone = ?";
+    SQLite::Statement query(*m_db, sql);
+    query.bind(1, utf8(value));
+    if (!query.executeStep())
+        return std::nullopt;
+    return accountById(query.getColumn(0).getInt64());
+}
+
+AccountService::Account AccountService::requireToken(const Request &request) const
+{
+    const QByteArray header = request.authorization.trimmed();
+    if (!header.startsWith("Bearer ") || header.size() <= 7)
+        throw Refusal(401, QStringLiteral("Not authenticated"));
+    const QByteArray token = header.mid(7).trimmed();
+    SQLite::Statement query(*m_db, "SELECT account_id FROM tokens WHERE token_hash = ?");
+    query.bind(1, utf8(sha256Hex(token)));
+    if (!query.executeStep())
+        throw Refusal(401, QStringLiteral("Invalid or expired token"));
+    const auto account = accountById(query.getColumn(0).getInt64());
+    if (!account)
+        throw Refusal(401, QStringLiteral("Invalid or expired token"));
+    return *account;
+}
+
+QJsonObject AccountService::userJson(const Account &a) const
+{
+    auto orNull = [](const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); };
+    return {{"id", a.id},
+            {"name", a.name},
+            {"email", orNull(a.email)},
+            {"phone", orNull(a.phone)},
+            {"email_verified", a.emailVerified},
+            {"phone_verified", a.phoneVerified},
+            {"auth_method", a.authMethod},
+            {"is_admin", a.isAdmin},
+            {"profile_image_url", orNull(a.profileImageUrl)},
+            {"created_at", a.createdAt}};
+}
+
+AccountService::Reply AccountService::signedIn(qint64 accountId)
+{
+    const QString token = randomToken();
+    SQLite::Statement insert(*m_db,
+                             "INSERT INTO tokens (token_hash, account_id, created_at) VALUES (?, ?, ?)");
+    insert.bind(1, utf8(sha256Hex(token.toLatin1())));
+    insert.bind(2, static_cast<int64_t>(accountId));
+    insert.bind(3, static_cast<int64_t>(nowMs()));
+    insert.exec();
+    const auto account = accountById(accountId);
+    return answer(200, {{"access_token", token}, {"token_type", "bearer"}, {"user", userJson(*account)}});
+}
+
+QString AccountService::hashPassword(const QString &password) const
+{
+    const QByteArray salt = randomBytes(16);
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                              salt, m_options.passwordIterations, 32);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(m_options.passwordIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+bool AccountService::passwordMatches(const QString &password, const QString &record) const
+{
+    const QStringList parts = record.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    const int iterations = parts[1].toInt();
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    if (iterations <= 0 || salt.isEmpty() || expected.isEmpty())
+        return false;
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                              salt, iterations, quint64(expected.size()));
+    return constantTimeEquals(key, expected);
+}
+
+QString AccountService::passwordRecordFor(const QString &contact) const
+{
+    const bool email = contact.contains(QLatin1Char('@'));
+    const auto account = email ? accountByContact(QStringLiteral("email"), normalEmail(contact))
+                               : accountByContact(QStringLiteral("phone"), normalPhone(contact));
+    return account ? account->passwordRecord : QString();
+}
+
+// ---- one-time codes ------------------------------------------------------------------------------
+
+QString AccountService::issueCode(qint64 accountId, const QString &contact, const QString &purpose)
+{
+    // A new code replaces the earlier ones of the same contact and purpose.
+    SQLite::Statement retire(*m_db,
+                             "UPDATE codes SET used = 1 WHERE contact = ? AND purpose = ? AND used = 0");
+    retire.bind(1, utf8(contact));
+    retire.bind(2, utf8(purpose));
+    retire.exec();
+
+    const QString code =
+        QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
+    SQLite::Statement insert(*m_db, "INSERT INTO codes (account_id, contact, purpose, code_hash, expires_at, "
+                                    "tries_left) VALUES (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, static_cast<int64_t>(accountId));
+    insert.bind(2, utf8(contact));
+    insert.bind(3, utf8(purpose));
+    insert.bind(4, utf8(sha256Hex((contact + QLatin1Char('|') + code).toUtf8())));
+    insert.bind(5, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
+    insert.bind(6, m_options.codeTries);
+    insert.exec();
+
+    static const QHash<QString, QString> purposes = {
+        {QStringLiteral("verify"), QStringLiteral("verification")},
+        {QStringLiteral("update"), QStringLiteral("contact change")},
+        {QStringLiteral("reset"), QStringLiteral("password reset")}};
+    const OutboxMessage message{m_options.now(), contact, purposes.value(purpose, purpose), code};
+    m_outbox.append(message);
+    const QString line = QStringLiteral("%1  to %2  code %3  (%4, valid %5 min)")
+                             .arg(message.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                  message.to, message.code, message.purpose)
+                             .arg(m_options.codeLifetimeSeconds / 60);
+    if (m_options.printOutbox) {
+        std::fprintf(stdout, "[outbox] %s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    if (!m_options.outboxPath.isEmpty()) {
+        QFile file(m_options.outboxPath);
+        if (file.open(QIODevice::Append | QIODevice::Text)) {
+            file.write(line.toUtf8() + '\n');
+        } else {
+            qWarning().noquote() << "outbox file cannot be written:" << m_options.outboxPath;
+        }
+    }
+    emit codeSent(message);
+    return code;
+}
+
+QString AccountService::lastCodeFor(const QString &contact) const
+{
+    for (auto it = m_outbox.crbegin(); it != m_outbox.crend(); ++it)
+        if (it->to == contact)
+            return it->code;
+    return {};
+}
+
+qint64 AccountService::consumeCode(const QString &contact, const QStringList &purposes, const QString &code)
+{
+    const std::string sql =
+        purposes.size() == 1
+            ? "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM codes "
+              "WHERE contact = ? AND used = 0 AND purpose = ? ORDER BY id DESC LIMIT 1"
+            : "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM codes "
+              "WHERE contact = ? AND used = 0 AND purpose IN (?, ?) ORDER BY id DESC LIMIT 1";
+    SQLite::Statement query(*m_db, sql);
+    query.bind(1, utf8(contact));
+    for (int i = 0; i < purposes.size() && i < 2; ++i)
+        query.bind(2 + i, utf8(purposes[i]));
+    if (!query.executeStep())
+        throw Refusal(400, QStringLiteral("Invalid or expired OTP"));
+    const qint64 id = query.getColumn(0).getInt64();
+    const qint64 accountId = query.getColumn(1).getInt64();
+    const QString stored = qtext(query.getColumn(2));
+    const qint64 expiresAt = query.getColumn(3).getInt64();
+    const int triesLeft = query.getColumn(4).getInt();
+
+    if (expiresAt <= nowMs())
+        throw Refusal(400, QStringLiteral("OTP has expired. Please request a new one"));
+    if (triesLeft <= 0)
+        throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
+    const QString given = sha256Hex((contact + QLatin1Char('|') + code.trimmed()).toUtf8());
+    if (!constantTimeEquals(given.toLatin1(), stored.toLatin1())) {
+        SQLite::Statement spend(*m_db, "UPDATE codes SET tries_left = tries_left - 1 WHERE id = ?");
+        spend.bind(1, static_cast<int64_t>(id));
+        spend.exec();
+        if (triesLeft - 1 <= 0)
+            throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
+        throw Refusal(400, QStringLiteral("Invalid OTP. %1 attempts left").arg(triesLeft - 1));
+    }
+    SQLite::Statement use(*m_db, "UPDATE codes SET used = 1 WHERE id = ?");
+    use.bind(1, static_cast<int64_t>(id));
+    use.exec();
+    return accountId;
+}
+
+// ---- the calls -----------------------------------------------------------------------------------
+
+AccountService::Reply AccountService::registerAccount(const QJsonObject &body, bool byPhone)
+{
+    const QString name = textOf(body, "name");
+    const QString password = passwordOf(body, "password");
+    const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
+    const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
+    if (name.isEmpty())
+        return detail(400, QStringLiteral("Name is required"));
+    if (name.size() > 100)
+        return detail(400, QStringLiteral("Name is too long"));
+    if (byPhone ? !plausiblePhone(contact) : !plausibleEmail(contact))
+        return detail(400, byPhone ? QStringLiteral("Invalid phone number")
+                                   : QStringLiteral("Invalid email address"));
+    if (password.size() < 6)
+        return detail(400, QStringLiteral("Password must be at least 6 characters"));
+    if (password.size() > 128)
+        return detail(400, QStringLiteral("Password is too long"));
+
+    SQLite::Transaction transaction(*m_db);
+    qint64 accountId = 0;
+    if (const auto existing = accountByContact(column, contact)) {
+        const bool verified = byPhone ? existing->phoneVerified : existing->emailVerified;
+        if (verified)
+            return detail(400, byPhone ? QStringLiteral("Phone number already registered")
+                                       : QStringLiteral("Email already registered"));
+        // An unconfirmed registration may be started again, e.g. after a lost code.
+        SQLite::Statement update(*m_db, "UPDATE accounts SET name = ?, password = ? WHERE id = ?");
+        update.bind(1, utf8(name));
+        update.bind(2, utf8(hashPassword(password)));
+        update.bind(3, static_cast<int64_t>(existing->id));
+        update.exec();
+        accountId = existing->id;
+    } else {
+        SQLite::Statement insert(
+            *m_db, byPhone ? "INSERT INTO accounts (name, phone, password, auth_method, created_at) "
+                             "VALUES (?, ?, ?, 'phone', ?)"
+                           : "INSERT INTO accounts (name, email, password, auth_method, created_at) "
+                             "VALUES (?, ?, ?, 'email', ?)");
+        insert.bind(1, utf8(name));
+        insert.bind(2, utf8(contact));
+        insert.bind(3, utf8(hashPassword(password)));
+        insert.bind(4, utf8(isoUtc(m_options.now())));
+        insert.exec();
+        accountId = m_db->getLastInsertRowid();
+    }
+    issueCode(accountId, contact, QStringLiteral("verify"));
+    transaction.commit();
+    return answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
+                        {byPhone ? "phone" : "email", contact}});
+}
+
+AccountService::Reply AccountService::login(const QJsonObject &body, bool byPhone)
+{
+    const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
+    const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
+    const QString password = passwordOf(body, "password");
+    const QString refused = byPhone ? QStringLiteral("Invalid phone number or password")
+                                    : QStringLiteral("Invalid email or password");
+    const auto account = accountByContact(column, contact);
+    if (!account || contact.isEmpty())
+        return detail(401, refused);
+    if (account->passwordRecord.isEmpty())
+        return detail(
+            401, QStringLiteral("This account signs in with Google. Set a password in the profile first"));
+    if (!passwordMatches(password, account->passwordRecord))
+        return detail(401, refused);
+    const bool verified = byPhone ? account->phoneVerified : account->emailVerified;
+    if (!verified) {
+        issueCode(account->id, contact, QStringLiteral("verify"));
+        return detail(403, byPhone ? QStringLiteral("Phone not verified. OTP sent to your phone")
+                                   : QStringLiteral("Email not verified. OTP sent to your email"));
+    }
+    return signedIn(account->id);
+}
+
+AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
+{
+    const QString otp = textOf(body, "otp");
+    const QString phone = normalPhone(textOf(body, "phone"));
+    const QString email = normalEmail(textOf(body, "email"));
+    const QString contact = !phone.isEmpty() ? phone : email;
+    if (contact.isEmpty())
+        return detail(400, QStringLiteral("Email or phone is required"));
+    if (otp.isEmpty())
+        return detail(400, QStringLiteral("OTP is required"));
+
+    // Look the purpose up first, since a wrong code must still spend a try.
+    SQLite::Statement kind(*m_db, "SELECT purpose FROM codes WHERE contact = ? AND used = 0 AND purpose IN "
+                                  "('verify', 'update') ORDER BY id DESC LIMIT 1");
+    kind.bind(1, utf8(contact));
+    const QString purpose = kind.executeStep() ? qtext(kind.getColumn(0)) : QString();
+
+    // A wrong code spends its try whatever happens next, so the check runs before the transaction.
+    const qint64 accountId = consumeCode(contact, {QStringLiteral("verify"), QStringLiteral("update")}, otp);
+    SQLite::Transaction transaction(*m_db);
+    if (purpose == QLatin1String("update")) {
+        // The new contact is proven; the profile update that follows may now take it.
+        SQLite::Statement prove(*m_db,
+                                "INSERT OR REPLACE INTO proven_contacts (account_id, contact, expires_at) "
+                                "VALUES (?, ?, ?)");
+        prove.bind(1, static_cast<int64_t>(accountId));
+        prove.bind(2, utf8(contact));
+        prove.bind(3, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
+        prove.exec();
+    } else {
+        SQLite::Statement verify(*m_db,
+                                 contact == phone && !phone.isEmpty()
+                                     ? "UPDATE accounts SET phone_verified = 1 WHERE id = ? AND phone = ?"
+                                     : "UPDATE accounts SET email_verified = 1 WHERE id = ? AND email = ?");
+        verify.bind(1, static_cast<int64_t>(accountId));
+        verify.bind(2, utf8(contact));
+        verify.exec();
+    }
+    Reply reply = signedIn(accountId);
+    transaction.commit();
+    return reply;
+}
+
+AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
+{
+    const QString phone = normalPhone(textOf(body, "phone"));
+    const QString email = normalEmail(textOf(body, "email"));
+    const QString contact = !phone.isEmpty() ? phone : email;
+    if (contact.isEmpty())
+        return detail(400, QStringLiteral("Email or phone is required"));
+    SQLite::Statement pending(*m_db, "SELECT account_id, purpose FROM codes WHERE contact = ? AND purpose IN "
+                                     "('verify', 'update') ORDER BY id DESC LIMIT 1");
+    pending.bind(1, utf8(contact));
+    if (!pending.executeStep())
+        return detail(404, QStringLiteral("No pending verification for this contact"));
+    const qint64 accountId = pending.getColumn(0).getInt64();
+    const QString purpose = qtext(pending.getColumn(1));
+    if (purpose == QLatin1String("verify")) {
+        const auto account = accountById(accountId);
+        const bool verified =
+            account && (contact == account->phone ? account->phoneVerified : account->emailVerified);
+        if (verified)
+            return detail(400, QStringLiteral("Already verified. Please login"));
+    }
+    SQLite::Transaction transaction(*m_db);
+    issueCode(accountId, contact, purpose);
+    transaction.commit();
+    return answer(200, {{"message", "OTP resent successfully"}});
+}
+
+AccountService::Reply AccountService::sendVerificationOtp(const Account &account)
+{
+    SQLite::Transaction transaction(*m_db);
+    int sent = 0;
+    if (!account.email.isEmpty() && !account.emailVerified) {
+        issueCode(account.id, account.email, QStringLiteral("verify"));
+        ++sent;
+    }
+    if (!account.phone.isEmpty() && !account.phoneVerified) {
+        issueCode(account.id, account.phone, QStringLiteral("verify"));
+        ++sent;
+    }
+    transaction.commit();
+    if (sent == 0)
+        return detail(400, QStringLiteral("Your contacts are already verified"));
+    return answer(200, {{"message", "OTP sent successfully"}});
+}
+
+AccountService::Reply AccountService::sendUpdateOtp(const Account &account, const QJsonObject &body)
+{
+    const QString email = normalEmail(textOf(body, "email"));
+    const QString phone = normalPhone(textOf(body, "phone"));
+    if (email.isEmpty() && phone.isEmpty())
+        return detail(400, QStringLiteral("Email or phone is required"));
+    if (!email.isEmpty()) {
+        if (!plausibleEmail(email))
+            return detail(400, QStringLiteral("Invalid email address"));
+        const auto other = accountByContact(QStringLiteral("email"), email);
+        if (other && other->id != account.id)
+            return detail(400, QStringLiteral("Email already in use"));
+    }
+    if (!phone.isEmpty()) {
+        if (!plausiblePhone(phone))
+            return detail(400, QStringLiteral("Invalid phone number"));
+        const auto other = accountByContact(QStringLiteral("phone"), phone);
+        if (other && other->id != account.id)
+            return detail(400, QStringLiteral("Phone number already in use"));
+    }
+    SQLite::Transaction transaction(*m_db);
+    if (!email.isEmpty())
+        issueCode(account.id, email, QStringLiteral("update"));
+    if (!phone.isEmpty())
+        issueCode(account.id, phone, QStringLiteral("update"));
+    transaction.commit();
+    return answer(200, {{"message", "OTP sent for verification"}});
+}
+
+AccountService::Reply AccountService::updateProfile(const Account &account, const QJsonObject &body)
+{
+    auto proven = [&](const QString &contact) {
+        SQLite::Statement query(
+            *m_db, "SELECT 1 FROM proven_contacts WHERE account_id = ? AND contact = ? AND expires_at > ?");
+        query.bind(1, static_cast<int64_t>(account.id));
+        query.bind(2, utf8(contact));
+        query.bind(3, static_cast<int64_t>(nowMs()));
+        return query.executeStep();
+    };
+    SQLite::Transaction transaction(*m_db);
+    if (body.contains(QLatin1String("name"))) {
+        const QString name = textOf(body, "name");
+        if (name.isEmpty())
+            return detail(400, QStringLiteral("Name cannot be empty"));
+        if (name.size() > 100)
+            return detail(400, QStringLiteral("Name is too long"));
+        SQLite::Statement update(*m_db, "UPDATE accounts SET name = ? WHERE id = ?");
+        update.bind(1, utf8(name));
+        update.bind(2, static_cast<int64_t>(account.id));
+        update.exec();
+    }
+    struct ContactChange
+    {
+        const char *key;
+        QString value;
+        QString current;
+        const char *sql;
+        const char *unproven;
+    };
+    const ContactChange changes[] = {
+        {"email", normalEmail(textOf(body, "email")), account.email,
+         "UPDATE accounts SET email = ?, email_verified = 1 WHERE id = ?",
+         "Verify the new email with an OTP first"},
+        {"phone", normalPhone(textOf(body, "phone")), account.phone,
+         "UPDATE accounts SET phone = ?, phone_verified = 1 WHERE id = ?",
+         "Verify the new phone number with an OTP first"},
+    };
+    for (const auto &change : changes) {
+        if (change.value.isEmpty() || change.value == change.current)
+            continue;
+        if (!proven(change.value))
+            return detail(400, QString::fromLatin1(change.unproven));
+        const auto other = accountByContact(QString::fromLatin1(change.key), change.value);
+        if (other && other->id != account.id)
+            return detail(400, QStringLiteral("Already in use by another account"));
+        SQLite::Statement update(*m_db, change.sql);
+        update.bind(1, utf8(change.value));
+        update.bind(2, static_cast<int64_t>(account.id));
+        update.exec();
+        SQLite::Statement forget(*m_db, "DELETE FROM proven_contacts WHERE account_id = ? AND contact = ?");
+        forget.bind(1, static_cast<int64_t>(account.id));
+        forget.bind(2, utf8(change.value));
+        forget.exec();
+    }
+    if (body.contains(QLatin1String("profile_image_url"))) {
+        const QString url = textOf(body, "profile_image_url");
+        const QUrl parsed(url);
+        if (!url.isEmpty() && (!parsed.isValid() || (parsed.scheme() != QLatin1String("http") &&
+                                                     parsed.scheme() != QLatin1String("https"))))
+            return detail(400, QStringLiteral("The image address must be an http or https address"));
+        SQLite::Statement update(*m_db, "UPDATE accounts SET profile_image_url = ? WHERE id = ?");
+        if (url.isEmpty())
+            update.bind(1);
+        else
+            update.bind(1, utf8(url));
+        update.bind(2, static_cast<int64_t>(account.id));
+        update.exec();
+    }
+    transaction.commit();
+    return answer(200, userJson(*accountById(account.id)));
+}
+
+AccountService::Reply AccountService::deleteAccount(const Account &account)
+{
+    SQLite::Statement remove(*m_db, "DELETE FROM accounts WHERE id = ?");
+    remove.bind(1, static_cast<int64_t>(account.id));
+    remove.exec();
+    return answer(200, {{"message", "Account deleted successfully"}});
+}
+
+AccountService::Reply AccountService::forgotPassword(const QJsonObject &body)
+{
+    const QString phone = normalPhone(textOf(body, "phone"));
+    const QString email = normalEmail(textOf(body, "email"));
+    const bool byPhone = !phone.isEmpty();
+    const QString contact = byPhone ? phone : email;
+    if (contact.isEmpty())
+        return detail(400, QStringLiteral("Email or phone is required"));
+    const auto account =
+        accountByContact(byPhone ? QStringLiteral("phone") : QStringLiteral("email"), contact);
+    if (!account)
+        return detail(404, byPhone ? QStringLiteral("No account found with this phone number")
+                                   : QStringLiteral("No account found with this email"));
+    SQLite::Transaction transaction(*m_db);
+    issueCode(account->id, contact, QStringLiteral("reset"));
+    transaction.commit();
+    return answer(200, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"}});
+}
+
+AccountService::Reply AccountService::verifyForgotOtp(const QJsonObject &body)
+{
+    const QString phone = normalPhone(textOf(body, "phone"));
+    const QString email = normalEmail(textOf(body, "email"));
+    const QString contact = !phone.isEmpty() ? phone : email;
+    if (contact.isEmpty())
+        return detail(400, QStringLiteral("Email or phone is required"));
+    const qint64 accountId = consumeCode(contact, {QStringLiteral("reset")}, textOf(body, "otp"));
+    SQLite::Transaction transaction(*m_db);
+    const QString resetToken = randomToken();
+    SQLite::Statement insert(
+        *m_db, "INSERT INTO reset_tokens (token_hash, account_id, expires_at) VALUES (?, ?, ?)");
+    insert.bind(1, utf8(sha256Hex(resetToken.toLatin1())));
+    insert.bind(2, static_cast<int64_t>(accountId));
+    insert.bind(3, static_cast<int64_t>(nowMs() + qint64(m_options.resetTokenLifetimeSeconds) * 1000));
+    insert.exec();
+    transaction.commit();
+    return answer(200, {{"message", "OTP verified"}, {"reset_token", resetToken}});
+}
+
+namespace {
+
+// The rules of a new password; an empty answer when it passes.
+QString newPasswordProblem(const QString &password, const QString &confirmation)
+{
+    if (password.size() < 6)
+        return QStringLiteral("Password must be at least 6 characters");
+    if (password.size() > 128)
+        return QStringLiteral("Password is too long");
+    if (password != confirmation)
+        return QStringLiteral("Passwords do not match");
+    return {};
+}
+
+} // namespace
+
+AccountService::Reply AccountService::resetPassword(const QJsonObject &body)
+{
+    const QString resetToken = textOf(body, "reset_token");
+    SQLite::Statement query(*m_db, "SELECT account_id, expires_at FROM reset_tokens WHERE token_hash = ?");
+    query.bind(1, utf8(sha256Hex(resetToken.toLatin1())));
+    if (resetToken.isEmpty() || !query.executeStep() || query.getColumn(1).getInt64() <= nowMs())
+        return detail(400, QStringLiteral("Invalid or expired reset token"));
+    const qint64 accountId = query.getColumn(0).getInt64();
+    const QString problem =
+        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+    if (!problem.isEmpty())
+        return detail(400, problem);
+    SQLite::Transaction transaction(*m_db);
+    SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
+    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+    update.bind(2, static_cast<int64_t>(accountId));
+    update.exec();
+    // The reset ends every sign-in made with the old password.
+    for (const char *sql :
+         {"DELETE FROM reset_tokens WHERE account_id = ?", "DELETE FROM tokens WHERE account_id = ?"}) {
+        SQLite::Statement remove(*m_db, sql);
+        remove.bind(1, static_cast<int64_t>(accountId));
+        remove.exec();
+    }
+    transaction.commit();
+    return answer(200, {{"message", "Password reset successfully"}});
+}
+
+AccountService::Reply AccountService::changePassword(const Account &account, const QJsonObject &body)
+{
+    if (account.passwordRecord.isEmpty())
+        return detail(400, QStringLiteral("This account has no password yet. Set one first"));
+    if (!passwordMatches(passwordOf(body, "current_password"), account.passwordRecord))
+        return detail(400, QStringLiteral("Current password is incorrect"));
+    const QString problem =
+        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+    if (!problem.isEmpty())
+        return detail(400, problem);
+    SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
+    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+    update.bind(2, static_cast<int64_t>(account.id));
+    update.exec();
+    return answer(200, {{"message", "Password changed successfully"}});
+}
+
+AccountService::Reply AccountService::setPassword(const Account &account, const QJsonObject &body)
+{
+    if (!account.passwordRecord.isEmpty())
+        return detail(400, QStringLiteral("A password is already set. Use change password"));
+    const QString problem =
+        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+    if (!problem.isEmpty())
+        return detail(400, problem);
+    SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
+    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+    update.bind(2, static_cast<int64_t>(account.id));
+    update.exec();
+    return answer(200, {{"message", "Password set successfully"}});
+}
+
+// ---- browser sign-in -----------------------------------------------------------------------------
+
+AccountService::Reply AccountService::authorisationPage(const Request &request)
+{
+    const QUrlQuery &query = request.query;
+    const QString redirect = query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+    const QString challenge = query.queryItemValue(QStringLiteral("code_challenge"), QUrl::FullyDecoded);
+    const QString method = query.queryItemValue(QStringLiteral("code_challenge_method"));
+    const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    auto page = [](int status, const QString &body) {
+        const QString doc =
+            QStringLiteral(
+                "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tolven sign-in"
+                "</title><style>body{font-family:sans-serif;background:#f4f7f6;display:flex;"
+                "justify-content:center;padding-top:60px}form,.box{background:#fff;padding:28px;"
+                "border-radius:12px;box-shadow:0 2px 8px #0002;width:340px}input[type=text],"
+                "input[type=email]{width:100%;box-sizing:border-box;padding:10px;margin:6px 0 14px;"
+                "border:1px solid #ccc;border-radius:8px}button{padding:10px 18px;border:none;"
+                "border-radius:8px;margin-right:8px}.ok{background:#019764;color:#fff}"
+                "</style></head><body>%1</body></html>")
+                .arg(body);
+        return Reply{status, doc.toUtf8(), "text/html; charset=utf-8", {}};
+    };
+    if (!isLoopbackRedirect(QUrl(redirect)))
+        return page(
+            400, QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>The return address must be a "
+                                "loopback address with a port.</p></div>"));
+    if (method != QLatin1String("S256") || challenge.size() != 43)
+        return page(
+            400, QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>A PKCE S256 code challenge is "
+                                "required.</p></div>"));
+    const QString form =
+        QStringLiteral(
+            "<form method=\"post\" action=\"/o/oauth2/v2/auth\"><h3>Choose an account</h3>"
+            "<p>This page stands in for the Google account chooser of the local account service.</p>"
+            "<label>Email<input type=\"email\" name=\"email\" required></label>"
+            "<label>Name<input type=\"text\" name=\"name\" required></label>"
+            "<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">"
+            "<input type=\"hidden\" name=\"code_challenge\" value=\"%2\">"
+            "<input type=\"hidden\" name=\"state\" value=\"%3\">"
+            "<button class=\"ok\" name=\"decision\" value=\"allow\">Continue</button>"
+            "<button name=\"decision\" value=\"deny\" formnovalidate>Cancel</button></form>")
+            .arg(html(redirect), html(challenge), html(state));
+    return page(200, form);
+}
+
+AccountService::Reply AccountService::authorisationAnswer(const Request &request)
+{
+    QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
+    auto value = [&](const char *key) {
+        return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed();
+    };
+    QUrl redirect(value("redirect_uri"));
+    if (!isLoopbackRedirect(redirect))
+        return detail(400, QStringLiteral("The return address must be a loopback address"));
+    QUrlQuery back;
+    const QString state = value("state");
+    const QString email = normalEmail(value("email"));
+    const QString name = value("name");
+    const QString challenge = value("code_challenge");
+    if (value("decision") != QLatin1String("allow") || !plausibleEmail(email) || name.isEmpty() ||
+        challenge.size() != 43) {
+        back.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+    } else {
+        const QString code = randomToken();
+        SQLite::Statement insert(*m_db,
+                                 "INSERT INTO google_codes (code_hash, email, name, challenge, redirect_uri, "
+                                 "expires_at) VALUES (?, ?, ?, ?, ?, ?)");
+        insert.bind(1, utf8(sha256Hex(code.toLatin1())));
+        insert.bind(2, utf8(email));
+        insert.bind(3, utf8(name.left(100)));
+        insert.bind(4, utf8(challenge));
+        insert.bind(5, utf8(redirect.toString()));
+        insert.bind(6, static_cast<int64_t>(nowMs() + 5 * 60 * 1000));
+        insert.exec();
+        back.addQueryItem(QStringLiteral("code"), code);
+    }
+    if (!state.isEmpty())
+        back.addQueryItem(QStringLiteral("state"), state);
+    redirect.setQuery(back);
+    return Reply{302, QByteArray(), "text/plain", {{"Location", redirect.toEncoded()}}};
+}
+
+AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
+{
+    const QString code = textOf(body, "auth_code");
+    const QString redirect = textOf(body, "redirect_uri");
+    const QString verifier = textOf(body, "code_verifier");
+    SQLite::Statement query(*m_db,
+                            "SELECT email, name, challenge, redirect_uri, expires_at, used FROM google_codes "
+                            "WHERE code_hash = ?");
+    query.bind(1, utf8(sha256Hex(code.toLatin1())));
+    if (code.isEmpty() || !query.executeStep())
+        return detail(400, QStringLiteral("Invalid Google authorization code"));
+    const QString email = qtext(query.getColumn(0));
+    const QString name = qtext(query.getColumn(1));
+    const QString challenge = qtext(query.getColumn(2));
+    const QString expectedRedirect = qtext(query.getColumn(3));
+    const bool expired = query.getColumn(4).getInt64() <= nowMs();
+    const bool used = query.getColumn(5).getInt() != 0;
+    if (expired || used)
+        return detail(400, QStringLiteral("Google authorization code expired"));
+    if (QUrl(redirect) != QUrl(expectedRedirect))
+        return detail(400, QStringLiteral("redirect_uri does not match"));
+    const QByteArray derived = QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    if (verifier.size() < 43 || !constantTimeEquals(derived, challenge.toLatin1()))
+        return detail(400, QStringLiteral("Invalid code verifier"));
+
+    SQLite::Transaction transaction(*m_db);
+    SQLite::Statement spend(*m_db, "UPDATE google_codes SET used = 1 WHERE code_hash = ?");
+    spend.bind(1, utf8(sha256Hex(code.toLatin1())));
+    spend.exec();
+    qint64 accountId = 0;
+    if (const auto existing = accountByContact(QStringLiteral("email"), email)) {
+        accountId = existing->id;
+        // Google has confirmed the address.
+        SQLite::Statement verify(*m_db, "UPDATE accounts SET email_verified = 1 WHERE id = ?");
+        verify.bind(1, static_cast<int64_t>(accountId));
+        verify.exec();
+    } else {
+        SQLite::Statement insert(
+            *m_db, "INSERT INTO accounts (name, email, email_verified, auth_method, created_at) "
+                   "VALUES (?, ?, 1, 'google', ?)");
+        insert.bind(1, utf8(name));
+        insert.bind(2, utf8(email));
+        insert.bind(3, utf8(isoUtc(m_options.now())));
+        insert.exec();
+        accountId = m_db->getLastInsertRowid();
+    }
+    Reply reply = signedIn(accountId);
+    transaction.commit();
+    return reply;
+}
+
+// ---- backups -------------------------------------------------------------------------------------
+
+AccountService::Reply AccountService::uploadBackup(const Account &account, const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return detail(400, QStringLiteral("The backup must be one JSON object"));
+    const QString updated = isoUtc(m_options.now());
+    SQLite::Statement store(*m_db,
+                            "INSERT OR REPLACE INTO backups (account_id, document, updated_at, file_size) "
+                            "VALUES (?, ?, ?, ?)");
+    store.bind(1, static_cast<int64_t>(account.id));
+    store.bind(2, body.constData(), int(body.size()));
+    store.bind(3, utf8(updated));
+    store.bind(4, static_cast<int64_t>(body.size()));
+    store.exec();
+    return answer(200, {{"message", "Backup uploaded successfully"},
+                        {"last_updated", updated},
+                        {"file_size", qint64(body.size())}});
+}
+
+AccountService::Reply AccountService::downloadBackup(const Account &account)
+{
+    SQLite::Statement query(*m_db, "SELECT document FROM backups WHERE account_id = ?");
+    query.bind(1, static_cast<int64_t>(account.id));
+    if (!query.executeStep())
+        return detail(404, QStringLiteral("No backup found"));
+    const SQLite::Column column = query.getColumn(0);
+    return Reply{200,
+                 QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()),
+                 "application/json",
+                 {}};
+}
+
+AccountService::Reply AccountService::backupStatus(const Account &account)
+{
+    SQLite::Statement query(*m_db, "SELECT updated_at, file_size FROM backups WHERE account_id = ?");
+    query.bind(1, static_cast<int64_t>(account.id));
+    if (!query.executeStep())
+        return answer(200, {{"has_backup", false}, {"last_updated", QJsonValue()}, {"file_size", 0}});
+    return answer(200, {{"has_backup", true},
+                        {"last_updated", qtext(query.getColumn(0))},
+                        {"file_size", qint64(query.getColumn(1).getInt64())}});
+}
