@@ -65,16 +65,19 @@ void BM_Figures(benchmark::State &state)
 }
 
 // A sale as the sale screen posts it, with every reload it brings about: the shop's lists and
-// figures, the wallets, the income and expense book and the ledger, as when the home screen is up.
+// figures and, with the argument 1, the wallets, the income and expense book and the ledger, as when
+// the home screen is up.
 void BM_SalePosting(benchmark::State &state)
 {
     if (!bookLoaded(state))
         return;
     auto &db = AppDatabase::instance();
     auto &registry = ControllerRegistry::instance();
-    registry.put<WalletController>(true);
-    registry.put<TransactionController>();
-    registry.put<LedgerController>();
+    if (state.range(0) == 1) {
+        registry.put<WalletController>(true);
+        registry.put<TransactionController>();
+        registry.put<LedgerController>();
+    }
     auto *shop = registry.put<PurchaseSalesController>();
     const QList<Product> products = shop->products();
     const QList<Party> customers = shop->customers();
@@ -102,7 +105,7 @@ void BM_SalePosting(benchmark::State &state)
 
 BENCHMARK(BM_LoadAllData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Figures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SalePosting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SalePosting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -5,33 +5,45 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
 const QString kActive = QStringLiteral("active");
 
-// A line as read in bulk, with what orders it: its document, then creation time and id, as the
-// query layer lists a document's lines.
-struct RawLine
-{
-    qint64 document = 0;
-    qint64 createdAt = 0;
-    qint64 id = 0;
-    TradeFigures::Line line;
-};
+using RawLine = TradeFigures::BulkLine;
 
+// Runs `sql` and hands each row's statement to `row`. The bulk reads run over hundreds of thousands of
+// rows; the plain interface skips the per-column objects of the wrapper.
+template <class Row> void forEachRow(SQLite::Database &db, const char *sql, Row row)
+{
+    sqlite3 *handle = db.getHandle();
+    sqlite3_stmt *raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(handle, rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        row(raw);
+    if (rc != SQLITE_DONE)
+        throw SQLite::Exception(handle, rc);
+}
+
+// Every line of one table: document id, creation time, id, product, quantity and unit price, in the
+// order of the query layer's lists of a document's lines.
 std::vector<RawLine> readLines(SQLite::Database &db, const char *sql)
 {
     std::vector<RawLine> raw;
-    SQLite::Statement query(db, sql);
-    while (query.executeStep())
-        raw.push_back({query.getColumn(0).getInt64(),
-                       query.getColumn(1).getInt64(),
-                       query.getColumn(2).getInt64(),
-                       {query.getColumn(3).getInt64(), query.getColumn(4).getDouble(),
-                        query.getColumn(5).getDouble()}});
+    forEachRow(db, sql, [&](sqlite3_stmt *row) {
+        raw.push_back(
+            {sqlite3_column_int64(row, 0),
+             sqlite3_column_int64(row, 1),
+             sqlite3_column_int64(row, 2),
+             {sqlite3_column_int64(row, 3), sqlite3_column_double(row, 4), sqlite3_column_double(row, 5)}});
+    });
     const auto byDocument = [](const RawLine &a, const RawLine &b) {
         return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
     };
@@ -39,19 +51,6 @@ std::vector<RawLine> readLines(SQLite::Database &db, const char *sql)
     if (!std::is_sorted(raw.begin(), raw.end(), byDocument))
         std::sort(raw.begin(), raw.end(), byDocument);
     return raw;
-}
-
-template <class Index>
-void buildIndex(const std::vector<RawLine> &raw, std::vector<TradeFigures::Line> &lines, Index &index)
-{
-    lines.reserve(raw.size());
-    index.reserve(qsizetype(raw.size() / 2));
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (i == 0 || raw[i].document != raw[i - 1].document)
-            index.insert(raw[i].document, {qsizetype(i), qsizetype(i)});
-        index[raw[i].document].second = qsizetype(i + 1);
-        lines.push_back(raw[i].line);
-    }
 }
 
 void addWholeQuantity(qint64 &sum, double quantity)
@@ -63,6 +62,44 @@ void addWholeQuantity(qint64 &sum, double quantity)
 }
 
 } // namespace
+
+void TradeFigures::DocumentIndex::build(const std::vector<BulkLine> &raw, std::vector<Line> &lines)
+{
+    lines.reserve(raw.size());
+    m_entries.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (i == 0 || raw[i].document != raw[i - 1].document)
+            m_entries.push_back({raw[i].document, qsizetype(i), qsizetype(i)});
+        m_entries.back().last = qsizetype(i + 1);
+        lines.push_back(raw[i].line);
+    }
+    // Document ids are mostly dense: a table by id finds them without a search.
+    m_dense.clear();
+    m_first = m_entries.empty() ? 0 : m_entries.front().id;
+    const qint64 span = m_entries.empty() ? 0 : m_entries.back().id - m_first + 1;
+    if (span > 0 && span <= qint64(m_entries.size()) * 4 + 1024) {
+        m_dense.assign(std::size_t(span), -1);
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_dense[std::size_t(m_entries[i].id - m_first)] = qsizetype(i);
+    }
+}
+
+std::pair<qsizetype, qsizetype> TradeFigures::DocumentIndex::find(qint64 id) const
+{
+    qsizetype at = -1;
+    if (!m_dense.empty()) {
+        if (id >= m_first && id - m_first < qint64(m_dense.size()))
+            at = m_dense[std::size_t(id - m_first)];
+    } else {
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                         [](const Entry &e, qint64 value) { return e.id < value; });
+        if (it != m_entries.end() && it->id == id)
+            at = it - m_entries.begin();
+    }
+    if (at < 0)
+        return {0, 0};
+    return {m_entries[std::size_t(at)].first, m_entries[std::size_t(at)].last};
+}
 
 TimeWindow TimeWindow::dayOf(const QDateTime &now)
 {
@@ -111,15 +148,15 @@ TradeFigures TradeFigures::read(AppDatabase &db)
 
     const std::vector<RawLine> sales = readLines(
         connection, "SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items");
-    buildIndex(sales, figures.m_saleLines, figures.m_saleIndex);
+    figures.m_saleIndex.build(sales, figures.m_saleLines);
     const std::vector<RawLine> returns = readLines(
         connection,
         "SELECT return_id, created_at, id, product_id, quantity, unit_price FROM product_return_items");
-    buildIndex(returns, figures.m_returnLines, figures.m_returnIndex);
+    figures.m_returnIndex.build(returns, figures.m_returnLines);
     const std::vector<RawLine> purchases =
         readLines(connection,
                   "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items");
-    buildIndex(purchases, figures.m_purchaseLines, figures.m_purchaseIndex);
+    figures.m_purchaseIndex.build(purchases, figures.m_purchaseLines);
 
     // Discount of each active purchase and the subtotal of its lines, summed in line order.
     struct PurchaseFacts
@@ -167,12 +204,11 @@ TradeFigures TradeFigures::read(AppDatabase &db)
     }
 
     // A product never bought costs what its form says.
-    SQLite::Statement prices(connection, "SELECT id, purchase_price FROM products");
-    while (prices.executeStep()) {
-        const qint64 id = prices.getColumn(0).getInt64();
+    forEachRow(connection, "SELECT id, purchase_price FROM products", [&](sqlite3_stmt *row) {
+        const qint64 id = sqlite3_column_int64(row, 0);
         if (!figures.m_costs.contains(id))
-            figures.m_costs.insert(id, prices.getColumn(1).getDouble());
-    }
+            figures.m_costs.insert(id, sqlite3_column_double(row, 1));
+    });
     return figures;
 }
 
@@ -187,10 +223,8 @@ TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const In
     if (!overlay.isEmpty())
         if (const auto reread = overlay.constFind(id); reread != overlay.cend())
             return {reread->data(), reread->data() + reread->size()};
-    const auto it = index.constFind(id);
-    if (it == index.cend())
-        return {};
-    return {lines.data() + it->first, lines.data() + it->second};
+    const auto [first, last] = index.find(id);
+    return {lines.data() + first, lines.data() + last};
 }
 
 void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)

@@ -112,8 +112,38 @@ public:
     // The product's cost again, after its purchase price changed.
     void rereadCost(AppDatabase &db, qint64 productId);
 
+    // A bulk-read line with what orders it: its document, then creation time and id, as the query
+    // layer lists a document's lines.
+    struct BulkLine
+    {
+        qint64 document = 0;
+        qint64 createdAt = 0;
+        qint64 id = 0;
+        Line line;
+    };
+
 private:
-    using Index = QHash<qint64, std::pair<qsizetype, qsizetype>>;
+    // Where each document's lines lie in the bulk vector: [first, last) by document id.
+    class DocumentIndex
+    {
+    public:
+        // `raw` is sorted by document; its lines are appended to `lines` in that order.
+        void build(const std::vector<BulkLine> &raw, std::vector<Line> &lines);
+        // [0, 0) for a document without lines.
+        std::pair<qsizetype, qsizetype> find(qint64 id) const;
+
+    private:
+        struct Entry
+        {
+            qint64 id = 0;
+            qsizetype first = 0;
+            qsizetype last = 0;
+        };
+        std::vector<Entry> m_entries;
+        qint64 m_first = 0;
+        std::vector<qsizetype> m_dense;
+    };
+    using Index = DocumentIndex;
     using Overlay = QHash<qint64, std::vector<Line>>;
     static Range range(const std::vector<Line> &lines, const Index &index, const Overlay &overlay, qint64 id);
     double margin(const Line &line) const { return (line.unitPrice - cost(line.productId)) * line.quantity; }
