@@ -126,6 +126,75 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     setHasBackup(has);
 }
 
+QCoro::Task<bool> OnlineBackupService::uploadBackup(const QJsonObject &document)
+{
+    setIsUploading(true);
+    const auto token = storedToken();
+    if (!token || !isOnline()) {
+        setIsUploading(false);
+        co_return false;
+    }
+    WebRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/backup/upload");
+    request.token = *token;
+    request.body = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    request.deadlineMs = m_transferTimeoutMs;
+    request.maxAnswerBytes = statusAnswerMaxBytes;
+
+    QPointer<OnlineBackupService> self(this);
+    const WebAnswer reply = co_await WebCall::send(request);
+    if (!self)
+        co_return false;
+    if (!reply.answered(200)) {
+        if (reply.outcome == WebAnswer::Outcome::TimedOut)
+            qWarning().noquote() << "⚠️ Upload timeout";
+        setIsUploading(false);
+        co_return false;
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+    const auto parsed = answer.contains(QStringLiteral("last_updated"))
+                            ? parseUtc(answer.value(QStringLiteral("last_updated")).toString())
+                            : std::nullopt;
+    m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
+    const QJsonValue size = answer.value(QStringLiteral("file_size"));
+    if (size.isDouble() && size.toDouble() >= 0)
+        m_backupFileSize = size.toInteger();
+    emit backupDetailsChanged();
+    // The service now holds this sign-in's backup: the status is known.
+    noteStatusRead(*token);
+    setHasBackup(true);
+    setIsUploading(false);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QJsonObject>> OnlineBackupService::downloadBackup()
+{
+    const auto token = storedToken();
+    if (!token)
+        co_return std::nullopt;
+    WebRequest request;
+    request.path = QStringLiteral("/backup/download");
+    request.token = *token;
+    request.jsonContentType = false;
+    request.deadlineMs = m_transferTimeoutMs;
+    request.maxAnswerBytes = downloadMaxBytes;
+
+    m_isDownloading = true;
+    QPointer<OnlineBackupService> self(this);
+    const WebAnswer reply = co_await WebCall::send(request);
+    if (!self)
+        co_return std::nullopt;
+    m_isDownloading = false;
+    if (!reply.answered(200))
+        co_return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        co_return std::nullopt;
+    co_return document.object();
+}
+
 bool OnlineBackupService::isOnline()
 {
     try {

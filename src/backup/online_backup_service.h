@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -20,6 +21,9 @@ public:
     static inline const QString tokenKey = QStringLiteral("auth_token");
     static constexpr int statusTimeoutMs = 10'000;
     static constexpr qint64 statusAnswerMaxBytes = 64 * 1024;
+    static constexpr int transferTimeoutMs = 60'000;
+    // The largest backup document a download accepts.
+    static constexpr qint64 downloadMaxBytes = 256LL * 1024 * 1024;
 
     OnlineBackupService();
 
@@ -44,6 +48,12 @@ public:
     void reloadAutoBackupStatus() { loadAutoBackupStatus(); }
     // Refreshes hasBackup, lastBackupTime and backupFileSize from the status call; never fails.
     virtual QCoro::Task<> checkBackupStatus();
+    // Sends `document` as the account's online backup (compact JSON); true when the service took
+    // it. Needs a token and a connection; never fails.
+    virtual QCoro::Task<bool> uploadBackup(const QJsonObject &document);
+    // The account's online backup, or none (no token, no backup, a refusal, a time-out, an answer
+    // that is not one JSON object). Never fails.
+    virtual QCoro::Task<std::optional<QJsonObject>> downloadBackup();
     virtual bool isOnline();
     virtual void autoSyncIfNeeded();
     void toggleAutoOnlineBackup(bool enabled);
@@ -56,6 +66,7 @@ public:
 
     // Tests shorten the limit of the status call.
     void setStatusTimeoutMs(int ms) { m_statusTimeoutMs = ms; }
+    void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
 signals:
     void isUploadingChanged(bool uploading);
@@ -86,4 +97,5 @@ private:
 
     std::optional<QString> m_statusToken;
     int m_statusTimeoutMs = statusTimeoutMs;
+    int m_transferTimeoutMs = transferTimeoutMs;
 };

@@ -1,0 +1,128 @@
+// Upload and download of the online backup against the project's account service.
+
+#include "backup/online_backup_service.h"
+#include "shell/home_fixture.h"
+#include "support/local_account_service.h"
+#include "support/trickle_server.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+namespace {
+
+class OnlineBackupTransferTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        // A confirmed account on the service; its token is the stored sign-in.
+        auto &accounts = server.accounts();
+        AccountService::Request request{"POST",
+                                        QStringLiteral("/auth/register/email"),
+                                        {},
+                                        {},
+                                        "application/json",
+                                        R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
+        ASSERT_EQ(accounts.handle(request).status, 201);
+        request.path = QStringLiteral("/auth/verify-otp");
+        request.body =
+            QJsonDocument(QJsonObject{{"email", "rina@example.com"},
+                                      {"otp", accounts.lastCodeFor(QStringLiteral("rina@example.com"))}})
+                .toJson(QJsonDocument::Compact);
+        const auto reply = accounts.handle(request);
+        ASSERT_EQ(reply.status, 200);
+        secureStore.write(OnlineBackupService::tokenKey,
+                          QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+    }
+
+    bool upload(const QJsonObject &document) { return QCoro::waitFor(service.uploadBackup(document)); }
+    std::optional<QJsonObject> download() { return QCoro::waitFor(service.downloadBackup()); }
+
+    LocalAccountService server{LocalAccountService::Serve::Accounts};
+    OnlineBackupService service;
+    const QJsonObject document{
+        {"app_name", "Tolven"},
+        {"backup_type", "complete_database"},
+        {"data", QJsonObject{{"transactions", QJsonArray{QJsonObject{{"id", 1}, {"title", "চা"}}}}}}};
+};
+
+TEST_F(OnlineBackupTransferTest, UploadStatusAndDownloadMakeARoundTrip)
+{
+    EXPECT_FALSE(download()); // nothing there yet
+    ASSERT_TRUE(upload(document));
+    EXPECT_FALSE(service.isUploading());
+    EXPECT_TRUE(service.hasBackup());
+    EXPECT_TRUE(service.isBackupStatusKnown());
+    const QByteArray compact = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(server.requests().last().body, compact);
+    EXPECT_EQ(server.requests().last().contentType, "application/json");
+    EXPECT_EQ(service.backupFileSize(), compact.size());
+    ASSERT_TRUE(service.lastBackupTime());
+
+    OnlineBackupService fresh;
+    QCoro::waitFor(fresh.checkBackupStatus());
+    EXPECT_TRUE(fresh.hasBackup());
+    EXPECT_EQ(fresh.backupFileSize(), compact.size());
+
+    const auto downloaded = download();
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(*downloaded, document);
+    EXPECT_FALSE(server.requests().last().hasContentType);
+}
+
+TEST_F(OnlineBackupTransferTest, WithoutATokenOrAConnectionNothingIsSent)
+{
+    connectivity.kinds = {QStringLiteral("none")};
+    EXPECT_FALSE(upload(document));
+    EXPECT_FALSE(service.isUploading());
+    connectivity.kinds = {QStringLiteral("wifi")};
+    secureStore.write(OnlineBackupService::tokenKey, QString());
+    EXPECT_FALSE(upload(document));
+    EXPECT_FALSE(download());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(service.hasBackup());
+}
+
+TEST_F(OnlineBackupTransferTest, RefusedAndBrokenAnswersAreFailures)
+{
+    server.answer("POST", "/backup/upload", 500, {{"detail", "disk full"}});
+    EXPECT_FALSE(upload(document));
+    EXPECT_FALSE(service.hasBackup());
+
+    const QByteArray bodies[] = {"not json", "[1,2,3]", "\"text\""};
+    for (const QByteArray &body : bodies) {
+        server.answer("GET", "/backup/download", {200, body, {}});
+        EXPECT_FALSE(download()) << body.constData();
+    }
+}
+
+TEST_F(OnlineBackupTransferTest, AnAnswerWithoutTimeOrSizeKeepsTheSizeAndTakesNow)
+{
+    server.answer("POST", "/backup/upload", 200,
+                  {{"last_updated", "2024-05-01T10:00:00"}, {"file_size", 4096}});
+    ASSERT_TRUE(upload(document));
+    EXPECT_EQ(service.backupFileSize(), 4096);
+    EXPECT_EQ(service.lastBackupTime()->toUTC(),
+              QDateTime(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::utc()));
+
+    server.answer("POST", "/backup/upload", 200, QJsonObject{});
+    ASSERT_TRUE(upload(document));
+    EXPECT_EQ(service.backupFileSize(), 4096);
+    EXPECT_EQ(*service.lastBackupTime(), clock.now());
+}
+
+TEST_F(OnlineBackupTransferTest, TransfersThatOutliveTheirLimitFail)
+{
+    TrickleServer slow(50, 100);
+    qputenv("TOLVEN_API_BASE_URL", slow.baseUrl().toString().toUtf8());
+    service.setTransferTimeoutMs(300);
+    EXPECT_FALSE(upload(document));
+    EXPECT_FALSE(service.isUploading());
+    EXPECT_FALSE(download());
+    EXPECT_EQ(slow.connections(), 2);
+}
+
+} // namespace
