@@ -1,5 +1,6 @@
 #include "db/records.h"
 
+#include "core/input_limits.h"
 #include "db/record_tables.h"
 
 #include <QHash>
@@ -9,8 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -69,7 +70,8 @@ std::optional<qint64> readInteger(const SQLite::Column &value, const char *colum
         const QString text = storedText(value);
         const std::optional<qint64> parsed = parseDecimal(text);
         if (!parsed)
-            failRead(column, QStringLiteral("\"%1\" is not a decimal integer").arg(text));
+            failRead(column,
+                     QStringLiteral("\"%1\" is not a decimal integer").arg(InputLimits::shortValue(text)));
         return parsed;
     }
     }
@@ -92,7 +94,8 @@ template <> std::optional<double> readStored<double>(const SQLite::Column &value
     case SQLITE_FLOAT:
         return value.getDouble();
     default:
-        failRead(column, QStringLiteral("\"%1\" is not a number").arg(storedText(value)));
+        failRead(column,
+                 QStringLiteral("\"%1\" is not a number").arg(InputLimits::shortValue(storedText(value))));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "db/row_json.h"
 
+#include "core/input_limits.h"
 #include "db/column_value.h"
 #include "db/record_tables.h"
 
@@ -151,7 +152,7 @@ int daysInMonth(qint64 year, int month)
 
 [[noreturn]] void refuseIso(const QString &text)
 {
-    throw FormatException(QStringLiteral("Invalid date format: %1").arg(text));
+    throw FormatException(QStringLiteral("Invalid date format: %1").arg(InputLimits::shortValue(text)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/input_limits.h"
 #include "db/bounded_updates.h"
+#include "db/row_json.h"
 #include "db/validation.h"
 #include "support/database_fixture.h"
 
@@ -117,6 +118,17 @@ TEST(InputLimits, ARefusedWriteNamesItsValuesInShortAndItsContactsMasked)
     EXPECT_NE(text.indexOf(QStringLiteral("• name: Must at most be 200 characters long.")), -1);
 }
 
+// Texts read from files (a backup's dates, a column holding text where a number belongs) reach the
+// notices only in short.
+TEST(InputLimits, ErrorTextsAboutValuesReadFromFilesCarryOnlyAPrefix)
+{
+    const QString huge = QStringLiteral("2024-") + QString(100'000, QLatin1Char('7'));
+    const QString text = failureText([&] { parseIsoTimestamp(huge); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("FormatException: Invalid date format: 2024-777")))
+        << text.left(80).toStdString();
+    EXPECT_LT(text.size(), 200);
+}
+
 using InputLimitsWrites = DatabaseTest;
 
 TEST_F(InputLimitsWrites, TheSyncErrorOfAPartyPrintsNoContact)
@@ -176,4 +188,11 @@ TEST_F(InputLimitsWrites, BalanceAndStockChangesThatWouldNotStayFiniteAreRefused
     db.updateProductStock(1, false, 1e308);
     EXPECT_NO_THROW(db.updateWalletBalance(99, true, 1e308));
     EXPECT_NO_THROW(db.updateProductStock(99, true, kInf));
+
+    // A number column holding a long text from an older file is named in short when read.
+    c.exec("UPDATE wallets SET balance = '" + std::string(5000, 'z') + "' WHERE id = 1");
+    const QString readError = failureText([&] { db.getWalletById(1); });
+    EXPECT_NE(readError.indexOf(QStringLiteral("Cannot read column \"balance\"")), -1)
+        << readError.left(200).toStdString();
+    EXPECT_LT(readError.size(), 300);
 }
