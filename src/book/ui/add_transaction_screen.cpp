@@ -12,6 +12,8 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "shell/ui/calculator_text_field.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/plain_button_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +59,9 @@ QLabel *errorLabel(QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setProperty("role", QStringLiteral("error"));
     label->setWordWrap(true);
+    // A wrapped label may be given more height than its text needs: the message stays right under
+    // its field rather than in the middle of that height.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->hide();
     return label;
 }
@@ -111,7 +116,8 @@ void ChoiceStrip::setItems(const QList<Item> &items)
         button->deleteLater();
     m_buttons.clear();
     for (const Item &item : items) {
-        auto *chip = new QPushButton(item.name);
+        auto *chip = new QPushButton(plainButtonText(item.name));
+        chip->setProperty("name", item.name);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(30);
         const qint64 id = item.id;
@@ -151,7 +157,7 @@ QStringList ChoiceStrip::visibleNames() const
     QStringList names;
     for (const auto &[id, button] : m_buttons)
         if (!button->isHidden())
-            names << button->text();
+            names << button->property("name").toString();
     return names;
 }
 
@@ -159,7 +165,7 @@ void ChoiceStrip::filter()
 {
     const QString query = m_search->text().toLower();
     for (const auto &[id, button] : m_buttons)
-        button->setVisible(query.isEmpty() || button->text().toLower().contains(query));
+        button->setVisible(query.isEmpty() || button->property("name").toString().toLower().contains(query));
 }
 
 void ChoiceStrip::restyle()
@@ -300,6 +306,17 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
         m_description->setFixedHeight(
             std::clamp(lines * m_description->fontMetrics().lineSpacing() + 40, 64, 160));
     });
+    // A refused amount's message goes as soon as the text reads as a valid amount (for instance
+    // once "=" has worked out a sum); a new refusal waits for the next save.
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const auto amount = AmountText::parsePlainDecimal(text);
+        if (!m_amountError->isHidden() && amount && *amount > 0)
+            showError(m_amountError, m_amount, QString());
+    });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_descriptionError->isHidden() && m_description->toPlainText().trimmed().size() <= kTitleLimit)
+            showError(m_descriptionError, m_description, QString());
+    });
     connect(m_save, &QPushButton::clicked, this, &AddTransactionScreen::saveTransaction);
     connect(m_dateButton, &QPushButton::clicked, this, &AddTransactionScreen::selectDate);
     connect(m_timeButton, &QPushButton::clicked, this, &AddTransactionScreen::selectTime);
@@ -314,6 +331,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     refreshDateTime();
     refreshKind();
     refreshStrips();
+}
+
+AddTransactionScreen::~AddTransactionScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data(), m_walletController.data()});
 }
 
 void AddTransactionScreen::setChosenDate(const QDate &date)

@@ -3,6 +3,7 @@
 #include "db/records.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 #include <functional>
@@ -67,6 +68,7 @@ class AddTransactionScreen : public QWidget
 
 public:
     explicit AddTransactionScreen(const std::optional<Transaction> &transaction, QWidget *parent = nullptr);
+    ~AddTransactionScreen() override;
 
     bool isEditMode() const { return m_transaction.has_value(); }
 
@@ -104,8 +106,8 @@ private:
     void refreshDateTime();
 
     std::optional<Transaction> m_transaction;
-    TransactionController *m_controller;
-    WalletController *m_walletController;
+    QPointer<TransactionController> m_controller;
+    QPointer<WalletController> m_walletController;
     bool m_isIncome = true;
     QDate m_date;
     QTime m_time;

@@ -12,6 +12,10 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/page_keys.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/roomy_list_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,7 +204,7 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
 
-    m_list = new QListView(m_body);
+    m_list = new RoomyListView(m_body);
     m_list->setObjectName(QStringLiteral("categoryList"));
     m_model = new CategoryListModel(
         m_controller, [this](int from, int to) { reorderCategories(from, to); }, this);
@@ -232,7 +236,14 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
     connect(m_delegate, &CategoryCardDelegate::menuRequested, this, &CategoryScreen::showCardMenu);
     connect(m_controller, &TransactionController::categoriesChanged, this, &CategoryScreen::refresh);
     connect(m_controller, &TransactionController::loadingChanged, this, &CategoryScreen::refresh);
+    closeOnEscape(this);
     refresh();
+}
+
+CategoryScreen::~CategoryScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data()});
+    PageLifetime::disconnectFrom(m_model, {m_controller.data()});
 }
 
 void CategoryScreen::refresh()
@@ -332,17 +343,13 @@ void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const Category category = m_model->categoryAt(row);
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
-                                    QStringLiteral("Edit"));
-    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
-                                      QStringLiteral("Delete"));
-    connect(edit, &QAction::triggered, this, [this, category] {
-        QTimer::singleShot(0, this, [this, category] { showCategoryDialog(category); });
-    });
-    connect(remove, &QAction::triggered, this, [this, category] {
-        QTimer::singleShot(0, this, [this, category] { deleteCategory(category); });
-    });
-    menu->popup(globalPos);
+    auto *menu = new CardMenu(this);
+    menu->addItem(
+        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        [this, category] { showCategoryDialog(category); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        [this, category] { deleteCategory(category); }, true);
+    menu->popupAt(globalPos);
 }

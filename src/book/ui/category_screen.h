@@ -4,6 +4,7 @@
 #include "db/records.h"
 #include "shell/ui/overlay_dialog.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -88,6 +89,7 @@ class CategoryScreen : public QWidget
 
 public:
     explicit CategoryScreen(QWidget *parent = nullptr);
+    ~CategoryScreen() override;
 
     QListView *listView() const { return m_list; }
     CategoryListModel *listModel() const { return m_model; }
@@ -106,7 +108,7 @@ protected:
 private:
     void refresh();
 
-    TransactionController *m_controller;
+    QPointer<TransactionController> m_controller;
     BookAppBar *m_appBar;
     QStackedWidget *m_body;
     QListView *m_list;

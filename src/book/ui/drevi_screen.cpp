@@ -16,6 +16,11 @@
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/ports.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/elided_label.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/plain_button_text.h"
+#include "shell/ui/roomy_list_view.h"
 
 #include <QAction>
 #include <QFrame>
@@ -81,8 +86,26 @@ QScrollArea *chipScroller(QWidget *content, QWidget *parent)
 
 void SegmentButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The second press of a double click is not a click of its own: the view switches once, by
+    // the first click, and the picker decides the rest.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        m_swallowRelease = true;
+        emit doubleClicked();
+        return;
+    }
     QPushButton::mouseDoubleClickEvent(event);
-    emit doubleClicked();
+}
+
+void SegmentButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_swallowRelease && event->button() == Qt::LeftButton) {
+        m_swallowRelease = false;
+        setDown(false);
+        event->accept();
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
 }
 
 DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
@@ -150,7 +173,7 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(panelWrap);
 
     m_listStack = new QStackedWidget(content);
-    m_list = new QListView(m_listStack);
+    m_list = new RoomyListView(m_listStack);
     m_list->setObjectName(QStringLiteral("bookList"));
     m_model = new BookListModel(this);
     m_delegate = new TransactionCardDelegate(m_controller, this);
@@ -165,7 +188,6 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     // every row first.
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(400);
-    m_list->setContentsMargins(0, 0, 0, 72);
     m_list->viewport()->installEventFilter(this);
     m_listStack->addWidget(m_list);
 
@@ -230,6 +252,11 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     refreshList();
 }
 
+DreviScreen::~DreviScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data(), m_wallets.data()});
+}
+
 QWidget *DreviScreen::buildSummaryCard()
 {
     auto *wrap = new QWidget(this);
@@ -251,12 +278,22 @@ QWidget *DreviScreen::buildSummaryCard()
         m_segments[i]->setCursor(Qt::PointingHandCursor);
         m_segments[i]->setMinimumHeight(34);
         const QString view = views[i];
-        connect(m_segments[i], &QPushButton::clicked, this,
-                [this, view] { m_controller->toggleSummaryView(view); });
+        connect(m_segments[i], &QPushButton::clicked, this, [this, view] {
+            m_viewBeforeClick = m_controller->summaryView();
+            m_controller->toggleSummaryView(view);
+        });
         segments->addWidget(m_segments[i], 1);
     }
-    connect(m_segments[0], &SegmentButton::doubleClicked, this, &DreviScreen::pickDay);
-    connect(m_segments[1], &SegmentButton::doubleClicked, this, &DreviScreen::pickMonth);
+    // The first click of a double click switched the view; it goes back to what it was, and only
+    // a day or month chosen in the picker switches it. The picker opens once the click is over.
+    connect(m_segments[0], &SegmentButton::doubleClicked, this, [this] {
+        restoreViewBeforeClick();
+        QTimer::singleShot(0, this, &DreviScreen::pickDay);
+    });
+    connect(m_segments[1], &SegmentButton::doubleClicked, this, [this] {
+        restoreViewBeforeClick();
+        QTimer::singleShot(0, this, &DreviScreen::pickMonth);
+    });
     layout->addLayout(segments);
 
     auto *figures = new QHBoxLayout;
@@ -429,15 +466,16 @@ void DreviScreen::refreshWalletTiles()
         top->setSpacing(6);
         auto *icon = new QLabel(tile);
         icon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::brand(), 16));
-        auto *name = plainLabel(QString(), tile);
+        auto *name = new ElidedLabel(w.name, tile);
+        name->setObjectName(QStringLiteral("walletTileName"));
         name->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
                                 .arg(BookStyle::textColor(this).name()));
-        name->setText(name->fontMetrics().elidedText(w.name, Qt::ElideRight, 100));
-        name->setToolTip(w.name);
         top->addWidget(icon);
         top->addWidget(name, 1);
         layout->addLayout(top);
-        auto *balance = plainLabel(QString::number(w.balance, 'f', 2) + QStringLiteral("/-"), tile);
+        // A large balance is cut with an ellipsis at the tile's edge; the tooltip has it whole.
+        auto *balance = new ElidedLabel(QString::number(w.balance, 'f', 2) + QStringLiteral("/-"), tile);
+        balance->setObjectName(QStringLiteral("walletTileBalance"));
         const QColor color = w.balance >= 0 ? BookStyle::brand() : BookStyle::expenseRed();
         balance->setStyleSheet(
             QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name()));
@@ -473,7 +511,7 @@ void DreviScreen::refreshFilterPanel()
     if (showCategories) {
         const auto selected = m_controller->selectedCategoryId();
         for (const Category &c : m_controller->categories()) {
-            auto *chip = new QPushButton(c.name);
+            auto *chip = new QPushButton(plainButtonText(c.name));
             const bool chosen = selected == c.id;
             chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand()));
             chip->setCursor(Qt::PointingHandCursor);
@@ -490,7 +528,7 @@ void DreviScreen::refreshFilterPanel()
     if (showWallets) {
         const auto selected = m_controller->selectedWalletId();
         for (const Wallet &w : m_wallets->wallets()) {
-            auto *chip = new QPushButton(w.name);
+            auto *chip = new QPushButton(plainButtonText(w.name));
             const bool chosen = selected == w.id;
             chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand(), true));
             chip->setCursor(Qt::PointingHandCursor);
@@ -600,20 +638,15 @@ void DreviScreen::showCardMenu(int row, const QPoint &globalPos)
     if (!isCardRow(row))
         return;
     const Transaction entry = m_model->entryAt(row);
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("cardMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
-                                    QStringLiteral("Edit"));
-    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
-                                      QStringLiteral("Delete"));
-    // The chosen item acts once the menu has closed.
-    connect(edit, &QAction::triggered, this,
-            [this, entry] { QTimer::singleShot(0, this, [this, entry] { editTransaction(entry); }); });
-    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
-        QTimer::singleShot(0, this, [this, id] { deleteWithConfirmation(id); });
-    });
-    menu->popup(globalPos);
+    auto *menu = new CardMenu(this);
+    menu->addItem(
+        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        [this, entry] { editTransaction(entry); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        [this, id = entry.id] { deleteWithConfirmation(id); }, true);
+    menu->popupAt(globalPos);
 }
 
 bool DreviScreen::isCardRow(int row) const
@@ -674,9 +707,16 @@ void DreviScreen::pushPage(const QString &name, std::function<QWidget *()> build
                             [self, build = std::move(build), onClosed = std::move(onClosed)]() -> QObject * {
                                 QWidget *page = build();
                                 if (onClosed && self)
-                                    connect(page, &QObject::destroyed, self, [onClosed] { onClosed(); });
+                                    PageLifetime::whenClosed(page, self, onClosed);
                                 return page;
                             });
+}
+
+void DreviScreen::restoreViewBeforeClick()
+{
+    if (!m_viewBeforeClick.isEmpty() && m_controller->summaryView() != m_viewBeforeClick)
+        m_controller->toggleSummaryView(m_viewBeforeClick);
+    m_viewBeforeClick.clear();
 }
 
 void DreviScreen::pickDay()

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,10 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_swallowRelease = false;
 };
 
 // The income and expense book, the third tab of the home screen: summary card with the view
@@ -43,6 +48,7 @@ class DreviScreen : public QWidget
 
 public:
     explicit DreviScreen(QWidget *parent = nullptr);
+    ~DreviScreen() override;
 
     QLineEdit *searchField() const { return m_search; }
     QListView *listView() const { return m_list; }
@@ -86,6 +92,7 @@ private:
     void restyle();
     void pickDay();
     void pickMonth();
+    void restoreViewBeforeClick();
     void placeAddButton();
     bool isCardRow(int row) const;
     void editTransaction(const Transaction &entry);
@@ -93,9 +100,11 @@ private:
     // Pushes a page made by `build`; `onClosed` runs when that page goes, whichever way.
     void pushPage(const QString &name, std::function<QWidget *()> build, std::function<void()> onClosed = {});
 
-    TransactionController *m_controller = nullptr;
-    WalletController *m_wallets = nullptr;
+    QPointer<TransactionController> m_controller;
+    QPointer<WalletController> m_wallets;
     QString m_searchQuery;
+    // The summary view before the last click of a segment, which a double click undoes.
+    QString m_viewBeforeClick;
 
     QFrame *m_summaryCard = nullptr;
     SegmentButton *m_segments[3] = {nullptr, nullptr, nullptr};

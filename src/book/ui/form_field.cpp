@@ -17,6 +17,7 @@ FormField FormField::add(QVBoxLayout *layout, QWidget *parent, const QString &ca
     field.error->setTextFormat(Qt::PlainText);
     field.error->setProperty("role", QStringLiteral("error"));
     field.error->setWordWrap(true);
+    field.error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     field.error->hide();
     layout->addWidget(label);
     layout->addWidget(field.edit);

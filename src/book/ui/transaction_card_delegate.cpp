@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kCardHeight = 70;
 constexpr int kGapHeight = 8;
 constexpr int kHeaderHeight = 34;
 constexpr int kSideMargin = 12;
-constexpr int kChipMaxWidth = 70;
+constexpr int kChipMaxWidth = 84;
 
 const BookListModel *bookModel(const QModelIndex &index)
 {
@@ -58,6 +59,15 @@ QString TransactionCardDelegate::timeText(const QDateTime &time)
 QRect TransactionCardDelegate::cardRect(const QRect &rowRect)
 {
     return rowRect.adjusted(kSideMargin, 0, -kSideMargin, 0);
+}
+
+QString TransactionCardDelegate::chipText(const QString &name, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal room = kChipMaxWidth - 14;
+    if (metrics.horizontalAdvance(name) <= room)
+        return name;
+    return metrics.elidedText(name, Qt::ElideRight, room);
 }
 
 QRect TransactionCardDelegate::menuButtonRect(const QRect &rowRect)
@@ -183,13 +193,16 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
     const QFont chipFont = sized(option.font, 10);
     const QString amount = amountText(t.amount);
     const QFontMetrics fmAmount(amountFont);
-    const QFontMetrics fmChip(chipFont);
+    const QFontMetricsF fmChip(chipFont);
 
     const auto categoryName = m_controller ? m_controller->getCategoryName(t.categoryId) : std::nullopt;
     const auto walletName = m_controller ? m_controller->getWalletName(t.walletId) : std::nullopt;
-    auto chipWidth = [&](const QString &text) {
-        return std::min(kChipMaxWidth, fmChip.horizontalAdvance(text) + 14);
+    // A name is cut only when it is wider than the chip's limit: measured in fractions of a
+    // pixel and rounded up, so that rounding never elides a short name such as "Food".
+    auto chipTextWidth = [&](const QString &text) {
+        return int(std::ceil(fmChip.horizontalAdvance(text))) + 1;
     };
+    auto chipWidth = [&](const QString &text) { return std::min(kChipMaxWidth, chipTextWidth(text) + 14); };
     int chipsWidth = 0;
     if (categoryName)
         chipsWidth += chipWidth(*categoryName);
@@ -218,8 +231,7 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
         }
         painter->setFont(chipFont);
         painter->setPen(dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x42, 0x42, 0x42));
-        painter->drawText(chipRect.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                          fmChip.elidedText(text, Qt::ElideRight, w - 14));
+        painter->drawText(chipRect.adjusted(7, 0, -7, 0), Qt::AlignCenter, chipText(text, chipFont));
         chipX += w + 4;
     };
     if (categoryName)

@@ -27,6 +27,9 @@ public:
 
     static QString amountText(double amount);
     static QString timeText(const QDateTime &time);
+    // A category or wallet name as its chip on the card shows it in `font`: whole unless it is
+    // wider than the chip's limit, then cut with an ellipsis.
+    static QString chipText(const QString &name, const QFont &font);
 
 signals:
     // The card menu was asked for at a global position (menu button or secondary click).

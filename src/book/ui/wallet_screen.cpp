@@ -12,7 +12,12 @@
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/input_limits.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/page_keys.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/roomy_list_view.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +44,20 @@ QFont sized(const QFont &base, int pixelSize, int weight = QFont::Normal)
     f.setWeight(QFont::Weight(weight));
     return f;
 }
+
+// An item delegate whose rows all have the same height.
+class FixedRowDelegate : public QStyledItemDelegate
+{
+public:
+    FixedRowDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
 
 QPushButton *dialogButton(const QString &text, const QString &role, QWidget *parent)
 {
@@ -258,6 +277,10 @@ TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
         box->setMinimumWidth(110);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(10);
+        // Rows of one fixed height that fits Bengali script, so that the popup's height, worked out
+        // from the rows, shows every wallet whole; long names are cut with an ellipsis.
+        box->setItemDelegate(new FixedRowDelegate(36, box));
+        box->view()->setTextElideMode(Qt::ElideRight);
         side->addWidget(label);
         side->addWidget(box);
         row->addLayout(side, 1);
@@ -291,6 +314,7 @@ TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
     });
     connect(m_controller, &WalletController::walletsChanged, this, &TransferDialog::repopulate);
     connect(m_transfer, &QPushButton::clicked, this, &TransferDialog::submit);
+    connect(m_amount, &QLineEdit::returnPressed, this, &TransferDialog::submit);
     repopulate();
 }
 
@@ -323,6 +347,11 @@ void TransferDialog::repopulate()
     m_populating = false;
 }
 
+TransferDialog::~TransferDialog()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data()});
+}
+
 void TransferDialog::submit()
 {
     if (!m_fromId || !m_toId) {
@@ -351,6 +380,11 @@ void TransferDialog::submit()
 }
 
 // ---- the screen --------------------------------------------------------------------------------------
+
+QColor WalletScreen::totalColor(double total)
+{
+    return total >= 0 ? BookStyle::brand() : BookStyle::expenseRed();
+}
 
 QString WalletScreen::moneyText(double amount)
 {
@@ -384,15 +418,13 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     listLayout->setSpacing(8);
     auto *header = new QFrame(listPage);
     header->setObjectName(QStringLiteral("totalCard"));
-    header->setStyleSheet(
-        QStringLiteral("QFrame#totalCard{background:%1;border-radius:14px;}").arg(BookStyle::brand().name()));
+    m_totalCard = header;
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(18, 14, 18, 14);
     auto *caption = new QLabel(QStringLiteral("Total Balance"), header);
-    caption->setStyleSheet(QStringLiteral("color:rgba(255,255,255,210);font-size:13px;"));
+    caption->setObjectName(QStringLiteral("totalCaption"));
     m_total = new QLabel(header);
     m_total->setTextFormat(Qt::PlainText);
-    m_total->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
     headerLayout->addWidget(caption);
     headerLayout->addWidget(m_total);
     auto *headerWrap = new QHBoxLayout;
@@ -400,7 +432,7 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     headerWrap->addWidget(header);
     listLayout->addLayout(headerWrap);
 
-    m_list = new QListView(listPage);
+    m_list = new RoomyListView(listPage);
     m_list->setObjectName(QStringLiteral("walletList"));
     m_model = new WalletListModel(m_controller, this);
     m_delegate = new WalletCardDelegate(this);
@@ -438,7 +470,14 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     connect(m_delegate, &WalletCardDelegate::menuRequested, this, &WalletScreen::showCardMenu);
     connect(m_controller, &WalletController::walletsChanged, this, &WalletScreen::refresh);
     connect(m_controller, &WalletController::isLoadingChanged, this, &WalletScreen::refresh);
+    closeOnEscape(this);
     refresh();
+}
+
+WalletScreen::~WalletScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data()});
+    PageLifetime::disconnectFrom(m_model, {m_controller.data()});
 }
 
 void WalletScreen::refresh()
@@ -448,8 +487,13 @@ void WalletScreen::refresh()
     for (const Wallet &w : wallets)
         total += w.balance;
     m_total->setText(moneyText(total));
-    m_total->setStyleSheet(QStringLiteral("color:%1;font-size:24px;font-weight:bold;")
-                               .arg(total >= 0 ? QStringLiteral("white") : QStringLiteral("#ffcdd2")));
+    m_total->setStyleSheet(
+        QStringLiteral("color:%1;font-size:24px;font-weight:bold;").arg(totalColor(total).name()));
+    m_totalCard->setStyleSheet(
+        QStringLiteral("QFrame#totalCard{background:%1;border-radius:14px;border:1px solid %2;}"
+                       "QLabel#totalCaption{color:%3;font-size:13px;}")
+            .arg(BookStyle::cardBackground(this).name(),
+                 BookStyle::rgba(BookStyle::tint(totalColor(total), 90)), BookStyle::grey().name()));
     m_body->setCurrentIndex(m_controller->isLoading() ? 0 : (wallets.isEmpty() ? 2 : 1));
 }
 
@@ -518,18 +562,13 @@ void WalletScreen::showCardMenu(int row, const QPoint &globalPos)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const Wallet wallet = m_model->walletAt(row);
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *edit = menu->addAction(BookIcons::icon(BookIcons::Shape::Edit, BookStyle::textColor(this)),
-                                    QStringLiteral("Edit"));
-    QAction *remove = menu->addAction(BookIcons::icon(BookIcons::Shape::Delete, BookStyle::expenseRed()),
-                                      QStringLiteral("Delete"));
-    // The chosen item's dialog opens once the menu has closed.
-    connect(edit, &QAction::triggered, this, [this, wallet] {
-        QTimer::singleShot(0, this, [this, wallet] { showEditWalletDialog(wallet); });
-    });
-    connect(remove, &QAction::triggered, this, [this, wallet] {
-        QTimer::singleShot(0, this, [this, wallet] { showDeleteConfirmation(wallet); });
-    });
-    menu->popup(globalPos);
+    auto *menu = new CardMenu(this);
+    menu->addItem(
+        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        [this, wallet] { showEditWalletDialog(wallet); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        [this, wallet] { showDeleteConfirmation(wallet); }, true);
+    menu->popupAt(globalPos);
 }

@@ -4,12 +4,14 @@
 #include "db/records.h"
 #include "shell/ui/overlay_dialog.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <optional>
 
 class BookAppBar;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -92,6 +94,7 @@ class TransferDialog : public OverlayDialog
 
 public:
     explicit TransferDialog(WalletController *controller, QWidget *parent = nullptr);
+    ~TransferDialog() override;
 
     QComboBox *fromBox() const { return m_from; }
     QComboBox *toBox() const { return m_to; }
@@ -107,7 +110,7 @@ private:
     void submit();
     std::optional<qint64> chosen(QComboBox *box) const;
 
-    WalletController *m_controller;
+    QPointer<WalletController> m_controller;
     std::optional<qint64> m_fromId;
     std::optional<qint64> m_toId;
     QComboBox *m_from;
@@ -126,6 +129,7 @@ class WalletScreen : public QWidget
 
 public:
     explicit WalletScreen(QWidget *parent = nullptr);
+    ~WalletScreen() override;
 
     QListView *listView() const { return m_list; }
     WalletListModel *listModel() const { return m_model; }
@@ -142,6 +146,8 @@ public:
 
     // "#,##0.##" followed by "/-".
     static QString moneyText(double amount);
+    // Brand green at zero or more, red below.
+    static QColor totalColor(double total);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -150,9 +156,10 @@ private:
     void refresh();
     void placeButtons();
 
-    WalletController *m_controller;
+    QPointer<WalletController> m_controller;
     BookAppBar *m_appBar;
     QStackedWidget *m_body;
+    QFrame *m_totalCard;
     QLabel *m_total;
     QListView *m_list;
     WalletListModel *m_model;

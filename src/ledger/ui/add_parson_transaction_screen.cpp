@@ -14,6 +14,8 @@
 #include "ledger/ui/ledger_form_parts.h"
 #include "ledger/ui/ledger_style.h"
 #include "shell/ui/calculator_text_field.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/plain_button_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -109,6 +111,11 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     m_dateRow->setDate(m_selectedDate.date());
     validateAmount();
     restyle();
+}
+
+AddParsonTransactionScreen::~AddParsonTransactionScreen()
+{
+    PageLifetime::disconnectFrom(this, {ControllerRegistry::instance().tryFind<WalletController>()});
 }
 
 QPushButton *AddParsonTransactionScreen::typeButton(const QString &type) const
@@ -235,7 +242,12 @@ void AddParsonTransactionScreen::showType()
 
 void AddParsonTransactionScreen::showWallets()
 {
-    qDeleteAll(m_walletChips);
+    // A chip's own click rebuilds the strip: the old chips go once that click is over.
+    for (QPushButton *chip : std::as_const(m_walletChips)) {
+        m_walletRow->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_walletChips.clear();
     auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
     const bool loading = wallets && wallets->isLoading();
@@ -250,7 +262,7 @@ void AddParsonTransactionScreen::showWallets()
     for (const Wallet &wallet : wallets->wallets()) {
         if (!wallet.name.toLower().contains(search))
             continue;
-        auto *chip = new QPushButton(wallet.name);
+        auto *chip = new QPushButton(plainButtonText(wallet.name));
         chip->setObjectName(QStringLiteral("walletChip"));
         chip->setProperty("walletId", wallet.id);
         chip->setFixedHeight(32);

@@ -25,6 +25,7 @@ class AddParsonTransactionScreen : public QWidget
 public:
     AddParsonTransactionScreen(qint64 personId, std::optional<LedgerTransaction> transaction,
                                QWidget *parent = nullptr);
+    ~AddParsonTransactionScreen() override;
 
     bool isEditMode() const { return m_transaction.has_value(); }
     qint64 personId() const { return m_personId; }

@@ -10,6 +10,7 @@
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
 #include "ledger/ui/ledger_style.h"
+#include "shell/ui/page_lifetime.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -230,6 +231,11 @@ void AddPersonScreen::setSaving(bool saving)
     m_save->setText(saving ? QString() : isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
     m_saveSpinner->setGeometry(m_save->rect());
     m_saveSpinner->setVisible(saving);
+}
+
+AddPersonScreen::~AddPersonScreen()
+{
+    PageLifetime::disconnectFrom(this, {&RemoteImageLoader::instance()});
 }
 
 void AddPersonScreen::savePerson()

@@ -24,6 +24,7 @@ public:
     static constexpr int imageDelayMs = 600;
 
     explicit AddPersonScreen(std::optional<PersonWithBalance> person, QWidget *parent = nullptr);
+    ~AddPersonScreen() override;
 
     bool isEditing() const { return m_person.has_value(); }
     QLineEdit *nameField() const { return m_name; }

@@ -3,10 +3,8 @@
 #include "core/ports.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_style.h"
+#include "shell/ui/date_time_picker_dialogs.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -73,28 +71,8 @@ void GrowingTextEdit::fit()
 
 std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Select date"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget;
-    calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    calendar->setMinimumDate(QDate(2020, 1, 1));
-    calendar->setMaximumDate(Ports::clock().now().date());
-    calendar->setSelectedDate(initial);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar{background:%1;}"
-                                           "QCalendarWidget QAbstractItemView{selection-background-color:%1;"
-                                           "selection-color:white;}")
-                                .arg(LedgerStyle::rgba(LedgerStyle::brand())));
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    return DatePickerDialog::pick(parent, initial, QDate(2020, 1, 1), Ports::clock().now().date(),
+                                  LedgerStyle::brand());
 }
 
 DateRow::DateRow(QWidget *parent) : QWidget(parent)

@@ -14,6 +14,12 @@
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_history_model.h"
 #include "ledger/ui/ledger_style.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/elided_label.h"
+#include "shell/ui/page_keys.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/plain_button_text.h"
+#include "shell/ui/roomy_list_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,24 +43,6 @@
 #endif
 
 namespace {
-
-// One line of text cut with an ellipsis at the label's width.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(palette().color(foregroundRole()));
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 // The person's picture cropped to a rounded frame, or a person icon on a light tint.
 class AvatarLabel : public QWidget
@@ -183,11 +171,18 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
     connect(m_controller, &PersonDetailController::selectedWalletIdChanged, this,
             &PersonDetailScreen::showWallets);
 
+    closeOnEscape(this);
     restyle();
     showWallets();
     showBalance();
     showHistory();
     showLoading();
+}
+
+PersonDetailScreen::~PersonDetailScreen()
+{
+    PageLifetime::disconnectFrom(this, {ControllerRegistry::instance().tryFind<WalletController>(),
+                                        m_controller.data(), &RemoteImageLoader::instance()});
 }
 
 QUrl PersonDetailScreen::chatAddress(const QString &phone)
@@ -344,7 +339,7 @@ QWidget *PersonDetailScreen::buildWalletFilter()
 QWidget *PersonDetailScreen::buildTransactionHistory()
 {
     m_historyArea = new QStackedWidget;
-    m_history = new QListView;
+    m_history = new RoomyListView;
     m_history->setObjectName(QStringLiteral("historyList"));
     m_history->setModel(m_model);
     m_history->setItemDelegate(m_delegate);
@@ -434,7 +429,12 @@ void PersonDetailScreen::showHistory()
 
 void PersonDetailScreen::showWallets()
 {
-    qDeleteAll(m_walletChips);
+    // A chip's own click rebuilds the strip: the old chips go once that click is over.
+    for (QPushButton *chip : std::as_const(m_walletChips)) {
+        m_walletRow->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_walletChips.clear();
     auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
     if (!wallets || wallets->isLoading() || wallets->wallets().isEmpty()) {
@@ -443,8 +443,11 @@ void PersonDetailScreen::showWallets()
     }
     const std::optional<qint64> chosen = m_controller ? m_controller->selectedWalletId() : std::nullopt;
     for (const Wallet &wallet : wallets->wallets()) {
-        auto *chip = new QPushButton(wallet.name);
+        auto *chip = new QPushButton(plainButtonText(wallet.name));
         chip->setObjectName(QStringLiteral("walletChip"));
+        // Not focused by a click: the strip is rebuilt on each choice, and focus passed on from a
+        // removed chip would scroll the strip away from where the user was.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setFixedHeight(26);
         chip->setCursor(Qt::PointingHandCursor);
         const bool on = chosen == wallet.id;
@@ -527,8 +530,9 @@ void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &e
     Ports::navigator().push(
         QStringLiteral("/add-person-transaction"), [self, personId, entry]() -> QObject * {
             auto *form = new AddParsonTransactionScreen(personId, entry);
-            // Whether the form saved or not, the history and the wallets are read again.
-            QObject::connect(form, &QObject::destroyed, self, [self] {
+            // Whether the form saved or not, the history and the wallets are read again once the
+            // form is gone: the wallets' change must not reach the form's own chips.
+            PageLifetime::whenClosed(form, self, [self] {
                 if (!self || !self->m_controller)
                     return;
                 self->m_controller->loadTransactions();
@@ -555,26 +559,20 @@ void PersonDetailScreen::editEntry(const LedgerTransaction &entry)
 
 void PersonDetailScreen::showTransactionPopupMenu(const QPoint &globalPos, const LedgerTransaction &entry)
 {
-    QMenu menu(this);
-    menu.setStyleSheet(LedgerStyle::menu(this));
-    QAction *edit =
-        menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Edit, LedgerStyle::textColor(this), 18),
-                       QStringLiteral("Edit"));
-    QAction *remove = menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Delete, LedgerStyle::red(), 18),
-                                     QStringLiteral("Delete"));
-    // Opens towards the side of the window with more room.
-    const QSize size = menu.sizeHint();
-    const QRect area = window()->geometry();
-    QPoint at = globalPos;
-    if (at.x() - area.left() > area.right() - at.x())
-        at.rx() -= size.width();
-    if (at.y() - area.top() > area.bottom() - at.y())
-        at.ry() -= size.height();
-    QAction *chosen = menu.exec(at);
-    if (chosen == edit)
-        editEntry(entry);
-    else if (chosen == remove && m_controller)
-        m_controller->deleteTransaction(entry.id);
+    auto *menu = new CardMenu(this);
+    menu->addItem(
+        QStringLiteral("Edit"),
+        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Edit, c, 18); },
+        [this, entry] { editEntry(entry); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Delete, c, 18); },
+        [this, id = entry.id] {
+            if (m_controller)
+                m_controller->deleteTransaction(id);
+        },
+        true);
+    menu->popupAt(globalPos);
 }
 
 bool PersonDetailScreen::eventFilter(QObject *watched, QEvent *event)

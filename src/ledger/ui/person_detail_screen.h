@@ -26,6 +26,7 @@ class PersonDetailScreen : public QWidget
 
 public:
     explicit PersonDetailScreen(PersonWithBalance person, QWidget *parent = nullptr);
+    ~PersonDetailScreen() override;
 
     // Where the chat link of a phone number leads; the build may set another base address.
     static QUrl chatAddress(const QString &phone);

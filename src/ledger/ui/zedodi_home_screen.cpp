@@ -9,6 +9,9 @@
 #include "ledger/ui/ledger_style.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/person_list_model.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/roomy_list_view.h"
 
 #include <QAction>
 #include <QEvent>
@@ -64,7 +67,7 @@ ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
     column->addWidget(buildSearchBar());
 
     m_listArea = new QStackedWidget;
-    m_list = new QListView;
+    m_list = new RoomyListView;
     m_list->setObjectName(QStringLiteral("personList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
@@ -343,6 +346,11 @@ void ZedodiHomeScreen::changeEvent(QEvent *event)
     }
 }
 
+ZedodiHomeScreen::~ZedodiHomeScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data()});
+}
+
 void ZedodiHomeScreen::placeAddButton()
 {
     m_addButton->adjustSize();
@@ -363,24 +371,20 @@ void ZedodiHomeScreen::editPerson(const PersonWithBalance &person)
 
 void ZedodiHomeScreen::showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person)
 {
-    QMenu menu(this);
-    menu.setStyleSheet(LedgerStyle::menu(this));
-    QAction *edit =
-        menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Edit, LedgerStyle::textColor(this), 18),
-                       QStringLiteral("এডিট"));
-    QAction *remove = menu.addAction(LedgerStyle::icon(LedgerStyle::Glyph::Delete, LedgerStyle::red(), 18),
-                                     QStringLiteral("ডিলিট"));
-    // The menu stays inside the window: moved inwards as far as its size needs.
-    const QSize size = menu.sizeHint();
-    const QRect area = window()->geometry();
-    QPoint at = globalPos;
-    at.setX(qMax(area.left(), qMin(at.x(), area.right() - size.width())));
-    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - size.height())));
-    QAction *chosen = menu.exec(at);
-    if (chosen == edit)
-        editPerson(person);
-    else if (chosen == remove && m_controller)
-        m_controller->deletePerson(person.person.id);
+    auto *menu = new CardMenu(this);
+    menu->addItem(
+        QStringLiteral("এডিট"),
+        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Edit, c, 18); },
+        [this, person] { editPerson(person); });
+    menu->addItem(
+        QStringLiteral("ডিলিট"),
+        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Delete, c, 18); },
+        [this, id = person.person.id] {
+            if (m_controller)
+                m_controller->deletePerson(id);
+        },
+        true);
+    menu->popupAt(globalPos);
 }
 
 void ZedodiHomeScreen::listPressed(const QPoint &viewportPos)

@@ -25,6 +25,7 @@ class ZedodiHomeScreen : public QWidget
 
 public:
     explicit ZedodiHomeScreen(QWidget *parent = nullptr);
+    ~ZedodiHomeScreen() override;
 
     LedgerController *controller() const { return m_controller; }
     QListView *personList() const { return m_list; }

@@ -130,8 +130,10 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
-QLineEdit[error="true"] { border: 1px solid #f44336; }
-QLineEdit[error="true"]:focus { border: 2px solid #f44336; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid #f44336; }
+QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[error="true"]:focus {
+    border: 2px solid #f44336;
+}
 QComboBox QAbstractItemView { background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text; }
 
 QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }

@@ -337,7 +337,12 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
 
     const bool dark = AppTheme::isDark();
     const bool focused = hasFocus();
-    const QColor labelColor = focused ? m_accentColor : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
+    // A form marks a refused value with the "error" property: outline and label turn red.
+    const bool error = property("error").toBool();
+    const QColor errorColor(0xF4, 0x43, 0x36);
+    const QColor labelColor = error     ? errorColor
+                              : focused ? m_accentColor
+                                        : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
     const bool floating =
         !m_label.isEmpty() && (focused || !text().isEmpty() || !placeholderText().isEmpty());
     const QFont floatingFont = labelFont(font(), true);
@@ -355,7 +360,10 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
     const qreal penWidth = focused ? 2.0 : 1.0;
     const QRectF box =
         QRectF(rect()).adjusted(penWidth / 2, labelInset() + penWidth / 2, -penWidth / 2, -penWidth / 2);
-    painter.setPen(QPen(focused ? m_accentColor : QColor(dark ? 0xFF616161 : 0xFFE0E0E0), penWidth));
+    const QColor outline = error     ? errorColor
+                           : focused ? m_accentColor
+                                     : QColor(dark ? 0xFF616161 : 0xFFE0E0E0);
+    painter.setPen(QPen(outline, penWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     painter.setClipping(false);

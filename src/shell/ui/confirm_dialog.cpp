@@ -1,5 +1,6 @@
 #include "shell/ui/confirm_dialog.h"
 
+#include "shell/ui/app_resources.h"
 #include "shell/ui/app_theme.h"
 
 #include <QHBoxLayout>
@@ -7,19 +8,32 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
+
+QString shippedIconPath(const QString &icon)
+{
+    if (icon.startsWith(QLatin1Char(':')) || icon.startsWith(QLatin1Char('/')))
+        return icon;
+    return QStringLiteral(":/icons/%1.svg").arg(icon);
+}
 
 QPixmap tintedIcon(const QString &icon, const QColor &color, int size)
 {
-    const QIcon source = icon.startsWith(QLatin1Char(':')) || icon.startsWith(QLatin1Char('/'))
-                             ? QIcon(icon)
-                             : QIcon::fromTheme(icon);
-    QPixmap pixmap = source.pixmap(size, size);
-    if (pixmap.isNull())
-        return pixmap;
+    // Icons come with the application: a system icon theme may have none of them.
+    initAppResources();
+    QSvgRenderer renderer(shippedIconPath(icon));
+    if (!renderer.isValid())
+        return {};
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(pixmap.rect()));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    pixmap.setDevicePixelRatio(2);
     return pixmap;
 }
 
@@ -30,7 +44,9 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
     setObjectName(QStringLiteral("ConfirmDialog"));
     auto *layout = contentLayout();
     layout->setSpacing(14);
-    if (!request.icon.isEmpty()) {
+    // An icon that does not ship is left out rather than shown as an empty circle.
+    const QPixmap icon = request.icon.isEmpty() ? QPixmap() : tintedIcon(request.icon, request.iconColor, 32);
+    if (!icon.isNull()) {
         m_badge = new QLabel;
         m_badge->setFixedSize(64, 64);
         m_badge->setAlignment(Qt::AlignCenter);
@@ -38,7 +54,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
         tint.setAlpha(36);
         m_badge->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-        m_badge->setPixmap(tintedIcon(request.icon, request.iconColor, 32));
+        m_badge->setPixmap(icon);
         layout->addWidget(m_badge, 0, Qt::AlignHCenter);
     }
     for (QLabel *label : {m_title, m_message}) {

@@ -36,5 +36,8 @@ private:
     QPushButton *m_confirm;
 };
 
-// Renders an icon given by resource path or theme name at `size`, tinted with `color`.
+// The resource path of an icon given by name ("delete" is ":/icons/delete.svg") or by path.
+QString shippedIconPath(const QString &icon);
+// Renders an icon that ships with the application, given by name or resource path, at `size`,
+// tinted with `color`; a null pixmap when no such icon ships.
 QPixmap tintedIcon(const QString &icon, const QColor &color, int size);

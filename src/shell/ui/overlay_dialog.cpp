@@ -76,6 +76,21 @@ void OverlayDialog::coverHost()
         resize(480, 420);
 }
 
+void OverlayDialog::showEvent(QShowEvent *event)
+{
+    fitCard();
+    QDialog::showEvent(event);
+}
+
+void OverlayDialog::fitCard()
+{
+    // A card centred by alignment gets its size hint's height, which a wrapped text line
+    // underestimates at the card's fixed width: the last lines of a long message would be cut.
+    QLayout *layout = m_card->layout();
+    if (layout && layout->hasHeightForWidth())
+        m_card->setMinimumHeight(layout->totalHeightForWidth(m_card->minimumWidth()));
+}
+
 bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)

@@ -29,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,6 +38,7 @@ protected:
 
 private:
     void coverHost();
+    void fitCard();
 
     QFrame *m_card;
     QVBoxLayout *m_contentLayout;

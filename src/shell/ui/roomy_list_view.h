@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QListView>
+
+// A list whose scroll range ends `bottomRoom` pixels below its last row, so that a button floating
+// over the list's bottom corner never covers the last card when the list is scrolled to its end.
+class RoomyListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    // Room for the floating action button: its height, its margin and a gap.
+    static constexpr int kFloatingButtonRoom = 48 + 18 + 14;
+
+    explicit RoomyListView(QWidget *parent = nullptr);
+
+    void setBottomRoom(int pixels);
+    int bottomRoom() const { return m_bottomRoom; }
+
+protected:
+    void updateGeometries() override;
+
+private:
+    int m_bottomRoom = kFloatingButtonRoom;
+};

@@ -1,0 +1,203 @@
+// The small widgets every book's screens share: the day and time pickers, the card menu and its
+// placement, the list with room for the floating button, the elided label and the shipped icons.
+
+#include "shell/ui/card_menu.h"
+#include "shell/ui/confirm_dialog.h"
+#include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/elided_label.h"
+#include "shell/ui/plain_button_text.h"
+#include "shell/ui/roomy_list_view.h"
+#include "support/recording_ports.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class SharedWidgetsTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        PortsTest::SetUp();
+        window.resize(420, 700);
+        window.show();
+    }
+
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(SharedWidgetsTest, DayPickerDimsAndRefusesDaysAfterTheLastAndAnswersTheChosenDay)
+{
+    const QDate today(2025, 3, 12);
+    DatePickerDialog dialog(QDate(2025, 3, 1), QDate(2020, 1, 1), today, Qt::darkGreen, &window);
+    EXPECT_EQ(dialog.selectedDate(), QDate(2025, 3, 1));
+    EXPECT_EQ(dialog.chosenLabel()->text(), QStringLiteral("Sat, 1 March 2025"));
+    const QColor allowed = dialog.dayColor(QDate(2025, 3, 11));
+    const QColor future = dialog.dayColor(QDate(2025, 3, 13));
+    EXPECT_NE(allowed, future);
+    EXPECT_GT(future.lightness(), allowed.lightness()); // lighter on the light card: dimmed
+
+    dialog.calendar()->setSelectedDate(QDate(2025, 3, 20));
+    EXPECT_LE(dialog.selectedDate(), today) << "a day after the last cannot be chosen";
+    dialog.calendar()->setSelectedDate(QDate(2025, 3, 10));
+    EXPECT_EQ(dialog.chosenLabel()->text(), QStringLiteral("Mon, 10 March 2025"));
+
+    // An initial day outside the range opens at the nearest allowed day.
+    DatePickerDialog late(QDate(2030, 1, 1), QDate(2020, 1, 1), today, Qt::darkGreen, &window);
+    EXPECT_EQ(late.selectedDate(), today);
+}
+
+TEST_F(SharedWidgetsTest, DayPickerAnswersOkAndNothingWhenCancelled)
+{
+    const QDate last(2025, 3, 12);
+    QTimer::singleShot(0, &window, [this] {
+        auto *d = window.findChild<DatePickerDialog *>();
+        ASSERT_NE(d, nullptr);
+        d->calendar()->setSelectedDate(QDate(2025, 2, 3));
+        d->okButton()->click();
+    });
+    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), QDate(2025, 2, 3));
+    QTimer::singleShot(0, &window,
+                       [this] { window.findChild<DatePickerDialog *>()->cancelButton()->click(); });
+    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), std::nullopt);
+}
+
+TEST_F(SharedWidgetsTest, TimePickerArrowsTurnHourMinuteAndHalfOfTheDay)
+{
+    struct Case
+    {
+        QTime start;
+        int column;
+        bool up;
+        QTime expected;
+    };
+    const Case cases[] = {
+        {QTime(9, 30), 0, true, QTime(10, 30)}, {QTime(23, 15), 0, true, QTime(0, 15)},
+        {QTime(0, 0), 1, false, QTime(23, 59)}, {QTime(9, 59), 1, true, QTime(10, 0)},
+        {QTime(9, 5), 2, true, QTime(21, 5)},   {QTime(21, 5), 2, false, QTime(9, 5)},
+    };
+    for (const Case &c : cases) {
+        TimePickerDialog dialog(c.start, Qt::darkGreen, &window);
+        QToolButton *arrow = c.up ? dialog.upButton(c.column) : dialog.downButton(c.column);
+        ASSERT_FALSE(arrow->icon().isNull());
+        arrow->click();
+        EXPECT_EQ(dialog.time(), c.expected) << c.start.toString().toStdString() << " column " << c.column;
+    }
+    TimePickerDialog noon(QTime(12, 7, 45), Qt::darkGreen, &window);
+    EXPECT_EQ(noon.text(), QStringLiteral("12:07 PM"));
+    EXPECT_EQ(noon.time(), QTime(12, 7));
+}
+
+TEST_F(SharedWidgetsTest, PopupOpensTowardsTheSideWithRoomAndStaysInside)
+{
+    const QRect area(0, 0, 400, 600);
+    const QSize size(120, 90);
+    EXPECT_EQ(popupPosition(size, QPoint(10, 10), area), QPoint(10, 10));
+    EXPECT_EQ(popupPosition(size, QPoint(390, 590), area), QPoint(270, 500));
+    EXPECT_EQ(popupPosition(size, QPoint(390, 20), area), QPoint(270, 20));
+    EXPECT_EQ(popupPosition(size, QPoint(20, 580), area), QPoint(20, 490));
+    // Where neither side has room it is moved inside.
+    EXPECT_EQ(popupPosition(QSize(120, 590), QPoint(20, 300), QRect(0, 0, 400, 600)), QPoint(20, 0));
+}
+
+TEST_F(SharedWidgetsTest, CardMenuDrawsDeleteRedAndActsAfterItClosed)
+{
+    auto *menu = new CardMenu(&window);
+    int edits = 0;
+    int deletes = 0;
+    QAction *edit = menu->addItem(
+        QStringLiteral("Edit"),
+        [](const QColor &c) {
+            QPixmap p(8, 8);
+            p.fill(c);
+            return QIcon(p);
+        },
+        [&] { ++edits; });
+    QAction *remove = menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &c) {
+            QPixmap p(8, 8);
+            p.fill(c);
+            return QIcon(p);
+        },
+        [&] { ++deletes; }, true);
+    EXPECT_EQ(CardMenu::itemColor(remove), QColor(0xE5, 0x39, 0x35));
+    EXPECT_NE(CardMenu::itemColor(edit), CardMenu::itemColor(remove));
+    EXPECT_EQ(remove->icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(0xE5, 0x39, 0x35));
+
+    menu->popupAt(window.mapToGlobal(QPoint(400, 680)));
+    remove->trigger();
+    EXPECT_EQ(deletes, 0) << "acts once the menu has closed";
+    menu->close();
+    processEvents();
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(edits, 0);
+}
+
+TEST_F(SharedWidgetsTest, ListScrolledToItsEndKeepsTheLastRowAboveTheFloatingButton)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model(rows);
+    for (int count : {60, 3}) {
+        model.setStringList(rows.mid(0, count));
+        RoomyListView list(&window);
+        list.setModel(&model);
+        list.setGeometry(0, 0, 420, 400);
+        list.show();
+        list.scrollToBottom();
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        const QRect last = list.visualRect(model.index(count - 1, 0));
+        const int buttonTop = list.viewport()->height() - 48 - 18;
+        EXPECT_LE(last.bottom(), buttonTop) << count << " rows";
+    }
+}
+
+TEST_F(SharedWidgetsTest, ElidedLabelCutsWithAnEllipsisAndKeepsTheWholeText)
+{
+    ElidedLabel label(QStringLiteral("123456789012345.00/-"), &window);
+    label.resize(60, 20);
+    label.show();
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label.text(), QStringLiteral("123456789012345.00/-"));
+    EXPECT_EQ(label.toolTip(), label.text());
+    label.resize(400, 20);
+    EXPECT_EQ(label.shownText(), label.text());
+}
+
+TEST_F(SharedWidgetsTest, NamesOnButtonsKeepTheirAmpersand)
+{
+    for (const char *name : {"Salary & wages", "A&B", "&&", "বিকাশ & নগদ"}) {
+        QPushButton chip(plainButtonText(QString::fromUtf8(name)));
+        EXPECT_TRUE(QKeySequence::mnemonic(chip.text()).isEmpty()) << name;
+    }
+}
+
+TEST_F(SharedWidgetsTest, IconsOfTheDialogsShipWithTheApplication)
+{
+    for (const char *name : {"delete", "warning", "info", "logout", "restore", "cloud_upload", "help"}) {
+        const QImage icon = tintedIcon(QString::fromLatin1(name), Qt::red, 32).toImage();
+        ASSERT_FALSE(icon.isNull()) << name;
+        int painted = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                painted += icon.pixelColor(x, y).alpha() > 128;
+        EXPECT_GT(painted, icon.width() * icon.height() / 10) << name;
+    }
+    EXPECT_TRUE(tintedIcon(QStringLiteral("no-such-icon"), Qt::red, 32).isNull());
+
+    ConfirmRequest unknown{"Delete?",       "Sure?",        "Delete",       "Cancel",
+                           QColor(Qt::red), "no-such-icon", QColor(Qt::red)};
+    ConfirmDialog withoutIcon(unknown, &window);
+    EXPECT_EQ(withoutIcon.iconBadge(), nullptr) << "no empty circle";
+}
