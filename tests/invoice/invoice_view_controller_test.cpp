@@ -120,14 +120,14 @@ TEST_F(InvoiceViewControllerTest, ThreePagesWriteAFileShowTheNoticeAndOpenIt)
     EXPECT_EQ(QDir(documents.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
 }
 
-TEST_F(InvoiceViewControllerTest, TheTickerMovesEvenlyToNinetyFivePercent)
+TEST_F(InvoiceViewControllerTest, TheProgressClimbsToAHundredPercentWithItsTexts)
 {
     InvoiceViewController view(invoice(3));
     view.loadInvoiceSettings();
     QList<double> seen;
     QObject::connect(&view, &InvoiceViewController::progressChanged, [&] { seen << view.progress(); });
     view.generateMultiPagePdf();
-    // One page: 1500 ms, 30 ticks of 0.95 / 30. The page is written in the first turns.
+    // The page is written in the first turns of the clock; the bar then climbs to the end.
     clock.advance(0);
     clock.advance(0);
     seen.clear();
