@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,7 @@ AppDatabase &AppDatabase::instance()
     return db;
 }
 
-AppDatabase::AppDatabase() = default;
+AppDatabase::AppDatabase() : m_changes(std::make_unique<BookChanges>()) {}
 AppDatabase::~AppDatabase() = default;
 
 SQLite::Database &AppDatabase::connection()
@@ -180,7 +181,44 @@ void AppDatabase::open()
         throw;
     }
     m_readOnly = readOnly;
+    // Installed after the opening, so that migrations and indexes are never announced.
+    sqlite3_update_hook(db->getHandle(), &AppDatabase::noteWrite, this);
     m_connection = std::move(db);
+}
+
+void AppDatabase::noteWrite(void *self, int, const char *, const char *table, long long)
+{
+    auto *database = static_cast<AppDatabase *>(self);
+    // A statement outside transaction() and write() (a test's raw write, never the query layer) is
+    // not announced.
+    if (database->m_transactionDepth == 0 && !database->m_inSingleWrite)
+        return;
+    // Imports write many rows of one table in a row: look the part up once per table change.
+    if (database->m_lastTable != table) {
+        database->m_lastTable = table;
+        database->m_lastTablePart = bookPartOfTable(QString::fromUtf8(table));
+    }
+    database->m_pending.parts |= database->m_lastTablePart;
+}
+
+void AppDatabase::announceReset(ResetReason reason)
+{
+    if (m_transactionDepth > 0) {
+        m_pending.reset = reason;
+        return;
+    }
+    m_changes->emitReset(reason);
+}
+
+void AppDatabase::publishChanges()
+{
+    if (m_transactionDepth > 0)
+        return;
+    const PendingChanges committed = std::exchange(m_pending, PendingChanges{});
+    if (committed.reset)
+        m_changes->emitReset(*committed.reset);
+    else if (committed.parts)
+        m_changes->emitChanged(committed.parts);
 }
 
 void AppDatabase::resetForTesting()
@@ -192,6 +230,9 @@ void AppDatabase::resetForTesting()
     db.m_transactionDepth = 0;
     db.m_openObserver = nullptr;
     db.m_readOnly = false;
+    db.m_pending = PendingChanges{};
+    db.m_inSingleWrite = false;
+    db.m_savepointPending.clear();
 }
 
 BookFileState AppDatabase::fileState()
@@ -223,26 +264,37 @@ void AppDatabase::beginTransaction()
     SQLite::Database &db = connection();
     if (m_readOnly)
         throw BookReadOnlyException(m_filePath);
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
         db.exec("BEGIN");
-    else
+        m_pending = PendingChanges{};
+    } else {
         db.exec("SAVEPOINT " + savepointName(m_transactionDepth));
+        m_savepointPending.push_back(m_pending);
+    }
     ++m_transactionDepth;
 }
 
 void AppDatabase::commitTransaction()
 {
     const int level = m_transactionDepth - 1;
-    if (level == 0)
+    if (level == 0) {
         m_connection->exec("COMMIT");
-    else
+    } else {
         m_connection->exec("RELEASE SAVEPOINT " + savepointName(level));
+        m_savepointPending.pop_back();
+    }
     m_transactionDepth = level;
 }
 
 void AppDatabase::rollbackTransaction()
 {
     const int level = --m_transactionDepth;
+    if (level == 0) {
+        m_pending = PendingChanges{};
+    } else if (!m_savepointPending.empty()) {
+        m_pending = m_savepointPending.back();
+        m_savepointPending.pop_back();
+    }
     if (!m_connection)
         return;
     // The error that brought us here is the one the caller must see; a failing rollback (SQLite may

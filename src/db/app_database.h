@@ -6,6 +6,7 @@
 //
 // Declarations are grouped by book; each group's definitions live in app_database_<group>.cpp.
 
+#include "db/book_changes.h"
 #include "db/book_file.h"
 #include "db/companions.h"
 #include "db/ledger_results.h"
@@ -19,7 +20,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -43,23 +46,35 @@ public:
 
     // Runs body() inside a transaction and returns its result. The outermost call begins and commits
     // a transaction; a call inside another runs in a savepoint of it. An exception leaving body()
-    // undoes what body() wrote (its savepoint only, when nested) and is rethrown.
+    // undoes what body() wrote (its savepoint only, when nested) and is rethrown. After the outermost
+    // commit the parts the transaction wrote are announced through changes() (see book_changes.h).
     template <class F> auto transaction(F &&body) -> std::invoke_result_t<F &>
     {
         using Result = std::invoke_result_t<F &>;
-        beginTransaction();
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                body();
-                commitTransaction();
-            } else {
-                Result result = body();
-                commitTransaction();
-                return result;
+        auto run = [&]() -> Result {
+            beginTransaction();
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    body();
+                    commitTransaction();
+                } else {
+                    Result result = body();
+                    commitTransaction();
+                    return result;
+                }
+            } catch (...) {
+                rollbackTransaction();
+                throw;
             }
-        } catch (...) {
-            rollbackTransaction();
-            throw;
+        };
+        // Announced outside the try: a subscriber runs after the commit and can undo nothing.
+        if constexpr (std::is_void_v<Result>) {
+            run();
+            publishChanges();
+        } else {
+            Result result = run();
+            publishChanges();
+            return result;
         }
     }
     bool inTransaction() const { return m_transactionDepth > 0; }
@@ -70,6 +85,14 @@ public:
     // BookFileException; a lock is tried again at the next statement. A read-only file is read, and
     // every transaction on it fails with BookReadOnlyException.
     BookFileState fileState();
+
+    // ---- change announcements (see book_changes.h) -------------------------------------------------
+    // The hub the screens' controllers subscribe to; lives as long as the process.
+    BookChanges &changes() { return *m_changes; }
+    // A bulk operation (wipe, empty trash, import, restore) says that whole books were rewritten.
+    // Inside a transaction, `reset(reason)` is emitted after the outermost commit in place of
+    // `changed` and dropped on rollback; outside one it is emitted at once.
+    void announceReset(ResetReason reason);
 
     // Forgets the connection and any failure of the opening, so that the next statement opens the
     // file of the current documents folder afresh.
@@ -189,9 +212,10 @@ public:
         int removed = 0;      // rows deleted by the eight table statements
         int keptProducts = 0; // deleted products kept because live documents name them
     };
-    // Removes every row in the trash, in one transaction (a savepoint of the caller's).
+    // Removes every row in the trash, in one transaction (a savepoint of the caller's); announces
+    // the reset EmptyTrash.
     EmptyTrashResult emptyAllTrash();
-    // Empties every table but app_settings; the id sequences are kept.
+    // Empties every table but app_settings; the id sequences are kept. Announces the reset Wipe.
     void deleteFullDatabase();
 
 private:
@@ -331,6 +355,44 @@ private:
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
+    void publishChanges();
+    static void noteWrite(void *self, int operation, const char *database, const char *table,
+                          long long rowId);
+
+    // A single write of the query layer. Inside a transaction it is part of it; outside one it runs
+    // as SQLite's own (autocommit) transaction and is announced right after it.
+    template <class F> auto write(F &&body) -> std::invoke_result_t<F &>
+    {
+        using Result = std::invoke_result_t<F &>;
+        if (inTransaction())
+            return body();
+        auto run = [&]() -> Result {
+            m_pending = PendingChanges{};
+            m_inSingleWrite = true;
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    body();
+                    m_inSingleWrite = false;
+                } else {
+                    Result result = body();
+                    m_inSingleWrite = false;
+                    return result;
+                }
+            } catch (...) {
+                m_inSingleWrite = false;
+                m_pending = PendingChanges{};
+                throw;
+            }
+        };
+        if constexpr (std::is_void_v<Result>) {
+            run();
+            publishChanges();
+        } else {
+            Result result = run();
+            publishChanges();
+            return result;
+        }
+    }
 
     QString m_filePath;
     std::unique_ptr<SQLite::Database> m_connection;
@@ -338,5 +400,19 @@ private:
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;
     bool m_readOnly = false;
+    bool m_inSingleWrite = false;
     std::function<void(SQLite::Database &)> m_openObserver;
+
+    // What the open transaction wrote so far, and the state at the start of each open savepoint, so
+    // that rolling back to a savepoint forgets what was written after it.
+    struct PendingChanges
+    {
+        BookParts parts;
+        std::optional<ResetReason> reset;
+    };
+    PendingChanges m_pending;
+    std::vector<PendingChanges> m_savepointPending;
+    std::string m_lastTable;
+    BookParts m_lastTablePart;
+    std::unique_ptr<BookChanges> m_changes;
 };

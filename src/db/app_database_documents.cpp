@@ -2,6 +2,7 @@
 #include "db/companions.h"
 #include "db/query_errors.h"
 #include "db/query_helpers.h"
+#include "db/wallet_effects.h"
 
 QList<Sale> AppDatabase::getAllSales()
 {
@@ -30,22 +31,22 @@ std::optional<Purchase> AppDatabase::getPurchaseById(qint64 id)
 
 qint64 AppDatabase::addSale(const SalesCompanion &sale)
 {
-    return insertInto(connection(), sale);
+    return write([&] { return insertInto(connection(), sale); });
 }
 
 qint64 AppDatabase::addPurchase(const PurchasesCompanion &purchase)
 {
-    return insertInto(connection(), purchase);
+    return write([&] { return insertInto(connection(), purchase); });
 }
 
 bool AppDatabase::updateSale(const Sale &sale)
 {
-    return replaceRow(connection(), sale);
+    return write([&] { return replaceRow(connection(), sale); });
 }
 
 bool AppDatabase::updatePurchase(const Purchase &purchase)
 {
-    return replaceRow(connection(), purchase);
+    return write([&] { return replaceRow(connection(), purchase); });
 }
 
 QList<SaleItem> AppDatabase::getSaleItems(qint64 saleId)
@@ -130,25 +131,29 @@ qint64 AppDatabase::addPaymentHistory(const PaymentHistoryCompanion &payment)
 
 qint64 AppDatabase::addPaymentHistoryWithoutUpdate(const PaymentHistoryCompanion &payment)
 {
-    return insertInto(connection(), payment);
+    return write([&] { return insertInto(connection(), payment); });
 }
 
 void AppDatabase::updateSaleLinkedIds(qint64 saleId, std::optional<qint64> transactionId,
                                       std::optional<qint64> ledgerTransactionId)
 {
-    updateWhere(connection(),
-                SalesCompanion{.linkedTransactionId = transactionId,
-                               .linkedLedgerTransactionId = ledgerTransactionId},
-                QStringLiteral("id = ?"), saleId);
+    write([&] {
+        updateWhere(connection(),
+                    SalesCompanion{.linkedTransactionId = transactionId,
+                                   .linkedLedgerTransactionId = ledgerTransactionId},
+                    QStringLiteral("id = ?"), saleId);
+    });
 }
 
 void AppDatabase::updatePurchaseLinkedIds(qint64 purchaseId, std::optional<qint64> transactionId,
                                           std::optional<qint64> ledgerTransactionId)
 {
-    updateWhere(connection(),
-                PurchasesCompanion{.linkedTransactionId = transactionId,
-                                   .linkedLedgerTransactionId = ledgerTransactionId},
-                QStringLiteral("id = ?"), purchaseId);
+    write([&] {
+        updateWhere(connection(),
+                    PurchasesCompanion{.linkedTransactionId = transactionId,
+                                       .linkedLedgerTransactionId = ledgerTransactionId},
+                    QStringLiteral("id = ?"), purchaseId);
+    });
 }
 
 void AppDatabase::deleteLinkedTransaction(std::optional<qint64> transactionId)
@@ -167,9 +172,7 @@ void AppDatabase::deleteLinkedLedgerTransaction(std::optional<qint64> ledgerTran
         const std::optional<LedgerTransaction> entry = getLedgerTransactionById(*ledgerTransactionId);
         if (!entry)
             return;
-        if (entry->walletId)
-            updateWalletBalanceForLedger(*entry->walletId, entry->type != QLatin1String("received"),
-                                         entry->amount);
+        WalletEffects::reverse({entry->walletId, entry->type == QLatin1String("received"), entry->amount});
         permanentlyDeleteLedgerTransaction(*ledgerTransactionId);
     });
 }

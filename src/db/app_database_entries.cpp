@@ -2,6 +2,7 @@
 #include "db/bounded_updates.h"
 #include "db/companions.h"
 #include "db/query_helpers.h"
+#include "db/wallet_effects.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -53,7 +54,7 @@ std::optional<Transaction> AppDatabase::getTransactionById(qint64 id)
 
 qint64 AppDatabase::addTransaction(const TransactionsCompanion &entry)
 {
-    return insertInto(connection(), entry);
+    return write([&] { return insertInto(connection(), entry); });
 }
 
 qint64 AppDatabase::addTransactionAndGetId(const TransactionsCompanion &entry)
@@ -63,18 +64,22 @@ qint64 AppDatabase::addTransactionAndGetId(const TransactionsCompanion &entry)
 
 bool AppDatabase::updateTransaction(const Transaction &entry)
 {
-    return replaceRow(connection(), entry);
+    return write([&] { return replaceRow(connection(), entry); });
 }
 
 int AppDatabase::softDeleteTransaction(qint64 id)
 {
-    return updateWhere(connection(), TransactionsCompanion{.status = kStatusDeleted},
-                       QStringLiteral(R"("id" = ?)"), id);
+    return write([&] {
+        return updateWhere(connection(), TransactionsCompanion{.status = kStatusDeleted},
+                           QStringLiteral(R"("id" = ?)"), id);
+    });
 }
 
 int AppDatabase::permanentlyDeleteTransaction(qint64 id)
 {
-    return execBound(connection(), QStringLiteral(R"(DELETE FROM "transactions" WHERE "id" = ?)"), id);
+    return write([&] {
+        return execBound(connection(), QStringLiteral(R"(DELETE FROM "transactions" WHERE "id" = ?)"), id);
+    });
 }
 
 double AppDatabase::getTotalIncome()
@@ -119,12 +124,12 @@ std::optional<Category> AppDatabase::getCategoryById(qint64 id)
 
 qint64 AppDatabase::addCategory(const CategoriesCompanion &category)
 {
-    return insertInto(connection(), category);
+    return write([&] { return insertInto(connection(), category); });
 }
 
 bool AppDatabase::updateCategory(const Category &category)
 {
-    return replaceRow(connection(), category);
+    return write([&] { return replaceRow(connection(), category); });
 }
 
 bool AppDatabase::categoryNameExists(const QString &name, std::optional<qint64> excludeId)
@@ -139,8 +144,10 @@ void AppDatabase::updateCategoriesOrder(const QList<Category> &categories)
 
 int AppDatabase::softDeleteCategory(qint64 id)
 {
-    return updateWhere(connection(), CategoriesCompanion{.status = kStatusDeleted},
-                       QStringLiteral(R"("id" = ?)"), id);
+    return write([&] {
+        return updateWhere(connection(), CategoriesCompanion{.status = kStatusDeleted},
+                           QStringLiteral(R"("id" = ?)"), id);
+    });
 }
 
 // ---- wallets ------------------------------------------------------------------------------------
@@ -176,7 +183,10 @@ qint64 AppDatabase::addWallet(const WalletsCompanion &wallet)
         if (wallet.isDefault.present() && wallet.isDefault.value())
             updateWhere(db, WalletsCompanion{.isDefault = false}, QStringLiteral(R"("status" = ?)"),
                         kStatusActive);
-        return insertInto(db, wallet);
+        WalletsCompanion row = wallet;
+        if (!row.id.present())
+            row.id = WalletEffects::nextWalletId();
+        return insertInto(db, row);
     });
 }
 
@@ -203,11 +213,13 @@ void AppDatabase::updateWalletsOrder(const QList<Wallet> &wallets)
 
 int AppDatabase::softDeleteWallet(qint64 id)
 {
-    return updateWhere(connection(), WalletsCompanion{.status = kStatusDeleted},
-                       QStringLiteral(R"("id" = ?)"), id);
+    return write([&] {
+        return updateWhere(connection(), WalletsCompanion{.status = kStatusDeleted},
+                           QStringLiteral(R"("id" = ?)"), id);
+    });
 }
 
 void AppDatabase::updateWalletBalance(qint64 walletId, bool isIncome, double amount)
 {
-    addToWalletBalance(connection(), walletId, isIncome ? amount : -amount);
+    write([&] { addToWalletBalance(connection(), walletId, isIncome ? amount : -amount); });
 }

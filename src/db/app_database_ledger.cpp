@@ -40,18 +40,20 @@ std::optional<Person> AppDatabase::getPersonById(qint64 id)
 
 qint64 AppDatabase::addPerson(const PersonsCompanion &person)
 {
-    return insertInto(connection(), person);
+    return write([&] { return insertInto(connection(), person); });
 }
 
 bool AppDatabase::updatePerson(const Person &person)
 {
-    return replaceRow(connection(), person);
+    return write([&] { return replaceRow(connection(), person); });
 }
 
 int AppDatabase::softDeletePerson(qint64 id)
 {
-    return updateWhere(connection(), PersonsCompanion{.status = kStatusDeleted},
-                       QStringLiteral(R"("id" = ?)"), id);
+    return write([&] {
+        return updateWhere(connection(), PersonsCompanion{.status = kStatusDeleted},
+                           QStringLiteral(R"("id" = ?)"), id);
+    });
 }
 
 QList<LedgerTransaction> AppDatabase::getLedgerTransactionsByPerson(qint64 personId)
@@ -71,7 +73,7 @@ std::optional<LedgerTransaction> AppDatabase::getLedgerTransactionById(qint64 id
 
 qint64 AppDatabase::addLedgerTransaction(const LedgerTransactionsCompanion &entry)
 {
-    return insertInto(connection(), entry);
+    return write([&] { return insertInto(connection(), entry); });
 }
 
 qint64 AppDatabase::addLedgerTransactionAndGetId(const LedgerTransactionsCompanion &entry)
@@ -81,18 +83,23 @@ qint64 AppDatabase::addLedgerTransactionAndGetId(const LedgerTransactionsCompani
 
 bool AppDatabase::updateLedgerTransaction(const LedgerTransaction &entry)
 {
-    return replaceRow(connection(), entry);
+    return write([&] { return replaceRow(connection(), entry); });
 }
 
 int AppDatabase::softDeleteLedgerTransaction(qint64 id)
 {
-    return updateWhere(connection(), LedgerTransactionsCompanion{.status = kStatusDeleted},
-                       QStringLiteral(R"("id" = ?)"), id);
+    return write([&] {
+        return updateWhere(connection(), LedgerTransactionsCompanion{.status = kStatusDeleted},
+                           QStringLiteral(R"("id" = ?)"), id);
+    });
 }
 
 int AppDatabase::permanentlyDeleteLedgerTransaction(qint64 id)
 {
-    return execBound(connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"), id);
+    return write([&] {
+        return execBound(connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"),
+                         id);
+    });
 }
 
 QList<PersonWithBalance> AppDatabase::getAllPersonsWithBalance()
@@ -124,5 +131,5 @@ LedgerSummary AppDatabase::getLedgerSummary()
 
 void AppDatabase::updateWalletBalanceForLedger(qint64 walletId, bool add, double amount)
 {
-    addToWalletBalance(connection(), walletId, add ? amount : -amount);
+    write([&] { addToWalletBalance(connection(), walletId, add ? amount : -amount); });
 }

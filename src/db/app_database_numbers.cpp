@@ -74,15 +74,15 @@ QString AppDatabase::getNextReturnInvoiceNumber()
 
 QString AppDatabase::generateAndIncrementSaleInvoiceNumber()
 {
-    return takeNumber(connection(), kSaleNumber);
+    return write([&] { return takeNumber(connection(), kSaleNumber); });
 }
 
 QString AppDatabase::generateAndIncrementPurchaseInvoiceNumber()
 {
-    return takeNumber(connection(), kPurchaseNumber);
+    return write([&] { return takeNumber(connection(), kPurchaseNumber); });
 }
 
 QString AppDatabase::generateAndIncrementReturnInvoiceNumber()
 {
-    return takeNumber(connection(), kReturnNumber);
+    return write([&] { return takeNumber(connection(), kReturnNumber); });
 }

@@ -107,8 +107,10 @@ std::optional<Person> AppDatabase::getPersonByPartyId(qint64 partyId)
 
 int AppDatabase::softDeleteParty(qint64 id)
 {
-    return execBound(connection(), QStringLiteral("UPDATE parties SET status = ? WHERE id = ?"),
-                     kStatusDeleted, id);
+    return write([&] {
+        return execBound(connection(), QStringLiteral("UPDATE parties SET status = ? WHERE id = ?"),
+                         kStatusDeleted, id);
+    });
 }
 
 QList<Product> AppDatabase::getAllProducts()
@@ -135,21 +137,23 @@ std::optional<Product> AppDatabase::getProductById(qint64 id)
 
 qint64 AppDatabase::addProduct(const ProductsCompanion &product)
 {
-    return insertInto(connection(), product);
+    return write([&] { return insertInto(connection(), product); });
 }
 
 bool AppDatabase::updateProduct(const Product &product)
 {
-    return replaceRow(connection(), product);
+    return write([&] { return replaceRow(connection(), product); });
 }
 
 void AppDatabase::updateProductStock(qint64 productId, bool add, double quantity)
 {
-    addToProductStock(connection(), productId, add ? quantity : -quantity);
+    write([&] { addToProductStock(connection(), productId, add ? quantity : -quantity); });
 }
 
 int AppDatabase::softDeleteProduct(qint64 id)
 {
-    return execBound(connection(), QStringLiteral("UPDATE products SET status = ? WHERE id = ?"),
-                     kStatusDeleted, id);
+    return write([&] {
+        return execBound(connection(), QStringLiteral("UPDATE products SET status = ? WHERE id = ?"),
+                         kStatusDeleted, id);
+    });
 }

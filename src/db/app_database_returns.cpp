@@ -53,7 +53,7 @@ std::optional<ProductReturn> AppDatabase::getProductReturnById(qint64 id)
 
 qint64 AppDatabase::addProductReturn(const ProductReturnsCompanion &productReturn)
 {
-    return insertInto(connection(), productReturn);
+    return write([&] { return insertInto(connection(), productReturn); });
 }
 
 QList<ProductReturnItem> AppDatabase::getProductReturnItems(qint64 returnId)

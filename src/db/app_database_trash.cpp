@@ -3,6 +3,7 @@
 #include "db/companions.h"
 #include "db/query_errors.h"
 #include "db/query_helpers.h"
+#include "db/wallet_effects.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -77,12 +78,14 @@ QList<Purchase> AppDatabase::getDeletedPurchases()
 
 int AppDatabase::permanentlyDeletePerson(qint64 id)
 {
-    return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id);
+    return write(
+        [&] { return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id); });
 }
 
 int AppDatabase::permanentlyDeleteCategory(qint64 id)
 {
-    return execBound(connection(), QStringLiteral("DELETE FROM categories WHERE id = ?"), id);
+    return write(
+        [&] { return execBound(connection(), QStringLiteral("DELETE FROM categories WHERE id = ?"), id); });
 }
 
 int AppDatabase::permanentlyDeleteParty(qint64 id)
@@ -97,12 +100,14 @@ int AppDatabase::permanentlyDeleteParty(qint64 id)
 
 int AppDatabase::permanentlyDeleteProduct(qint64 id)
 {
-    SQLite::Statement inUse = boundStatement(
-        connection(), QStringLiteral("SELECT 1 FROM products WHERE id = ?2 AND ") + kProductInUse,
-        kStatusDeleted, id);
-    if (inUse.executeStep())
-        throw ProductInUseException();
-    return execBound(connection(), QStringLiteral("DELETE FROM products WHERE id = ?"), id);
+    return write([&] {
+        SQLite::Statement inUse = boundStatement(
+            connection(), QStringLiteral("SELECT 1 FROM products WHERE id = ?2 AND ") + kProductInUse,
+            kStatusDeleted, id);
+        if (inUse.executeStep())
+            throw ProductInUseException();
+        return execBound(connection(), QStringLiteral("DELETE FROM products WHERE id = ?"), id);
+    });
 }
 
 namespace {
@@ -123,8 +128,7 @@ int AppDatabase::restoreTransaction(qint64 id)
         if (!entry || entry->status != kStatusDeleted)
             return 0;
         const int changed = restoreStatus(connection(), "transactions", id);
-        if (entry->walletId)
-            updateWalletBalance(*entry->walletId, entry->isIncome, entry->amount);
+        WalletEffects::reapply({entry->walletId, entry->isIncome, entry->amount});
         return changed;
     });
 }
@@ -136,31 +140,29 @@ int AppDatabase::restoreLedgerTransaction(qint64 id)
         if (!entry || entry->status != kStatusDeleted)
             return 0;
         const int changed = restoreStatus(connection(), "ledger_transactions", id);
-        if (entry->walletId)
-            updateWalletBalanceForLedger(*entry->walletId, entry->type == QLatin1String("received"),
-                                         entry->amount);
+        WalletEffects::reapply({entry->walletId, entry->type == QLatin1String("received"), entry->amount});
         return changed;
     });
 }
 
 int AppDatabase::restorePerson(qint64 id)
 {
-    return restoreStatus(connection(), "persons", id);
+    return write([&] { return restoreStatus(connection(), "persons", id); });
 }
 
 int AppDatabase::restoreCategory(qint64 id)
 {
-    return restoreStatus(connection(), "categories", id);
+    return write([&] { return restoreStatus(connection(), "categories", id); });
 }
 
 int AppDatabase::restoreParty(qint64 id)
 {
-    return restoreStatus(connection(), "parties", id);
+    return write([&] { return restoreStatus(connection(), "parties", id); });
 }
 
 int AppDatabase::restoreProduct(qint64 id)
 {
-    return restoreStatus(connection(), "products", id);
+    return write([&] { return restoreStatus(connection(), "products", id); });
 }
 
 void AppDatabase::restoreSale(qint64 id)
@@ -286,6 +288,7 @@ AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
 
         removeDeleted("purchases");
         removeDeleted("sales");
+        announceReset(ResetReason::EmptyTrash);
         return result;
     });
 }
@@ -296,5 +299,6 @@ void AppDatabase::deleteFullDatabase()
         SQLite::Database &db = connection();
         for (const char *table : kWipedTables)
             db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)).toStdString());
+        announceReset(ResetReason::Wipe);
     });
 }

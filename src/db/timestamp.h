@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
-
 #include <compare>
 
 // An instant with microsecond resolution, marked as local time or UTC. The database keeps whole
@@ -42,7 +41,10 @@ public:
 
 private:
     constexpr Timestamp(qint64 micros, bool utc) : m_micros(micros), m_utc(utc) {}
-    static constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+    static constexpr qint64 floorDiv(qint64 a, qint64 b)
+    {
+        return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+    }
 
     qint64 m_micros = 0;
     bool m_utc = false;
