@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/process_memory.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 // it before the first measurement.
 template <class Seed> int runBookBenchmarks(int argc, char **argv, Seed seed)
 {
+    keepFreedMemoryForReuse(); // as the application's main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

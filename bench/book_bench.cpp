@@ -18,11 +18,14 @@
 namespace {
 
 constexpr qsizetype entryCount = 100'000;
+// The generator moves about one entry in a hundred to the trash: a book with this many active entries
+// is the large book already and must not be written a second time.
+constexpr qsizetype activeEntryCount = entryCount * 9 / 10;
 
 void seedLargeBook()
 {
     auto &db = AppDatabase::instance();
-    if (db.getAllTransactions().size() >= entryCount)
+    if (db.getAllTransactions().size() >= activeEntryCount)
         return;
     // The book's entries at full size; the other books smaller, since only the book is measured.
     LargeBookSizes sizes;
@@ -40,7 +43,7 @@ bool bookLoaded(benchmark::State &state)
 {
     const auto entries = AppDatabase::instance().getAllTransactions().size();
     state.counters["entries"] = double(entries);
-    if (entries < entryCount) {
+    if (entries < activeEntryCount) {
         state.SkipWithError("the large book is not loaded");
         return false;
     }

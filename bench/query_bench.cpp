@@ -7,6 +7,7 @@
 // Every benchmark runs on a copy, so the given book is never changed. Benchmarks that write much
 // (emptying the trash, the wipe) start each iteration from a fresh copy, outside the timing.
 
+#include "core/process_memory.h"
 #include "db/app_database.h"
 #include "db/companions.h"
 #include "large_book.h"
@@ -18,9 +19,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -67,31 +71,107 @@ void freshBook()
 }
 
 // ---- lists -----------------------------------------------------------------------------------------
+//
+// Each list is measured against the bare stepping of its own statement: the statement the list ran is
+// caught once through SQLite's trace hook (with its bound values written in), and every iteration steps
+// that statement to its end without reading a column, then reads the list. The two alternate, so a
+// drift of the machine's speed falls on both; the reported time is the list's, with the stepping time
+// and the ratio as counters.
+
+// The SQL, values written in, of the first statement `read` runs.
+template <class Read> std::string statementOf(Read read)
+{
+    std::string sql;
+    sqlite3 *handle = db().connection().getHandle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            auto &caught = *static_cast<std::string *>(context);
+            if (caught.empty()) {
+                char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+                caught = expanded ? expanded : "";
+                sqlite3_free(expanded);
+            }
+            return 0;
+        },
+        &sql);
+    read();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return sql;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <class Read> void measureAgainstStepping(benchmark::State &state, Read read)
+{
+    const std::string sql = statementOf(read);
+    SQLite::Statement bare(db().connection(), sql);
+    double bareSeconds = 0.0, listSeconds = 0.0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        bare.reset();
+        while (bare.executeStep()) {
+        }
+        bareSeconds += secondsSince(start);
+
+        start = Clock::now();
+        auto list = read();
+        rows = list.size();
+        benchmark::DoNotOptimize(list);
+        const double seconds = secondsSince(start);
+        listSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double n = double(state.iterations());
+    state.counters["rows"] = double(rows);
+    state.counters["stepping_ms"] = bareSeconds / n * 1e3;
+    state.counters["ratio"] = listSeconds / bareSeconds;
+}
 
 template <auto Load> void BM_List(benchmark::State &state)
 {
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        auto list = (db().*Load)();
-        rows = list.size();
-        benchmark::DoNotOptimize(list);
-    }
-    state.counters["rows"] = double(rows);
+    measureAgainstStepping(state, [] { return (db().*Load)(); });
 }
-BENCHMARK(BM_List<&AppDatabase::getAllTransactions>)
-    ->Name("list/getAllTransactions")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List<&AppDatabase::getAllSales>)->Name("list/getAllSales")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List<&AppDatabase::getAllPurchases>)
-    ->Name("list/getAllPurchases")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List<&AppDatabase::getAllPersonsWithBalance>)
-    ->Name("list/getAllPersonsWithBalance")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List<&AppDatabase::getLowStockProducts>)
-    ->Name("list/getLowStockProducts")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List<&AppDatabase::getAllProducts>)->Name("list/getAllProducts")->Unit(benchmark::kMillisecond);
+
+void BM_BusiestPersonEntries(benchmark::State &state)
+{
+    SQLite::Statement busiest(db().connection(),
+                              R"(SELECT "person_id" FROM "ledger_transactions" WHERE "status" = 'active')"
+                              R"( GROUP BY "person_id" ORDER BY COUNT(*) DESC LIMIT 1)");
+    busiest.executeStep();
+    const qint64 person = busiest.getColumn(0).getInt64();
+    measureAgainstStepping(state, [person] { return db().getLedgerTransactionsByPerson(person); });
+}
+
+#define LIST_BENCHMARK(name)                                                                                 \
+    BENCHMARK(BM_List<&AppDatabase::name>)                                                                   \
+        ->Name("list/" #name)                                                                                \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseManualTime()                                                                                    \
+        ->MinTime(1.0)
+LIST_BENCHMARK(getAllTransactions);
+LIST_BENCHMARK(getAllTransactionsWithoutFilter);
+LIST_BENCHMARK(getAllSales);
+LIST_BENCHMARK(getAllPurchases);
+LIST_BENCHMARK(getDeletedSales);
+LIST_BENCHMARK(getAllPersons);
+LIST_BENCHMARK(getAllPersonsWithBalance);
+LIST_BENCHMARK(getAllProducts);
+LIST_BENCHMARK(getLowStockProducts);
+LIST_BENCHMARK(getCustomers);
+LIST_BENCHMARK(getSaleReturns);
+#undef LIST_BENCHMARK
+BENCHMARK(BM_BusiestPersonEntries)
+    ->Name("list/getLedgerTransactionsByPerson (busiest)")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(1.0);
 
 // ---- summaries ---------------------------------------------------------------------------------------
 
@@ -238,6 +318,7 @@ BENCHMARK(BM_DeleteFullDatabase)
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the application's main() does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 

@@ -1,6 +1,9 @@
 #include "app/application.h"
+#include "app/first_frame_watch.h"
 #include "core/documents_folder.h"
 #include "core/documents_folder_lock.h"
+#include "core/process_memory.h"
+#include "shell/ui/main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolven"));
     QApplication::setOrganizationName(QStringLiteral("Tolven"));
@@ -20,6 +24,10 @@ int main(int argc, char *argv[])
                                    QStringLiteral("Open this route instead of the splash screen."),
                                    QStringLiteral("name"), QStringLiteral("/splash"));
     parser.addOption(route);
+    const QCommandLineOption quitAfterFirstFrame(
+        QStringLiteral("quit-after-first-frame"),
+        QStringLiteral("Quit as soon as the first page has been painted (start-up measurements)."));
+    parser.addOption(quitAfterFirstFrame);
     parser.process(app);
 
     // Before anything reads the books: a second window on the same file would overwrite the first.
@@ -31,6 +39,8 @@ int main(int argc, char *argv[])
     }
 
     Application application;
+    if (parser.isSet(quitAfterFirstFrame))
+        new FirstFrameWatch(application.window(), [] { QCoreApplication::quit(); });
     application.start(parser.value(route));
     return app.exec();
 }

@@ -103,8 +103,11 @@ void AppDatabase::open()
     const bool hadContent = QFileInfo(m_filePath).size() > 0;
     std::unique_ptr<SQLite::Database> db;
     try {
+        // The connection is used on the event loop's thread only, so SQLite need not lock it around
+        // every call; a long list reads each of its values through one call.
         db = std::make_unique<SQLite::Database>(QFile::encodeName(m_filePath).toStdString(),
-                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                    SQLite::OPEN_NOMUTEX);
     } catch (const SQLite::Exception &e) {
         throw BookFileException(m_filePath, reasonFor(e), e.getErrorCode());
     }

@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -104,14 +105,16 @@ int AppDatabase::permanentlyDeleteLedgerTransaction(qint64 id)
 
 QList<PersonWithBalance> AppDatabase::getAllPersonsWithBalance()
 {
-    SQLite::Statement statement = boundStatement(
-        connection(), kPersonTotals + QStringLiteral(R"( ORDER BY "persons"."created_at" DESC)"), kReceived,
-        kReceived, kStatusActive, kStatusActive);
+    RowCursor cursor =
+        boundCursor(connection(), kPersonTotals + QStringLiteral(R"( ORDER BY "persons"."created_at" DESC)"),
+                    kReceived, kReceived, kStatusActive, kStatusActive);
+    RecordReader<Person> persons(cursor.statement());
+    const int received = cursor.columnIndex("total_received");
+    const int given = cursor.columnIndex("total_given");
     QList<PersonWithBalance> result;
-    while (statement.executeStep())
-        result.append(PersonWithBalance{Person::fromRow(statement),
-                                        statement.getColumn("total_received").getDouble(),
-                                        statement.getColumn("total_given").getDouble()});
+    while (cursor.next())
+        result.append(PersonWithBalance{persons.read(), sqlite3_column_double(cursor.statement(), received),
+                                        sqlite3_column_double(cursor.statement(), given)});
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/column_value.h"
 #include "db/records.h"
+#include "db/row_cursor.h"
 #include "db/schema.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <optional>
+#include <sqlite3.h>
 #include <type_traits>
 #include <variant>
 
@@ -60,13 +62,31 @@ template <class... Args> int execBound(SQLite::Database &db, const QString &sql,
     return statement.exec();
 }
 
+// A cursor over `sql` with its '?' parameters bound, in order, to `values`: the form for lists.
+template <class... Args>
+RowCursor boundCursor(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    RowCursor cursor(db, sql);
+    int index = 1;
+    (cursor.bind(index++, toColumnValue(values)), ...);
+    return cursor;
+}
+
 template <class R, class... Args>
 QList<R> selectRecords(SQLite::Database &db, const QString &sql, const Args &...values)
 {
-    SQLite::Statement statement = boundStatement(db, sql, values...);
+    RowCursor cursor = boundCursor(db, sql, values...);
+    RecordReader<R> reader(cursor.statement());
+    // A list is read again after every change; room for as many rows as last time spares growing
+    // it step by step, each step a copy of every record read so far.
+    qsizetype &expected = expectedRowCount(sql);
     QList<R> rows;
-    while (statement.executeStep())
-        rows.append(R::fromRow(statement));
+    rows.reserve(expected);
+    while (cursor.next())
+        reader.readInto(rows.emplaceBack());
+    if (rows.size() < expected / 2)
+        rows.squeeze();
+    expected = rows.size();
     return rows;
 }
 
@@ -111,13 +131,16 @@ QList<ItemWithProduct> itemsWithProducts(SQLite::Database &db, const QString &it
                        " WHERE %3.%4 = ? ORDER BY %3.created_at, %3.id")
             .arg(prefixedColumns(itemTable), prefixedColumns(QStringLiteral("products")), itemTable,
                  parentColumn);
-    SQLite::Statement statement = boundStatement(db, sql, parentId);
+    RowCursor cursor = boundCursor(db, sql, parentId);
+    RecordReader<Item> items(cursor.statement(), itemTable);
+    RecordReader<Product> products(cursor.statement(), QStringLiteral("products"));
+    const int productId = cursor.columnIndex("products.id");
     QList<ItemWithProduct> rows;
-    while (statement.executeStep()) {
+    while (cursor.next()) {
         std::optional<Product> product;
-        if (!statement.isColumnNull("products.id"))
-            product = Product::fromRow(statement, QStringLiteral("products"));
-        rows.append({Item::fromRow(statement, itemTable), std::move(product)});
+        if (sqlite3_column_type(cursor.statement(), productId) != SQLITE_NULL)
+            product = products.read();
+        rows.append({items.read(), std::move(product)});
     }
     return rows;
 }

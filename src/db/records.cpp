@@ -2,16 +2,92 @@
 
 #include "core/input_limits.h"
 #include "db/record_tables.h"
+#include "db/row_cursor.h"
 
+#include <QAnyStringView>
 #include <QHash>
+#include <QUtf8StringView>
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
+
+// The texts one column of a list held lately, found again by a hash of their bytes. A long list
+// repeats its statuses, units, methods and titles; an equal text is shared instead of decoded and
+// allocated again, which also keeps a large book's lists smaller in memory.
+class RecentTexts
+{
+public:
+    QString text(const char *bytes, int size)
+    {
+        if (m_plain)
+            return decode(bytes, size);
+        QString &slot = m_slots[hash(bytes, size) % m_slots.size()];
+        if (!slot.isNull() && holds(slot, bytes, size))
+            ++m_hits;
+        else
+            slot = decode(bytes, size);
+        // A column of names or numbers hardly repeats: it is read plainly after a short trial.
+        if (++m_reads == kTrialReads && m_hits < kTrialReads / 8)
+            m_plain = true;
+        return slot;
+    }
+
+private:
+    static constexpr int kTrialReads = 64;
+
+    // Stored texts are mostly ASCII, which widens byte by byte; anything else goes through the
+    // UTF-8 decoder.
+    static QString decode(const char *bytes, int size)
+    {
+        if (size == 0)
+            return QString::fromUtf8(bytes, size);
+        QString text(size, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (int i = 0; i < size; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte >= 0x80)
+                return QString::fromUtf8(bytes, size);
+            out[i] = byte;
+        }
+        return text;
+    }
+
+    // Whether `text` equals the UTF-8 `bytes`: compared as ASCII while they are, decoded otherwise.
+    static bool holds(const QString &text, const char *bytes, int size)
+    {
+        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype length = text.size();
+        for (int i = 0; i < size; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte >= 0x80)
+                return QAnyStringView::equal(QUtf8StringView(bytes, size), text);
+            if (i >= length || chars[i] != byte)
+                return false;
+        }
+        return length == size;
+    }
+
+    // FNV-1a over the length and the first bytes, enough to tell short repeated texts apart.
+    static size_t hash(const char *bytes, int size)
+    {
+        quint32 h = 2166136261u ^ quint32(size);
+        for (int i = 0, n = std::min(size, 24); i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+        return h;
+    }
+
+    std::array<QString, 16> m_slots;
+    int m_reads = 0;
+    int m_hits = 0;
+    bool m_plain = false;
+};
 
 namespace {
 
@@ -33,11 +109,42 @@ int columnIndex(const SQLite::Statement &row, const QByteArray &prefix, const ch
     }
 }
 
-QString storedText(const SQLite::Column &value)
+// A value of the current row as SQLiteCpp hands it out (single reads by id, hand-written selects).
+class ColumnCell
 {
-    const char *text = value.getText();
-    return QString::fromUtf8(text, value.getBytes());
-}
+public:
+    explicit ColumnCell(const SQLite::Column &value) : m_value(value) {}
+    int type() const { return m_value.getType(); }
+    qint64 integer() const { return m_value.getInt64(); }
+    double real() const { return m_value.getDouble(); }
+    QString text() const { return QString::fromUtf8(m_value.getText(), m_value.getBytes()); }
+
+private:
+    const SQLite::Column &m_value;
+};
+
+// A value of the current row read straight from the prepared statement (the lists), its text
+// taken through the column's memo of recent texts.
+class StatementCell
+{
+public:
+    StatementCell(sqlite3_stmt *statement, int index, RecentTexts &texts)
+        : m_value(sqlite3_column_value(statement, index)), m_texts(texts)
+    {
+    }
+    int type() const { return sqlite3_value_type(m_value); }
+    qint64 integer() const { return sqlite3_value_int64(m_value); }
+    double real() const { return sqlite3_value_double(m_value); }
+    QString text() const
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m_value));
+        return m_texts.text(bytes, sqlite3_value_bytes(m_value));
+    }
+
+private:
+    sqlite3_value *m_value;
+    RecentTexts &m_texts;
+};
 
 std::optional<qint64> parseDecimal(const QString &text)
 {
@@ -53,21 +160,21 @@ std::optional<qint64> parseDecimal(const QString &text)
     return value;
 }
 
-std::optional<qint64> readInteger(const SQLite::Column &value, const char *column)
+template <class Cell> std::optional<qint64> readInteger(const Cell &value, const char *column)
 {
-    switch (value.getType()) {
+    switch (value.type()) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_INTEGER:
-        return value.getInt64();
+        return value.integer();
     case SQLITE_FLOAT: {
-        const double real = std::trunc(value.getDouble());
+        const double real = std::trunc(value.real());
         if (!(real >= -9.2233720368547758e18 && real < 9.2233720368547758e18))
-            failRead(column, QStringLiteral("%1 is not an integer").arg(formatReal(value.getDouble())));
+            failRead(column, QStringLiteral("%1 is not an integer").arg(formatReal(value.real())));
         return qint64(real);
     }
     default: {
-        const QString text = storedText(value);
+        const QString text = value.text();
         const std::optional<qint64> parsed = parseDecimal(text);
         if (!parsed)
             failRead(column,
@@ -77,57 +184,59 @@ std::optional<qint64> readInteger(const SQLite::Column &value, const char *colum
     }
 }
 
-template <class T> std::optional<T> readStored(const SQLite::Column &value, const char *column);
-
-template <> std::optional<qint64> readStored<qint64>(const SQLite::Column &value, const char *column)
+template <class T, class Cell> std::optional<T> readStored(const Cell &value, const char *column)
 {
-    return readInteger(value, column);
-}
-
-template <> std::optional<double> readStored<double>(const SQLite::Column &value, const char *column)
-{
-    switch (value.getType()) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return double(value.getInt64());
-    case SQLITE_FLOAT:
-        return value.getDouble();
-    default:
-        failRead(column,
-                 QStringLiteral("\"%1\" is not a number").arg(InputLimits::shortValue(storedText(value))));
+    if constexpr (std::is_same_v<T, qint64>) {
+        return readInteger(value, column);
+    } else if constexpr (std::is_same_v<T, double>) {
+        switch (value.type()) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return double(value.integer());
+        case SQLITE_FLOAT:
+            return value.real();
+        default:
+            failRead(column,
+                     QStringLiteral("\"%1\" is not a number").arg(InputLimits::shortValue(value.text())));
+        }
+    } else if constexpr (std::is_same_v<T, bool>) {
+        switch (value.type()) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return value.integer() != 0;
+        case SQLITE_FLOAT:
+            return value.real() != 0.0;
+        default:
+            return true;
+        }
+    } else if constexpr (std::is_same_v<T, QString>) {
+        if (value.type() == SQLITE_NULL)
+            return std::nullopt;
+        return value.text();
+    } else {
+        static_assert(std::is_same_v<T, Timestamp>);
+        const std::optional<qint64> seconds = readInteger(value, column);
+        if (!seconds)
+            return std::nullopt;
+        if (*seconds > kMaxSeconds || *seconds < -kMaxSeconds)
+            failRead(column, QStringLiteral("%1 seconds is out of the range of a time").arg(*seconds));
+        return Timestamp::fromSecs(*seconds);
     }
 }
 
-template <> std::optional<bool> readStored<bool>(const SQLite::Column &value, const char *)
+// Stores one value read for a column in the record, refusing NULL where the field cannot hold it.
+template <class Column, class R, class T>
+void storeField(R &record, const Column &column, std::optional<T> value)
 {
-    switch (value.getType()) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return value.getInt64() != 0;
-    case SQLITE_FLOAT:
-        return value.getDouble() != 0.0;
-    default:
-        return true;
+    if constexpr (Column::nullable) {
+        record.*column.field = std::move(value);
+    } else {
+        if (!value)
+            failRead(column.sql, QStringLiteral("null in a column that cannot be null"));
+        record.*column.field = std::move(*value);
     }
-}
-
-template <> std::optional<QString> readStored<QString>(const SQLite::Column &value, const char *)
-{
-    if (value.getType() == SQLITE_NULL)
-        return std::nullopt;
-    return storedText(value);
-}
-
-template <> std::optional<Timestamp> readStored<Timestamp>(const SQLite::Column &value, const char *column)
-{
-    const std::optional<qint64> seconds = readInteger(value, column);
-    if (!seconds)
-        return std::nullopt;
-    if (*seconds > kMaxSeconds || *seconds < -kMaxSeconds)
-        failRead(column, QStringLiteral("%1 seconds is out of the range of a time").arg(*seconds));
-    return Timestamp::fromSecs(*seconds);
 }
 
 // Whether the result column at index is named prefix + column.
@@ -141,6 +250,11 @@ bool columnNamed(const SQLite::Statement &row, int index, const QByteArray &pref
            std::strcmp(name + prefixLength, column) == 0;
 }
 
+QByteArray columnPrefix(const QString &tablePrefix)
+{
+    return tablePrefix.isEmpty() ? QByteArray() : (tablePrefix + QLatin1Char('.')).toUtf8();
+}
+
 // Where each column of a record type stood in the last row read. Looking a column up by name costs a
 // map search per column and row; a long list would pay it hundreds of thousands of times. A cached
 // position is trusted only while the row still has that column's name there.
@@ -152,8 +266,7 @@ struct ColumnPositions
 
 template <class R> R readRecord(const SQLite::Statement &row, const QString &tablePrefix)
 {
-    const QByteArray prefix =
-        tablePrefix.isEmpty() ? QByteArray() : (tablePrefix + QLatin1Char('.')).toUtf8();
+    const QByteArray prefix = columnPrefix(tablePrefix);
     thread_local ColumnPositions positions;
     if (positions.prefix != prefix) {
         positions.prefix = prefix;
@@ -162,8 +275,7 @@ template <class R> R readRecord(const SQLite::Statement &row, const QString &tab
     size_t position = 0;
     R record;
     forEachColumn<R>([&](const auto &column) {
-        using Column = std::decay_t<decltype(column)>;
-        using Base = typename Column::Base;
+        using Base = typename std::decay_t<decltype(column)>::Base;
         if (positions.indices.size() <= position)
             positions.indices.push_back(-1);
         int &index = positions.indices[position++];
@@ -171,17 +283,51 @@ template <class R> R readRecord(const SQLite::Statement &row, const QString &tab
             index = columnIndex(row, prefix, column.sql);
         std::optional<Base> value;
         if (index >= 0)
-            value = readStored<Base>(row.getColumn(index), column.sql);
-        if constexpr (Column::nullable) {
-            record.*column.field = std::move(value);
-        } else {
-            if (!value)
-                failRead(column.sql, QStringLiteral("null in a column that cannot be null"));
-            record.*column.field = std::move(*value);
-        }
+            value = readStored<Base>(ColumnCell(row.getColumn(index)), column.sql);
+        storeField(record, column, std::move(value));
     });
     return record;
 }
+
+} // namespace
+
+template <class R>
+RecordReader<R>::RecordReader(sqlite3_stmt *statement, const QString &tablePrefix) : m_statement(statement)
+{
+    const QByteArray prefix = columnPrefix(tablePrefix);
+    forEachColumn<R>([&](const auto &column) {
+        m_indices.push_back(resultColumn(statement, (prefix + column.sql).constData()));
+    });
+    m_texts.resize(m_indices.size());
+}
+
+template <class R> RecordReader<R>::~RecordReader() = default;
+
+template <class R> R RecordReader<R>::read()
+{
+    R record;
+    readInto(record);
+    return record;
+}
+
+template <class R> void RecordReader<R>::readInto(R &record)
+{
+    size_t position = 0;
+    forEachColumn<R>([&](const auto &column) {
+        using Base = typename std::decay_t<decltype(column)>::Base;
+        const size_t at = position++;
+        std::optional<Base> value;
+        if (m_indices[at] >= 0)
+            value = readStored<Base>(StatementCell(m_statement, m_indices[at], m_texts[at]), column.sql);
+        storeField(record, column, std::move(value));
+    });
+}
+
+#define INSTANTIATE_READER(X) template class RecordReader<X>;
+TOLVEN_FOR_EACH_RECORD(INSTANTIATE_READER)
+#undef INSTANTIATE_READER
+
+namespace {
 
 template <class R> QString recordText(const R &record)
 {

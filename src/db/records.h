@@ -29,6 +29,7 @@
 #include <QString>
 #include <optional>
 #include <rapidjson/fwd.h>
+#include <vector>
 
 namespace SQLite {
 class Statement;
@@ -410,6 +411,30 @@ struct ProductReturnItem
 #undef TOLVEN_ROW_RECORD
 #undef TOLVEN_JSON_READABLE
 #undef TOLVEN_WHOLE_ROW_WRITABLE
+
+class RecentTexts;
+
+// Reads the rows of one statement into records of type R, with the conversions and errors of fromRow.
+// Where each column stands is looked up once for the statement, and a text equal to one that column
+// held lately is shared rather than decoded again, so that a long list costs little more than
+// stepping its statement. The caller steps the statement; read() takes its current row.
+template <class R> class RecordReader
+{
+public:
+    explicit RecordReader(sqlite3_stmt *statement, const QString &tablePrefix = QString());
+    ~RecordReader();
+    RecordReader(const RecordReader &) = delete;
+    RecordReader &operator=(const RecordReader &) = delete;
+
+    R read();
+    // The same into a record in place (a list's new last element), sparing a move of the record.
+    void readInto(R &record);
+
+private:
+    sqlite3_stmt *m_statement;
+    std::vector<int> m_indices;       // result column of each field, -1 when the row has none
+    std::vector<RecentTexts> m_texts; // per field
+};
 
 // Hashes of the records that are kept in hashed containers; equal records hash alike.
 size_t qHash(const Transaction &record, size_t seed = 0) noexcept;

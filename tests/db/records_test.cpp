@@ -1,12 +1,15 @@
 #include "db/column_value.h"
 #include "db/records.h"
+#include "db/row_cursor.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -200,6 +203,7 @@ TEST(RecordsCopyWith, DocumentsKeepTheirLinkedIds)
 }
 
 // Reads rows of hand-written selects, so that every stored kind can be offered to every field type.
+// Every row is read both ways, one row at a time and as a list reads it, and both must agree.
 class RecordsFromRow : public ::testing::Test
 {
 protected:
@@ -207,7 +211,28 @@ protected:
     {
         SQLite::Statement query(m_db, select);
         EXPECT_TRUE(query.executeStep());
-        return R::fromRow(query, prefix);
+        const R single = R::fromRow(query, prefix);
+        EXPECT_EQ(readAsList<R>(select, prefix), QList<R>{single}) << select;
+        return single;
+    }
+
+    template <class R> QList<R> readAsList(const std::string &select, const QString &prefix = QString())
+    {
+        RowCursor cursor(m_db, QString::fromStdString(select));
+        RecordReader<R> reader(cursor.statement(), prefix);
+        QList<R> rows;
+        while (cursor.next())
+            rows.append(reader.read());
+        return rows;
+    }
+
+    template <class R> QList<R> readOneByOne(const std::string &select)
+    {
+        SQLite::Statement query(m_db, select);
+        QList<R> rows;
+        while (query.executeStep())
+            rows.append(R::fromRow(query));
+        return rows;
     }
 
     SQLite::Database m_db{":memory:", SQLite::OPEN_READWRITE};
@@ -279,8 +304,65 @@ TEST_F(RecordsFromRow, RefusesWhatCannotBeConverted)
         // a timestamp beyond the range of a time
         "SELECT 1 AS id, 1.0 AS amount, 0 AS is_income, 8640000000001 AS date, 'active' AS status",
     };
-    for (const char *row : rows)
+    for (const char *row : rows) {
         EXPECT_THROW(read<Transaction>(row), FormatException) << row;
+        EXPECT_THROW(readAsList<Transaction>(row), FormatException) << row;
+    }
+}
+
+// The list reader shares a text with the row before when they are equal; a text that differs in any
+// way, non-ASCII, empty or NULL, must still come out as stored.
+TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
+{
+    const char *const names[] = {"'Food'",
+                                 "'Food'",
+                                 "'Foo'",
+                                 "'Food '",
+                                 "'food'",
+                                 "'Food'",
+                                 "''",
+                                 "''",
+                                 "'খাবার'",
+                                 "'খাবার'",
+                                 "'খাবা'",
+                                 "'Food'",
+                                 "'Fo' || char(246) || 'd'",
+                                 "'Food'"};
+    const char *const statuses[] = {"'active'", "'active'", "'deleted'", "'active'", "'active'"};
+    std::string select;
+    int id = 0;
+    for (const char *name : names) {
+        if (!select.empty())
+            select += " UNION ALL ";
+        select += "SELECT " + std::to_string(++id) + " AS id, " + name +
+                  " AS name, 0 AS \"order\", "
+                  "0 AS created_at, " +
+                  statuses[id % 5] + " AS status";
+    }
+    const QList<Category> list = readAsList<Category>(select);
+    ASSERT_EQ(list.size(), qsizetype(std::size(names)));
+    EXPECT_EQ(list, readOneByOne<Category>(select));
+    EXPECT_EQ(list[8].name, QStringLiteral("খাবার"));
+    EXPECT_EQ(list[10].name, QStringLiteral("খাবা"));
+    EXPECT_EQ(list[12].name, QStringLiteral("Fo\u00f6d"));
+
+    // Optional texts: NULL between equal texts, and an empty text after NULL.
+    const std::string titles =
+        "SELECT 1 AS id, 'Rent' AS title, 1.0 AS amount, 0 AS is_income, 10 AS date, 'active' AS status "
+        "UNION ALL SELECT 2, NULL, 1.0, 0, 10, 'active' UNION ALL SELECT 3, 'Rent', 1.0, 0, 10, 'active' "
+        "UNION ALL SELECT 4, NULL, 1.0, 0, 10, 'active' UNION ALL SELECT 5, '', 1.0, 0, 10, 'active'";
+    const QList<Transaction> entries = readAsList<Transaction>(titles);
+    EXPECT_EQ(entries, readOneByOne<Transaction>(titles));
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[1].title, std::nullopt);
+    EXPECT_EQ(entries[4].title, QString());
+}
+
+TEST_F(RecordsFromRow, ColumnNamedTwiceReadsTheLastOne)
+{
+    const Category c = read<Category>("SELECT 1 AS id, 'first' AS name, 0 AS \"order\", 0 AS created_at, "
+                                      "'active' AS status, 'second' AS name");
+    EXPECT_EQ(c.name, QStringLiteral("second"));
 }
 
 TEST_F(RecordsFromRow, PrefixSelectsTheAliasedColumns)

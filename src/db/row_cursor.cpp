@@ -1,0 +1,49 @@
+#include "db/row_cursor.h"
+
+#include <QHash>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+RowCursor::RowCursor(SQLite::Database &db, const QString &sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc =
+        sqlite3_prepare_v2(db.getHandle(), utf8.constData(), int(utf8.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        throw SQLite::Exception(db.getHandle(), rc);
+    }
+}
+
+RowCursor::~RowCursor()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool RowCursor::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SQLite::Exception(sqlite3_db_handle(m_statement), rc);
+}
+
+qsizetype &expectedRowCount(const QString &sql)
+{
+    // Statements of the query layer only: a few dozen texts, on the event loop's thread.
+    thread_local QHash<QString, qsizetype> counts;
+    return counts[sql];
+}
+
+int resultColumn(sqlite3_stmt *statement, const char *name)
+{
+    int index = -1;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i)
+        if (qstrcmp(sqlite3_column_name(statement, i), name) == 0)
+            index = i;
+    return index;
+}
