@@ -8,15 +8,6 @@
 #include <QColor>
 #include <exception>
 
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 LedgerController::LedgerController(QObject *parent) : Controller(parent), m_database(AppDatabase::instance())
 {
 }
@@ -37,7 +28,7 @@ void LedgerController::loadAllPersons()
         m_summary = m_database.getLedgerSummary();
         emit summaryChanged();
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("ডেটা লোড করতে সমস্যা হয়েছে: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("ডেটা লোড করতে সমস্যা হয়েছে: "), e);
     }
     setLoading(false);
 }
@@ -98,7 +89,7 @@ void LedgerController::deletePerson(qint64 personId)
     try {
         LedgerWriter::deletePerson(personId);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
     loadAllPersons();

@@ -11,15 +11,6 @@
 #include <QColor>
 #include <exception>
 
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 PersonDetailController::PersonDetailController(PersonWithBalance person, QObject *parent)
     : Controller(parent), m_person(std::move(person)), m_database(AppDatabase::instance())
 {
@@ -39,7 +30,7 @@ void PersonDetailController::loadTransactions()
         applyWalletFilter();
         calculateBalance();
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("লেনদেন লোড করতে সমস্যা হয়েছে: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("লেনদেন লোড করতে সমস্যা হয়েছে: "), e);
     }
     setLoading(false);
 }
@@ -87,7 +78,7 @@ void PersonDetailController::deleteTransaction(qint64 transactionId)
     try {
         LedgerWriter::editableEntry(transactionId);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
@@ -111,7 +102,7 @@ void PersonDetailController::deleteTransaction(qint64 transactionId)
         }
         loadTransactions();
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
     if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())

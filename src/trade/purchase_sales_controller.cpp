@@ -16,11 +16,6 @@
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QString idText(const std::optional<qint64> &id)
 {
     return id ? QString::number(*id) : QStringLiteral("null");
@@ -102,7 +97,7 @@ void PurchaseSalesController::onInit()
     try {
         loadAllData();
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to load data: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to load data: "), e);
     }
 }
 
@@ -256,7 +251,7 @@ void splice(QList<Document> &list, qint64 id, const std::optional<Document> &row
 
 void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
 {
-    try {
+    reloadReportingFailure([&] {
         if (!m_figures) {
             loadAllData();
             return;
@@ -282,8 +277,16 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
         loadProducts();
         updateFigures();
         calculateTotalLoss();
+    });
+}
+
+void PurchaseSalesController::reloadReportingFailure(const std::function<void()> &reload)
+{
+    // The write is committed whatever happens here; a failed reload gets a notice of its own.
+    try {
+        reload();
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
     }
 }
 
@@ -304,16 +307,12 @@ bool PurchaseSalesController::addParty(const PartyFields &fields)
             row.imageUrl = fields.imageUrl;
         m_database.addPartyWithSync(row);
     } catch (const std::exception &e) {
-        AppSnackBar::error(
-            QStringLiteral("Failed to add %1: %2")
-                .arg(customer ? QStringLiteral("customer") : QStringLiteral("supplier"), errorText(e)));
+        AppSnackBar::error(QStringLiteral("Failed to add %1: %2")
+                               .arg(customer ? QStringLiteral("customer") : QStringLiteral("supplier"),
+                                    QString::fromUtf8(e.what())));
         return false;
     }
-    try {
-        customer ? loadCustomers() : loadSuppliers();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    reloadReportingFailure([&] { customer ? loadCustomers() : loadSuppliers(); });
     refreshOtherBooks(true);
     AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
                          QStringLiteral(" added successfully"));
@@ -336,14 +335,10 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
         changed.phoneNumber = fields.phoneNumber;
         m_database.updatePartyWithSync(changed);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to update: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to update: "), e);
         return false;
     }
-    try {
-        customer ? loadCustomers() : loadSuppliers();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    reloadReportingFailure([&] { customer ? loadCustomers() : loadSuppliers(); });
     refreshOtherBooks(true);
     AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
                          QStringLiteral(" updated successfully"));
@@ -355,14 +350,10 @@ void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
     try {
         m_database.softDeleteParty(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
-    try {
-        type == QLatin1String("customer") ? loadCustomers() : loadSuppliers();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    reloadReportingFailure([&] { type == QLatin1String("customer") ? loadCustomers() : loadSuppliers(); });
     AppSnackBar::success(QStringLiteral("Deleted successfully"));
 }
 
@@ -382,14 +373,10 @@ bool PurchaseSalesController::addProduct(const ProductFields &fields)
             row.imageUrl = fields.imageUrl;
         m_database.addProduct(row);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to add product: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to add product: "), e);
         return false;
     }
-    try {
-        loadProducts();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    reloadReportingFailure([&] { loadProducts(); });
     AppSnackBar::success(QStringLiteral("Product added successfully"));
     return true;
 }
@@ -416,10 +403,10 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
         if (!written)
             return false;
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to update product: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to update product: "), e);
         return false;
     }
-    try {
+    reloadReportingFailure([&] {
         loadProducts();
         // A product never bought costs its purchase price, which the form may just have changed.
         if (m_figures) {
@@ -427,9 +414,7 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
             updateFigures();
             calculateTotalLoss();
         }
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    });
     AppSnackBar::success(QStringLiteral("Product updated successfully"));
     return true;
 }
@@ -439,14 +424,10 @@ void PurchaseSalesController::deleteProduct(qint64 id)
     try {
         m_database.softDeleteProduct(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete product: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete product: "), e);
         return;
     }
-    try {
-        loadProducts();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to refresh: ") + errorText(e));
-    }
+    reloadReportingFailure([&] { loadProducts(); });
     AppSnackBar::success(QStringLiteral("Product deleted successfully"));
 }
 
@@ -455,7 +436,7 @@ std::optional<SaleWithDetails> PurchaseSalesController::getSaleDetails(qint64 id
     try {
         return m_database.getSaleWithDetails(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to load sale details: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to load sale details: "), e);
         return std::nullopt;
     }
 }
@@ -465,7 +446,7 @@ std::optional<PurchaseWithDetails> PurchaseSalesController::getPurchaseDetails(q
     try {
         return m_database.getPurchaseWithDetails(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to load purchase details: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to load purchase details: "), e);
         return std::nullopt;
     }
 }
@@ -475,7 +456,7 @@ std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetail
     try {
         return m_database.getProductReturnWithDetails(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to load return details: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to load return details: "), e);
         return std::nullopt;
     }
 }
@@ -492,9 +473,10 @@ std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInpu
     try {
         id = TradeWriter::createDocument(input);
     } catch (const std::exception &e) {
-        qInfo().noquote() << QLatin1String(operation) + QStringLiteral(" ERROR: ") + errorText(e);
-        AppSnackBar::error(
-            QStringLiteral("Failed to create %1: %2").arg(QLatin1String(lower(input.kind)), errorText(e)));
+        qInfo().noquote() << QLatin1String(operation) + QStringLiteral(" ERROR: ") +
+                                 QString::fromUtf8(e.what());
+        AppSnackBar::error(QStringLiteral("Failed to create %1: %2")
+                               .arg(QLatin1String(lower(input.kind)), QString::fromUtf8(e.what())));
         return std::nullopt;
     }
     refreshAfterWrite(written(input.kind), id);
@@ -508,12 +490,13 @@ bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &inp
     try {
         TradeWriter::updateDocument(id, input);
     } catch (const TradeNotFound &e) {
-        AppSnackBar::error(errorText(e));
+        AppSnackBar::error(QString::fromUtf8(e.what()));
         return false;
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("update%1 ERROR: ").arg(capitalised(input.kind)) + errorText(e);
-        AppSnackBar::error(
-            QStringLiteral("Failed to update %1: %2").arg(QLatin1String(lower(input.kind)), errorText(e)));
+        qInfo().noquote() << QStringLiteral("update%1 ERROR: ").arg(capitalised(input.kind)) +
+                                 QString::fromUtf8(e.what());
+        AppSnackBar::error(QStringLiteral("Failed to update %1: %2")
+                               .arg(QLatin1String(lower(input.kind)), QString::fromUtf8(e.what())));
         return false;
     }
     refreshAfterWrite(written(input.kind), id);
@@ -528,8 +511,8 @@ void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
         if (!TradeWriter::deleteDocument(kind, id))
             return;
     } catch (const std::exception &e) {
-        AppSnackBar::error(
-            QStringLiteral("Failed to delete %1: %2").arg(QLatin1String(lower(kind)), errorText(e)));
+        AppSnackBar::error(QStringLiteral("Failed to delete %1: %2")
+                               .arg(QLatin1String(lower(kind)), QString::fromUtf8(e.what())));
         return;
     }
     refreshAfterWrite(written(kind), id);
@@ -613,7 +596,7 @@ void PurchaseSalesController::generateSaleInvoice(qint64 saleId)
         invoice.discountAmount = sale->discountAmount;
         Ports::invoiceOpener().open(invoice);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to generate invoice: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to generate invoice: "), e);
     }
 }
 
@@ -628,7 +611,7 @@ std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &i
     } catch (const std::exception &e) {
         AppSnackBar::error((sale ? QStringLiteral("Failed to create sale return: ")
                                  : QStringLiteral("Failed to create purchase return: ")) +
-                           errorText(e));
+                           QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     refreshAfterWrite(Written::Return, id);
@@ -672,7 +655,7 @@ void PurchaseSalesController::deleteReturn(qint64 id)
         if (!TradeWriter::deleteReturn(id))
             return;
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to delete return: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete return: "), e);
         return;
     }
     refreshAfterWrite(Written::Return, id);
@@ -707,7 +690,7 @@ void PurchaseSalesController::calculateTotalLoss()
     try {
         loss = figures().loss(m_sales);
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating total loss: ") + errorText(e);
+        qInfo().noquote() << QStringLiteral("Error calculating total loss: ") + QString::fromUtf8(e.what());
     }
     m_totalLoss = loss;
     emit totalLossChanged();
@@ -718,7 +701,8 @@ TodayStatistics PurchaseSalesController::calculateTodayStatistics()
     try {
         return figures().today(lists(), Ports::clock().now());
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating today's statistics: ") + errorText(e);
+        qInfo().noquote() << QStringLiteral("Error calculating today's statistics: ") +
+                                 QString::fromUtf8(e.what());
         return {};
     }
 }
@@ -728,7 +712,8 @@ MonthStatistics PurchaseSalesController::calculateMonthStatistics()
     try {
         return figures().month(lists(), Ports::clock().now());
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating month statistics: ") + errorText(e);
+        qInfo().noquote() << QStringLiteral("Error calculating month statistics: ") +
+                                 QString::fromUtf8(e.what());
         return {};
     }
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppDatabase;
@@ -259,6 +260,8 @@ private:
     // The other books that show what a posting wrote (wallets, the income and expense book and, after a
     // sale or purchase, the ledger).
     void refreshOtherBooks(bool ledger);
+    // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
+    void reloadReportingFailure(const std::function<void()> &reload);
     std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);
     bool updateDocument(qint64 id, const DocumentInput &input);
     void deleteDocument(DocumentKind kind, qint64 id);

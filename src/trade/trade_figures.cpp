@@ -345,10 +345,10 @@ qint64 TradeFigures::returnedQuantity(const QList<ProductReturn> &returns,
     return sum;
 }
 
-TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now) const
+template <class Statistics>
+Statistics TradeFigures::period(const TradeLists &lists, const TimeWindow &window) const
 {
-    const TimeWindow window = TimeWindow::dayOf(now);
-    TodayStatistics s;
+    Statistics s;
     for (const Purchase &p : lists.purchases) {
         if (!window.contains(p.purchaseDate))
             continue;
@@ -366,39 +366,23 @@ TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &no
     s.netProfit = profit(lists, window);
     s.soldQuantity = soldQuantity(lists.sales, window);
     s.purchasedQuantity = purchasedQuantity(lists.purchases, window);
-    s.allTimeSoldQuantity = soldQuantity(lists.sales);
-    s.allTimePurchasedQuantity = purchasedQuantity(lists.purchases);
     s.saleReturnQuantity = returnedQuantity(lists.saleReturns, window);
     s.purchaseReturnQuantity = returnedQuantity(lists.purchaseReturns, window);
+    s.loss = loss(lists.sales, window);
+    return s;
+}
+
+TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now) const
+{
+    auto s = period<TodayStatistics>(lists, TimeWindow::dayOf(now));
+    s.allTimeSoldQuantity = soldQuantity(lists.sales);
+    s.allTimePurchasedQuantity = purchasedQuantity(lists.purchases);
     s.allTimeSaleReturnQuantity = returnedQuantity(lists.saleReturns);
     s.allTimePurchaseReturnQuantity = returnedQuantity(lists.purchaseReturns);
-    s.loss = loss(lists.sales, window);
     return s;
 }
 
 MonthStatistics TradeFigures::month(const TradeLists &lists, const QDateTime &now) const
 {
-    const TimeWindow window = TimeWindow::monthOf(now);
-    MonthStatistics s;
-    for (const Purchase &p : lists.purchases) {
-        if (!window.contains(p.purchaseDate))
-            continue;
-        s.totalPurchases += p.totalAmount;
-        s.purchaseDue += p.dueAmount;
-        s.purchaseVat += p.vatAmount;
-    }
-    for (const Sale &sale : lists.sales) {
-        if (!window.contains(sale.saleDate))
-            continue;
-        s.totalSales += sale.totalAmount;
-        s.salesDue += sale.dueAmount;
-        s.salesVat += sale.vatAmount;
-    }
-    s.netProfit = profit(lists, window);
-    s.soldQuantity = soldQuantity(lists.sales, window);
-    s.purchasedQuantity = purchasedQuantity(lists.purchases, window);
-    s.saleReturnQuantity = returnedQuantity(lists.saleReturns, window);
-    s.purchaseReturnQuantity = returnedQuantity(lists.purchaseReturns, window);
-    s.loss = loss(lists.sales, window);
-    return s;
+    return period<MonthStatistics>(lists, TimeWindow::monthOf(now));
 }

@@ -123,6 +123,9 @@ public:
     };
 
 private:
+    // The figures a day and a month share, over the documents dated inside `window`.
+    template <class Statistics> Statistics period(const TradeLists &lists, const TimeWindow &window) const;
+
     // Where each document's lines lie in the bulk vector: [first, last) by document id.
     class DocumentIndex
     {

@@ -244,6 +244,23 @@ void checkLines(const QList<TradeLineData> &items)
     }
 }
 
+// The columns a sale and a purchase share, as the edit form left them.
+template <class Document>
+void takeEditedFields(Document &row, const DocumentInput &input, const DocumentAmounts &amounts)
+{
+    row.invoiceNumber = input.invoiceNumber;
+    row.totalAmount = amounts.total;
+    row.discountAmount = input.discountAmount;
+    row.paidAmount = input.paidAmount;
+    row.dueAmount = amounts.due;
+    row.shippingCost = input.shippingCost;
+    row.otherCost = input.otherCost;
+    row.vatAmount = input.vatAmount;
+    row.paymentMethod = input.paymentMethod;
+    row.walletId = input.walletId;
+    row.notes = input.notes;
+}
+
 } // namespace
 
 QString TradeWriter::kindText(DocumentKind kind)
@@ -366,36 +383,16 @@ void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
 
         if (sale) {
             Sale row = *db().getSaleById(id);
-            row.invoiceNumber = input.invoiceNumber;
             row.saleDate = input.date;
             row.customerId = input.partyId;
-            row.totalAmount = amounts.total;
-            row.discountAmount = input.discountAmount;
-            row.paidAmount = input.paidAmount;
-            row.dueAmount = amounts.due;
-            row.shippingCost = input.shippingCost;
-            row.otherCost = input.otherCost;
-            row.vatAmount = input.vatAmount;
-            row.paymentMethod = input.paymentMethod;
-            row.walletId = input.walletId;
-            row.notes = input.notes;
+            takeEditedFields(row, input, amounts);
             db().updateSale(row);
             db().deleteSaleItems(id);
         } else {
             Purchase row = *db().getPurchaseById(id);
-            row.invoiceNumber = input.invoiceNumber;
             row.purchaseDate = input.date;
             row.supplierId = input.partyId;
-            row.totalAmount = amounts.total;
-            row.discountAmount = input.discountAmount;
-            row.paidAmount = input.paidAmount;
-            row.dueAmount = amounts.due;
-            row.shippingCost = input.shippingCost;
-            row.otherCost = input.otherCost;
-            row.vatAmount = input.vatAmount;
-            row.paymentMethod = input.paymentMethod;
-            row.walletId = input.walletId;
-            row.notes = input.notes;
+            takeEditedFields(row, input, amounts);
             db().updatePurchase(row);
             db().deletePurchaseItems(id);
         }

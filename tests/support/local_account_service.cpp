@@ -5,28 +5,6 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "OTHER";
-    }
-}
-
-} // namespace
-
 LocalAccountService::LocalAccountService(Serve serve) : m_previousBase(qgetenv("TOLVEN_API_BASE_URL"))
 {
     if (serve == Serve::Accounts) {
@@ -82,7 +60,7 @@ int LocalAccountService::count(const QString &path) const
 
 void LocalAccountService::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
-    const QByteArray method = methodName(request.method());
+    const QByteArray method = AccountService::methodName(request.method());
     const QString path = request.url().path();
     Request recorded{method, path, request.value("Authorization"), request.body(),
                      request.value("Content-Type")};

@@ -146,28 +146,6 @@ bool isLoopbackRedirect(const QUrl &url)
            host == QLatin1String("::1");
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
-}
-
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -251,8 +229,12 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
 {
     m_server = std::make_unique<QHttpServer>();
     m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        Request r{methodName(request.method()),   request.url().path(),          QUrlQuery(request.url()),
-                  request.value("Authorization"), request.value("Content-Type"), request.body()};
+        Request r{AccountService::methodName(request.method()),
+                  request.url().path(),
+                  QUrlQuery(request.url()),
+                  request.value("Authorization"),
+                  request.value("Content-Type"),
+                  request.body()};
         const Reply reply = handle(r);
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
         responder.writeHeader("Content-Type", reply.contentType);
@@ -1151,4 +1133,26 @@ AccountService::Reply AccountService::backupStatus(const Account &account)
     return answer(200, {{"has_backup", true},
                         {"last_updated", qtext(query.getColumn(0))},
                         {"file_size", qint64(query.getColumn(1).getInt64())}});
+}
+
+QByteArray AccountService::methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
+    }
 }

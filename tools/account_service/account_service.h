@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -33,6 +34,9 @@ class AccountService : public QObject
     Q_OBJECT
 
 public:
+    // The request method as it stands on the wire ("GET", "POST", ...), for logs and matching.
+    static QByteArray methodName(QHttpServerRequest::Method method);
+
     struct Options
     {
         // ":memory:" keeps everything for the life of the object.

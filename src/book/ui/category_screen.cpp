@@ -36,11 +36,6 @@ namespace {
 constexpr int kNameLimit = 100;
 const QColor kOrange(0xFB, 0x8C, 0x00);
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 // ---- model and delegate ----------------------------------------------------------------------------
@@ -175,7 +170,7 @@ void CategoryFormDialog::submit()
             return;
         }
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Error: "), e);
         return;
     }
     accept();
@@ -299,7 +294,7 @@ void CategoryScreen::saveCategory(const std::optional<Category> &category, const
             AppSnackBar::success(QStringLiteral("Category updated"));
         }
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Error: "), e);
         return;
     }
     m_controller->loadCategories();
@@ -313,7 +308,7 @@ void CategoryScreen::reorderCategories(int oldIndex, int newIndex)
     try {
         m_controller->database().updateCategoriesOrder(m_controller->categories());
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error reordering: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Error reordering: "), e);
         m_controller->loadCategories();
     }
 }
@@ -331,7 +326,7 @@ void CategoryScreen::deleteCategory(const Category &category)
     try {
         m_controller->database().softDeleteCategory(category.id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Error: "), e);
         return;
     }
     m_controller->loadCategories();
