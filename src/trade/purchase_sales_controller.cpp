@@ -85,6 +85,17 @@ void replace(PurchaseSalesController *controller, T &field, T value, Signal sign
     emit(controller->*signal)();
 }
 
+// A detail look-up of the lists: its answer, or nothing with the notice "Failed to load <what> details: ...".
+template <class Read> auto detailsOrNotice(const char *what, Read read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Failed to load %1 details: ").arg(QLatin1String(what)), e);
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 PurchaseSalesController::PurchaseSalesController(QObject *parent)
@@ -433,32 +444,17 @@ void PurchaseSalesController::deleteProduct(qint64 id)
 
 std::optional<SaleWithDetails> PurchaseSalesController::getSaleDetails(qint64 id)
 {
-    try {
-        return m_database.getSaleWithDetails(id);
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Failed to load sale details: "), e);
-        return std::nullopt;
-    }
+    return detailsOrNotice("sale", [&] { return m_database.getSaleWithDetails(id); });
 }
 
 std::optional<PurchaseWithDetails> PurchaseSalesController::getPurchaseDetails(qint64 id)
 {
-    try {
-        return m_database.getPurchaseWithDetails(id);
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Failed to load purchase details: "), e);
-        return std::nullopt;
-    }
+    return detailsOrNotice("purchase", [&] { return m_database.getPurchaseWithDetails(id); });
 }
 
 std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetails(qint64 id)
 {
-    try {
-        return m_database.getProductReturnWithDetails(id);
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Failed to load return details: "), e);
-        return std::nullopt;
-    }
+    return detailsOrNotice("return", [&] { return m_database.getProductReturnWithDetails(id); });
 }
 
 // ---- sales and purchases -----------------------------------------------------------------------------
