@@ -76,6 +76,7 @@ QCoro::Task<QJsonObject> AccountCall::run(Spec spec)
     request.body = spec.body;
     request.deadlineMs = spec.deadlineMs;
     request.maxAnswerBytes = maxAnswerBytes;
+    request.owner = spec.owner;
     const WebAnswer answer = co_await WebCall::send(request);
     if (answer.outcome != WebAnswer::Outcome::Answered)
         throw AccountCallError(answer.errorText.toStdString());

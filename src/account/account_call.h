@@ -64,6 +64,8 @@ public:
         std::optional<QString> token;
         std::optional<QByteArray> body;
         int deadlineMs = defaultDeadlineMs;
+        // See WebRequest::owner.
+        QPointer<QObject> owner;
     };
 
     // Sends the call and answers the decoded JSON object of a success. Throws AccountServiceError

@@ -27,6 +27,7 @@ AuthController::AuthController()
     : m_importExportController(ControllerRegistry::instance().find<UnifiedImportExportController>()),
       m_settingsController(ControllerRegistry::instance().find<SettingsController>())
 {
+    m_authRepository.setOwner(this);
 }
 
 void AuthController::onInit()

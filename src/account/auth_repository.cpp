@@ -9,6 +9,7 @@ AccountCall::Spec AuthRepository::spec(const char *method, const QString &path, 
     s.successStatus = success;
     s.fallbackText = fallback;
     s.deadlineMs = m_deadlineMs;
+    s.owner = m_owner;
     return s;
 }
 

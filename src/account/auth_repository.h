@@ -40,10 +40,14 @@ public:
 
     // The overall limit of each call (10 s); tests shorten it.
     void setDeadlineMs(int ms) { m_deadlineMs = ms; }
+    // Calls in flight end (as failed calls) as soon as `owner` is destroyed: the controller that
+    // holds this client passes itself, so that closing its screen ends its waits.
+    void setOwner(QObject *owner) { m_owner = owner; }
 
 private:
     AccountCall::Spec spec(const char *method, const QString &path, int success,
                            const QString &fallback) const;
 
     int m_deadlineMs = AccountCall::defaultDeadlineMs;
+    QPointer<QObject> m_owner;
 };

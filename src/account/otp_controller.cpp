@@ -26,6 +26,13 @@ bool flagArgument(const QVariantMap &arguments, const QString &key)
 
 } // namespace
 
+OtpController::OtpController()
+{
+    // The screen removes this controller when it closes; a verification or resend still waiting
+    // for the service then ends at once instead of keeping its coroutine alive.
+    m_authRepository.setOwner(this);
+}
+
 void OtpController::onInit()
 {
     getAppSignature();

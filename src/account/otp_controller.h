@@ -17,6 +17,8 @@ class OtpController : public Controller
 public:
     static constexpr int countdownStart = 60;
 
+    OtpController();
+
     void onInit() override;
     void onClose() override;
 

@@ -93,6 +93,7 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     request.token = *token;
     request.jsonContentType = false;
     request.deadlineMs = m_statusTimeoutMs;
+    request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
     QPointer<OnlineBackupService> self(this);
@@ -140,6 +141,7 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(const QJsonObject &document)
     request.token = *token;
     request.body = QJsonDocument(document).toJson(QJsonDocument::Compact);
     request.deadlineMs = m_transferTimeoutMs;
+    request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
     QPointer<OnlineBackupService> self(this);
@@ -178,6 +180,7 @@ QCoro::Task<std::optional<QJsonObject>> OnlineBackupService::downloadBackup()
     request.token = *token;
     request.jsonContentType = false;
     request.deadlineMs = m_transferTimeoutMs;
+    request.owner = this;
     request.maxAnswerBytes = downloadMaxBytes;
 
     m_isDownloading = true;

@@ -33,6 +33,34 @@ QString networkErrorText(QNetworkReply::NetworkError error)
     }
 }
 
+// Fires once, when the reply finishes or is destroyed without finishing (its manager went first, at
+// the end of the run): the waiting coroutine is resumed in both cases and never left suspended.
+class ReplyEnd : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReplyEnd(QNetworkReply *reply)
+    {
+        connect(reply, &QNetworkReply::finished, this, &ReplyEnd::fire);
+        connect(reply, &QObject::destroyed, this, &ReplyEnd::fire);
+    }
+
+signals:
+    void ended();
+
+private:
+    void fire()
+    {
+        if (m_fired)
+            return;
+        m_fired = true;
+        emit ended();
+    }
+
+    bool m_fired = false;
+};
+
 } // namespace
 
 QNetworkAccessManager &WebCall::network()
@@ -71,7 +99,8 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     {
         None,
         Deadline,
-        Size
+        Size,
+        Cancelled
     };
     auto stop = std::make_shared<Stop>(Stop::None);
     auto received = std::make_shared<QByteArray>();
@@ -106,13 +135,36 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
         }
     });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    if (request.owner) {
+        QObject::connect(request.owner.data(), &QObject::destroyed, reply, [reply, stop] {
+            if (*stop == Stop::None)
+                *stop = Stop::Cancelled;
+            reply->abort();
+        });
+    }
+
+    QPointer<QNetworkReply> live(reply);
+    if (!reply->isFinished()) {
+        ReplyEnd end(reply);
+        co_await qCoro(&end, &ReplyEnd::ended);
+    }
+    WebAnswer answer;
+    if (!live) {
+        qWarning().noquote() << line << "abandoned: the network went away";
+        answer.outcome = WebAnswer::Outcome::Cancelled;
+        answer.errorText = cancelledText;
+        co_return answer;
+    }
     if (deadline)
         deadline->stop();
     reply->deleteLater();
 
-    WebAnswer answer;
+    if (*stop == Stop::Cancelled) {
+        qInfo().noquote() << line << "abandoned: its owner closed";
+        answer.outcome = WebAnswer::Outcome::Cancelled;
+        answer.errorText = cancelledText;
+        co_return answer;
+    }
     if (*stop == Stop::Deadline) {
         qWarning().noquote() << line << "timed out";
         answer.outcome = WebAnswer::Outcome::TimedOut;
@@ -146,3 +198,5 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     qInfo().noquote() << line << answer.status;
     co_return answer;
 }
+
+#include "web_call.moc"

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -46,6 +48,10 @@ struct WebRequest
     // Overall limit for the whole call in milliseconds; 0 waits as long as the server takes.
     int deadlineMs = defaultDeadlineMs;
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;
+    // The object that waits for the answer. When it is destroyed first, the call is abandoned at
+    // once (the reply aborted) and ends as Cancelled, so that no coroutine of a closed screen stays
+    // suspended until the deadline, or for ever when the application quits meanwhile.
+    QPointer<QObject> owner;
 };
 
 struct WebAnswer
@@ -62,6 +68,8 @@ struct WebAnswer
         TooLarge,
         // No HTTP answer: refused connection, unknown host, TLS failure, refused redirect...
         NetworkError,
+        // The owner went away before the answer; nobody is left to read it.
+        Cancelled,
     };
 
     Outcome outcome = Outcome::NetworkError;
@@ -88,6 +96,7 @@ public:
     static inline const QString timedOutText = QStringLiteral("The server did not answer in time");
     static inline const QString tooLargeText = QStringLiteral("The server's answer is too large");
     static inline const QString notAllowedText = QStringLiteral("The web service address is not allowed");
+    static inline const QString cancelledText = QStringLiteral("The call was cancelled");
 
 private:
     static QNetworkAccessManager &network();

@@ -380,6 +380,31 @@ TEST_F(VerifyOtpScreenTest, ASecondCompletionWhileVerifyingSendsNothing)
     EXPECT_EQ(server.count("/auth/verify-otp"), 1);
 }
 
+TEST_F(VerifyOtpScreenTest, ClosingTheScreenMidVerificationEndsTheWaitingCallQuietly)
+{
+    // The service never answers; without the cancel the verification would wait for its deadline,
+    // or stay suspended for good when the run ends first.
+    server.stall("POST", QStringLiteral("/auth/verify-otp"));
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    {
+        // The field's own completion would start the verification; this test holds its task.
+        const QSignalBlocker quiet(screen->codeField());
+        screen->controller()->codeController()->setText(QStringLiteral("123456"));
+    }
+    QCoro::Task<> verification = screen->controller()->verifyOtp();
+    ASSERT_TRUE(waitUntil([&] { return server.count("/auth/verify-otp") == 1; }));
+    EXPECT_FALSE(verification.isReady());
+
+    screen.reset();
+    EXPECT_EQ(registry().tryFind<OtpController>(), nullptr);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(waitUntil([&] { return verification.isReady(); }));
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_EQ(notices.lastError(), QString());
+    EXPECT_EQ(notices.lastSuccess(), QString());
+}
+
 TEST_F(VerifyOtpScreenTest, ACodeWithABlankOrOfTheWrongLengthIsNotSent)
 {
     auto screen = openFor(QStringLiteral("rina@example.com"));
