@@ -70,7 +70,7 @@ void TransactionController::setLoadingFlag(bool &flag, bool value)
     if (flag == value)
         return;
     flag = value;
-    emit loadingChanged();
+    emit isLoadingChanged();
 }
 
 void TransactionController::setSelectedCategoryId(std::optional<qint64> id)

@@ -78,7 +78,7 @@ public:
 signals:
     void transactionsChanged();
     void categoriesChanged();
-    void loadingChanged();
+    void isLoadingChanged();
     void filtersChanged();
     void summaryViewChanged();
     void selectedDateChanged();

@@ -1,6 +1,5 @@
 #include "book/transaction_controller.h"
 #include "book/ui/add_transaction_screen.h"
-#include "book/ui/book_app_bar.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/category_screen.h"
 #include "book/ui/drevi_screen.h"
@@ -8,6 +7,7 @@
 #include "book/wallet_controller.h"
 #include "db/companions.h"
 #include "shell/ui/calculator_text_field.h"
+#include "shell/ui/title_bar.h"
 #include "support/navigator_fixture.h"
 
 #include <QComboBox>
@@ -43,7 +43,7 @@ protected:
 
     void clickBack(QWidget *page)
     {
-        QTest::mouseClick(page->findChild<BookAppBar *>()->backButton(), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<TitleBar *>()->backButton(), Qt::LeftButton);
         settle();
     }
 

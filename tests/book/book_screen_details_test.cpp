@@ -3,12 +3,12 @@
 // and the summary switch's double click.
 
 #include "book/ui/add_transaction_screen.h"
-#include "book/ui/book_style.h"
 #include "book/ui/drevi_screen.h"
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
 #include "book_fixture.h"
 #include "shell/calculator_controller.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/elided_label.h"
@@ -130,9 +130,9 @@ TEST_F(BookScreenDetailsTest, WalletTotalIsBrandGreenAtZeroOrMoreAndRedBelow)
         QColor color;
     };
     const Case cases[] = {
-        {{1234.5, -2000}, QStringLiteral("-765.5/-"), BookStyle::expenseRed()},
-        {{0}, QStringLiteral("0/-"), BookStyle::brand()},
-        {{1000, 500}, QStringLiteral("1,500/-"), BookStyle::brand()},
+        {{1234.5, -2000}, QStringLiteral("-765.5/-"), BookTheme::red()},
+        {{0}, QStringLiteral("0/-"), BookTheme::brand()},
+        {{1000, 500}, QStringLiteral("1,500/-"), BookTheme::brand()},
     };
     for (const Case &c : cases) {
         for (const Wallet &w : db.getAllWallets())

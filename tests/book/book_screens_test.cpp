@@ -2,7 +2,6 @@
 // does it, and the forms' refusals.
 
 #include "book/ui/add_transaction_screen.h"
-#include "book/ui/book_app_bar.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/category_screen.h"
 #include "book/ui/drevi_screen.h"
@@ -12,6 +11,7 @@
 #include "book_fixture.h"
 #include "shell/calculator_controller.h"
 #include "shell/ui/calculator_text_field.h"
+#include "shell/ui/title_bar.h"
 
 #include <QComboBox>
 #include <QLabel>

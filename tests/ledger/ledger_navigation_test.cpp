@@ -96,7 +96,7 @@ TEST_F(LedgerNavigationTest, PersonFormAddsAndEditsFromTheLedgerTab)
 
     auto *detail = openDetail(id);
     ASSERT_NE(detail, nullptr);
-    auto *edit = detail->findChild<QPushButton *>(QStringLiteral("editPersonButton"));
+    auto *edit = detail->findChild<QAbstractButton *>(QStringLiteral("editPersonButton"));
     ASSERT_NE(edit, nullptr);
     QTest::mouseClick(edit, Qt::LeftButton);
     settle();
@@ -130,7 +130,8 @@ TEST_F(LedgerNavigationTest, EntryFormSavesUpdatesAndGoesBackWithWalletsLoaded)
         if (leave == Leave::Save)
             QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         else
-            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+            QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("backButton")),
+                              Qt::LeftButton);
         settle();
         ASSERT_EQ(current<PersonDetailScreen>(), detail);
         // The wallet filter of the screen below still lists the wallets after its reload.

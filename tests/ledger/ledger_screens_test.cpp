@@ -4,11 +4,11 @@
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/ledger_form_parts.h"
-#include "ledger/ui/ledger_style.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/person_list_model.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "ledger_fixture.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 
 #include <QLineEdit>
@@ -127,7 +127,7 @@ TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAnd
     closePage(given);
     EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Due"));
     EXPECT_EQ(detail->balanceText(), QStringLiteral("500"));
-    EXPECT_EQ(detail->balanceColor(), LedgerStyle::brand());
+    EXPECT_EQ(detail->balanceColor(), BookTheme::brand());
     EXPECT_EQ(home.summaryTexts(), (QStringList{"500", "0", "1"}));
 
     clock.advance(60000);
@@ -136,14 +136,14 @@ TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAnd
     closePage(received);
     EXPECT_EQ(detail->balanceCaption(), QStringLiteral("Loan"));
     EXPECT_EQ(detail->balanceText(), QStringLiteral("300"));
-    EXPECT_EQ(detail->balanceColor(), LedgerStyle::red());
+    EXPECT_EQ(detail->balanceColor(), BookTheme::red());
     EXPECT_EQ(detail->historyList()->model()->rowCount(), 2);
     EXPECT_EQ(detail->historyList()->model()->index(0, 0).data().toString(), QStringLiteral("Payable"));
 
     EXPECT_EQ(home.summaryTexts(), (QStringList{"0", "300", "1"}));
     const QModelIndex loanCard = home.personList()->model()->index(0, 0);
     EXPECT_DOUBLE_EQ(loanCard.data(PersonListModel::BalanceRole).toDouble(), -300);
-    EXPECT_EQ(PersonCardDelegate::cardColor(-300), LedgerStyle::red());
+    EXPECT_EQ(PersonCardDelegate::cardColor(-300), BookTheme::red());
     // The painted card is tinted red.
     const QImage painted = home.personList()->viewport()->grab().toImage();
     const QRect loanRect = home.personList()->visualRect(loanCard);

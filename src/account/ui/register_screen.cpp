@@ -4,8 +4,8 @@
 #include "account/ui/account_form_parts.h"
 #include "account/ui/contact_fields.h"
 #include "core/ports.h"
-#include "ledger/ui/ledger_form_parts.h"
 #include "shell/ui/logo.h"
+#include "shell/ui/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ RegisterScreen::RegisterScreen(AuthController *authController, QWidget *parent)
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new FormTitleBar(QStringLiteral("Register")));
+    page->addWidget(new TitleBar(QStringLiteral("Register")));
     QVBoxLayout *column = AccountForm::centredColumn(this, page, 420, false);
 
     column->addWidget(new Logo, 0, Qt::AlignHCenter);

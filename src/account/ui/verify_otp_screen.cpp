@@ -6,8 +6,8 @@
 #include "account/ui/otp_code_field.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "ledger/ui/ledger_form_parts.h"
 #include "shell/app_colors.h"
+#include "shell/ui/title_bar.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,7 +40,7 @@ VerifyOtpScreen::VerifyOtpScreen(QWidget *parent)
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new FormTitleBar(QString()));
+    page->addWidget(new TitleBar(QString()));
     QVBoxLayout *column = AccountForm::centredColumn(this, page, 440, false);
     column->addSpacing(12);
 

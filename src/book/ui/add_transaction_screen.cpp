@@ -2,18 +2,17 @@
 
 #include "book/amount_text.h"
 #include "book/transaction_controller.h"
-#include "book/ui/book_app_bar.h"
-#include "book/ui/book_icons.h"
-#include "book/ui/book_style.h"
 #include "book/ui/date_time_pickers.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/plain_button_text.h"
+#include "shell/ui/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +79,7 @@ void showError(QLabel *label, QWidget *field, const QString &message)
 // ---- choice strip ------------------------------------------------------------------------------------
 
 ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
-    : QWidget(parent), m_accent(BookStyle::brand())
+    : QWidget(parent), m_accent(BookTheme::brand())
 {
     setFixedHeight(40);
     auto *outer = new QHBoxLayout(this);
@@ -100,7 +99,7 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
     m_search->setPlaceholderText(searchHint);
     m_search->setFixedWidth(160);
     m_search->setFixedHeight(34);
-    m_search->addAction(BookIcons::icon(BookIcons::Shape::Search, BookStyle::grey(), 16),
+    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 16),
                         QLineEdit::LeadingPosition);
     m_chips->addWidget(m_search);
     m_chips->addStretch();
@@ -174,7 +173,7 @@ void ChoiceStrip::restyle()
                                            "QLineEdit:focus{border:2px solid %1;padding:3px 7px;}")
                                 .arg(m_accent.name()));
     for (const auto &[id, button] : m_buttons)
-        button->setStyleSheet(BookStyle::chip(this, m_chosen == id, m_accent) +
+        button->setStyleSheet(BookTheme::chip(this, m_chosen == id, m_accent) +
                               QStringLiteral("QPushButton{font-size:13px;}"));
 }
 
@@ -202,7 +201,7 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_appBar = new BookAppBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
+    m_appBar = new TitleBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
     m_save = new QPushButton(QStringLiteral("Save"), m_appBar);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setProperty("role", QStringLiteral("text"));
@@ -259,7 +258,7 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     layout->addWidget(m_wallets);
 
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
-                                       BookIcons::icon(BookIcons::Shape::Amount, BookStyle::grey()), form);
+                                       BookTheme::icon(BookTheme::Icon::Amount, BookTheme::grey()), form);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amountError = errorLabel(form);
     auto *amountBox = new QVBoxLayout;
@@ -324,7 +323,8 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     connect(m_expenseButton, &QPushButton::clicked, this, [this] { setIncome(false); });
     connect(m_controller, &TransactionController::categoriesChanged, this,
             &AddTransactionScreen::refreshStrips);
-    connect(m_controller, &TransactionController::loadingChanged, this, &AddTransactionScreen::refreshStrips);
+    connect(m_controller, &TransactionController::isLoadingChanged, this,
+            &AddTransactionScreen::refreshStrips);
     connect(m_walletController, &WalletController::walletsChanged, this,
             &AddTransactionScreen::refreshStrips);
 
@@ -363,16 +363,15 @@ void AddTransactionScreen::setIncome(bool isIncome)
 void AddTransactionScreen::refreshDateTime()
 {
     m_dateButton->setIcon(
-        BookIcons::icon(BookIcons::Shape::Calendar, m_isIncome ? BookStyle::brand() : kRed600));
-    m_timeButton->setIcon(
-        BookIcons::icon(BookIcons::Shape::Clock, m_isIncome ? BookStyle::brand() : kRed600));
+        BookTheme::icon(BookTheme::Icon::Calendar, m_isIncome ? BookTheme::brand() : kRed600));
+    m_timeButton->setIcon(BookTheme::icon(BookTheme::Icon::Clock, m_isIncome ? BookTheme::brand() : kRed600));
     m_dateButton->setText(english().toString(m_date, QStringLiteral("d MMM, yyyy")));
     m_timeButton->setText(english().toString(m_time, QStringLiteral("h:mm AP")));
 }
 
 void AddTransactionScreen::refreshKind()
 {
-    const QColor accent = m_isIncome ? BookStyle::brand() : kRed600;
+    const QColor accent = m_isIncome ? BookTheme::brand() : kRed600;
     const QString chosen =
         QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
                        "border-radius:9px;font-size:15px;padding:6px;}");
@@ -380,12 +379,12 @@ void AddTransactionScreen::refreshKind()
                                          "border-radius:9px;font-size:15px;padding:6px;}"
                                          "QPushButton:hover{background:%2;}");
     const QString otherStyle =
-        other.arg(BookStyle::textColor(this).name(), BookStyle::rgba(BookStyle::tint(BookStyle::grey(), 40)));
-    m_incomeButton->setStyleSheet(m_isIncome ? chosen.arg(BookStyle::brand().name()) : otherStyle);
+        other.arg(BookTheme::textColor(this).name(), BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 40)));
+    m_incomeButton->setStyleSheet(m_isIncome ? chosen.arg(BookTheme::brand().name()) : otherStyle);
     m_expenseButton->setStyleSheet(m_isIncome ? otherStyle : chosen.arg(kRed600.name()));
     findChild<QFrame *>(QStringLiteral("kindSwitch"))
         ->setStyleSheet(QStringLiteral("QFrame#kindSwitch{border:1px solid %1;border-radius:12px;}")
-                            .arg(BookStyle::rgba(BookStyle::tint(accent, 150))));
+                            .arg(BookTheme::rgba(BookTheme::tint(accent, 150))));
     m_categories->setAccent(accent);
     m_wallets->setAccent(accent);
     m_amount->setAccentColor(accent);
@@ -414,14 +413,14 @@ void AddTransactionScreen::refreshStrips()
 void AddTransactionScreen::selectDate()
 {
     const auto picked = pickDate(this, m_date, QDate(2000, 1, 1), Ports::clock().now().date(),
-                                 m_isIncome ? BookStyle::brand() : kRed400);
+                                 m_isIncome ? BookTheme::brand() : kRed400);
     if (picked)
         setChosenDate(*picked);
 }
 
 void AddTransactionScreen::selectTime()
 {
-    const auto picked = pickTime(this, m_time, m_isIncome ? BookStyle::brand() : kRed600);
+    const auto picked = pickTime(this, m_time, m_isIncome ? BookTheme::brand() : kRed600);
     if (picked)
         setChosenTime(*picked);
 }

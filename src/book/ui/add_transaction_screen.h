@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class BookAppBar;
+class TitleBar;
 class CalculatorTextField;
 class QHBoxLayout;
 class QLabel;
@@ -72,7 +72,7 @@ public:
 
     bool isEditMode() const { return m_transaction.has_value(); }
 
-    BookAppBar *appBar() const { return m_appBar; }
+    TitleBar *appBar() const { return m_appBar; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *dateButton() const { return m_dateButton; }
     QPushButton *timeButton() const { return m_timeButton; }
@@ -113,7 +113,7 @@ private:
     QTime m_time;
     bool m_saving = false;
 
-    BookAppBar *m_appBar;
+    TitleBar *m_appBar;
     QPushButton *m_save;
     QPushButton *m_dateButton;
     QPushButton *m_timeButton;

@@ -1,9 +1,6 @@
 #include "book/ui/category_screen.h"
 
 #include "book/transaction_controller.h"
-#include "book/ui/book_app_bar.h"
-#include "book/ui/book_icons.h"
-#include "book/ui/book_style.h"
 #include "book/ui/form_field.h"
 #include "book/ui/open_overlay.h"
 #include "core/app_snack_bar.h"
@@ -12,10 +9,14 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/roomy_list_view.h"
+#include "shell/ui/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,13 +76,13 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!model)
         return;
     const Category &c = model->categoryAt(index.row());
-    const bool dark = BookStyle::isDark(option.widget);
+    const bool dark = BookTheme::isDark(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    BookStyle::paintListCard(*painter, card, dark);
+    BookTheme::paintListCard(*painter, card, dark);
     painter->drawPixmap(QPoint(card.left() + 12, card.center().y() - 11),
-                        BookIcons::pixmap(BookIcons::Shape::DragHandle, BookStyle::grey(), 22));
+                        BookTheme::pixmap(BookTheme::Icon::DragHandle, BookTheme::grey(), 22));
     const QRect menu = menuButtonRect(option.rect);
     QFont nameFont = option.font;
     nameFont.setPixelSize(15);
@@ -91,7 +92,7 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect nameRect(card.left() + 46, card.top(), menu.left() - card.left() - 52, card.height());
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
-    BookStyle::paintMenuDots(*painter, menu, dark);
+    BookTheme::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 
@@ -136,7 +137,7 @@ CategoryFormDialog::CategoryFormDialog(const std::optional<Category> &category,
     m_cancel = new QPushButton(QStringLiteral("Cancel"), card());
     m_cancel->setProperty("role", QStringLiteral("text"));
     m_action = new QPushButton(category ? QStringLiteral("Update") : QStringLiteral("Add"), card());
-    m_action->setStyleSheet(BookStyle::filledButton(category ? kOrange : BookStyle::brand()) +
+    m_action->setStyleSheet(BookTheme::filledButton(category ? kOrange : BookTheme::brand()) +
                             QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
     m_cancel->setStyleSheet(QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
     for (QPushButton *b : {m_cancel, m_action}) {
@@ -186,7 +187,7 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_appBar = new BookAppBar(QStringLiteral("Categories Management"), this);
+    m_appBar = new TitleBar(QStringLiteral("Categories Management"), this);
     root->addWidget(m_appBar);
     m_body = new QStackedWidget(this);
     root->addWidget(m_body, 1);
@@ -217,20 +218,16 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
                                          "QListView::item:selected{background:transparent;}"));
     m_body->addWidget(m_list);
 
-    const BookStyle::EmptyState empty = BookStyle::emptyState(
-        m_body, BookIcons::pixmap(BookIcons::Shape::Category, BookStyle::grey(), 64),
-        QStringLiteral("No categories yet"), QStringLiteral("Add your first \ncategory to get started"));
-    m_emptyText = empty.title;
-    m_body->addWidget(empty.page);
+    auto *empty = new EmptyState(BookTheme::Icon::Category, QStringLiteral("No categories yet"),
+                                 QStringLiteral("Add your first \ncategory to get started"), m_body);
+    m_emptyText = empty->titleLabel();
+    m_body->addWidget(empty);
 
-    m_addButton = new QPushButton(QStringLiteral("Add"), this);
-    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
+    m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
     connect(m_addButton, &QPushButton::clicked, this, [this] { showCategoryDialog(); });
     connect(m_delegate, &CategoryCardDelegate::menuRequested, this, &CategoryScreen::showCardMenu);
     connect(m_controller, &TransactionController::categoriesChanged, this, &CategoryScreen::refresh);
-    connect(m_controller, &TransactionController::loadingChanged, this, &CategoryScreen::refresh);
+    connect(m_controller, &TransactionController::isLoadingChanged, this, &CategoryScreen::refresh);
     closeOnEscape(this);
     refresh();
 }
@@ -247,14 +244,6 @@ void CategoryScreen::refresh()
         m_body->setCurrentIndex(0);
     else
         m_body->setCurrentIndex(m_controller->categories().isEmpty() ? 2 : 1);
-}
-
-void CategoryScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int w = std::max(m_addButton->sizeHint().width(), 96);
-    m_addButton->setGeometry(width() - w - 18, height() - 48 - 18, w, 48);
-    m_addButton->raise();
 }
 
 CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Category> &category)
@@ -319,8 +308,8 @@ void CategoryScreen::deleteCategory(const Category &category)
         QStringLiteral("Delete Category"),
         QStringLiteral("Do you want to delete \"%1\"?\n(You can restore it later from Trash)")
             .arg(category.name),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookStyle::expenseRed(), QStringLiteral("delete"),
-        BookStyle::expenseRed());
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
+        BookTheme::red());
     if (answer != true)
         return;
     try {
@@ -340,11 +329,10 @@ void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)
     const Category category = m_model->categoryAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
-        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        QStringLiteral("Edit"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c); },
         [this, category] { showCategoryDialog(category); });
     menu->addItem(
-        QStringLiteral("Delete"),
-        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, category] { deleteCategory(category); }, true);
     menu->popupAt(globalPos);
 }

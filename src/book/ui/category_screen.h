@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class BookAppBar;
+class TitleBar;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -102,14 +102,11 @@ public:
     void deleteCategory(const Category &category);
     void showCardMenu(int row, const QPoint &globalPos);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void refresh();
 
     QPointer<TransactionController> m_controller;
-    BookAppBar *m_appBar;
+    TitleBar *m_appBar;
     QStackedWidget *m_body;
     QListView *m_list;
     CategoryListModel *m_model;

@@ -3,9 +3,7 @@
 #include "book/book_listing.h"
 #include "book/transaction_controller.h"
 #include "book/ui/add_transaction_screen.h"
-#include "book/ui/book_icons.h"
 #include "book/ui/book_list_model.h"
-#include "book/ui/book_style.h"
 #include "book/ui/category_screen.h"
 #include "book/ui/date_time_pickers.h"
 #include "book/ui/month_picker_dialog.h"
@@ -16,8 +14,11 @@
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/ports.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/elided_label.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/plain_button_text.h"
 #include "shell/ui/roomy_list_view.h"
@@ -119,24 +120,57 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_body = new QStackedWidget(this);
     root->addWidget(m_body);
+    m_body->addWidget(buildLoadingPage());
+    m_body->addWidget(buildContent());
 
-    auto *loadingPage = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loadingPage);
-    auto *spinner = new QProgressBar(loadingPage);
+    m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
+    m_addButton->setObjectName(QStringLiteral("addEntryButton"));
+    connect(m_addButton, &QPushButton::clicked, this, &DreviScreen::openAddScreen);
+    connectLongPress();
+    connectControllers();
+
+    restyle();
+    refreshBody();
+    refreshWalletTiles();
+    refreshFilterPanel();
+    refreshList();
+}
+
+DreviScreen::~DreviScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller.data(), m_wallets.data()});
+}
+
+QWidget *DreviScreen::buildLoadingPage()
+{
+    auto *page = new QWidget(m_body);
+    auto *layout = new QVBoxLayout(page);
+    auto *spinner = new QProgressBar(page);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedWidth(120);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
-    m_body->addWidget(loadingPage);
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
 
+QWidget *DreviScreen::buildContent()
+{
     auto *content = new QWidget(m_body);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(8);
     column->addWidget(buildSummaryCard());
+    column->addWidget(buildWalletTiles(content));
+    column->addWidget(buildSearchRow());
+    column->addWidget(buildFilterPanel(content));
+    column->addWidget(buildList(content), 1);
+    return content;
+}
 
+QWidget *DreviScreen::buildWalletTiles(QWidget *content)
+{
     m_tilesArea = new QWidget(content);
     m_tilesLayout = new QHBoxLayout(m_tilesArea);
     m_tilesLayout->setContentsMargins(0, 0, 0, 0);
@@ -148,10 +182,11 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     tilesWrapLayout->setContentsMargins(12, 0, 12, 0);
     tilesWrapLayout->addWidget(tilesScroller);
     m_tilesWrap->setObjectName(QStringLiteral("walletTiles"));
-    column->addWidget(m_tilesWrap);
+    return m_tilesWrap;
+}
 
-    column->addWidget(buildSearchRow());
-
+QWidget *DreviScreen::buildFilterPanel(QWidget *content)
+{
     m_filterPanel = new QFrame(content);
     m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
     auto *panelLayout = new QVBoxLayout(m_filterPanel);
@@ -170,8 +205,11 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     auto *panelWrapLayout = new QHBoxLayout(panelWrap);
     panelWrapLayout->setContentsMargins(12, 0, 12, 0);
     panelWrapLayout->addWidget(m_filterPanel);
-    column->addWidget(panelWrap);
+    return panelWrap;
+}
 
+QWidget *DreviScreen::buildList(QWidget *content)
+{
     m_listStack = new QStackedWidget(content);
     m_list = new RoomyListView(m_listStack);
     m_list->setObjectName(QStringLiteral("bookList"));
@@ -181,7 +219,6 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     // Rows are laid out in batches, so a long book paints its first screen without measuring
@@ -190,28 +227,13 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     m_list->setBatchSize(400);
     m_list->viewport()->installEventFilter(this);
     m_listStack->addWidget(m_list);
+    m_empty = new EmptyState(BookTheme::Icon::Receipt, QString(), QString(), m_listStack);
+    m_listStack->addWidget(m_empty);
+    return m_listStack;
+}
 
-    auto *empty = new QWidget(m_listStack);
-    auto *emptyLayout = new QVBoxLayout(empty);
-    m_emptyIcon = new QLabel(empty);
-    m_emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyText = plainLabel(QString(), empty);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(m_emptyIcon);
-    emptyLayout->addWidget(m_emptyText);
-    emptyLayout->addStretch(2);
-    m_listStack->addWidget(empty);
-    column->addWidget(m_listStack, 1);
-    m_body->addWidget(content);
-
-    m_addButton = new QPushButton(QStringLiteral("Add"), this);
-    m_addButton->setObjectName(QStringLiteral("addEntryButton"));
-    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setMinimumHeight(48);
-    connect(m_addButton, &QPushButton::clicked, this, &DreviScreen::openAddScreen);
-
+void DreviScreen::connectLongPress()
+{
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(550);
@@ -221,7 +243,10 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
             showCardMenu(index.row(), m_list->viewport()->mapToGlobal(m_pressPos));
     });
     connect(m_delegate, &TransactionCardDelegate::menuRequested, this, &DreviScreen::showCardMenu);
+}
 
+void DreviScreen::connectControllers()
+{
     connect(m_controller, &TransactionController::transactionsChanged, this, &DreviScreen::refreshList);
     connect(m_controller, &TransactionController::filtersChanged, this, [this] {
         refreshFilterPanel();
@@ -234,7 +259,7 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
         refreshFilterPanel();
         m_list->viewport()->update();
     });
-    connect(m_controller, &TransactionController::loadingChanged, this, [this] {
+    connect(m_controller, &TransactionController::isLoadingChanged, this, [this] {
         refreshBody();
         refreshFilterPanel();
     });
@@ -244,17 +269,6 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
         refreshSummary();
         m_list->viewport()->update();
     });
-
-    restyle();
-    refreshBody();
-    refreshWalletTiles();
-    refreshFilterPanel();
-    refreshList();
-}
-
-DreviScreen::~DreviScreen()
-{
-    PageLifetime::disconnectFrom(this, {m_controller.data(), m_wallets.data()});
 }
 
 QWidget *DreviScreen::buildSummaryCard()
@@ -330,9 +344,9 @@ QWidget *DreviScreen::buildSearchRow()
     m_search->setObjectName(QStringLiteral("bookSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setMinimumHeight(38);
-    m_search->addAction(BookIcons::icon(BookIcons::Shape::Search, BookStyle::grey()),
+    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey()),
                         QLineEdit::LeadingPosition);
-    m_clearAction = m_search->addAction(BookIcons::icon(BookIcons::Shape::Clear, BookStyle::grey()),
+    m_clearAction = m_search->addAction(BookTheme::icon(BookTheme::Icon::Clear, BookTheme::grey()),
                                         QLineEdit::TrailingPosition);
     m_clearAction->setVisible(false);
     connect(m_clearAction, &QAction::triggered, m_search, &QLineEdit::clear);
@@ -388,7 +402,7 @@ void DreviScreen::refreshList()
             text = QStringLiteral("No results found");
         else if (m_controller->selectedCategoryId())
             text = QStringLiteral("No transactions in this category");
-        m_emptyText->setText(text);
+        m_empty->setTitle(text);
         m_listStack->setCurrentIndex(1);
     } else {
         m_listStack->setCurrentIndex(0);
@@ -407,18 +421,18 @@ void DreviScreen::refreshSummary()
     m_segments[1]->setText(english().toString(selected.date(), QStringLiteral("MMMM")));
     m_segments[2]->setText(QStringLiteral("Total"));
 
-    const bool dark = BookStyle::isDark(this);
+    const bool dark = BookTheme::isDark(this);
     const QString views[3] = {kToday, kMonth, kTotal};
     for (int i = 0; i < 3; ++i) {
         const bool chosen = views[i] == view;
         m_segments[i]->setStyleSheet(
             chosen ? QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
                                     "border-radius:9px;padding:4px 6px;}")
-                         .arg(BookStyle::brand().name())
+                         .arg(BookTheme::brand().name())
                    : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
                                     "padding:4px 6px;}")
                          .arg(dark ? QStringLiteral("#3a3b3c") : QStringLiteral("#eeeeee"),
-                              BookStyle::textColor(this).name()));
+                              BookTheme::textColor(this).name()));
     }
 
     double income = 0;
@@ -436,7 +450,7 @@ void DreviScreen::refreshSummary()
     const QStringList texts{toFormattedString(income), toFormattedString(expense),
                             toFormattedString(m_controller->totalWalletBalance())};
     const int size = figureFontSize(texts);
-    const QColor colors[3] = {BookStyle::incomeBlue(), BookStyle::expenseRed(), BookStyle::brand()};
+    const QColor colors[3] = {BookTheme::blue(), BookTheme::red(), BookTheme::brand()};
     QLabel *labels[3] = {m_incomeLabel, m_expenseLabel, m_balanceLabel};
     QLabel *values[3] = {m_incomeValue, m_expenseValue, m_balanceValue};
     for (int i = 0; i < 3; ++i) {
@@ -458,25 +472,25 @@ void DreviScreen::refreshWalletTiles()
         tile->setFixedSize(140, 56);
         tile->setStyleSheet(QStringLiteral("QFrame#walletTile{background:%1;border-radius:10px;"
                                            "border-left:4px solid %2;}")
-                                .arg(BookStyle::cardBackground(this).name(), BookStyle::brand().name()));
+                                .arg(BookTheme::cardBackground(this).name(), BookTheme::brand().name()));
         auto *layout = new QVBoxLayout(tile);
         layout->setContentsMargins(10, 6, 8, 6);
         layout->setSpacing(2);
         auto *top = new QHBoxLayout;
         top->setSpacing(6);
         auto *icon = new QLabel(tile);
-        icon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::brand(), 16));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Wallet, BookTheme::brand(), 16));
         auto *name = new ElidedLabel(w.name, tile);
         name->setObjectName(QStringLiteral("walletTileName"));
         name->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
-                                .arg(BookStyle::textColor(this).name()));
+                                .arg(BookTheme::textColor(this).name()));
         top->addWidget(icon);
         top->addWidget(name, 1);
         layout->addLayout(top);
         // A large balance is cut with an ellipsis at the tile's edge; the tooltip has it whole.
         auto *balance = new ElidedLabel(QString::number(w.balance, 'f', 2) + QStringLiteral("/-"), tile);
         balance->setObjectName(QStringLiteral("walletTileBalance"));
-        const QColor color = w.balance >= 0 ? BookStyle::brand() : BookStyle::expenseRed();
+        const QColor color = w.balance >= 0 ? BookTheme::brand() : BookTheme::red();
         balance->setStyleSheet(
             QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name()));
         layout->addWidget(balance);
@@ -503,7 +517,7 @@ void DreviScreen::refreshFilterPanel()
         clear->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:11px;"
                            "font-weight:bold;font-size:14px;padding:0;}")
-                .arg(BookStyle::expenseRed().name()));
+                .arg(BookTheme::red().name()));
         connect(clear, &QPushButton::clicked, this, std::move(onClear));
         layout->addWidget(clear);
     };
@@ -513,7 +527,7 @@ void DreviScreen::refreshFilterPanel()
         for (const Category &c : m_controller->categories()) {
             auto *chip = new QPushButton(plainButtonText(c.name));
             const bool chosen = selected == c.id;
-            chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand()));
+            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand()));
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = c.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
@@ -530,7 +544,7 @@ void DreviScreen::refreshFilterPanel()
         for (const Wallet &w : m_wallets->wallets()) {
             auto *chip = new QPushButton(plainButtonText(w.name));
             const bool chosen = selected == w.id;
-            chip->setStyleSheet(BookStyle::chip(this, chosen, BookStyle::brand(), true));
+            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand(), true));
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = w.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
@@ -549,27 +563,24 @@ void DreviScreen::restyle()
     if (m_restyling)
         return;
     m_restyling = true;
-    const bool dark = BookStyle::isDark(this);
+    const bool dark = BookTheme::isDark(this);
     m_summaryCard->setStyleSheet(QStringLiteral("QFrame#summaryCard{background:%1;border-radius:16px;}")
-                                     .arg(BookStyle::cardBackground(this).name()));
+                                     .arg(BookTheme::cardBackground(this).name()));
     m_filterPanel->setStyleSheet(
         QStringLiteral("QFrame#filterPanel{background:%1;border-radius:12px;}")
-            .arg(BookStyle::rgba(BookStyle::tint(BookStyle::brand(), dark ? 30 : 18))));
-    m_search->setStyleSheet(BookStyle::searchField(this, BookStyle::brand()));
+            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), dark ? 30 : 18))));
+    m_search->setStyleSheet(BookTheme::searchField(this, BookTheme::brand()));
     const QString squareButton =
         QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;}"
                        "QPushButton:hover{background:%3;}")
-            .arg(BookStyle::cardBackground(this).name(),
-                 BookStyle::rgba(BookStyle::tint(BookStyle::grey(), 140)),
-                 BookStyle::rgba(BookStyle::tint(BookStyle::brand(), 40)));
+            .arg(BookTheme::cardBackground(this).name(),
+                 BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 140)),
+                 BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 40)));
     m_categoryButton->setStyleSheet(squareButton);
     m_walletButton->setStyleSheet(squareButton);
-    m_categoryButton->setIcon(BookIcons::icon(BookIcons::Shape::Category, BookStyle::brand()));
-    m_walletButton->setIcon(BookIcons::icon(BookIcons::Shape::Wallet, BookStyle::brand()));
+    m_categoryButton->setIcon(BookTheme::icon(BookTheme::Icon::Category, BookTheme::brand()));
+    m_walletButton->setIcon(BookTheme::icon(BookTheme::Icon::Wallet, BookTheme::brand()));
     m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-    m_emptyIcon->setPixmap(BookIcons::pixmap(BookIcons::Shape::Receipt, BookStyle::grey(), 56));
-    m_emptyText->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(BookStyle::grey().name()));
-    m_addButton->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
     m_restyling = false;
 }
 
@@ -583,21 +594,6 @@ void DreviScreen::changeEvent(QEvent *event)
         refreshWalletTiles();
         refreshFilterPanel();
     }
-}
-
-void DreviScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
-void DreviScreen::placeAddButton()
-{
-    m_addButton->adjustSize();
-    const QSize size(std::max(m_addButton->sizeHint().width(), 96), 48);
-    m_addButton->setGeometry(width() - size.width() - 18, height() - size.height() - 18, size.width(),
-                             size.height());
-    m_addButton->raise();
 }
 
 bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
@@ -640,11 +636,10 @@ void DreviScreen::showCardMenu(int row, const QPoint &globalPos)
     const Transaction entry = m_model->entryAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
-        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        QStringLiteral("Edit"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c); },
         [this, entry] { editTransaction(entry); });
     menu->addItem(
-        QStringLiteral("Delete"),
-        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, id = entry.id] { deleteWithConfirmation(id); }, true);
     menu->popupAt(globalPos);
 }
@@ -675,8 +670,8 @@ void DreviScreen::deleteWithConfirmation(qint64 id)
 {
     const auto answer = DialogHelper::showConfirmDialog(
         QStringLiteral("Delete Transaction"), QStringLiteral("Do you want to delete this transaction?"),
-        QStringLiteral("Yes"), QStringLiteral("No"), BookStyle::expenseRed(), QStringLiteral("delete"),
-        BookStyle::expenseRed());
+        QStringLiteral("Yes"), QStringLiteral("No"), BookTheme::red(), QStringLiteral("delete"),
+        BookTheme::red());
     if (answer == true)
         m_controller->deleteTransaction(id);
 }
@@ -723,7 +718,7 @@ void DreviScreen::pickDay()
 {
     const QDate today = Ports::clock().now().date();
     const auto day =
-        pickDate(this, m_controller->selectedDate().date(), QDate(2020, 1, 1), today, BookStyle::brand());
+        pickDate(this, m_controller->selectedDate().date(), QDate(2020, 1, 1), today, BookTheme::brand());
     if (!day)
         return;
     if (m_controller->summaryView() != kToday)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QPointer>
@@ -60,7 +63,7 @@ public:
     QLabel *incomeFigure() const { return m_incomeValue; }
     QLabel *expenseFigure() const { return m_expenseValue; }
     QLabel *balanceFigure() const { return m_balanceValue; }
-    QLabel *emptyText() const { return m_emptyText; }
+    QLabel *emptyText() const { return m_empty->titleLabel(); }
     QWidget *filterPanel() const { return m_filterPanel; }
 
     // Opens the card menu of a card row at a global position (the menu button, a secondary click
@@ -77,12 +80,18 @@ public:
     static int figureFontSize(const QStringList &texts);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    QWidget *buildLoadingPage();
+    QWidget *buildContent();
     QWidget *buildSummaryCard();
+    QWidget *buildWalletTiles(QWidget *content);
+    QWidget *buildFilterPanel(QWidget *content);
+    QWidget *buildList(QWidget *content);
+    void connectLongPress();
+    void connectControllers();
     QWidget *buildSearchRow();
     void refreshList();
     void refreshSummary();
@@ -93,7 +102,6 @@ private:
     void pickDay();
     void pickMonth();
     void restoreViewBeforeClick();
-    void placeAddButton();
     bool isCardRow(int row) const;
     void editTransaction(const Transaction &entry);
     void deleteWithConfirmation(qint64 id);
@@ -132,9 +140,8 @@ private:
     QListView *m_list = nullptr;
     BookListModel *m_model = nullptr;
     TransactionCardDelegate *m_delegate = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QLabel *m_emptyIcon = nullptr;
-    QPushButton *m_addButton = nullptr;
+    EmptyState *m_empty = nullptr;
+    FloatingActionButton *m_addButton = nullptr;
     QTimer *m_longPress = nullptr;
     QPoint m_pressPos;
     bool m_restyling = false;

@@ -1,6 +1,6 @@
 #include "book/ui/month_picker_dialog.h"
 
-#include "book/ui/book_style.h"
+#include "shell/ui/book_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     for (QPushButton *b : {m_previousYear, m_nextYear}) {
         b->setFixedSize(36, 36);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(BookStyle::roundTintButton(this));
+        b->setStyleSheet(BookTheme::roundTintButton(this));
     }
     m_yearLabel = new QLabel(card);
     m_yearLabel->setAlignment(Qt::AlignCenter);
@@ -59,8 +59,8 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     buttons->setSpacing(12);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), card);
     m_select = new QPushButton(QStringLiteral("Select"), card);
-    m_cancel->setStyleSheet(BookStyle::outlinedButton(this));
-    m_select->setStyleSheet(BookStyle::filledButton(BookStyle::brand()));
+    m_cancel->setStyleSheet(BookTheme::outlinedButton(this));
+    m_select->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
     for (QPushButton *b : {m_cancel, m_select}) {
         b->setMinimumHeight(40);
         b->setCursor(Qt::PointingHandCursor);
@@ -105,7 +105,7 @@ void MonthPickerDialog::refresh()
     m_yearLabel->setText(QString::number(m_selectedDate.year()));
     for (int i = 0; i < m_monthButtons.size(); ++i) {
         const bool chosen = i + 1 == m_selectedDate.month();
-        m_monthButtons[i]->setStyleSheet(chosen ? BookStyle::chosenMonthCell(this)
-                                                : BookStyle::monthCell(this));
+        m_monthButtons[i]->setStyleSheet(chosen ? BookTheme::chosenMonthCell(this)
+                                                : BookTheme::monthCell(this));
     }
 }

@@ -2,8 +2,8 @@
 
 #include "book/transaction_controller.h"
 #include "book/ui/book_list_model.h"
-#include "book/ui/book_style.h"
 #include "core/format.h"
+#include "shell/ui/book_theme.h"
 
 #include <QAbstractItemView>
 #include <QLocale>
@@ -36,7 +36,7 @@ QFont sized(const QFont &base, qreal pixelSize, int weight = QFont::Normal)
 // The view's own palette: a style sheet may have made the item's base colour transparent.
 bool darkView(const QStyleOptionViewItem &option)
 {
-    return BookStyle::isDark(option.widget);
+    return BookTheme::isDark(option.widget);
 }
 
 } // namespace
@@ -124,7 +124,7 @@ void TransactionCardDelegate::paintHeader(QPainter *painter, const QStyleOptionV
     painter->setRenderHint(QPainter::Antialiasing);
     const QFont small = sized(option.font, 12);
     const QFont bold = sized(option.font, 12, QFont::DemiBold);
-    const QColor grey = BookStyle::grey();
+    const QColor grey = BookTheme::grey();
 
     const QString dayText = BookListModel::headerText(model->dayAt(row));
     const QString incomeText = toFormattedString(totals.income);
@@ -145,11 +145,11 @@ void TransactionCardDelegate::paintHeader(QPainter *painter, const QStyleOptionV
     const int labelWidth = fmSmall.horizontalAdvance(totalLabel);
     int right = r.right();
     painter->setFont(bold);
-    painter->setPen(BookStyle::expenseRed());
+    painter->setPen(BookTheme::red());
     painter->drawText(QRect(right - expenseWidth, r.top(), expenseWidth + 1, r.height()),
                       Qt::AlignVCenter | Qt::AlignRight, expenseText);
     right -= expenseWidth + 10;
-    painter->setPen(BookStyle::brand());
+    painter->setPen(BookTheme::brand());
     painter->drawText(QRect(right - incomeWidth, r.top(), incomeWidth + 1, r.height()),
                       Qt::AlignVCenter | Qt::AlignRight, incomeText);
     right -= incomeWidth + 10;
@@ -160,7 +160,7 @@ void TransactionCardDelegate::paintHeader(QPainter *painter, const QStyleOptionV
     right -= labelWidth + 10;
 
     if (right > x) {
-        painter->setPen(QPen(BookStyle::tint(grey, 110), 1));
+        painter->setPen(QPen(BookTheme::tint(grey, 110), 1));
         const int y = r.center().y();
         painter->drawLine(x, y, right, y);
     }
@@ -173,7 +173,7 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
     const auto *model = bookModel(index);
     const Transaction &t = model->entryAt(index.row());
     const bool dark = darkView(option);
-    const QColor kindColor = t.isIncome ? BookStyle::brand() : BookStyle::expenseRed();
+    const QColor kindColor = t.isIncome ? BookTheme::brand() : BookTheme::red();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -181,8 +181,8 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
-    painter->fillPath(path, BookStyle::tint(kindColor, dark ? 38 : 22));
-    painter->setPen(QPen(BookStyle::tint(kindColor, dark ? 70 : 45), 1));
+    painter->fillPath(path, BookTheme::tint(kindColor, dark ? 38 : 22));
+    painter->setPen(QPen(BookTheme::tint(kindColor, dark ? 70 : 45), 1));
     painter->drawPath(path);
 
     const QRect menu = menuButtonRect(option.rect);
@@ -224,9 +224,9 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
         QPainterPath chipPath;
         chipPath.addRoundedRect(chipRect.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
         if (filled)
-            painter->fillPath(chipPath, BookStyle::tint(BookStyle::grey(), dark ? 90 : 60));
+            painter->fillPath(chipPath, BookTheme::tint(BookTheme::grey(), dark ? 90 : 60));
         else {
-            painter->setPen(QPen(BookStyle::tint(BookStyle::grey(), 170), 1));
+            painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 170), 1));
             painter->drawPath(chipPath);
         }
         painter->setFont(chipFont);
@@ -254,7 +254,7 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
 
     const QRectF badge(leftPart.left(), leftPart.top() + 30, 16, 16);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(BookStyle::tint(kindColor, 50));
+    painter->setBrush(BookTheme::tint(kindColor, 50));
     painter->drawEllipse(badge);
     painter->setPen(QPen(kindColor, 1.6));
     const QPointF c = badge.center();
@@ -262,11 +262,11 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
     if (t.isIncome)
         painter->drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
     painter->setFont(sized(option.font, 12));
-    painter->setPen(BookStyle::grey());
+    painter->setPen(BookTheme::grey());
     painter->drawText(QRect(int(badge.right()) + 6, int(badge.top()) - 2, leftPart.width() - 22, 20),
                       Qt::AlignLeft | Qt::AlignVCenter, timeText(t.date.toDateTime()));
 
-    BookStyle::paintMenuDots(*painter, menu, dark);
+    BookTheme::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 

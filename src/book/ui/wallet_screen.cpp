@@ -1,9 +1,6 @@
 #include "book/ui/wallet_screen.h"
 
 #include "book/amount_text.h"
-#include "book/ui/book_app_bar.h"
-#include "book/ui/book_icons.h"
-#include "book/ui/book_style.h"
 #include "book/ui/form_field.h"
 #include "book/ui/open_overlay.h"
 #include "book/wallet_controller.h"
@@ -12,10 +9,14 @@
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/input_limits.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/roomy_list_view.h"
+#include "shell/ui/title_bar.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -120,19 +121,19 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (!model)
         return;
     const Wallet &w = model->walletAt(index.row());
-    const bool dark = BookStyle::isDark(option.widget);
+    const bool dark = BookTheme::isDark(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    BookStyle::paintListCard(*painter, card, dark);
+    BookTheme::paintListCard(*painter, card, dark);
 
-    const QColor accent = w.isDefault ? BookStyle::brand() : BookStyle::grey();
+    const QColor accent = w.isDefault ? BookTheme::brand() : BookTheme::grey();
     const QRectF iconBox(card.left() + 12, card.center().y() - 20, 40, 40);
     QPainterPath iconPath;
     iconPath.addRoundedRect(iconBox, 10, 10);
-    painter->fillPath(iconPath, BookStyle::tint(accent, 40));
+    painter->fillPath(iconPath, BookTheme::tint(accent, 40));
     painter->drawPixmap(QPointF(iconBox.left() + 9, iconBox.top() + 9),
-                        BookIcons::pixmap(BookIcons::Shape::Wallet, accent, 22));
+                        BookTheme::pixmap(BookTheme::Icon::Wallet, accent, 22));
 
     const QRect defaultRect = defaultButtonRect(option.rect);
     const int textLeft = int(iconBox.right()) + 12;
@@ -152,22 +153,22 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const QRectF badge(nameRect.right() + 6, nameRect.center().y() - 9, badgeWidth, 18);
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 9, 9);
-        painter->fillPath(badgePath, BookStyle::tint(BookStyle::brand(), 45));
+        painter->fillPath(badgePath, BookTheme::tint(BookTheme::brand(), 45));
         painter->setFont(badgeFont);
-        painter->setPen(BookStyle::brand());
+        painter->setPen(BookTheme::brand());
         painter->drawText(badge, Qt::AlignCenter, QStringLiteral("Default"));
     }
     painter->setFont(sized(option.font, 14, QFont::Bold));
-    painter->setPen(w.balance >= 0 ? BookStyle::brand() : BookStyle::expenseRed());
+    painter->setPen(w.balance >= 0 ? BookTheme::brand() : BookTheme::red());
     painter->drawText(QRect(textLeft, card.top() + 38, textRight - textLeft, 20),
                       Qt::AlignLeft | Qt::AlignVCenter, WalletScreen::moneyText(w.balance));
 
     painter->drawPixmap(
         defaultRect.topLeft() + QPoint(4, 4),
-        BookIcons::pixmap(w.isDefault ? BookIcons::Shape::DefaultMark : BookIcons::Shape::NotDefaultMark,
-                          w.isDefault ? BookStyle::brand() : BookStyle::grey(), 24));
+        BookTheme::pixmap(w.isDefault ? BookTheme::Icon::DefaultMark : BookTheme::Icon::NotDefaultMark,
+                          w.isDefault ? BookTheme::brand() : BookTheme::grey(), 24));
     const QRect menu = menuButtonRect(option.rect);
-    BookStyle::paintMenuDots(*painter, menu, dark);
+    BookTheme::paintMenuDots(*painter, menu, dark);
     painter->restore();
 }
 
@@ -287,7 +288,7 @@ TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
     };
     makeSide(QStringLiteral("From"), m_from);
     auto *arrow = new QLabel(card());
-    arrow->setPixmap(BookIcons::pixmap(BookIcons::Shape::Arrow, BookStyle::brand(), 22));
+    arrow->setPixmap(BookTheme::pixmap(BookTheme::Icon::Arrow, BookTheme::brand(), 22));
     arrow->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
     row->addWidget(arrow);
     makeSide(QStringLiteral("To"), m_to);
@@ -383,7 +384,7 @@ void TransferDialog::submit()
 
 QColor WalletScreen::totalColor(double total)
 {
-    return total >= 0 ? BookStyle::brand() : BookStyle::expenseRed();
+    return total >= 0 ? BookTheme::brand() : BookTheme::red();
 }
 
 QString WalletScreen::moneyText(double amount)
@@ -398,7 +399,7 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_appBar = new BookAppBar(QStringLiteral("Wallets Management"), this);
+    m_appBar = new TitleBar(QStringLiteral("Wallets Management"), this);
     root->addWidget(m_appBar);
 
     m_body = new QStackedWidget(this);
@@ -449,20 +450,14 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     listLayout->addWidget(m_list, 1);
     m_body->addWidget(listPage);
 
-    const BookStyle::EmptyState empty = BookStyle::emptyState(
-        m_body, BookIcons::pixmap(BookIcons::Shape::Wallet, BookStyle::grey(), 64),
-        QStringLiteral("No wallets yet"), QStringLiteral("Add your first \nwallet to get started"));
-    m_emptyText = empty.title;
-    m_body->addWidget(empty.page);
+    auto *empty = new EmptyState(BookTheme::Icon::Wallet, QStringLiteral("No wallets yet"),
+                                 QStringLiteral("Add your first \nwallet to get started"), m_body);
+    m_emptyText = empty->titleLabel();
+    m_body->addWidget(empty);
 
-    m_transferButton = new QPushButton(QStringLiteral("Transfer"), this);
-    m_transferButton->setIcon(BookIcons::icon(BookIcons::Shape::Transfer, Qt::white));
-    m_addButton = new QPushButton(QStringLiteral("Add"), this);
-    m_addButton->setIcon(BookIcons::icon(BookIcons::Shape::Add, Qt::white));
-    for (QPushButton *b : {m_transferButton, m_addButton}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(BookStyle::floatingButton(BookStyle::brand()));
-    }
+    // Placed from the right in the order made: "Add" in the corner, "Transfer" beside it.
+    m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
+    m_transferButton = new FloatingActionButton(QStringLiteral("Transfer"), BookTheme::Icon::Transfer, this);
     connect(m_addButton, &QPushButton::clicked, this, &WalletScreen::showAddWalletDialog);
     connect(m_transferButton, &QPushButton::clicked, this, &WalletScreen::showTransferDialog);
     connect(m_delegate, &WalletCardDelegate::defaultRequested, this,
@@ -492,26 +487,9 @@ void WalletScreen::refresh()
     m_totalCard->setStyleSheet(
         QStringLiteral("QFrame#totalCard{background:%1;border-radius:14px;border:1px solid %2;}"
                        "QLabel#totalCaption{color:%3;font-size:13px;}")
-            .arg(BookStyle::cardBackground(this).name(),
-                 BookStyle::rgba(BookStyle::tint(totalColor(total), 90)), BookStyle::grey().name()));
+            .arg(BookTheme::cardBackground(this).name(),
+                 BookTheme::rgba(BookTheme::tint(totalColor(total), 90)), BookTheme::grey().name()));
     m_body->setCurrentIndex(m_controller->isLoading() ? 0 : (wallets.isEmpty() ? 2 : 1));
-}
-
-void WalletScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeButtons();
-}
-
-void WalletScreen::placeButtons()
-{
-    int right = width() - 18;
-    for (QPushButton *b : {m_addButton, m_transferButton}) {
-        const int w = std::max(b->sizeHint().width(), 104);
-        b->setGeometry(right - w, height() - 48 - 18, w, 48);
-        b->raise();
-        right -= w + 10;
-    }
 }
 
 WalletFormDialog *WalletScreen::showAddWalletDialog()
@@ -542,8 +520,8 @@ void WalletScreen::showDeleteConfirmation(const Wallet &wallet)
         QStringLiteral("Delete Wallet?"),
         QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.")
             .arg(wallet.name),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookStyle::expenseRed(), QStringLiteral("delete"),
-        BookStyle::expenseRed());
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
+        BookTheme::red());
     if (answer == true)
         m_controller->deleteWallet(wallet.id);
 }
@@ -564,11 +542,10 @@ void WalletScreen::showCardMenu(int row, const QPoint &globalPos)
     const Wallet wallet = m_model->walletAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
-        QStringLiteral("Edit"), [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Edit, c); },
+        QStringLiteral("Edit"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c); },
         [this, wallet] { showEditWalletDialog(wallet); });
     menu->addItem(
-        QStringLiteral("Delete"),
-        [](const QColor &c) { return BookIcons::icon(BookIcons::Shape::Delete, c); },
+        QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, wallet] { showDeleteConfirmation(wallet); }, true);
     menu->popupAt(globalPos);
 }

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <optional>
 
-class BookAppBar;
+class TitleBar;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -149,15 +149,11 @@ public:
     // Brand green at zero or more, red below.
     static QColor totalColor(double total);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void refresh();
-    void placeButtons();
 
     QPointer<WalletController> m_controller;
-    BookAppBar *m_appBar;
+    TitleBar *m_appBar;
     QStackedWidget *m_body;
     QFrame *m_totalCard;
     QLabel *m_total;

@@ -5,8 +5,8 @@
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/ui/invoice_preview_widget.h"
 #include "ledger/ui/busy_spinner.h"
-#include "ledger/ui/ledger_form_parts.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
+#include "shell/ui/title_bar.h"
 
 #include <QAction>
 #include <QEvent>
@@ -68,7 +68,7 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_titleBar = new FormTitleBar(QStringLiteral("Invoice Settings"));
+    m_titleBar = new TitleBar(QStringLiteral("Invoice Settings"));
     m_save = new QPushButton(QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setCursor(Qt::PointingHandCursor);
@@ -86,7 +86,7 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
     auto *loading = new QWidget;
     auto *loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new BusySpinner(loading, 36, LedgerStyle::brand()), 0, Qt::AlignHCenter);
+    loadingColumn->addWidget(new BusySpinner(loading, 36, BookTheme::brand()), 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_body->addWidget(loading);
 
@@ -153,8 +153,8 @@ QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &h
         edit->setMaxLength(field->maxLength());
     edit->setText(field->text());
     if (glyph >= 0)
-        edit->addAction(glyphIcon(Glyph(glyph), LedgerStyle::brand()), QLineEdit::LeadingPosition);
-    auto *clear = edit->addAction(glyphIcon(Glyph::Clear, LedgerStyle::grey()), QLineEdit::TrailingPosition);
+        edit->addAction(glyphIcon(Glyph(glyph), BookTheme::brand()), QLineEdit::LeadingPosition);
+    auto *clear = edit->addAction(glyphIcon(Glyph::Clear, BookTheme::grey()), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(!edit->text().isEmpty());
@@ -192,7 +192,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     row->setContentsMargins(8, 6, 6, 6);
     row->setSpacing(6);
     auto *icon = new QLabel;
-    icon->setPixmap(glyphIcon(Glyph(glyph), LedgerStyle::brand()).pixmap(18, 18));
+    icon->setPixmap(glyphIcon(Glyph(glyph), BookTheme::brand()).pixmap(18, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(name);
@@ -206,7 +206,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     auto *clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setAutoRaise(true);
-    clear->setIcon(glyphIcon(Glyph::Clear, LedgerStyle::grey()));
+    clear->setIcon(glyphIcon(Glyph::Clear, BookTheme::grey()));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(!field->text().isEmpty());
     row->addWidget(clear, 0, Qt::AlignTop);
@@ -233,7 +233,7 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *heading = new QLabel(title);
-    heading->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(LedgerStyle::rgba(color)));
+    heading->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(BookTheme::rgba(color)));
     column->addWidget(heading);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -272,10 +272,9 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     sample->setTextFormat(Qt::PlainText);
     sample->setMinimumHeight(36);
     sample->setAlignment(Qt::AlignCenter);
-    sample->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-radius:8px;"
-                       "padding:4px 8px;}")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30)), LedgerStyle::rgba(color)));
+    sample->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-radius:8px;"
+                                         "padding:4px 8px;}")
+                              .arg(BookTheme::rgba(BookTheme::tint(color, 30)), BookTheme::rgba(color)));
     auto *sampleBox = new QWidget;
     auto *sampleRow = new QHBoxLayout(sampleBox);
     sampleRow->setContentsMargins(0, 0, 0, 0);
@@ -285,12 +284,12 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     tagIcon->setStyleSheet(
         QStringLiteral("background:%1;border-top-left-radius:8px;border-bottom-left-radius:8px;"
                        "padding:0 0 0 8px;")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30))));
+            .arg(BookTheme::rgba(BookTheme::tint(color, 30))));
     tagIcon->setMinimumHeight(36);
     sample->setStyleSheet(
         QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-top-right-radius:8px;"
                        "border-bottom-right-radius:8px;padding:4px 8px;}")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(color, 30)), LedgerStyle::rgba(color)));
+            .arg(BookTheme::rgba(BookTheme::tint(color, 30)), BookTheme::rgba(color)));
     sampleRow->addWidget(tagIcon);
     sampleRow->addWidget(sample, 1);
     row->addWidget(sampleBox, 1, Qt::AlignBottom);
@@ -391,7 +390,7 @@ QWidget *InvoiceSettingsScreen::buildPreviewCard()
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     auto *icon = new QLabel;
-    icon->setPixmap(glyphIcon(Glyph::Preview, LedgerStyle::brand()).pixmap(18, 18));
+    icon->setPixmap(glyphIcon(Glyph::Preview, BookTheme::brand()).pixmap(18, 18));
     stripRow->addWidget(icon);
     m_previewTitle = new QLabel(QStringLiteral("Live Preview"));
     stripRow->addWidget(m_previewTitle);
@@ -432,47 +431,45 @@ void InvoiceSettingsScreen::changeEvent(QEvent *event)
 
 void InvoiceSettingsScreen::restyle()
 {
-    m_titleBar->restyle();
-    const QColor brand = LedgerStyle::brand();
-    const QColor text = LedgerStyle::textColor(this);
-    const QColor card = LedgerStyle::cardBackground(this);
-    const bool dark = LedgerStyle::isDark(this);
+    const QColor brand = BookTheme::brand();
+    const QColor text = BookTheme::textColor(this);
+    const QColor card = BookTheme::cardBackground(this);
+    const bool dark = BookTheme::isDark(this);
     m_save->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;border:none;border-radius:18px;color:white;"
                        "font-weight:bold;font-size:15px;padding:0 20px;}"
                        "QPushButton:hover{background:%2;}"
                        "QPushButton:disabled{background:%3;color:white;}")
-            .arg(LedgerStyle::rgba(brand), LedgerStyle::rgba(brand.darker(115)),
-                 LedgerStyle::rgba(LedgerStyle::grey())));
-    m_saving->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:18px;").arg(LedgerStyle::rgba(brand)));
-    m_form->setStyleSheet(QStringLiteral("QFrame#settingsForm{background:%1;border-radius:14px;}")
-                              .arg(LedgerStyle::rgba(card)));
+            .arg(BookTheme::rgba(brand), BookTheme::rgba(brand.darker(115)),
+                 BookTheme::rgba(BookTheme::grey())));
+    m_saving->setStyleSheet(QStringLiteral("background:%1;border-radius:18px;").arg(BookTheme::rgba(brand)));
+    m_form->setStyleSheet(
+        QStringLiteral("QFrame#settingsForm{background:%1;border-radius:14px;}").arg(BookTheme::rgba(card)));
     for (QLabel *heading : std::as_const(m_headings))
         heading->setStyleSheet(
-            QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+            QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
     for (QLabel *label : std::as_const(m_labels))
         label->setStyleSheet(
-            QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(LedgerStyle::rgba(text)));
+            QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(BookTheme::rgba(text)));
     for (QLineEdit *edit : std::as_const(m_lineEdits))
-        edit->setStyleSheet(LedgerStyle::lineEdit(this));
+        edit->setStyleSheet(BookTheme::lineEdit(this));
     const QColor fieldBorder = dark ? QColor(0x4A, 0x4B, 0x4D) : QColor(0xD6, 0xD6, 0xD6);
     for (QPlainTextEdit *edit : std::as_const(m_textEdits)) {
         edit->setStyleSheet(
             QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;padding:0;}")
-                .arg(LedgerStyle::rgba(text)));
+                .arg(BookTheme::rgba(text)));
         edit->parentWidget()->setStyleSheet(
             QStringLiteral("QFrame#multiLineFrame{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(LedgerStyle::rgba(card), LedgerStyle::rgba(fieldBorder)));
+                .arg(BookTheme::rgba(card), BookTheme::rgba(fieldBorder)));
     }
     m_infoBox->setStyleSheet(QStringLiteral("QFrame#infoBox{background:%1;border-radius:8px;}")
-                                 .arg(LedgerStyle::rgba(LedgerStyle::tint(blue(), 28))));
-    m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(LedgerStyle::rgba(text)));
+                                 .arg(BookTheme::rgba(BookTheme::tint(blue(), 28))));
+    m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(BookTheme::rgba(text)));
     m_previewCard->setStyleSheet(
         QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")
-            .arg(LedgerStyle::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
+            .arg(BookTheme::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
     m_previewTitle->setStyleSheet(
-        QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(LedgerStyle::rgba(brand)));
+        QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(BookTheme::rgba(brand)));
     m_previewHint->setStyleSheet(
-        QStringLiteral("font-size:12px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+        QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
 }

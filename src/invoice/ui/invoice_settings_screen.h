@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class BusySpinner;
-class FormTitleBar;
+class TitleBar;
 class InvoicePreviewWidget;
 class InvoiceSettingsController;
 class InvoiceTextField;
@@ -49,7 +49,7 @@ private:
     void restyle();
 
     InvoiceSettingsController *m_controller;
-    FormTitleBar *m_titleBar;
+    TitleBar *m_titleBar;
     QPushButton *m_save;
     BusySpinner *m_saving;
     QStackedWidget *m_body;

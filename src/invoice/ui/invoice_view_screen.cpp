@@ -5,8 +5,8 @@
 #include "invoice/ui/invoice_page_widget.h"
 #include "ledger/remote_image_loader.h"
 #include "ledger/ui/busy_spinner.h"
-#include "ledger/ui/ledger_form_parts.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
+#include "shell/ui/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_titleBar = new FormTitleBar(QStringLiteral("Invoice View"));
+    m_titleBar = new TitleBar(QStringLiteral("Invoice View"));
     m_badge = new QWidget;
     m_badge->setObjectName(QStringLiteral("invoiceBadge"));
     m_badge->setAttribute(Qt::WA_StyledBackground);
@@ -58,14 +58,14 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     m_pagesBadge->setTextFormat(Qt::PlainText);
     badgeRow->addWidget(m_productsBadge);
     badgeRow->addWidget(m_pagesBadge);
-    static_cast<QHBoxLayout *>(m_titleBar->layout())->addWidget(m_badge, 0, Qt::AlignVCenter);
+    m_titleBar->addAction(m_badge);
     outer->addWidget(m_titleBar);
 
     m_body = new QStackedWidget;
     auto *loading = new QWidget;
     auto *loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addStretch(1);
-    m_spinner = new BusySpinner(loading, 36, LedgerStyle::brand());
+    m_spinner = new BusySpinner(loading, 36, BookTheme::brand());
     loadingColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(16);
     m_loadingText = new QLabel(QStringLiteral("Loading invoice settings..."));
@@ -217,32 +217,30 @@ void InvoiceViewScreen::changeEvent(QEvent *event)
 
 void InvoiceViewScreen::restyle()
 {
-    m_titleBar->restyle();
-    const QColor text = LedgerStyle::textColor(this);
-    const QColor brand = LedgerStyle::brand();
-    m_badge->setStyleSheet(
-        QStringLiteral("QWidget#invoiceBadge{background:%1;border-radius:14px;}"
-                       "QLabel{font-size:14px;font-weight:500;color:%2;}")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(brand, 36)), LedgerStyle::rgba(text)));
+    const QColor text = BookTheme::textColor(this);
+    const QColor brand = BookTheme::brand();
+    m_badge->setStyleSheet(QStringLiteral("QWidget#invoiceBadge{background:%1;border-radius:14px;}"
+                                          "QLabel{font-size:14px;font-weight:500;color:%2;}")
+                               .arg(BookTheme::rgba(BookTheme::tint(brand, 36)), BookTheme::rgba(text)));
     m_loadingText->setStyleSheet(
-        QStringLiteral("font-size:14px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+        QStringLiteral("font-size:14px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
     for (QLabel *label : std::as_const(m_pageLabels))
         label->setStyleSheet(
-            QStringLiteral("font-size:10px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+            QStringLiteral("font-size:10px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
     m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar{background:%1;}")
-                                   .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this))));
-    m_pdfButton->setStyleSheet(LedgerStyle::filledButton(brand, 12));
+                                   .arg(BookTheme::rgba(BookTheme::cardBackground(this))));
+    m_pdfButton->setStyleSheet(BookTheme::filledButton(brand, 12));
     m_pdfButton->setIcon(glyphIcon(InvoiceGlyphs::Glyph::Pdf, Qt::white, 22));
     m_progressTitle->setStyleSheet(
-        QStringLiteral("font-size:14px;font-weight:600;color:%1;").arg(LedgerStyle::rgba(text)));
+        QStringLiteral("font-size:14px;font-weight:600;color:%1;").arg(BookTheme::rgba(text)));
     m_progressPercent->setStyleSheet(
-        QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(LedgerStyle::rgba(brand)));
+        QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
     m_progressStatus->setStyleSheet(
-        QStringLiteral("font-size:12px;color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+        QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
     m_progressBar->setStyleSheet(
         QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
                        "QProgressBar::chunk{background:%2;border-radius:4px;}")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(brand, 40)), LedgerStyle::rgba(brand)));
+            .arg(BookTheme::rgba(BookTheme::tint(brand, 40)), BookTheme::rgba(brand)));
 }
 
 void NavigatorInvoiceOpener::open(const InvoiceViewData &invoice)

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class BusySpinner;
-class FormTitleBar;
+class TitleBar;
 class InvoicePageWidget;
 class InvoiceViewController;
 class QLabel;
@@ -43,7 +43,7 @@ private:
     void restyle();
 
     InvoiceViewController *m_controller;
-    FormTitleBar *m_titleBar;
+    TitleBar *m_titleBar;
     QLabel *m_productsBadge;
     QLabel *m_pagesBadge;
     QWidget *m_badge;

@@ -12,10 +12,11 @@
 #include "ledger/person_detail_controller.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/plain_button_text.h"
+#include "shell/ui/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,8 +50,8 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_titleBar = new FormTitleBar(isEditMode() ? QStringLiteral("Edit Transaction")
-                                               : QStringLiteral("Add New Transaction"));
+    m_titleBar = new TitleBar(isEditMode() ? QStringLiteral("Edit Transaction")
+                                           : QStringLiteral("Add New Transaction"));
     outer->addWidget(m_titleBar);
 
     auto *scroll = new QScrollArea;
@@ -64,15 +65,14 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     column->addWidget(buildTypeButtons());
 
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
-                                       LedgerStyle::icon(LedgerStyle::Glyph::Money, LedgerStyle::grey(), 20));
+                                       BookTheme::icon(BookTheme::Icon::Money, BookTheme::grey(), 20));
     m_amount->setObjectName(QStringLiteral("amountField"));
     column->addWidget(m_amount);
 
     auto *descriptionRow = new QHBoxLayout;
     descriptionRow->setSpacing(8);
     auto *notesIcon = new QLabel;
-    notesIcon->setPixmap(
-        LedgerStyle::icon(LedgerStyle::Glyph::Notes, LedgerStyle::grey(), 20).pixmap(20, 20));
+    notesIcon->setPixmap(BookTheme::icon(BookTheme::Icon::Notes, BookTheme::grey(), 20).pixmap(20, 20));
     descriptionRow->addWidget(notesIcon, 0, Qt::AlignTop | Qt::AlignHCenter);
     m_description = new GrowingTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionField"));
@@ -230,14 +230,14 @@ void AddParsonTransactionScreen::showType()
     const auto style = [](bool on, const QColor &fill) {
         return on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                    "font-size:15px;font-weight:bold;}")
-                        .arg(LedgerStyle::rgba(fill))
+                        .arg(BookTheme::rgba(fill))
                   : QStringLiteral(
                         "QPushButton{background:transparent;color:%1;border:none;border-radius:10px;"
                         "font-size:15px;font-weight:normal;}")
-                        .arg(LedgerStyle::rgba(LedgerStyle::grey()));
+                        .arg(BookTheme::rgba(BookTheme::grey()));
     };
-    m_payable->setStyleSheet(style(m_selectedType == received, LedgerStyle::brand()));
-    m_receivable->setStyleSheet(style(m_selectedType != received, LedgerStyle::red()));
+    m_payable->setStyleSheet(style(m_selectedType == received, BookTheme::brand()));
+    m_receivable->setStyleSheet(style(m_selectedType != received, BookTheme::red()));
 }
 
 void AddParsonTransactionScreen::showWallets()
@@ -257,7 +257,7 @@ void AddParsonTransactionScreen::showWallets()
         return;
     }
     m_walletScroll->show();
-    const QColor chosenColor = m_selectedType == received ? LedgerStyle::brand() : LedgerStyle::red();
+    const QColor chosenColor = m_selectedType == received ? BookTheme::brand() : BookTheme::red();
     const QString search = m_walletSearch.toLower();
     for (const Wallet &wallet : wallets->wallets()) {
         if (!wallet.name.toLower().contains(search))
@@ -267,7 +267,7 @@ void AddParsonTransactionScreen::showWallets()
         chip->setProperty("walletId", wallet.id);
         chip->setFixedHeight(32);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(LedgerStyle::chip(this, m_selectedWalletId == wallet.id, chosenColor)
+        chip->setStyleSheet(BookTheme::chip(this, m_selectedWalletId == wallet.id, chosenColor)
                                 .replace(QStringLiteral("13px"), QStringLiteral("16px")));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { chooseWallet(id); });
@@ -353,18 +353,17 @@ void AddParsonTransactionScreen::saveTransaction()
 
 void AddParsonTransactionScreen::restyle()
 {
-    const bool dark = LedgerStyle::isDark(this);
+    const bool dark = BookTheme::isDark(this);
     m_typeTrack->setStyleSheet(
         QStringLiteral("QWidget#typeTrack{background:%1;border-radius:12px;}")
-            .arg(LedgerStyle::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
-    m_description->setStyleSheet(LedgerStyle::lineEdit(this));
-    m_walletSearchField->setStyleSheet(LedgerStyle::lineEdit(this) +
+            .arg(BookTheme::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
+    m_description->setStyleSheet(BookTheme::lineEdit(this));
+    m_walletSearchField->setStyleSheet(BookTheme::lineEdit(this) +
                                        QStringLiteral("QLineEdit{border-radius:16px;}"));
     m_walletScroll->setStyleSheet(QStringLiteral("QScrollArea,QWidget#walletStrip{background:transparent;}"));
     m_dateRow->setStyleSheet(QStringLiteral("QWidget#dateRow{background:%1;border-radius:10px;}")
-                                 .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 22))));
-    m_save->setStyleSheet(LedgerStyle::filledButton(LedgerStyle::brand()));
-    m_titleBar->restyle();
+                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
+    m_save->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
     showType();
     showWallets();
 }

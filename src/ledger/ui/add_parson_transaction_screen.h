@@ -9,7 +9,7 @@
 class BusySpinner;
 class CalculatorTextField;
 class DateRow;
-class FormTitleBar;
+class TitleBar;
 class GrowingTextEdit;
 class QHBoxLayout;
 class QLineEdit;
@@ -65,7 +65,7 @@ private:
     // The entry written by an earlier press whose later steps failed: a new press updates it
     // rather than adding it, or moving its wallet, a second time.
     std::optional<qint64> m_savedId;
-    FormTitleBar *m_titleBar;
+    TitleBar *m_titleBar;
     QWidget *m_typeTrack;
     QPushButton *m_payable;
     QPushButton *m_receivable;

@@ -9,8 +9,9 @@
 #include "ledger/remote_image_loader.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
+#include "shell/ui/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ protected:
         const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath rounded;
         rounded.addRoundedRect(frame, 14, 14);
-        p.fillPath(rounded, LedgerStyle::tint(LedgerStyle::brand(), 28));
+        p.fillPath(rounded, BookTheme::tint(BookTheme::brand(), 28));
         const QString address = m_form->previewAddress().trimmed();
         const auto &images = RemoteImageLoader::instance();
         const auto state = address.isEmpty() ? RemoteImageLoader::State::None : images.state(address);
@@ -77,10 +78,10 @@ protected:
                                width() * ratio, height() * ratio));
             p.restore();
         } else if (state != RemoteImageLoader::State::Loading) {
-            const auto glyph = address.isEmpty() ? LedgerStyle::Glyph::Image : LedgerStyle::Glyph::Person;
-            LedgerStyle::paintGlyph(p, glyph, frame.adjusted(30, 30, -30, -30), LedgerStyle::brand());
+            const auto glyph = address.isEmpty() ? BookTheme::Icon::Image : BookTheme::Icon::Person;
+            BookTheme::paintIcon(p, glyph, frame.adjusted(30, 30, -30, -30), BookTheme::brand());
         }
-        p.setPen(QPen(LedgerStyle::brand(), 1.5));
+        p.setPen(QPen(BookTheme::brand(), 1.5));
         p.drawPath(rounded);
     }
 
@@ -107,8 +108,7 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_titleBar =
-        new FormTitleBar(isEditing() ? QStringLiteral("Edit Person") : QStringLiteral("Add New Person"));
+    m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Person") : QStringLiteral("Add New Person"));
     outer->addWidget(m_titleBar);
 
     auto *scroll = new QScrollArea;
@@ -282,14 +282,13 @@ void AddPersonScreen::savePerson()
 
 void AddPersonScreen::restyle()
 {
-    const QString fields = LedgerStyle::lineEdit(this);
+    const QString fields = BookTheme::lineEdit(this);
     for (QWidget *field : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone),
                            static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
         field->setStyleSheet(fields);
     m_dateRow->setStyleSheet(QStringLiteral("QWidget#dateRow{background:%1;border-radius:10px;}")
-                                 .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 22))));
-    m_save->setStyleSheet(LedgerStyle::filledButton(LedgerStyle::brand()));
-    m_titleBar->restyle();
+                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
+    m_save->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
 }
 
 void AddPersonScreen::changeEvent(QEvent *event)

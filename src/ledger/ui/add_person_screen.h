@@ -8,7 +8,7 @@
 
 class BusySpinner;
 class DateRow;
-class FormTitleBar;
+class TitleBar;
 class GrowingTextEdit;
 class QLineEdit;
 class QPushButton;
@@ -53,7 +53,7 @@ private:
     std::optional<PersonWithBalance> m_person;
     // The person written by an earlier press whose later steps failed: a new press updates it.
     std::optional<qint64> m_savedId;
-    FormTitleBar *m_titleBar;
+    TitleBar *m_titleBar;
     QWidget *m_preview;
     QLineEdit *m_name;
     QLineEdit *m_phone;

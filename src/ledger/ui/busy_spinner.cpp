@@ -1,11 +1,11 @@
 #include "ledger/ui/busy_spinner.h"
 
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 
 #include <QPainter>
 
 BusySpinner::BusySpinner(QWidget *parent, int diameter, QColor color)
-    : QWidget(parent), m_diameter(diameter), m_color(color.isValid() ? color : LedgerStyle::brand())
+    : QWidget(parent), m_diameter(diameter), m_color(color.isValid() ? color : BookTheme::brand())
 {
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -39,7 +39,7 @@ void BusySpinner::paintEvent(QPaintEvent *)
     const QRectF ring(QPointF((width() - m_diameter) / 2.0, (height() - m_diameter) / 2.0),
                       QSizeF(m_diameter, m_diameter));
     const qreal thickness = qMax(2.5, m_diameter / 10.0);
-    p.setPen(QPen(LedgerStyle::tint(m_color, 50), thickness));
+    p.setPen(QPen(BookTheme::tint(m_color, 50), thickness));
     p.drawEllipse(ring);
     p.setPen(QPen(m_color, thickness, Qt::SolidLine, Qt::RoundCap));
     if (m_fraction >= 0)

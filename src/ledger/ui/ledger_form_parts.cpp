@@ -2,7 +2,7 @@
 
 #include "core/ports.h"
 #include "ledger/ui/busy_spinner.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 
 #include <QHBoxLayout>
@@ -12,40 +12,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
-
-FormTitleBar::FormTitleBar(const QString &title, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("titleBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(56);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 0, 8, 0);
-    m_back = new QPushButton;
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setFlat(true);
-    m_back->setFixedSize(40, 40);
-    m_back->setCursor(Qt::PointingHandCursor);
-    connect(m_back, &QPushButton::clicked, this, [] { Ports::navigator().back(); });
-    row->addWidget(m_back);
-    m_title = new QLabel(title);
-    m_title->setObjectName(QStringLiteral("title"));
-    row->addWidget(m_title, 1);
-    restyle();
-}
-
-void FormTitleBar::restyle()
-{
-    const bool dark = LedgerStyle::isDark(this);
-    const QColor text = LedgerStyle::textColor(this);
-    setStyleSheet(QStringLiteral("QWidget#titleBar{background:%1;border-bottom:1px solid %2;}"
-                                 "QLabel#title{font-size:18px;font-weight:500;color:%3;}")
-                      .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
-                           LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)),
-                           LedgerStyle::rgba(text)));
-    m_back->setStyleSheet(LedgerStyle::iconButton());
-    m_back->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Back, dark ? text : LedgerStyle::brand(), 22));
-    m_back->setIconSize(QSize(22, 22));
-}
 
 GrowingTextEdit::GrowingTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -72,7 +38,7 @@ void GrowingTextEdit::fit()
 std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial)
 {
     return DatePickerDialog::pick(parent, initial, QDate(2020, 1, 1), Ports::clock().now().date(),
-                                  LedgerStyle::brand());
+                                  BookTheme::brand());
 }
 
 DateRow::DateRow(QWidget *parent) : QWidget(parent)
@@ -84,7 +50,7 @@ DateRow::DateRow(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     auto *icon = new QLabel;
-    icon->setPixmap(LedgerStyle::icon(LedgerStyle::Glyph::Calendar, LedgerStyle::brand(), 20).pixmap(20, 20));
+    icon->setPixmap(BookTheme::icon(BookTheme::Icon::Calendar, BookTheme::brand(), 20).pixmap(20, 20));
     row->addWidget(icon);
     m_text = new QLabel;
     m_text->setObjectName(QStringLiteral("dateText"));

@@ -11,20 +11,6 @@ class QPushButton;
 
 // Pieces shared by the person form and the entry form.
 
-// The title row of a form page: a back arrow and the title.
-class FormTitleBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FormTitleBar(const QString &title, QWidget *parent = nullptr);
-    void restyle();
-
-private:
-    QPushButton *m_back;
-    QLabel *m_title;
-};
-
 // A multi-line field that grows with its text, without a line limit.
 class GrowingTextEdit : public QPlainTextEdit
 {

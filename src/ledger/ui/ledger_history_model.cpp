@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "db/app_database.h"
 #include "ledger/ledger_writer.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -76,30 +76,30 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 {
     const QWidget *view = option.widget;
     const bool received = index.data(LedgerHistoryModel::ReceivedRole).toBool();
-    const QColor colour = received ? LedgerStyle::brand() : LedgerStyle::red();
+    const QColor colour = received ? BookTheme::brand() : BookTheme::red();
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    LedgerStyle::paintRowCard(*painter, card, view, LedgerStyle::tint(colour, 24));
+    BookTheme::paintRowCard(*painter, card, view, BookTheme::tint(colour, 24));
 
     const QRect badge(card.left() + 12, card.top() + (card.height() - 40) / 2, 40, 40);
-    painter->setBrush(LedgerStyle::tint(colour, 46));
+    painter->setBrush(BookTheme::tint(colour, 46));
     painter->drawEllipse(badge);
-    LedgerStyle::paintGlyph(*painter, received ? LedgerStyle::Glyph::ArrowDown : LedgerStyle::Glyph::ArrowUp,
-                            QRectF(badge).adjusted(10, 10, -10, -10), colour);
+    BookTheme::paintIcon(*painter, received ? BookTheme::Icon::ArrowDown : BookTheme::Icon::ArrowUp,
+                         QRectF(badge).adjusted(10, 10, -10, -10), colour);
 
     const QRect more = moreButtonRect(option.rect);
-    LedgerStyle::paintGlyph(*painter, LedgerStyle::Glyph::More, QRectF(more).adjusted(5, 8, -5, -8),
-                            LedgerStyle::textColor(view));
+    BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(more).adjusted(5, 8, -5, -8),
+                         BookTheme::textColor(view));
 
     QFont amountFont = option.font;
-    amountFont = LedgerStyle::scaledFont(option.font, 1.1);
+    amountFont = BookTheme::scaledFont(option.font, 1.1);
     amountFont.setBold(true);
     const QString amount = toFormattedString(index.data(LedgerHistoryModel::AmountRole).toDouble());
     const QString wallet = index.data(LedgerHistoryModel::WalletNameRole).toString();
     QFont pillFont = option.font;
-    pillFont = LedgerStyle::scaledFont(option.font, 0.8);
+    pillFont = BookTheme::scaledFont(option.font, 0.8);
     const QFontMetrics pillMetrics(pillFont);
     const int pillWidth = wallet.isEmpty() ? 0 : qMin(70, pillMetrics.horizontalAdvance(wallet) + 18);
     const int rightWidth = qMax(QFontMetrics(amountFont).horizontalAdvance(amount), pillWidth);
@@ -115,10 +115,10 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                           Qt::AlignBottom | Qt::AlignRight, amount);
         const QRect pill(rightEdge - pillWidth, middle + 4, pillWidth, pillMetrics.height() + 4);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(LedgerStyle::tint(colour, 50));
+        painter->setBrush(BookTheme::tint(colour, 50));
         painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         painter->setFont(pillFont);
-        painter->setPen(LedgerStyle::textColor(view));
+        painter->setPen(BookTheme::textColor(view));
         painter->drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter,
                           pillMetrics.elidedText(wallet, Qt::ElideRight, pillWidth - 12));
     }
@@ -128,15 +128,15 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     painter->setFont(titleFont);
-    painter->setPen(LedgerStyle::textColor(view));
+    painter->setPen(BookTheme::textColor(view));
     painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top()),
                       Qt::AlignBottom | Qt::AlignLeft,
                       QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
                                                          Qt::ElideRight, textWidth));
     QFont dateFont = option.font;
-    dateFont = LedgerStyle::scaledFont(option.font, 0.88);
+    dateFont = BookTheme::scaledFont(option.font, 0.88);
     painter->setFont(dateFont);
-    painter->setPen(LedgerStyle::grey());
+    painter->setPen(BookTheme::grey());
     painter->drawText(QRect(textLeft, middle + 3, textWidth, card.bottom() - middle),
                       Qt::AlignTop | Qt::AlignLeft, index.data(LedgerHistoryModel::DateTextRole).toString());
     painter->restore();

@@ -13,13 +13,16 @@
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_history_model.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/elided_label.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/plain_button_text.h"
 #include "shell/ui/roomy_list_view.h"
+#include "shell/ui/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,8 +35,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -81,23 +86,23 @@ protected:
             return;
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(LedgerStyle::tint(LedgerStyle::brand(), 36));
+        p.setBrush(BookTheme::tint(BookTheme::brand(), 36));
         if (m_url.isEmpty())
             p.drawEllipse(rect().adjusted(6, 6, -6, -6));
         else
             p.drawRoundedRect(rect(), 12, 12);
-        LedgerStyle::paintGlyph(p, LedgerStyle::Glyph::Person, QRectF(rect()).adjusted(17, 17, -17, -17),
-                                LedgerStyle::brand());
+        BookTheme::paintIcon(p, BookTheme::Icon::Person, QRectF(rect()).adjusted(17, 17, -17, -17),
+                             BookTheme::brand());
     }
 
 private:
     QString m_url;
 };
 
-QLabel *glyphLabel(LedgerStyle::Glyph glyph, const QColor &color, int size)
+QLabel *glyphLabel(BookTheme::Icon glyph, const QColor &color, int size)
 {
     auto *label = new QLabel;
-    label->setPixmap(LedgerStyle::icon(glyph, color, size).pixmap(size, size));
+    label->setPixmap(BookTheme::icon(glyph, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -137,11 +142,8 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
     m_body->setCurrentIndex(1);
     outer->addWidget(m_body, 1);
 
-    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
     m_addButton->setObjectName(QStringLiteral("addEntryButton"));
-    m_addButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Add, Qt::white, 20));
-    m_addButton->setFixedHeight(44);
-    m_addButton->setCursor(Qt::PointingHandCursor);
     connect(m_addButton, &QPushButton::clicked, this, [this] { openEntryForm(std::nullopt); });
 
     m_longPress->setSingleShot(true);
@@ -198,35 +200,14 @@ void PersonDetailScreen::openWhatsApp(const QString &phone)
 
 QWidget *PersonDetailScreen::buildTitleBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(6, 0, 8, 0);
-    auto *back = new QPushButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFlat(true);
-    back->setFixedSize(40, 40);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setProperty("glyph", int(LedgerStyle::Glyph::Back));
-    connect(back, &QPushButton::clicked, this, [] { Ports::navigator().back(); });
-    row->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Person Details"));
-    title->setObjectName(QStringLiteral("title"));
-    row->addWidget(title, 1);
-    auto *edit = new QPushButton;
+    auto *bar = new TitleBar(QStringLiteral("Person Details"));
+    QToolButton *edit = bar->addIconAction(BookTheme::Icon::Edit, QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editPersonButton"));
-    edit->setFlat(true);
-    edit->setFixedSize(40, 40);
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setToolTip(QStringLiteral("Edit"));
-    edit->setProperty("glyph", int(LedgerStyle::Glyph::Edit));
-    connect(edit, &QPushButton::clicked, this, [this] {
+    connect(edit, &QToolButton::clicked, this, [this] {
         const PersonWithBalance person = m_person;
         Ports::navigator().push(QStringLiteral("/add-person"),
                                 [person] { return new AddPersonScreen(person); });
     });
-    row->addWidget(edit);
     return bar;
 }
 
@@ -249,14 +230,13 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     if (p.address && !p.address->isEmpty()) {
         auto *addressRow = new QHBoxLayout;
         addressRow->setSpacing(4);
-        addressRow->addWidget(glyphLabel(LedgerStyle::Glyph::Location, LedgerStyle::grey(), 14), 0,
-                              Qt::AlignTop);
+        addressRow->addWidget(glyphLabel(BookTheme::Icon::Location, BookTheme::grey(), 14), 0, Qt::AlignTop);
         auto *address = new QLabel(*p.address);
         address->setObjectName(QStringLiteral("personAddress"));
         address->setTextFormat(Qt::PlainText);
         address->setWordWrap(true);
         address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
-        address->setStyleSheet(QStringLiteral("color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+        address->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
         addressRow->addWidget(address, 1);
         column->addLayout(addressRow);
     }
@@ -266,7 +246,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
         const QString phone = *p.phoneNumber;
         m_chatButton = new QPushButton(phone);
         m_chatButton->setObjectName(QStringLiteral("chatLink"));
-        m_chatButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Chat, LedgerStyle::brand(), 16));
+        m_chatButton->setIcon(BookTheme::icon(BookTheme::Icon::Chat, BookTheme::brand(), 16));
         m_chatButton->setIconSize(QSize(16, 16));
         m_chatButton->setFlat(true);
         m_chatButton->setCursor(Qt::PointingHandCursor);
@@ -274,7 +254,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
             QStringLiteral(
                 "QPushButton{color:%1;background:transparent;border:none;padding:0;text-align:left;"
                 "font-weight:500;}")
-                .arg(LedgerStyle::rgba(LedgerStyle::brand())));
+                .arg(BookTheme::rgba(BookTheme::brand())));
         connect(m_chatButton, &QPushButton::clicked, this, [this, phone] { openWhatsApp(phone); });
         bottom->addWidget(m_chatButton);
     }
@@ -282,13 +262,13 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     auto *date = new QLabel(
         QLocale(QLocale::English).toString(p.createdAt.toDateTime(), QStringLiteral("dd MMMM, yyyy")));
     date->setObjectName(QStringLiteral("personDate"));
-    date->setStyleSheet(QStringLiteral("color:%1;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
+    date->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
     bottom->addWidget(date);
     column->addStretch(1);
     column->addLayout(bottom);
     row->addLayout(column, 1);
 
-    return LedgerStyle::inset(card);
+    return BookTheme::inset(card);
 }
 
 QWidget *PersonDetailScreen::buildBalanceCard()
@@ -309,7 +289,7 @@ QWidget *PersonDetailScreen::buildBalanceCard()
     m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
     row->addWidget(m_balanceValue);
 
-    return LedgerStyle::inset(card);
+    return BookTheme::inset(card);
 }
 
 QWidget *PersonDetailScreen::buildWalletFilter()
@@ -358,17 +338,8 @@ QWidget *PersonDetailScreen::buildTransactionHistory()
     });
     m_historyArea->addWidget(m_history);
 
-    auto *empty = new QWidget;
-    auto *layout = new QVBoxLayout(empty);
-    layout->addStretch(1);
-    layout->addWidget(glyphLabel(LedgerStyle::Glyph::History, LedgerStyle::grey(), 56), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(QStringLiteral("No transaction history"));
-    text->setObjectName(QStringLiteral("emptyHistory"));
-    text->setStyleSheet(
-        QStringLiteral("color:%1;font-size:15px;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
-    layout->addWidget(text, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    m_historyArea->addWidget(empty);
+    m_historyArea->addWidget(
+        new EmptyState(BookTheme::Icon::History, QStringLiteral("No transaction history")));
     return m_historyArea;
 }
 
@@ -384,7 +355,7 @@ QString PersonDetailScreen::balanceText() const
 
 QColor PersonDetailScreen::balanceColor() const
 {
-    return m_controller && m_controller->currentBalance() < 0 ? LedgerStyle::red() : LedgerStyle::brand();
+    return m_controller && m_controller->currentBalance() < 0 ? BookTheme::red() : BookTheme::brand();
 }
 
 bool PersonDetailScreen::showsEmptyHistory() const
@@ -404,19 +375,19 @@ void PersonDetailScreen::showBalance()
     const bool loan = balance < 0;
     const QColor colour = balanceColor();
     m_balanceArrow->setPixmap(
-        LedgerStyle::icon(loan ? LedgerStyle::Glyph::ArrowUp : LedgerStyle::Glyph::ArrowDown, colour, 20)
+        BookTheme::icon(loan ? BookTheme::Icon::ArrowUp : BookTheme::Icon::ArrowDown, colour, 20)
             .pixmap(20, 20));
     m_balanceCaption->setText(loan ? QStringLiteral("Loan") : QStringLiteral("Due"));
     m_balanceCaption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:16px;font-weight:600;").arg(LedgerStyle::rgba(colour)));
+        QStringLiteral("color:%1;font-size:16px;font-weight:600;").arg(BookTheme::rgba(colour)));
     m_balanceValue->setText(toFormattedString(std::abs(balance)));
     m_balanceValue->setStyleSheet(
-        QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(LedgerStyle::rgba(colour)));
+        QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(BookTheme::rgba(colour)));
     m_balanceCard->findChild<QFrame *>(QStringLiteral("balanceCard"))
         ->setStyleSheet(
             QStringLiteral("QFrame#balanceCard{background:%1;border-radius:12px;border:1px solid %2;}")
-                .arg(LedgerStyle::rgba(LedgerStyle::tint(colour, 30)),
-                     LedgerStyle::rgba(LedgerStyle::tint(colour, 70))));
+                .arg(BookTheme::rgba(BookTheme::tint(colour, 30)),
+                     BookTheme::rgba(BookTheme::tint(colour, 70))));
 }
 
 void PersonDetailScreen::showHistory()
@@ -429,6 +400,10 @@ void PersonDetailScreen::showHistory()
 
 void PersonDetailScreen::showWallets()
 {
+    // The strip keeps where the user scrolled it: a rebuild while the page is covered would
+    // otherwise leave it scrolled to its end.
+    QScrollBar *bar = m_walletBand->findChild<QScrollArea *>()->horizontalScrollBar();
+    QTimer::singleShot(0, bar, [bar, at = bar->value()] { bar->setValue(at); });
     // A chip's own click rebuilds the strip: the old chips go once that click is over.
     for (QPushButton *chip : std::as_const(m_walletChips)) {
         m_walletRow->removeWidget(chip);
@@ -454,11 +429,11 @@ void PersonDetailScreen::showWallets()
         chip->setStyleSheet(
             on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:13px;"
                                 "padding:0 12px;font-weight:600;}")
-                     .arg(LedgerStyle::rgba(LedgerStyle::brand()))
+                     .arg(BookTheme::rgba(BookTheme::brand()))
                : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:13px;"
                                 "padding:0 12px;font-weight:normal;}")
-                     .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 40)),
-                          LedgerStyle::rgba(LedgerStyle::textColor(this))));
+                     .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 40)),
+                          BookTheme::rgba(BookTheme::textColor(this))));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id, on] {
             if (m_controller)
@@ -472,39 +447,20 @@ void PersonDetailScreen::showWallets()
 
 void PersonDetailScreen::restyle()
 {
-    const bool dark = LedgerStyle::isDark(this);
-    const QColor text = LedgerStyle::textColor(this);
-    m_titleBar->setStyleSheet(QStringLiteral("QWidget#titleBar{background:%1;border-bottom:1px solid %2;}"
-                                             "QLabel#title{font-size:18px;font-weight:500;color:%3;}")
-                                  .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
-                                       LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)),
-                                       LedgerStyle::rgba(text)));
-    for (auto *button : m_titleBar->findChildren<QPushButton *>()) {
-        const auto glyph = LedgerStyle::Glyph(button->property("glyph").toInt());
-        button->setStyleSheet(LedgerStyle::iconButton());
-        button->setIcon(LedgerStyle::icon(glyph, dark ? text : LedgerStyle::brand(), 22));
-        button->setIconSize(QSize(22, 22));
-    }
+    const QColor text = BookTheme::textColor(this);
     m_infoCard->findChild<QFrame *>(QStringLiteral("infoCard"))
         ->setStyleSheet(
             QStringLiteral("QFrame#infoCard{background:%1;border-radius:14px;border:1px solid %2;}"
                            "QLabel#personName{font-size:18px;font-weight:600;color:%3;}")
-                .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
-                     LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), 60)), LedgerStyle::rgba(text)));
+                .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
+                     BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 60)), BookTheme::rgba(text)));
     m_infoCard->findChild<QLabel *>(QStringLiteral("personName"))
         ->setStyleSheet(
-            QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(LedgerStyle::rgba(text)));
+            QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(BookTheme::rgba(text)));
     m_walletBand->findChild<QScrollArea *>()->setStyleSheet(
         QStringLiteral(
             "QScrollArea{background:%1;border-radius:10px;}QWidget#walletStrip{background:transparent;}")
-            .arg(LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::brand(), 22))));
-    m_addButton->setStyleSheet(LedgerStyle::floatingButton());
-}
-
-void PersonDetailScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
+            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
 }
 
 void PersonDetailScreen::changeEvent(QEvent *event)
@@ -514,13 +470,6 @@ void PersonDetailScreen::changeEvent(QEvent *event)
         restyle();
         showWallets();
     }
-}
-
-void PersonDetailScreen::placeAddButton()
-{
-    m_addButton->adjustSize();
-    m_addButton->move(width() - m_addButton->width() - 18, height() - m_addButton->height() - 18);
-    m_addButton->raise();
 }
 
 void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)
@@ -561,12 +510,11 @@ void PersonDetailScreen::showTransactionPopupMenu(const QPoint &globalPos, const
 {
     auto *menu = new CardMenu(this);
     menu->addItem(
-        QStringLiteral("Edit"),
-        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Edit, c, 18); },
+        QStringLiteral("Edit"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c, 18); },
         [this, entry] { editEntry(entry); });
     menu->addItem(
         QStringLiteral("Delete"),
-        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Delete, c, 18); },
+        [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c, 18); },
         [this, id = entry.id] {
             if (m_controller)
                 m_controller->deleteTransaction(id);

@@ -44,7 +44,6 @@ public:
     void openEntryForm(const std::optional<LedgerTransaction> &entry);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -61,7 +60,6 @@ private:
     void showHistory();
     void showWallets();
     void restyle();
-    void placeAddButton();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PersonWithBalance m_person;

@@ -2,7 +2,7 @@
 
 #include "core/format.h"
 #include "ledger/remote_image_loader.h"
-#include "ledger/ui/ledger_style.h"
+#include "shell/ui/book_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -57,7 +57,7 @@ void PersonListModel::imageArrived(const QString &address)
 
 QColor PersonCardDelegate::cardColor(double balance)
 {
-    return balance < 0 ? LedgerStyle::red() : LedgerStyle::brand();
+    return balance < 0 ? BookTheme::red() : BookTheme::brand();
 }
 
 QRect PersonCardDelegate::moreButtonRect(const QRect &rowRect)
@@ -81,8 +81,8 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    LedgerStyle::paintRowCard(*painter, card, view,
-                              LedgerStyle::tint(colour, (option.state & QStyle::State_MouseOver) ? 46 : 26));
+    BookTheme::paintRowCard(*painter, card, view,
+                            BookTheme::tint(colour, (option.state & QStyle::State_MouseOver) ? 46 : 26));
 
     const QRect avatar(card.left() + 12, card.top() + (card.height() - 46) / 2, 46, 46);
     const QString imageUrl = index.data(PersonListModel::ImageUrlRole).toString();
@@ -103,18 +103,18 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawImage(QRectF(avatar), covered, source);
         painter->setClipping(false);
     } else {
-        painter->setBrush(LedgerStyle::tint(colour, 40));
+        painter->setBrush(BookTheme::tint(colour, 40));
         painter->drawEllipse(avatar);
-        LedgerStyle::paintGlyph(*painter, LedgerStyle::Glyph::Person,
-                                QRectF(avatar).adjusted(11, 11, -11, -11), colour);
+        BookTheme::paintIcon(*painter, BookTheme::Icon::Person, QRectF(avatar).adjusted(11, 11, -11, -11),
+                             colour);
     }
 
     const QRect more = moreButtonRect(option.rect);
-    LedgerStyle::paintGlyph(*painter, LedgerStyle::Glyph::More, QRectF(more).adjusted(6, 8, -6, -8),
-                            LedgerStyle::textColor(view));
+    BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(more).adjusted(6, 8, -6, -8),
+                         BookTheme::textColor(view));
 
     QFont amountFont = option.font;
-    amountFont = LedgerStyle::scaledFont(option.font, 1.15);
+    amountFont = BookTheme::scaledFont(option.font, 1.15);
     amountFont.setBold(true);
     const QString amount = toFormattedString(std::abs(balance));
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
@@ -126,14 +126,14 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int textLeft = avatar.right() + 14;
     const int textWidth = amountRect.left() - 12 - textLeft;
     QFont nameFont = option.font;
-    nameFont = LedgerStyle::scaledFont(option.font, 1.08);
+    nameFont = BookTheme::scaledFont(option.font, 1.08);
     nameFont.setWeight(QFont::DemiBold);
     const QFontMetrics nameMetrics(nameFont);
     const QString name =
         nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
     const QString phone = index.data(PersonListModel::PhoneRole).toString();
     painter->setFont(nameFont);
-    painter->setPen(LedgerStyle::textColor(view));
+    painter->setPen(BookTheme::textColor(view));
     if (phone.isEmpty()) {
         painter->drawText(QRect(textLeft, card.top(), textWidth, card.height()),
                           Qt::AlignVCenter | Qt::AlignLeft, name);
@@ -142,9 +142,9 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top() + 1),
                           Qt::AlignBottom | Qt::AlignLeft, name);
         QFont phoneFont = option.font;
-        phoneFont = LedgerStyle::scaledFont(option.font, 0.92);
+        phoneFont = BookTheme::scaledFont(option.font, 0.92);
         painter->setFont(phoneFont);
-        painter->setPen(LedgerStyle::grey());
+        painter->setPen(BookTheme::grey());
         painter->drawText(QRect(textLeft, middle + 3, textWidth, card.bottom() - middle - 3),
                           Qt::AlignTop | Qt::AlignLeft,
                           QFontMetrics(phoneFont).elidedText(phone, Qt::ElideRight, textWidth));

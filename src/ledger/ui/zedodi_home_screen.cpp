@@ -6,10 +6,12 @@
 #include "ledger/ledger_controller.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/busy_spinner.h"
-#include "ledger/ui/ledger_style.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/person_list_model.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/roomy_list_view.h"
 
@@ -32,10 +34,10 @@ namespace {
 const QStringList filterValues{QStringLiteral("all"), QStringLiteral("due"), QStringLiteral("loan")};
 const QStringList filterLabels{QStringLiteral("All"), QStringLiteral("Due"), QStringLiteral("Loan")};
 
-QLabel *glyphLabel(LedgerStyle::Glyph glyph, const QColor &color, int size)
+QLabel *glyphLabel(BookTheme::Icon glyph, const QColor &color, int size)
 {
     auto *label = new QLabel;
-    label->setPixmap(LedgerStyle::icon(glyph, color, size).pixmap(size, size));
+    label->setPixmap(BookTheme::icon(glyph, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -87,11 +89,8 @@ ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
     m_body->addWidget(content);
     m_body->setCurrentIndex(1);
 
-    m_addButton = new QPushButton(QStringLiteral("Add"), this);
+    m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
     m_addButton->setObjectName(QStringLiteral("addPersonButton"));
-    m_addButton->setIcon(LedgerStyle::icon(LedgerStyle::Glyph::Add, Qt::white, 20));
-    m_addButton->setFixedHeight(44);
-    m_addButton->setCursor(Qt::PointingHandCursor);
     connect(m_addButton, &QPushButton::clicked, this, [] {
         Ports::navigator().push(QStringLiteral("/add-person"),
                                 [] { return new AddPersonScreen(std::nullopt); });
@@ -120,7 +119,6 @@ void ZedodiHomeScreen::showEvent(QShowEvent *event)
 {
     ensureController();
     QWidget::showEvent(event);
-    placeAddButton();
 }
 
 void ZedodiHomeScreen::ensureController()
@@ -187,7 +185,7 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
 
     auto *figures = new QHBoxLayout;
     figures->setSpacing(8);
-    auto figure = [&](LedgerStyle::Glyph glyph, const QString &caption, const QColor &color, QLabel *&value) {
+    auto figure = [&](BookTheme::Icon glyph, const QString &caption, const QColor &color, QLabel *&value) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
         auto *captionRow = new QHBoxLayout;
@@ -205,19 +203,19 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(
-            QStringLiteral("color:%1;font-size:19px;font-weight:bold;").arg(LedgerStyle::rgba(color)));
+            QStringLiteral("color:%1;font-size:19px;font-weight:bold;").arg(BookTheme::rgba(color)));
         box->addWidget(value);
         figures->addLayout(box, 1);
     };
-    figure(LedgerStyle::Glyph::ArrowDown, QStringLiteral("Due"), LedgerStyle::red(), m_dueLabel);
-    figure(LedgerStyle::Glyph::ArrowUp, QStringLiteral("Loan"), LedgerStyle::brand(), m_loanLabel);
-    figure(LedgerStyle::Glyph::People, QStringLiteral("People"), LedgerStyle::blue(), m_peopleLabel);
+    figure(BookTheme::Icon::ArrowDown, QStringLiteral("Due"), BookTheme::red(), m_dueLabel);
+    figure(BookTheme::Icon::ArrowUp, QStringLiteral("Loan"), BookTheme::brand(), m_loanLabel);
+    figure(BookTheme::Icon::People, QStringLiteral("People"), BookTheme::blue(), m_peopleLabel);
     m_dueLabel->setObjectName(QStringLiteral("dueFigure"));
     m_loanLabel->setObjectName(QStringLiteral("loanFigure"));
     m_peopleLabel->setObjectName(QStringLiteral("peopleFigure"));
     layout->addLayout(figures);
 
-    return LedgerStyle::inset(card);
+    return BookTheme::inset(card);
 }
 
 QWidget *ZedodiHomeScreen::buildSearchBar()
@@ -226,9 +224,9 @@ QWidget *ZedodiHomeScreen::buildSearchBar()
     m_search->setObjectName(QStringLiteral("personSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by name or phone"));
     m_search->setFixedHeight(38);
-    m_search->addAction(LedgerStyle::icon(LedgerStyle::Glyph::Search, LedgerStyle::grey(), 18),
+    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
                         QLineEdit::LeadingPosition);
-    auto *clear = m_search->addAction(LedgerStyle::icon(LedgerStyle::Glyph::Clear, LedgerStyle::grey(), 18),
+    auto *clear = m_search->addAction(BookTheme::icon(BookTheme::Icon::Clear, BookTheme::grey(), 18),
                                       QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearSearch"));
     clear->setVisible(false);
@@ -244,47 +242,34 @@ QWidget *ZedodiHomeScreen::buildSearchBar()
         if (m_controller)
             m_controller->clearSearch();
     });
-    return LedgerStyle::inset(m_search);
+    return BookTheme::inset(m_search);
 }
 
 QWidget *ZedodiHomeScreen::buildEmptyState()
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    m_emptyIcon = glyphLabel(LedgerStyle::Glyph::People, LedgerStyle::tint(LedgerStyle::grey(), 150), 72);
-    layout->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyText = new QLabel(QStringLiteral("কোন ব্যাক্তি নেই"));
-    m_emptyText->setObjectName(QStringLiteral("emptyState"));
-    m_emptyText->setTextFormat(Qt::PlainText);
-    m_emptyText->setStyleSheet(
-        QStringLiteral("color:%1;font-size:16px;").arg(LedgerStyle::rgba(LedgerStyle::grey())));
-    layout->addWidget(m_emptyText, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    return page;
+    return new EmptyState(BookTheme::Icon::People, QStringLiteral("কোন ব্যাক্তি নেই"));
 }
 
 void ZedodiHomeScreen::restyle()
 {
-    const bool dark = LedgerStyle::isDark(this);
+    const bool dark = BookTheme::isDark(this);
     m_summaryCard->findChild<QFrame *>(QStringLiteral("summaryCard"))
         ->setStyleSheet(
             QStringLiteral("QFrame#summaryCard{background:%1;border-radius:14px;border:1px solid %2;}")
-                .arg(LedgerStyle::rgba(LedgerStyle::cardBackground(this)),
-                     LedgerStyle::rgba(LedgerStyle::tint(LedgerStyle::grey(), dark ? 60 : 50))));
+                .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
+                     BookTheme::rgba(BookTheme::tint(BookTheme::grey(), dark ? 60 : 50))));
     for (QLabel *caption : m_figureCaptions) {
         caption->setStyleSheet(QStringLiteral("color:%1;font-size:13px;")
-                                   .arg(LedgerStyle::rgba(caption->property("figureColor").value<QColor>())));
+                                   .arg(BookTheme::rgba(caption->property("figureColor").value<QColor>())));
     }
-    m_search->setStyleSheet(LedgerStyle::lineEdit(this) + QStringLiteral("QLineEdit{border-radius:19px;}"));
-    m_addButton->setStyleSheet(LedgerStyle::floatingButton());
+    m_search->setStyleSheet(BookTheme::lineEdit(this) + QStringLiteral("QLineEdit{border-radius:19px;}"));
     showFilter();
 }
 
 void ZedodiHomeScreen::showFilter()
 {
     const QString chosen = m_controller ? m_controller->selectedFilter() : QStringLiteral("all");
-    const bool dark = LedgerStyle::isDark(this);
+    const bool dark = BookTheme::isDark(this);
     for (int i = 0; i < m_filterButtons.size(); ++i) {
         const bool on = filterValues.at(i) == chosen;
         const QString radius =
@@ -292,13 +277,13 @@ void ZedodiHomeScreen::showFilter()
             : i == m_filterButtons.size() - 1
                 ? QStringLiteral("border-top-right-radius:18px;border-bottom-right-radius:18px;")
                 : QString();
-        const QColor fill = on     ? LedgerStyle::brand()
+        const QColor fill = on     ? BookTheme::brand()
                             : dark ? QColor(0x3A, 0x3B, 0x3C)
                                    : QColor(0xEE, 0xEE, 0xEE);
         const QColor text = on ? QColor(Qt::white) : dark ? QColor(Qt::white) : QColor(Qt::black);
         m_filterButtons.at(i)->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;%3%4}")
-                .arg(LedgerStyle::rgba(fill), LedgerStyle::rgba(text), radius,
+                .arg(BookTheme::rgba(fill), BookTheme::rgba(text), radius,
                      on ? QStringLiteral("font-weight:bold;") : QString()));
     }
 }
@@ -327,12 +312,6 @@ void ZedodiHomeScreen::showLoading()
     m_addButton->raise();
 }
 
-void ZedodiHomeScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
-}
-
 void ZedodiHomeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -351,13 +330,6 @@ ZedodiHomeScreen::~ZedodiHomeScreen()
     PageLifetime::disconnectFrom(this, {m_controller.data()});
 }
 
-void ZedodiHomeScreen::placeAddButton()
-{
-    m_addButton->adjustSize();
-    m_addButton->move(width() - m_addButton->width() - 18, height() - m_addButton->height() - 18);
-    m_addButton->raise();
-}
-
 void ZedodiHomeScreen::openPerson(const PersonWithBalance &person)
 {
     Ports::navigator().push(QStringLiteral("/person-detail"),
@@ -373,12 +345,11 @@ void ZedodiHomeScreen::showPopupMenuAtPosition(const QPoint &globalPos, const Pe
 {
     auto *menu = new CardMenu(this);
     menu->addItem(
-        QStringLiteral("এডিট"),
-        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Edit, c, 18); },
+        QStringLiteral("এডিট"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c, 18); },
         [this, person] { editPerson(person); });
     menu->addItem(
         QStringLiteral("ডিলিট"),
-        [](const QColor &c) { return LedgerStyle::icon(LedgerStyle::Glyph::Delete, c, 18); },
+        [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c, 18); },
         [this, id = person.person.id] {
             if (m_controller)
                 m_controller->deletePerson(id);

@@ -41,7 +41,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -55,7 +54,6 @@ private:
     void showFilter();
     void showPersons();
     void showLoading();
-    void placeAddButton();
     void listPressed(const QPoint &viewportPos);
     void listReleased(const QPoint &viewportPos);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,8 +72,6 @@ private:
     QLineEdit *m_search;
     QStackedWidget *m_listArea;
     QListView *m_list;
-    QLabel *m_emptyIcon;
-    QLabel *m_emptyText;
     QPushButton *m_addButton;
     QTimer *m_longPress;
     QPoint m_pressPos;

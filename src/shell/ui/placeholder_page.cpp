@@ -2,9 +2,8 @@
 
 #include "core/ports.h"
 #include "shell/ui/app_theme.h"
+#include "shell/ui/title_bar.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,22 +16,8 @@ PlaceholderPage::PlaceholderPage(const QString &title, const QString &note, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame;
-    bar->setProperty("role", QStringLiteral("appBar"));
-    bar->setFixedHeight(56);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 0, 16, 0);
-    auto *back = new QToolButton;
-    m_back = back;
-    back->setText(QStringLiteral("←"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setFont(AppTheme::font(TextStyle::TitleMedium));
-    connect(back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
-    auto *heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("role", QStringLiteral("title"));
-    barLayout->addWidget(back);
-    barLayout->addWidget(heading, 1);
+    auto *bar = new TitleBar(title);
+    m_back = bar->backButton();
     layout->addWidget(bar);
 
     auto *body = new QLabel(note);

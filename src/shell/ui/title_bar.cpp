@@ -1,0 +1,82 @@
+#include "shell/ui/title_bar.h"
+
+#include "core/ports.h"
+#include "shell/ui/book_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+TitleBar::TitleBar(const QString &title, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("titleBar"));
+    setProperty("role", QStringLiteral("appBar"));
+    setFixedHeight(56);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 12, 0);
+    layout->setSpacing(6);
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFixedSize(40, 40);
+    m_back->setIconSize(QSize(22, 22));
+    m_back->setProperty("icon", int(BookTheme::Icon::Back));
+    connect(m_back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setProperty("role", QStringLiteral("title"));
+    layout->addWidget(m_back);
+    layout->addWidget(m_title, 1);
+    restyle();
+}
+
+void TitleBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString TitleBar::title() const
+{
+    return m_title->text();
+}
+
+void TitleBar::addAction(QWidget *action)
+{
+    static_cast<QHBoxLayout *>(layout())->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+QToolButton *TitleBar::addIconAction(BookTheme::Icon icon, const QString &toolTip)
+{
+    auto *button = new QToolButton(this);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(22, 22));
+    button->setProperty("icon", int(icon));
+    addAction(button);
+    restyle();
+    return button;
+}
+
+void TitleBar::restyle()
+{
+    if (m_restyling)
+        return;
+    m_restyling = true;
+    const QColor iconColor = BookTheme::isDark(this) ? BookTheme::textColor(this) : BookTheme::brand();
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        button->setStyleSheet(BookTheme::iconButton());
+        button->setIcon(BookTheme::icon(BookTheme::Icon(button->property("icon").toInt()), iconColor, 22));
+    }
+    m_restyling = false;
+}
+
+void TitleBar::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
