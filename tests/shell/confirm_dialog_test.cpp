@@ -1,6 +1,7 @@
 #include "app/widget_dialogs.h"
 #include "core/dialog_helper.h"
 #include "shell/ui/confirm_dialog.h"
+#include "shell/ui/dialog_kinds.h"
 #include "support/recording_ports.h"
 
 #include <QLabel>
@@ -98,7 +99,7 @@ TEST_F(ConfirmDialogTest, HelperRunsOnConfirmOnlyOnConfirmAndAfterTheDialogClose
 TEST_F(ConfirmDialogTest, WidgetDialogsOpenRegisteredKindsOnly)
 {
     WidgetDialogs widgetDialogs(host);
-    WidgetDialogs::registerDialog("echo", [this](QWidget *parent, const QVariantMap &arguments) {
+    DialogKinds::add("echo", [this](QWidget *parent, const QVariantMap &arguments) {
         EXPECT_EQ(parent, host);
         return arguments.value("value");
     });

@@ -1,12 +1,12 @@
 #include "shell/ui/exit_dialog.h"
 
-#include "app/widget_dialogs.h"
 #include "core/ports.h"
 #include "shell/app_colors.h"
 #include "shell/home_controller.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
+#include "shell/ui/dialog_kinds.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,13 +113,12 @@ void ExitDialog::showEvent(QShowEvent *event)
 
 void ExitDialog::registerKind()
 {
-    WidgetDialogs::registerDialog(
-        HomeController::exitDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
-            ExitDialog dialog(arguments.value(QStringLiteral("exported")).toBool(),
-                              arguments.value(QStringLiteral("backupDisabled")).toBool(), parent);
-            dialog.exec();
-            return QVariant(dialog.exitChosen());
-        });
+    DialogKinds::add(HomeController::exitDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
+        ExitDialog dialog(arguments.value(QStringLiteral("exported")).toBool(),
+                          arguments.value(QStringLiteral("backupDisabled")).toBool(), parent);
+        dialog.exec();
+        return QVariant(dialog.exitChosen());
+    });
 }
 
 CommunityDialog::CommunityDialog(const QUrl &communityUrl, QWidget *parent)
@@ -174,7 +173,7 @@ void CommunityDialog::keyPressEvent(QKeyEvent *event)
 
 void CommunityDialog::registerKind()
 {
-    WidgetDialogs::registerDialog(
+    DialogKinds::add(
         SettingsController::communityDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
             CommunityDialog dialog(arguments.value(QStringLiteral("communityUrl")).toUrl(), parent);
             dialog.exec();
