@@ -1,12 +1,17 @@
-// The small widgets every book's screens share: the day and time pickers, the card menu and its
-// placement, the list with room for the floating button, the elided label and the shipped icons.
+// The small widgets every book's screens share: the title bar, the floating action button, the
+// empty state, the day and time pickers, the card menu and its placement, the list with room for
+// the floating button, the elided label and the shipped icons.
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/confirm_dialog.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/elided_label.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/floating_action_button.h"
 #include "shell/ui/plain_button_text.h"
 #include "shell/ui/roomy_list_view.h"
+#include "shell/ui/title_bar.h"
 #include "support/recording_ports.h"
 
 #include <QCalendarWidget>
@@ -33,7 +38,69 @@ protected:
     QWidget window;
 };
 
+bool sameIcon(const QIcon &shown, BookTheme::Icon shape, const QColor &color)
+{
+    return shown.pixmap(22, 22).toImage() == BookTheme::icon(shape, color, 22).pixmap(22, 22).toImage();
+}
+
 } // namespace
+
+TEST_F(SharedWidgetsTest, TitleBarShowsItsOwnIconsInTheThemeColourAndGoesBack)
+{
+    TitleBar bar(QStringLiteral("<b>রহিম</b>"), &window);
+    QToolButton *edit = bar.addIconAction(BookTheme::Icon::Edit, QStringLiteral("Edit"));
+    bar.show();
+    EXPECT_EQ(bar.findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(sameIcon(bar.backButton()->icon(), BookTheme::Icon::Back, BookTheme::brand()));
+    EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, BookTheme::brand()));
+
+    // In the dark theme the icons take the text colour.
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    window.setPalette(dark);
+    ASSERT_TRUE(BookTheme::isDark(&bar));
+    EXPECT_TRUE(sameIcon(bar.backButton()->icon(), BookTheme::Icon::Back, BookTheme::textColor(&bar)));
+    EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, BookTheme::textColor(&bar)));
+
+    navigator.routes = {{QStringLiteral("/"), {}}, {QStringLiteral("/wallets"), {}}};
+    QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator.log, QStringList{QStringLiteral("back")});
+}
+
+TEST_F(SharedWidgetsTest, FloatingButtonsSitInARowAtTheBottomRightAndFollowThePage)
+{
+    QWidget page(&window);
+    page.resize(400, 600);
+    auto *add = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, &page);
+    auto *transfer = new FloatingActionButton(QStringLiteral("Transfer"), BookTheme::Icon::Transfer, &page);
+    page.show();
+    for (const QSize size : {QSize(400, 600), QSize(700, 450)}) {
+        page.resize(size);
+        QCoreApplication::processEvents();
+        const int m = FloatingActionButton::kMargin;
+        EXPECT_EQ(add->geometry().right() + 1, size.width() - m) << "first on the right";
+        EXPECT_EQ(add->geometry().bottom() + 1, size.height() - m);
+        EXPECT_EQ(add->height(), FloatingActionButton::kHeight);
+        EXPECT_EQ(transfer->geometry().bottom(), add->geometry().bottom());
+        EXPECT_LT(transfer->geometry().right(), add->geometry().left())
+            << "side by side, not over each other";
+    }
+}
+
+TEST_F(SharedWidgetsTest, EmptyStateShowsItsHintOnlyWhenGivenAndAsPlainText)
+{
+    EmptyState bare(BookTheme::Icon::Receipt, QStringLiteral("No transactions"), QString(), &window);
+    EmptyState hinted(BookTheme::Icon::People, QStringLiteral("No persons"), QStringLiteral("<i>Add one</i>"),
+                      &window);
+    bare.show();
+    hinted.show();
+    EXPECT_FALSE(bare.hintLabel()->isVisible());
+    EXPECT_TRUE(hinted.hintLabel()->isVisible());
+    EXPECT_EQ(hinted.hintLabel()->textFormat(), Qt::PlainText);
+    bare.setTitle(QStringLiteral("কিছু নেই"));
+    EXPECT_EQ(bare.titleLabel()->text(), QStringLiteral("কিছু নেই"));
+}
 
 TEST_F(SharedWidgetsTest, DayPickerDimsAndRefusesDaysAfterTheLastAndAnswersTheChosenDay)
 {

@@ -8,6 +8,14 @@
 #include <QLabel>
 #include <QToolButton>
 
+namespace {
+
+// The shape of a bar button's icon, kept on the button so that a theme change can repaint it.
+// (Not "icon": that is the button's own QIcon property.)
+constexpr char kIconProperty[] = "titleBarIcon";
+
+} // namespace
+
 TitleBar::TitleBar(const QString &title, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("titleBar"));
@@ -22,7 +30,7 @@ TitleBar::TitleBar(const QString &title, QWidget *parent) : QFrame(parent)
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(40, 40);
     m_back->setIconSize(QSize(22, 22));
-    m_back->setProperty("icon", int(BookTheme::Icon::Back));
+    m_back->setProperty(kIconProperty, int(BookTheme::Icon::Back));
     connect(m_back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("title"));
@@ -55,7 +63,7 @@ QToolButton *TitleBar::addIconAction(BookTheme::Icon icon, const QString &toolTi
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(40, 40);
     button->setIconSize(QSize(22, 22));
-    button->setProperty("icon", int(icon));
+    button->setProperty(kIconProperty, int(icon));
     addAction(button);
     restyle();
     return button;
@@ -68,8 +76,11 @@ void TitleBar::restyle()
     m_restyling = true;
     const QColor iconColor = BookTheme::isDark(this) ? BookTheme::textColor(this) : BookTheme::brand();
     for (QToolButton *button : findChildren<QToolButton *>()) {
+        const QVariant shape = button->property(kIconProperty);
+        if (!shape.isValid())
+            continue;
         button->setStyleSheet(BookTheme::iconButton());
-        button->setIcon(BookTheme::icon(BookTheme::Icon(button->property("icon").toInt()), iconColor, 22));
+        button->setIcon(BookTheme::icon(BookTheme::Icon(shape.toInt()), iconColor, 22));
     }
     m_restyling = false;
 }
