@@ -14,12 +14,33 @@
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
 #include "shell/ui/splash_screen.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/all_returns_screen.h"
+#include "trade/ui/return_entry_screen.h"
+#include "trade/ui/transaction_list_screen.h"
 
 namespace {
 
 AuthController *authController()
 {
     return ControllerRegistry::instance().find<AuthController>();
+}
+
+// A return screen for the document in the route's arguments: its details as the menu loaded them,
+// else read afresh by id; the not-found page when the document cannot be read.
+template <class Screen, class Details>
+QWidget *returnScreen(const QString &idKey, std::optional<Details> (PurchaseSalesController::*load)(qint64))
+{
+    const QVariantMap arguments = Ports::navigator().arguments();
+    std::optional<Details> details;
+    if (arguments.value(QStringLiteral("details")).template canConvert<Details>())
+        details = arguments.value(QStringLiteral("details")).template value<Details>();
+    else if (arguments.contains(idKey))
+        details = (ControllerRegistry::instance().put<PurchaseSalesController>()->*load)(
+            arguments.value(idKey).toLongLong());
+    if (!details)
+        return AppRoutes::notFoundPage();
+    return new Screen(*details);
 }
 
 QWidget *placeholder(const QString &title, const QString &note)
@@ -56,6 +77,19 @@ QList<Route> AppRoutes::pages()
          }},
         {QStringLiteral("/auto-restore"), [] { return new AutoRestoreScreen; }},
         {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
+        {QStringLiteral("/all-sales"), [] { return new AllSalesScreen; }},
+        {QStringLiteral("/all-purchases"), [] { return new AllPurchasesScreen; }},
+        {QStringLiteral("/all-returns"), [] { return new AllReturnsScreen; }},
+        {QStringLiteral("/sale-return"),
+         [] {
+             return returnScreen<AddSaleReturnScreen, SaleWithDetails>(
+                 QStringLiteral("saleId"), &PurchaseSalesController::getSaleDetails);
+         }},
+        {QStringLiteral("/purchase-return"),
+         [] {
+             return returnScreen<AddPurchaseReturnScreen, PurchaseWithDetails>(
+                 QStringLiteral("purchaseId"), &PurchaseSalesController::getPurchaseDetails);
+         }},
     };
 }
 

@@ -19,6 +19,7 @@
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/logo.h"
 #include "shell/ui/placeholder_page.h"
+#include "trade/ui/purchase_sales_dashboard.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -33,30 +34,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
-
-namespace {
-
-QWidget *dashboardPlaceholder()
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("DezaReraPlaceholder"));
-    auto *layout = new QVBoxLayout(page);
-    auto *icon = new QLabel;
-    icon->setPixmap(HomeIcons::pixmap(QStringLiteral("store"), Qt::gray, 56));
-    icon->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(QStringLiteral("Buying, selling and stock\nare coming soon."));
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignCenter);
-    text->setProperty("role", QStringLiteral("muted"));
-    text->setFont(AppTheme::font(TextStyle::BodyLarge));
-    layout->addStretch();
-    layout->addWidget(icon);
-    layout->addWidget(text);
-    layout->addStretch();
-    return page;
-}
-
-} // namespace
 
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
@@ -84,7 +61,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("HomePages"));
-    m_pages->addWidget(dashboardPlaceholder());
+    m_pages->addWidget(new PurchaseSalesDashboard);
     m_pages->addWidget(new ZedodiHomeScreen);
     m_pages->addWidget(new DreviScreen);
     layout->addWidget(m_pages, 1);

@@ -1,0 +1,123 @@
+#include "trade/all_returns_controller.h"
+
+#include "core/controller_registry.h"
+#include "db/app_database.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_display.h"
+
+namespace {
+
+const QString kSaleReturn = QStringLiteral("sale_return");
+
+} // namespace
+
+AllReturnsController::AllReturnsController(QObject *parent)
+    : Controller(parent), m_tabs{{QStringLiteral("Sale Returns"), QStringLiteral("saleReturn"),
+                                  QStringLiteral("saleReturnOutline"), TradeDisplay::Colors::blue()},
+                                 {QStringLiteral("Purchase Returns"), QStringLiteral("purchaseReturn"),
+                                  QStringLiteral("purchaseReturnOutline"), TradeDisplay::Colors::orange()}}
+{
+}
+
+void AllReturnsController::onInit()
+{
+    m_shop = ControllerRegistry::instance().put<PurchaseSalesController>();
+    for (auto signal :
+         {&PurchaseSalesController::saleReturnsChanged, &PurchaseSalesController::purchaseReturnsChanged,
+          &PurchaseSalesController::salesChanged, &PurchaseSalesController::purchasesChanged})
+        connect(m_shop, signal, this, &AllReturnsController::rebuildOriginalInvoices);
+    rebuildOriginalInvoices();
+}
+
+void AllReturnsController::selectTab(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    if (index != m_selectedTabIndex) {
+        m_selectedTabIndex = index;
+        emit selectedTabIndexChanged(index);
+    }
+    clearSearch();
+}
+
+QString AllReturnsController::updateSearch(const QString &text)
+{
+    if (text != m_searchQuery) {
+        m_searchQuery = text;
+        emit searchQueryChanged(m_searchQuery);
+    }
+    return m_searchQuery;
+}
+
+void AllReturnsController::clearSearch()
+{
+    emit searchCleared();
+    updateSearch(QString());
+}
+
+QList<ProductReturn> AllReturnsController::shownReturns(int index) const
+{
+    if (!m_shop)
+        return {};
+    const QList<ProductReturn> &all = index == 0 ? m_shop->saleReturns() : m_shop->purchaseReturns();
+    if (m_searchQuery.isEmpty())
+        return all;
+    const QString query = m_searchQuery.toLower();
+    QList<ProductReturn> shown;
+    for (const ProductReturn &row : all)
+        if (row.returnNumber.toLower().contains(query))
+            shown.append(row);
+    return shown;
+}
+
+QString AllReturnsController::originalInvoice(const ProductReturn &row) const
+{
+    const auto &numbers = row.returnType == kSaleReturn ? m_saleNumbers : m_purchaseNumbers;
+    return numbers.value(row.originalTransactionId, QStringLiteral("N/A"));
+}
+
+void AllReturnsController::rebuildOriginalInvoices()
+{
+    if (!m_shop)
+        return;
+    m_saleNumbers.clear();
+    m_purchaseNumbers.clear();
+    // Most returns stand against documents the controller already lists; only those made against a
+    // document since deleted are read one by one.
+    QHash<qint64, QString> activeSales;
+    for (const Sale &sale : m_shop->sales())
+        activeSales.insert(sale.id, sale.invoiceNumber);
+    QHash<qint64, QString> activePurchases;
+    for (const Purchase &purchase : m_shop->purchases())
+        activePurchases.insert(purchase.id, purchase.invoiceNumber);
+
+    auto fill = [this](const QList<ProductReturn> &returns, const QHash<qint64, QString> &active,
+                       QHash<qint64, QString> &numbers, bool sale) {
+        for (const ProductReturn &row : returns) {
+            const qint64 id = row.originalTransactionId;
+            if (numbers.contains(id))
+                continue;
+            if (const auto found = active.constFind(id); found != active.constEnd()) {
+                numbers.insert(id, *found);
+                continue;
+            }
+            try {
+                AppDatabase &db = m_shop->database();
+                std::optional<QString> number;
+                if (sale) {
+                    if (const auto document = db.getSaleById(id))
+                        number = document->invoiceNumber;
+                } else if (const auto document = db.getPurchaseById(id)) {
+                    number = document->invoiceNumber;
+                }
+                if (number)
+                    numbers.insert(id, *number);
+            } catch (const std::exception &) {
+                // Shown as "N/A" like a document that is gone; the card has nothing better to say.
+            }
+        }
+    };
+    fill(m_shop->saleReturns(), activeSales, m_saleNumbers, true);
+    fill(m_shop->purchaseReturns(), activePurchases, m_purchaseNumbers, false);
+    emit originalInvoicesChanged();
+}

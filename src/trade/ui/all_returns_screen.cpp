@@ -1,0 +1,464 @@
+#include "trade/ui/all_returns_screen.h"
+
+#include "book/ui/book_app_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/overlay_dialog.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/theme_palette.h"
+#include "trade/all_returns_controller.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_display.h"
+#include "trade/ui/invoice_search_bar.h"
+#include "trade/ui/return_list_model.h"
+#include "trade/ui/trade_icons.h"
+#include "trade/ui/transaction_list_model.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+const QString kSaleReturn = QStringLiteral("sale_return");
+
+QLabel *plainLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget *iconAndText(const QString &icon, QLabel *&label)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto *picture = new QLabel;
+    picture->setPixmap(TradeIcons::pixmap(icon, ThemePalette::tint(ThemePalette::grey(), 150), 72));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    label = plainLabel(QString());
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(
+        QStringLiteral("color:%1;font-size:16px;").arg(ThemePalette::rgba(ThemePalette::grey())));
+    layout->addWidget(label);
+    layout->addStretch(2);
+    return page;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// The details of one return, sliding up from the bottom of the page area.
+class ReturnDetailsSheet : public OverlayDialog
+{
+public:
+    ReturnDetailsSheet(const ProductReturn &row, const ProductReturnWithDetails &details, QWidget *parent)
+        : OverlayDialog(parent)
+    {
+        setObjectName(QStringLiteral("returnDetailsSheet"));
+        const bool sale = row.returnType == kSaleReturn;
+        const QColor color = sale ? TradeDisplay::Colors::blue() : TradeDisplay::Colors::orange();
+        setCardWidth(420);
+
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(4, 4, 4, 4);
+        column->setSpacing(10);
+
+        auto *head = new QHBoxLayout;
+        auto *icon = new QLabel;
+        icon->setPixmap(TradeIcons::pixmap(
+            sale ? QStringLiteral("saleReturn") : QStringLiteral("purchaseReturn"), color, 26));
+        icon->setFixedSize(44, 44);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                                .arg(ThemePalette::rgba(ThemePalette::tint(color, 40))));
+        head->addWidget(icon);
+        auto *titles = new QVBoxLayout;
+        auto *number = plainLabel(row.returnNumber);
+        number->setObjectName(QStringLiteral("sheetNumber"));
+        number->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+        titles->addWidget(number);
+        auto *date = plainLabel(TradeDisplay::returnDate(row.returnDate.toDateTime()));
+        date->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        titles->addWidget(date);
+        head->addLayout(titles, 1);
+        auto *close = new QToolButton;
+        close->setObjectName(QStringLiteral("closeSheet"));
+        close->setIcon(TradeIcons::icon(QStringLiteral("close"), ThemePalette::grey(), 20));
+        close->setAutoRaise(true);
+        close->setCursor(Qt::PointingHandCursor);
+        connect(close, &QToolButton::clicked, this, &QDialog::accept);
+        head->addWidget(close, 0, Qt::AlignTop);
+        column->addLayout(head);
+        column->addWidget(divider());
+
+        if (details.party) {
+            auto *partyRow = new QHBoxLayout;
+            auto *partyIcon = new QLabel;
+            partyIcon->setPixmap(TradeIcons::pixmap(
+                sale ? QStringLiteral("person") : QStringLiteral("business"), ThemePalette::grey(), 18));
+            partyRow->addWidget(partyIcon);
+            auto *party = plainLabel((sale ? QStringLiteral("Customer: ") : QStringLiteral("Supplier: ")) +
+                                     details.party->name);
+            party->setObjectName(QStringLiteral("sheetParty"));
+            partyRow->addWidget(party, 1);
+            column->addLayout(partyRow);
+        }
+
+        auto *itemsHeading = plainLabel(QStringLiteral("Returned Items"));
+        itemsHeading->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        column->addWidget(itemsHeading);
+        for (const ProductReturnItemWithProduct &line : details.items) {
+            auto *box = new QFrame;
+            box->setObjectName(QStringLiteral("returnedItem"));
+            box->setStyleSheet(QStringLiteral("QFrame#returnedItem{background:%1;border-radius:8px;}")
+                                   .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 36))));
+            auto *itemRow = new QHBoxLayout(box);
+            itemRow->setContentsMargins(10, 8, 10, 8);
+            auto *texts = new QVBoxLayout;
+            texts->addWidget(
+                plainLabel(line.product ? line.product->name : QStringLiteral("Unknown Product")));
+            auto *quantity =
+                plainLabel(QStringLiteral("%1 %2 × ৳%3")
+                               .arg(std::llround(std::isfinite(line.item.quantity) ? line.item.quantity : 0))
+                               .arg(line.product ? line.product->unit : QStringLiteral("pcs"),
+                                    twoDecimals(line.item.unitPrice)));
+            quantity->setStyleSheet(
+                QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+            texts->addWidget(quantity);
+            itemRow->addLayout(texts, 1);
+            auto *total = plainLabel(QStringLiteral("৳") + twoDecimals(line.item.totalPrice));
+            total->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(ThemePalette::rgba(color)));
+            itemRow->addWidget(total);
+            column->addWidget(box);
+        }
+
+        column->addWidget(divider());
+        column->addLayout(figure(QStringLiteral("Total Amount"), row.totalAmount, QColor()));
+        column->addLayout(figure(sale ? QStringLiteral("Refund Given") : QStringLiteral("Refund Received"),
+                                 row.refundAmount, color));
+        const QString reason = row.reason.value_or(QString());
+        if (!reason.isEmpty()) {
+            column->addWidget(divider());
+            column->addWidget(heading(QStringLiteral("Reason")));
+            auto *text = plainLabel(reason);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        const QString notes = row.notes.value_or(QString());
+        if (!notes.isEmpty()) {
+            column->addWidget(heading(QStringLiteral("Notes")));
+            auto *text = plainLabel(notes);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        column->addStretch(1);
+        scroll->setWidget(content);
+        scroll->setMinimumHeight(std::min(520, content->sizeHint().height() + 8));
+        contentLayout()->addWidget(scroll);
+    }
+
+private:
+    static QFrame *divider()
+    {
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color:%1;")
+                                .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 90))));
+        return line;
+    }
+    static QLabel *heading(const QString &text)
+    {
+        auto *label = plainLabel(text);
+        label->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        return label;
+    }
+    static QHBoxLayout *figure(const QString &label, double value, const QColor &color)
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(plainLabel(label), 1);
+        auto *amount = plainLabel(QStringLiteral("৳") + twoDecimals(value));
+        amount->setObjectName(QStringLiteral("sheetFigure"));
+        amount->setStyleSheet(
+            color.isValid() ? QStringLiteral("font-weight:bold;color:%1;").arg(ThemePalette::rgba(color))
+                            : QStringLiteral("font-weight:bold;"));
+        row->addWidget(amount);
+        return row;
+    }
+};
+
+} // namespace
+
+AllReturnsScreen::AllReturnsScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AllReturnsScreen"));
+    auto &registry = ControllerRegistry::instance();
+    m_shop = registry.put<PurchaseSalesController>();
+    m_tabsState = registry.put<AllReturnsController>();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new BookAppBar(QStringLiteral("All Returns"), this));
+    layout->addWidget(buildTabBar());
+    m_tabPages = new QStackedWidget;
+    m_tabPages->addWidget(buildTabPage(0));
+    m_tabPages->addWidget(buildTabPage(1));
+    layout->addWidget(m_tabPages, 1);
+
+    connect(m_tabsState, &AllReturnsController::selectedTabIndexChanged, this, &AllReturnsScreen::showTab);
+    connect(m_tabsState, &AllReturnsController::searchQueryChanged, this, [this] {
+        showPage(0);
+        showPage(1);
+    });
+    connect(m_tabsState, &AllReturnsController::searchCleared, this, [this] {
+        for (const TabPage &page : m_pages)
+            page.search->setText(QString());
+    });
+    connect(m_tabsState, &AllReturnsController::originalInvoicesChanged, this, [this] {
+        for (const TabPage &page : m_pages)
+            page.model->refreshOriginals();
+    });
+    connect(m_shop, &PurchaseSalesController::saleReturnsChanged, this, [this] { showPage(0); });
+    connect(m_shop, &PurchaseSalesController::purchaseReturnsChanged, this, [this] { showPage(1); });
+    showPage(0);
+    showPage(1);
+    showTab(m_tabsState->selectedTabIndex());
+}
+
+AllReturnsScreen::~AllReturnsScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_shop.data(), m_tabsState.data()});
+}
+
+QWidget *AllReturnsScreen::buildTabBar()
+{
+    m_tabBar = new QFrame;
+    m_tabBar->setObjectName(QStringLiteral("returnsTabBar"));
+    m_tabBar->setFixedHeight(48);
+    auto *row = new QHBoxLayout(m_tabBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < m_tabsState->tabs().size(); ++i) {
+        auto *button = new QPushButton(m_tabsState->tabs().at(i).label);
+        button->setObjectName(QStringLiteral("returnsTab%1").arg(i));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(46);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            if (m_tabsState)
+                m_tabsState->selectTab(i);
+        });
+        row->addWidget(button, 1);
+        m_tabButtons.append(button);
+    }
+    m_indicator = new QWidget(m_tabBar);
+    m_indicator->setObjectName(QStringLiteral("returnsTabIndicator"));
+    return m_tabBar;
+}
+
+QWidget *AllReturnsScreen::buildTabPage(int index)
+{
+    const ReturnTabItem &tab = m_tabsState->tabs().at(index);
+    TabPage page;
+    page.body = new QStackedWidget;
+    page.body->addWidget(iconAndText(tab.activeIcon, page.emptyText));
+    page.emptyText->setText(index == 0 ? QStringLiteral("No sale returns yet")
+                                       : QStringLiteral("No purchase returns yet"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    page.search = new InvoiceSearchBar(QStringLiteral("Search by return number..."));
+    column->addWidget(page.search);
+    page.results = new QStackedWidget;
+    page.model = new ReturnListModel(this);
+    page.model->setOriginalInvoice([state = m_tabsState](const ProductReturn &row) {
+        return state ? state->originalInvoice(row) : QStringLiteral("N/A");
+    });
+    page.list = new TradeListView;
+    page.list->setObjectName(QStringLiteral("returnList%1").arg(index));
+    page.list->setUniformItemSizes(false);
+    page.list->setModel(page.model);
+    page.list->setItemDelegate(new ReturnCardDelegate(tab.color, tab.activeIcon, page.list));
+    page.results->addWidget(page.list);
+    page.results->addWidget(iconAndText(QStringLiteral("search"), page.noMatchText));
+    column->addWidget(page.results, 1);
+    page.body->addWidget(content);
+
+    connect(page.search, &InvoiceSearchBar::textEdited, this, [this](const QString &text) {
+        if (m_tabsState)
+            m_tabsState->updateSearch(text);
+    });
+    connect(page.search, &InvoiceSearchBar::cleared, this, [this] {
+        if (m_tabsState)
+            m_tabsState->clearSearch();
+    });
+    ReturnListModel *model = page.model;
+    connect(page.list, &TradeListView::tapped, this,
+            [this, model](int row) { showReturnDetails(model->returnAt(row)); });
+    connect(page.list, &TradeListView::menuRequested, this,
+            [this, model](int row, const QRect &rect) { showContextMenu(model->returnAt(row), rect); });
+    m_pages.append(page);
+    return page.body;
+}
+
+void AllReturnsScreen::showPage(int index)
+{
+    if (!m_shop || !m_tabsState || index >= m_pages.size())
+        return;
+    const TabPage &page = m_pages.at(index);
+    const QList<ProductReturn> &all = index == 0 ? m_shop->saleReturns() : m_shop->purchaseReturns();
+    const QList<ProductReturn> shown = m_tabsState->shownReturns(index);
+    page.model->setReturns(shown);
+    page.body->setCurrentIndex(all.isEmpty() ? 0 : 1);
+    page.search->setText(m_tabsState->searchQuery());
+    page.noMatchText->setText(
+        QStringLiteral("No returns found for \"%1\"").arg(m_tabsState->searchQuery().toLower()));
+    page.results->setCurrentIndex(shown.isEmpty() ? 1 : 0);
+}
+
+void AllReturnsScreen::showTab(int index)
+{
+    m_tabPages->setCurrentIndex(index);
+    restyleTabs();
+    placeIndicator();
+}
+
+void AllReturnsScreen::placeIndicator()
+{
+    if (!m_tabsState)
+        return;
+    QPushButton *button = m_tabButtons.value(m_tabsState->selectedTabIndex());
+    if (!button)
+        return;
+    const QRect target(button->x() + 16, m_tabBar->height() - 3, button->width() - 32, 3);
+    if (m_indicator->width() == 0 || !isVisible()) {
+        m_indicator->setGeometry(target);
+    } else {
+        auto *slide = new QVariantAnimation(m_indicator);
+        slide->setDuration(200);
+        slide->setStartValue(m_indicator->geometry());
+        slide->setEndValue(target);
+        connect(slide, &QVariantAnimation::valueChanged, m_indicator,
+                [this](const QVariant &value) { m_indicator->setGeometry(value.toRect()); });
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    m_indicator->raise();
+}
+
+void AllReturnsScreen::restyleTabs()
+{
+    if (!m_tabsState)
+        return;
+    const int selected = m_tabsState->selectedTabIndex();
+    const ReturnTabItem &chosen = m_tabsState->tabs().at(selected);
+    m_indicator->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:1px;").arg(ThemePalette::rgba(chosen.color)));
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        const ReturnTabItem &tab = m_tabsState->tabs().at(i);
+        const bool on = i == selected;
+        const QColor color = on ? tab.color : ThemePalette::grey();
+        m_tabButtons[i]->setIcon(TradeIcons::icon(on ? tab.activeIcon : tab.inactiveIcon, color, 20));
+        m_tabButtons[i]->setStyleSheet(
+            QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:%2;}")
+                .arg(ThemePalette::rgba(color), on ? QStringLiteral("600") : QStringLiteral("normal")));
+    }
+}
+
+void AllReturnsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_tabsState && m_tabButtons.value(m_tabsState->selectedTabIndex())) {
+        QPushButton *button = m_tabButtons.value(m_tabsState->selectedTabIndex());
+        QTimer::singleShot(0, this, [this, button] {
+            m_indicator->setGeometry(button->x() + 16, m_tabBar->height() - 3, button->width() - 32, 3);
+        });
+    }
+}
+
+void AllReturnsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_indicator)
+        restyleTabs();
+}
+
+QString AllReturnsScreen::shownState(int index) const
+{
+    const TabPage &page = m_pages.at(index);
+    if (page.body->currentIndex() == 0)
+        return QStringLiteral("empty");
+    return page.results->currentIndex() == 0 ? QStringLiteral("list") : QStringLiteral("noMatch");
+}
+
+QString AllReturnsScreen::emptyText(int index) const
+{
+    return m_pages.at(index).emptyText->text();
+}
+
+QString AllReturnsScreen::noMatchText(int index) const
+{
+    return m_pages.at(index).noMatchText->text();
+}
+
+void AllReturnsScreen::showReturnDetails(const ProductReturn &row)
+{
+    if (!m_shop)
+        return;
+    const auto details = m_shop->getReturnDetails(row.id);
+    if (!details)
+        return;
+    auto *sheet = new ReturnDetailsSheet(row, *details, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)
+{
+    const bool sale = row.returnType == kSaleReturn;
+    const QString note = sale ? QStringLiteral("Stock will be reduced and refund will be reversed.")
+                              : QStringLiteral("Stock will be increased and refund will be reversed.");
+    const qint64 id = row.id;
+    DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete %1 Return").arg(sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")),
+        QStringLiteral("Are you sure you want to delete this return?\n\n") + note, QStringLiteral("Delete"),
+        QStringLiteral("Cancel"), TradeDisplay::Colors::red(), QStringLiteral("delete"),
+        TradeDisplay::Colors::orange(), [this, id] {
+            if (m_shop)
+                m_shop->deleteReturn(id);
+        });
+}
+
+void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QRect &globalRect)
+{
+    auto *menu = new CardMenu(this);
+    menu->setObjectName(QStringLiteral("returnMenu"));
+    menu->addItem(
+        QStringLiteral("View Details"),
+        [](const QColor &color) { return TradeIcons::icon(QStringLiteral("info"), color, 18); },
+        [this, row] { showReturnDetails(row); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &color) { return TradeIcons::icon(QStringLiteral("delete"), color, 18); },
+        [this, row] { showDeleteConfirmation(row); }, true);
+    menu->popupAt(QPoint(globalRect.right() - 150, globalRect.center().y()));
+}

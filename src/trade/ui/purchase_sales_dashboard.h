@@ -1,0 +1,107 @@
+#pragma once
+
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_document_actions.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class BusySpinner;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class StatCard;
+
+// The three segments "Today" | month name | "Total" with a brand-coloured highlight that slides to
+// the chosen one.
+class PeriodSwitch : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PeriodSwitch(QWidget *parent = nullptr);
+
+    // "today", "month" or "total"; any other text shows as "Total".
+    void setPeriod(const QString &period, bool animate);
+    QPushButton *segment(int index) const { return m_segments.value(index); }
+
+signals:
+    void chosen(const QString &period);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void placeHighlight(bool animate);
+    void restyle();
+
+    QList<QPushButton *> m_segments;
+    QWidget *m_highlight;
+    int m_index = 0;
+    bool m_restyling = false;
+};
+
+// The first tab of the home screen: five shortcuts, the low-stock warning, the summary panel with
+// its period switch over the figure cards, and the three newest purchases and sales with the
+// document actions. Everything comes from the registered PurchaseSalesController; the only value it
+// writes is the controller's selected period.
+class PurchaseSalesDashboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PurchaseSalesDashboard(QWidget *parent = nullptr);
+    ~PurchaseSalesDashboard() override;
+
+    PurchaseSalesController *controller() const { return m_shop; }
+    TradeDocumentActions &actions() { return m_actions; }
+    bool showsSpinner() const;
+    PeriodSwitch *periodSwitch() const { return m_switch; }
+    QList<StatCard *> statCards() const;
+    // Names of the low-stock products shown, and the invoice numbers of the recent tiles.
+    QStringList lowStockNames() const;
+    QStringList recentPurchaseNumbers() const;
+    QStringList recentSaleNumbers() const;
+    QPushButton *quickAction(const QString &label) const;
+    QPushButton *viewAllButton(const QString &section) const;
+    // Runs the pending redraws now (the tab redraws once per burst of controller signals).
+    void flush();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildQuickActions();
+    QWidget *buildActionButton(const QString &label, const QString &icon, const QColor &color,
+                               const QString &route);
+    QWidget *buildSectionHeader(const QString &title, const QString &route);
+    QWidget *buildSummarySection();
+    void scheduleRedraw(bool page);
+    void redrawPage();
+    void redrawLowStock();
+    void redrawRecent(QVBoxLayout *area, DocumentKind kind);
+    void redrawSummary(bool animate);
+    void restyle();
+
+    QPointer<PurchaseSalesController> m_shop;
+    TradeDocumentActions m_actions;
+    QStackedWidget *m_body;
+    BusySpinner *m_spinner;
+    QWidget *m_lowStock;
+    QVBoxLayout *m_lowStockRows;
+    QWidget *m_summary;
+    PeriodSwitch *m_switch;
+    QWidget *m_grid;
+    QVBoxLayout *m_recentPurchases;
+    QVBoxLayout *m_recentSales;
+    QList<QPushButton *> m_quickActions;
+    QList<QPushButton *> m_viewAll;
+    QString m_shownPeriod;
+    bool m_pageDirty = false;
+    bool m_summaryDirty = false;
+    bool m_scheduled = false;
+};

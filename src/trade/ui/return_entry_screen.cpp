@@ -1,0 +1,602 @@
+#include "trade/ui/return_entry_screen.h"
+
+#include "book/ui/book_app_bar.h"
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/theme_palette.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_display.h"
+#include "trade/ui/trade_icons.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = plainLabel(text);
+    label->setStyleSheet(QStringLiteral("font-weight:600;"));
+    return label;
+}
+
+QLabel *messageLabel()
+{
+    auto *label = plainLabel(QString());
+    label->setObjectName(QStringLiteral("fieldMessage"));
+    label->setStyleSheet(
+        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(TradeDisplay::Colors::red())));
+    label->hide();
+    return label;
+}
+
+void showMessage(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString whole(double value)
+{
+    return QString::number(std::isfinite(value) ? std::llround(value) : 0);
+}
+
+} // namespace
+
+ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget *parent)
+    : QWidget(parent), m_entry(std::move(entry)),
+      m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
+      m_wallets(ControllerRegistry::instance().find<WalletController>())
+{
+    const bool sale = m_entry->kind() == DocumentKind::Sale;
+    setObjectName(sale ? QStringLiteral("AddSaleReturnScreen") : QStringLiteral("AddPurchaseReturnScreen"));
+    m_accent = sale ? TradeDisplay::Colors::red() : TradeDisplay::Colors::orange();
+    m_headerTint = sale ? TradeDisplay::Colors::blue() : TradeDisplay::Colors::orange();
+
+    // The three loads of the opening; each only reads.
+    m_entry->loadNextReturnNumber();
+    m_entry->loadReturnableQuantities();
+    m_entry->loadDefaultWallet();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar =
+        new BookAppBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
+    m_process = new QPushButton(QStringLiteral("Process Return"));
+    m_process->setObjectName(QStringLiteral("processReturn"));
+    m_process->setCursor(Qt::PointingHandCursor);
+    m_process->setFixedHeight(36);
+    connect(m_process, &QPushButton::clicked, this, &ReturnEntryScreen::saveReturn);
+    bar->addAction(m_process);
+    layout->addWidget(bar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 24);
+    column->setSpacing(12);
+    column->addWidget(buildHeader());
+    column->addWidget(buildNumberAndDate());
+    column->addWidget(fieldLabel(QStringLiteral("Select Products to Return")));
+    for (int i = 0; i < m_entry->rows().size(); ++i)
+        column->addWidget(buildRow(i));
+
+    column->addWidget(fieldLabel(QStringLiteral("Return Reason (Optional)")));
+    m_reason = new QLineEdit;
+    m_reason->setObjectName(QStringLiteral("reasonField"));
+    m_reason->setPlaceholderText(sale ? QStringLiteral("e.g., Defective product, Wrong item, etc.")
+                                      : QStringLiteral("e.g., Damaged in delivery, Wrong product, etc."));
+    m_reason->setMaxLength(500);
+    connect(m_reason, &QLineEdit::textChanged, this, [this](const QString &text) { m_entry->reason = text; });
+    column->addWidget(m_reason);
+
+    column->addWidget(
+        fieldLabel(sale ? QStringLiteral("Refund Amount") : QStringLiteral("Expected Refund from Supplier")));
+    m_refund = new QLineEdit(m_entry->refundText);
+    m_refund->setObjectName(QStringLiteral("refundField"));
+    auto *prefix = plainLabel(QStringLiteral("৳ "));
+    auto *refundRow = new QHBoxLayout;
+    refundRow->addWidget(prefix);
+    refundRow->addWidget(m_refund, 1);
+    column->addLayout(refundRow);
+    m_refundMessage = messageLabel();
+    column->addWidget(m_refundMessage);
+    connect(m_refund, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_entry->refundText = text;
+        showSummary();
+    });
+
+    column->addWidget(buildWalletChooser());
+
+    column->addWidget(fieldLabel(QStringLiteral("Notes (Optional)")));
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_entry->notes = m_notes->toPlainText(); });
+    column->addWidget(m_notes);
+
+    column->addWidget(buildSummary());
+    if (!sale) {
+        auto *note = new QFrame;
+        note->setObjectName(QStringLiteral("stockNote"));
+        auto *noteRow = new QHBoxLayout(note);
+        auto *icon = new QLabel;
+        icon->setPixmap(TradeIcons::pixmap(QStringLiteral("info"), TradeDisplay::Colors::orange(), 18));
+        noteRow->addWidget(icon);
+        noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
+        note->setStyleSheet(
+            QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
+                .arg(ThemePalette::rgba(ThemePalette::tint(TradeDisplay::Colors::orange(), 36))));
+        column->addWidget(note);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    if (m_wallets)
+        connect(m_wallets, &WalletController::walletsChanged, this, &ReturnEntryScreen::showWallets);
+    showWallets();
+    showSummary();
+    restyle();
+}
+
+ReturnEntryScreen::~ReturnEntryScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_shop.data(), m_wallets.data()});
+}
+
+QWidget *ReturnEntryScreen::buildHeader()
+{
+    const bool sale = m_entry->kind() == DocumentKind::Sale;
+    m_header = new QFrame;
+    m_header->setObjectName(QStringLiteral("returnHeader"));
+    auto *column = new QVBoxLayout(m_header);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(4);
+    const QStringList lines{
+        (sale ? QStringLiteral("Original Sale: ") : QStringLiteral("Original Purchase: ")) +
+            m_entry->documentNumber(),
+        QStringLiteral("Date: ") +
+            QLocale::c().toString(m_entry->documentDate(), QStringLiteral("dd MMM yyyy")),
+        (sale ? QStringLiteral("Customer: ") : QStringLiteral("Supplier: ")) + m_entry->partyName(),
+        QStringLiteral("Total: ৳") + money(m_entry->documentTotal())};
+    for (int i = 0; i < lines.size(); ++i) {
+        auto *label = plainLabel(lines.at(i));
+        label->setObjectName(QStringLiteral("headerLine"));
+        if (i == 0)
+            label->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+        column->addWidget(label);
+    }
+    return m_header;
+}
+
+QWidget *ReturnEntryScreen::buildNumberAndDate()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *numberColumn = new QVBoxLayout;
+    m_numberLabel = fieldLabel(QStringLiteral("Return Number"));
+    numberColumn->addWidget(m_numberLabel);
+    m_number = new QLineEdit(m_entry->returnNumber().value_or(QString()));
+    m_number->setObjectName(QStringLiteral("returnNumber"));
+    m_number->setEnabled(false);
+    m_number->setPlaceholderText(QStringLiteral("…"));
+    numberColumn->addWidget(m_number);
+    row->addLayout(numberColumn, 1);
+    auto *dateColumn = new QVBoxLayout;
+    dateColumn->addWidget(fieldLabel(QStringLiteral("Return Date")));
+    m_date = new QPushButton(m_entry->returnDate().toString(QStringLiteral("dd/MM/yyyy")));
+    m_date->setObjectName(QStringLiteral("returnDate"));
+    m_date->setIcon(TradeIcons::icon(QStringLiteral("calendar"), ThemePalette::grey(), 18));
+    m_date->setCursor(Qt::PointingHandCursor);
+    m_date->setFixedHeight(34);
+    connect(m_date, &QPushButton::clicked, this, &ReturnEntryScreen::selectDate);
+    dateColumn->addWidget(m_date);
+    row->addLayout(dateColumn, 1);
+    return box;
+}
+
+QWidget *ReturnEntryScreen::buildRow(int index)
+{
+    const bool sale = m_entry->kind() == DocumentKind::Sale;
+    const ReturnItemInput &input = m_entry->rows().at(index);
+    const double limit = m_entry->returnable(index);
+    RowWidgets row;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("returnLine"));
+    row.card = card;
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    if (limit > 0) {
+        auto *check = new QCheckBox;
+        check->setObjectName(QStringLiteral("returnLineCheck"));
+        check->setCursor(Qt::PointingHandCursor);
+        connect(check, &QCheckBox::toggled, this, [this, index](bool on) {
+            m_entry->setSelected(index, on);
+            showRow(index);
+            showSummary();
+        });
+        row.check = check;
+        top->addWidget(check, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        auto *name = plainLabel(input.productName);
+        name->setStyleSheet(QStringLiteral("font-weight:600;"));
+        const QString line = (sale ? QStringLiteral("Sold: ") : QStringLiteral("Purchased: ")) +
+                             whole(input.lineQuantity) + QStringLiteral(" ") + input.unit +
+                             QStringLiteral(" @ ৳") + money(input.unitPrice);
+        auto *lineLabel = plainLabel(line);
+        lineLabel->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        texts->addWidget(name);
+        texts->addWidget(lineLabel);
+        top->addLayout(texts, 1);
+        const QString badgeText = QStringLiteral("Returnable: ") + ReturnEntry::figureText(limit) +
+                                  QStringLiteral(" ") + input.unit;
+        auto *badge = plainLabel(badgeText);
+        badge->setStyleSheet(
+            QStringLiteral("background:%1;color:%2;border-radius:8px;padding:3px 8px;font-size:12px;")
+                .arg(ThemePalette::rgba(ThemePalette::tint(TradeDisplay::Colors::green(), 40)),
+                     ThemePalette::rgba(TradeDisplay::Colors::green())));
+        top->addWidget(badge, 0, Qt::AlignTop);
+        row.texts = {input.productName, line, badgeText};
+        column->addLayout(top);
+
+        row.quantityBox = new QWidget;
+        auto *quantityColumn = new QVBoxLayout(row.quantityBox);
+        quantityColumn->setContentsMargins(30, 0, 0, 0);
+        quantityColumn->setSpacing(2);
+        quantityColumn->addWidget(plainLabel(QStringLiteral("Return Quantity")));
+        auto *quantityRow = new QHBoxLayout;
+        row.quantity = new QLineEdit;
+        row.quantity->setObjectName(QStringLiteral("returnQuantity"));
+        quantityRow->addWidget(row.quantity, 1);
+        quantityRow->addWidget(plainLabel(input.unit));
+        quantityColumn->addLayout(quantityRow);
+        auto *max = plainLabel(QStringLiteral("Max: ") + ReturnEntry::figureText(limit));
+        max->setStyleSheet(
+            QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        quantityColumn->addWidget(max);
+        row.message = messageLabel();
+        quantityColumn->addWidget(row.message);
+        row.quantityBox->hide();
+        connect(row.quantity, &QLineEdit::textEdited, this, [this, index](const QString &text) {
+            m_entry->rows()[index].quantityText = text;
+            showSummary();
+        });
+        column->addWidget(row.quantityBox);
+    } else {
+        auto *icon = new QLabel;
+        icon->setPixmap(TradeIcons::pixmap(QStringLiteral("check"), TradeDisplay::Colors::green(), 22));
+        top->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        auto *name = plainLabel(input.productName);
+        name->setStyleSheet(QStringLiteral("font-weight:600;"));
+        auto *done = plainLabel(QStringLiteral("Already fully returned"));
+        done->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        texts->addWidget(name);
+        texts->addWidget(done);
+        top->addLayout(texts, 1);
+        row.texts = {input.productName, done->text()};
+        column->addLayout(top);
+    }
+    m_rows.append(row);
+    return card;
+}
+
+QWidget *ReturnEntryScreen::buildWalletChooser()
+{
+    const bool sale = m_entry->kind() == DocumentKind::Sale;
+    m_walletBox = new QWidget;
+    auto *column = new QVBoxLayout(m_walletBox);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(
+        fieldLabel(sale ? QStringLiteral("Refund from Wallet") : QStringLiteral("Refund to Wallet")));
+    auto *strip = new QScrollArea;
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFixedHeight(48);
+    m_chipStrip = new QWidget;
+    auto *row = new QHBoxLayout(m_chipStrip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(8);
+    m_walletSearch = new QLineEdit;
+    m_walletSearch->setObjectName(QStringLiteral("walletSearch"));
+    m_walletSearch->setPlaceholderText(QStringLiteral("Search"));
+    m_walletSearch->setFixedWidth(110);
+    connect(m_walletSearch, &QLineEdit::textChanged, this, &ReturnEntryScreen::showWallets);
+    row->addWidget(m_walletSearch);
+    row->addStretch(1);
+    strip->setWidget(m_chipStrip);
+    column->addWidget(strip);
+    return m_walletBox;
+}
+
+QWidget *ReturnEntryScreen::buildSummary()
+{
+    const bool sale = m_entry->kind() == DocumentKind::Sale;
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("returnSummary"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    auto row = [&](const QString &label, bool emphasised, QLabel *&value) {
+        auto *line = new QHBoxLayout;
+        auto *name = plainLabel(label);
+        value = plainLabel(QString());
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        name->setStyleSheet(emphasised
+                                ? QStringLiteral("font-weight:bold;font-size:15px;")
+                                : QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        value->setStyleSheet(emphasised ? QStringLiteral("font-weight:bold;font-size:15px;")
+                                        : QStringLiteral("font-weight:600;"));
+        line->addWidget(name, 1);
+        line->addWidget(value);
+        column->addLayout(line);
+        m_summaryLabels << name << value;
+    };
+    row(QStringLiteral("Return Total"), true, m_totalValue);
+    row(sale ? QStringLiteral("Refund Amount") : QStringLiteral("Expected Refund"), false, m_refundValue);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto *band = new QHBoxLayout;
+    band->addWidget(plainLabel(QStringLiteral("Items to Return")), 1);
+    m_countValue = plainLabel(QStringLiteral("0"));
+    m_countValue->setStyleSheet(
+        QStringLiteral("font-weight:bold;color:%1;").arg(ThemePalette::rgba(m_accent)));
+    band->addWidget(m_countValue);
+    column->addLayout(band);
+    return box;
+}
+
+void ReturnEntryScreen::showRow(int index)
+{
+    const RowWidgets &row = m_rows.at(index);
+    const ReturnItemInput &input = m_entry->rows().at(index);
+    if (row.quantity) {
+        row.quantity->setText(input.quantityText);
+        row.quantityBox->setVisible(input.isSelected);
+        showMessage(row.message, QString());
+    }
+    const bool dark = ThemePalette::isDark(this);
+    const QColor base = palette().color(QPalette::Base);
+    if (!row.check)
+        row.card->setStyleSheet(
+            QStringLiteral("QFrame#returnLine{background:%1;border-radius:10px;}")
+                .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 36))));
+    else if (input.isSelected)
+        row.card->setStyleSheet(
+            QStringLiteral("QFrame#returnLine{background:%1;border:1.5px solid %2;border-radius:10px;}")
+                .arg(ThemePalette::rgba(ThemePalette::tint(m_accent, dark ? 40 : 22)),
+                     ThemePalette::rgba(m_accent)));
+    else
+        row.card->setStyleSheet(
+            QStringLiteral("QFrame#returnLine{background:%1;border:1px solid %2;border-radius:10px;}")
+                .arg(ThemePalette::rgba(base),
+                     ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 90))));
+}
+
+void ReturnEntryScreen::showWallets()
+{
+    for (QPushButton *chip : m_walletChips)
+        chip->deleteLater();
+    m_walletChips.clear();
+    const QList<Wallet> wallets = m_wallets ? m_wallets->wallets() : QList<Wallet>{};
+    m_walletBox->setVisible(!wallets.isEmpty());
+    const QString query = m_walletSearch->text().toLower();
+    auto *row = static_cast<QHBoxLayout *>(m_chipStrip->layout());
+    const bool dark = ThemePalette::isDark(this);
+    for (const Wallet &wallet : wallets) {
+        if (!query.isEmpty() && !wallet.name.toLower().contains(query))
+            continue;
+        auto *chip = new QPushButton(wallet.name);
+        chip->setObjectName(QStringLiteral("walletChip"));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(34);
+        const bool chosen = m_entry->walletId() == wallet.id;
+        chip->setProperty("chosen", chosen);
+        chip->setStyleSheet(
+            chosen
+                ? QStringLiteral(
+                      "QPushButton{background:%1;color:white;font-weight:600;border:none;border-radius:17px;"
+                      "padding:0 14px;}")
+                      .arg(ThemePalette::rgba(m_accent))
+                : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:17px;"
+                                 "padding:0 14px;color:%2;}")
+                      .arg(ThemePalette::rgba(ThemePalette::grey()),
+                           ThemePalette::rgba(dark ? QColor(0xE7, 0xE9, 0xED) : QColor(0x21, 0x21, 0x21))));
+        const qint64 id = wallet.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            m_entry->toggleWallet(id);
+            QMetaObject::invokeMethod(this, &ReturnEntryScreen::showWallets, Qt::QueuedConnection);
+        });
+        row->insertWidget(row->count() - 1, chip);
+        m_walletChips.append(chip);
+    }
+}
+
+void ReturnEntryScreen::showSummary()
+{
+    m_totalValue->setText(money(m_entry->returnTotal()) + QStringLiteral("/-"));
+    m_refundValue->setText(money(m_entry->refundAmount()) + QStringLiteral("/-"));
+    m_countValue->setText(QString::number(m_entry->selectedCount()));
+}
+
+void ReturnEntryScreen::selectDate()
+{
+    const QDate today = Ports::clock().now().date();
+    const auto picked = DatePickerDialog::pick(this, m_entry->returnDate().date(),
+                                               m_entry->documentDate().date(), today, m_accent);
+    if (!picked)
+        return;
+    m_entry->setReturnDate(QDateTime(*picked, QTime(0, 0)));
+    m_date->setText(m_entry->returnDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void ReturnEntryScreen::saveReturn()
+{
+    // One return per press: a press that arrives while a save runs is ignored.
+    if (m_saving)
+        return;
+    m_saving = true;
+    m_process->setEnabled(false);
+    struct Release
+    {
+        ReturnEntryScreen *screen;
+        bool keep = true;
+        ~Release()
+        {
+            if (keep) {
+                screen->m_saving = false;
+                screen->m_process->setEnabled(true);
+            }
+        }
+    } release{this};
+
+    bool refused = false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows.at(i).message)
+            continue;
+        const QString message = m_entry->quantityError(i);
+        showMessage(m_rows.at(i).message, message);
+        refused = refused || !message.isEmpty();
+    }
+    const QString refundMessage = m_entry->refundError();
+    showMessage(m_refundMessage, refundMessage);
+    if (refused || !refundMessage.isEmpty())
+        return;
+
+    std::optional<QString> stop;
+    try {
+        stop = m_entry->prepare();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to take a return number: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (stop) {
+        AppSnackBar::error(*stop);
+        return;
+    }
+    // The screen closes first; the controller's notice appears over the screen below.
+    release.keep = false;
+    ReturnEntry prepared = *m_entry;
+    Ports::navigator().back();
+    prepared.post();
+}
+
+QWidget *ReturnEntryScreen::rowCheck(int row) const
+{
+    return m_rows.value(row).check;
+}
+
+QLineEdit *ReturnEntryScreen::quantityField(int row) const
+{
+    return m_rows.value(row).quantity;
+}
+
+QString ReturnEntryScreen::rowMessage(int row) const
+{
+    const QLabel *label = m_rows.value(row).message;
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+QStringList ReturnEntryScreen::rowTexts(int row) const
+{
+    return m_rows.value(row).texts;
+}
+
+QLabel *ReturnEntryScreen::returnNumberLabel() const
+{
+    return m_numberLabel;
+}
+
+QStringList ReturnEntryScreen::headerTexts() const
+{
+    QStringList texts;
+    for (const QLabel *label : m_header->findChildren<QLabel *>(QStringLiteral("headerLine")))
+        texts << label->text();
+    return texts;
+}
+
+QStringList ReturnEntryScreen::summaryTexts() const
+{
+    return {m_totalValue->text(), m_refundValue->text(), m_countValue->text()};
+}
+
+void ReturnEntryScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_header) {
+        static bool restyling = false;
+        if (!restyling) {
+            restyling = true;
+            restyle();
+            restyling = false;
+        }
+    }
+}
+
+void ReturnEntryScreen::restyle()
+{
+    const bool dark = ThemePalette::isDark(this);
+    m_header->setStyleSheet(QStringLiteral("QFrame#returnHeader{background:%1;border-radius:12px;}")
+                                .arg(ThemePalette::rgba(ThemePalette::tint(m_headerTint, dark ? 50 : 30))));
+    m_process->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+                       "padding:0 14px;font-weight:600;}QPushButton:disabled{background:%2;}")
+            .arg(ThemePalette::rgba(m_accent), ThemePalette::rgba(ThemePalette::grey())));
+    if (auto *summary = findChild<QFrame *>(QStringLiteral("returnSummary")))
+        summary->setStyleSheet(
+            QStringLiteral("QFrame#returnSummary{background:%1;border:1px solid %2;border-radius:12px;}")
+                .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
+                     ThemePalette::rgba(ThemePalette::tint(m_accent, 90))));
+    for (int i = 0; i < m_rows.size(); ++i)
+        showRow(i);
+    showWallets();
+}
+
+AddSaleReturnScreen::AddSaleReturnScreen(const SaleWithDetails &saleDetails, QWidget *parent)
+    : ReturnEntryScreen(std::make_unique<ReturnEntry>(
+                            *ControllerRegistry::instance().put<PurchaseSalesController>(), saleDetails),
+                        parent)
+{
+}
+
+AddPurchaseReturnScreen::AddPurchaseReturnScreen(const PurchaseWithDetails &purchaseDetails, QWidget *parent)
+    : ReturnEntryScreen(std::make_unique<ReturnEntry>(
+                            *ControllerRegistry::instance().put<PurchaseSalesController>(), purchaseDetails),
+                        parent)
+{
+}

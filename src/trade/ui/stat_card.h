@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+class QLabel;
+
+// One figure card of the dashboard: the icon in the card's colour at the left, the small grey title
+// above the bold value at the right. The value comes formatted. It has no action of its own.
+class StatCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIconSize = 22;
+    static constexpr int kTitleSize = 10;
+    static constexpr int kValueSize = 12;
+
+    StatCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
+             QWidget *parent = nullptr);
+
+    QString title() const;
+    QString value() const;
+    QColor color() const { return m_color; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restyle();
+
+    QColor m_color;
+    QLabel *m_title;
+    QLabel *m_value;
+    bool m_restyling = false;
+};

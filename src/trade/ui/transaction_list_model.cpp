@@ -1,0 +1,168 @@
+#include "trade/ui/transaction_list_model.h"
+
+#include "db/records.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+TransactionListModel::TransactionListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+QList<TransactionTileData> TransactionListModel::tiles(const QList<Sale> &sales)
+{
+    QList<TransactionTileData> rows;
+    rows.reserve(sales.size());
+    for (const Sale &sale : sales)
+        rows.append({sale.id, sale.invoiceNumber, sale.saleDate.toDateTime(), sale.totalAmount,
+                     sale.paidAmount, sale.dueAmount});
+    return rows;
+}
+
+QList<TransactionTileData> TransactionListModel::tiles(const QList<Purchase> &purchases)
+{
+    QList<TransactionTileData> rows;
+    rows.reserve(purchases.size());
+    for (const Purchase &purchase : purchases)
+        rows.append({purchase.id, purchase.invoiceNumber, purchase.purchaseDate.toDateTime(),
+                     purchase.totalAmount, purchase.paidAmount, purchase.dueAmount});
+    return rows;
+}
+
+void TransactionListModel::setRows(const QList<TransactionTileData> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    // Lowered once per load, so that a keystroke only compares.
+    m_lowered.clear();
+    m_lowered.reserve(m_rows.size());
+    for (const TransactionTileData &row : m_rows)
+        m_lowered.push_back(row.title.toLower());
+    refilter();
+    endResetModel();
+}
+
+void TransactionListModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    beginResetModel();
+    m_query = query;
+    refilter();
+    endResetModel();
+}
+
+void TransactionListModel::refilter()
+{
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    const QString needle = m_query.toLower();
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (needle.isEmpty() || m_lowered[size_t(i)].contains(needle))
+            m_shown.push_back(i);
+}
+
+int TransactionListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+QVariant TransactionListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_shown.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return tileAt(index.row()).title;
+    return {};
+}
+
+TransactionTileDelegate::TransactionTileDelegate(const QColor &color, const QString &icon, QObject *parent)
+    : QStyledItemDelegate(parent), m_color(color), m_icon(icon)
+{
+}
+
+void TransactionTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TransactionListModel *>(index.model());
+    if (!model)
+        return;
+    TransactionListTile::paint(*painter, option.rect.adjusted(16, 0, -16, 0), model->tileAt(index.row()),
+                               m_color, m_icon, option.widget, option.state & QStyle::State_MouseOver);
+}
+
+QSize TransactionTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), TransactionListTile::kHeight};
+}
+
+TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QTimer(this))
+{
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(500);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        const QModelIndex index = indexAt(m_pressPos);
+        if (!index.isValid())
+            return;
+        m_held = true;
+        emit menuRequested(index.row(), globalRect(index));
+    });
+}
+
+QRect TradeListView::globalRect(const QModelIndex &index) const
+{
+    const QRect rect = visualRect(index).adjusted(16, 0, -16, 0);
+    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+bool TradeListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressPos = mouse->position().toPoint();
+            m_held = false;
+            m_hold->start();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_hold->isActive() && (mouse->position().toPoint() - m_pressPos).manhattanLength() > 12)
+            m_hold->stop();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        const bool wasHolding = m_hold->isActive();
+        m_hold->stop();
+        const QModelIndex index = indexAt(mouse->position().toPoint());
+        if (wasHolding && !m_held && index.isValid() && index == indexAt(m_pressPos))
+            emit tapped(index.row());
+        break;
+    }
+    case QEvent::ContextMenu: {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        m_hold->stop();
+        const QModelIndex index = indexAt(menu->pos());
+        if (index.isValid())
+            emit menuRequested(index.row(), globalRect(index));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "trade/ui/transaction_list_tile.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <vector>
+
+struct Sale;
+struct Purchase;
+
+// The tiles of a sales or purchases list, narrowed by the invoice number search: the documents
+// whose number, lower-cased, contains the query, lower-cased, in the controller's order. The query
+// is used as typed (a trailing space counts).
+class TransactionListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionListModel(QObject *parent = nullptr);
+
+    void setRows(const QList<TransactionTileData> &rows);
+    void setQuery(const QString &query);
+    const QString &query() const { return m_query; }
+    int totalCount() const { return int(m_rows.size()); }
+    const TransactionTileData &tileAt(int row) const { return m_rows.at(m_shown.at(row)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    static QList<TransactionTileData> tiles(const QList<Sale> &sales);
+    static QList<TransactionTileData> tiles(const QList<Purchase> &purchases);
+
+private:
+    void refilter();
+
+    QList<TransactionTileData> m_rows;
+    std::vector<QString> m_lowered;
+    std::vector<int> m_shown;
+    QString m_query;
+};
+
+// Paints each row as a TransactionListTile in the list's colour, 16 from the sides.
+class TransactionTileDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TransactionTileDelegate(const QColor &color, const QString &icon, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QColor m_color;
+    QString m_icon;
+};
+
+// A list of trade cards that reports a click as tapped() and a right click or a press held for
+// half a second as menuRequested(), with the row's rectangle in global coordinates.
+class TradeListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit TradeListView(QWidget *parent = nullptr);
+
+signals:
+    void tapped(int row);
+    void menuRequested(int row, const QRect &globalRect);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QRect globalRect(const QModelIndex &index) const;
+
+    QTimer *m_hold;
+    QPoint m_pressPos;
+    bool m_held = false;
+};

@@ -1,0 +1,140 @@
+#include "trade/ui/transaction_list_screen.h"
+
+#include "book/ui/book_app_bar.h"
+#include "core/controller_registry.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/theme_palette.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_display.h"
+#include "trade/ui/document_menu.h"
+#include "trade/ui/invoice_search_bar.h"
+#include "trade/ui/trade_icons.h"
+#include "trade/ui/transaction_list_model.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *iconAndText(const QString &icon, const QString &text, QLabel *&label)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto *picture = new QLabel;
+    picture->setPixmap(TradeIcons::pixmap(icon, ThemePalette::tint(ThemePalette::grey(), 150), 72));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(
+        QStringLiteral("color:%1;font-size:16px;").arg(ThemePalette::rgba(ThemePalette::grey())));
+    layout->addWidget(label);
+    layout->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
+      m_actions(m_shop)
+{
+    const bool sale = kind == DocumentKind::Sale;
+    setObjectName(sale ? QStringLiteral("AllSalesScreen") : QStringLiteral("AllPurchasesScreen"));
+    const QColor color = sale ? TradeDisplay::Colors::brand() : TradeDisplay::Colors::orange();
+    const QString icon = sale ? QStringLiteral("sale") : QStringLiteral("purchase");
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(
+        new BookAppBar(sale ? QStringLiteral("All Sales") : QStringLiteral("All Purchases"), this));
+
+    m_body = new QStackedWidget;
+    m_body->addWidget(iconAndText(
+        icon, sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"), m_emptyText));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_search = new InvoiceSearchBar(QStringLiteral("Search by invoice number..."));
+    column->addWidget(m_search);
+    m_results = new QStackedWidget;
+    m_model = new TransactionListModel(this);
+    m_list = new TradeListView;
+    m_list->setObjectName(QStringLiteral("transactionList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new TransactionTileDelegate(color, icon, m_list));
+    m_results->addWidget(m_list);
+    m_results->addWidget(iconAndText(QStringLiteral("search"), QString(), m_noMatchText));
+    column->addWidget(m_results, 1);
+    m_body->addWidget(content);
+    layout->addWidget(m_body, 1);
+
+    connect(m_search, &InvoiceSearchBar::textEdited, this, &TransactionListScreen::showQuery);
+    connect(m_search, &InvoiceSearchBar::cleared, this, [this] { showQuery(QString()); });
+    connect(m_list, &TradeListView::tapped, this,
+            [this](int row) { m_actions.openInvoice(m_kind, m_model->tileAt(row).id); });
+    connect(m_list, &TradeListView::menuRequested, this, &TransactionListScreen::openMenu);
+    connect(m_shop,
+            sale ? &PurchaseSalesController::salesChanged : &PurchaseSalesController::purchasesChanged, this,
+            &TransactionListScreen::showDocuments);
+    showDocuments();
+}
+
+TransactionListScreen::~TransactionListScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_shop.data()});
+}
+
+void TransactionListScreen::showDocuments()
+{
+    if (!m_shop)
+        return;
+    m_model->setRows(m_kind == DocumentKind::Sale ? TransactionListModel::tiles(m_shop->sales())
+                                                  : TransactionListModel::tiles(m_shop->purchases()));
+    showQuery(m_model->query());
+}
+
+void TransactionListScreen::showQuery(const QString &query)
+{
+    m_model->setQuery(query);
+    m_body->setCurrentIndex(m_model->totalCount() == 0 ? 0 : 1);
+    const QString noun = m_kind == DocumentKind::Sale ? QStringLiteral("sales") : QStringLiteral("purchases");
+    m_noMatchText->setText(QStringLiteral("No %1 found for \"%2\"").arg(noun, query));
+    m_results->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
+}
+
+QString TransactionListScreen::shownState() const
+{
+    if (m_body->currentIndex() == 0)
+        return QStringLiteral("empty");
+    return m_results->currentIndex() == 0 ? QStringLiteral("list") : QStringLiteral("noMatch");
+}
+
+QString TransactionListScreen::emptyText() const
+{
+    return m_emptyText->text();
+}
+
+QString TransactionListScreen::noMatchText() const
+{
+    return m_noMatchText->text();
+}
+
+void TransactionListScreen::openMenu(int row, const QRect &globalRect)
+{
+    showDocumentMenu(this, m_actions, m_kind, m_model->tileAt(row).id, globalRect,
+                     m_kind == DocumentKind::Sale ? QStringLiteral("Return")
+                                                  : QStringLiteral("Return to Supplier"));
+}
+
+AllSalesScreen::AllSalesScreen(QWidget *parent) : TransactionListScreen(DocumentKind::Sale, parent) {}
+
+AllPurchasesScreen::AllPurchasesScreen(QWidget *parent)
+    : TransactionListScreen(DocumentKind::Purchase, parent)
+{
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_document_actions.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class InvoiceSearchBar;
+class QLabel;
+class QStackedWidget;
+class TradeListView;
+class TransactionListModel;
+
+// Every active sale or purchase, newest first, as tiles under the invoice number search. A tap
+// opens the invoice; a right click or long press opens the document menu. The search text belongs
+// to the screen: empty at each opening, kept while the controller's list reloads.
+class TransactionListScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~TransactionListScreen() override;
+
+    DocumentKind kind() const { return m_kind; }
+    InvoiceSearchBar *searchBar() const { return m_search; }
+    TradeListView *list() const { return m_list; }
+    TransactionListModel *model() const { return m_model; }
+    TradeDocumentActions &actions() { return m_actions; }
+    // Which page the body shows: "empty" (no documents), "list" or "noMatch".
+    QString shownState() const;
+    QString emptyText() const;
+    QString noMatchText() const;
+
+    void openMenu(int row, const QRect &globalRect);
+
+protected:
+    TransactionListScreen(DocumentKind kind, QWidget *parent);
+
+private:
+    void showDocuments();
+    void showQuery(const QString &query);
+
+    DocumentKind m_kind;
+    QPointer<PurchaseSalesController> m_shop;
+    TradeDocumentActions m_actions;
+    QStackedWidget *m_body;
+    InvoiceSearchBar *m_search;
+    QStackedWidget *m_results;
+    TradeListView *m_list;
+    TransactionListModel *m_model;
+    QLabel *m_emptyText;
+    QLabel *m_noMatchText;
+};
+
+// "All Sales".
+class AllSalesScreen : public TransactionListScreen
+{
+    Q_OBJECT
+
+public:
+    explicit AllSalesScreen(QWidget *parent = nullptr);
+};
+
+// "All Purchases"; its menu's first entry reads "Return to Supplier".
+class AllPurchasesScreen : public TransactionListScreen
+{
+    Q_OBJECT
+
+public:
+    explicit AllPurchasesScreen(QWidget *parent = nullptr);
+};

@@ -1,0 +1,257 @@
+// The dashboard, the sales and purchases lists and the returns list, driven offscreen.
+
+#include "shell/ui/card_menu.h"
+#include "trade/all_returns_controller.h"
+#include "trade/ui/all_returns_screen.h"
+#include "trade/ui/invoice_search_bar.h"
+#include "trade/ui/purchase_sales_dashboard.h"
+#include "trade/ui/return_list_model.h"
+#include "trade/ui/stat_card.h"
+#include "trade/ui/transaction_list_model.h"
+#include "trade/ui/transaction_list_screen.h"
+#include "trade_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QDateTime day(int d, int hour = 10)
+{
+    return QDateTime(QDate(2025, 3, d), QTime(hour, 0));
+}
+
+// Types into the bar as a user does: each keystroke is one edit.
+void typeInto(InvoiceSearchBar *bar, const QString &text)
+{
+    QTest::keyClicks(bar->field(), text);
+}
+
+QStringList shownNumbers(TransactionListModel *model)
+{
+    QStringList numbers;
+    for (int row = 0; row < model->rowCount(); ++row)
+        numbers << model->tileAt(row).title;
+    return numbers;
+}
+
+} // namespace
+
+class TradeScreensTest : public TradeControllerTest
+{
+protected:
+    qint64 sell(const QString &number, int dayOfMonth, double paid = 0)
+    {
+        return *shop->createSale({.invoiceNumber = number,
+                                  .items = {{product, 1, 100}},
+                                  .paidAmount = paid,
+                                  .paymentMethod = QStringLiteral("Cash"),
+                                  .saleDate = day(dayOfMonth)});
+    }
+    void SetUp() override
+    {
+        TradeControllerTest::SetUp();
+        product = addProductRow(QStringLiteral("Rice"), 100, 50, 0);
+    }
+    void triggerMenuItem(const QString &text)
+    {
+        auto *menu = QApplication::activePopupWidget()
+                         ? qobject_cast<CardMenu *>(QApplication::activePopupWidget())
+                         : nullptr;
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+        menu->close();
+        processEvents();
+    }
+
+    qint64 product = 0;
+};
+
+TEST_F(TradeScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
+{
+    for (int i = 0; i < 7; ++i)
+        addProductRow(QStringLiteral("Low %1").arg(i), 6 - i, 10, 5);
+    for (int i = 1; i <= 4; ++i)
+        sell(QStringLiteral("S-0%1").arg(i), i);
+    shop->loadAllData();
+
+    PurchaseSalesDashboard dashboard;
+    dashboard.flush();
+    EXPECT_FALSE(dashboard.showsSpinner());
+    // Lowest stock first: stocks 0, 1 and 2.
+    EXPECT_EQ(dashboard.lowStockNames(), (QStringList{"Low 6", "Low 5", "Low 4"}));
+    EXPECT_EQ(dashboard.recentSaleNumbers(), (QStringList{"S-04", "S-03", "S-02"}));
+    EXPECT_TRUE(dashboard.recentPurchaseNumbers().isEmpty());
+    EXPECT_EQ(dashboard.statCards().size(), 12);
+    EXPECT_EQ(dashboard.statCards().at(1)->title(), "Sale");
+
+    // The period switch writes the controller's period and the grid follows it.
+    dashboard.periodSwitch()->segment(2)->click();
+    dashboard.flush();
+    EXPECT_EQ(shop->selectedPeriod(), "total");
+    EXPECT_EQ(dashboard.statCards().at(1)->title(), "Total Sales");
+    EXPECT_EQ(dashboard.statCards().at(1)->value(), "400/-");
+
+    dashboard.viewAllButton(QStringLiteral("Low Stock Alert"))->click();
+    dashboard.quickAction(QStringLiteral("Returns"))->click();
+    ASSERT_EQ(navigator.routes.size(), 2);
+    EXPECT_EQ(navigator.routes[0].name, "/low-stock");
+    EXPECT_EQ(navigator.routes[1].name, "/all-returns");
+}
+
+TEST_F(TradeScreensTest, DashboardWithoutLowStockShowsNoAlert)
+{
+    shop->loadAllData();
+    PurchaseSalesDashboard dashboard;
+    dashboard.flush();
+    EXPECT_TRUE(dashboard.lowStockNames().isEmpty());
+    EXPECT_TRUE(dashboard.recentSaleNumbers().isEmpty());
+}
+
+TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
+{
+    sell(QStringLiteral("INV-0012"), 1);
+    sell(QStringLiteral("INV-0013"), 2);
+    sell(QStringLiteral("S 01"), 3);
+    AllSalesScreen screen;
+    EXPECT_EQ(screen.shownState(), "list");
+    EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"S 01", "INV-0013", "INV-0012"}));
+
+    typeInto(screen.searchBar(), QStringLiteral("inv-00"));
+    EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"INV-0013", "INV-0012"}));
+
+    screen.searchBar()->clearAction()->trigger();
+    typeInto(screen.searchBar(), QStringLiteral("s "));
+    EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"S 01"}));
+    screen.searchBar()->clearAction()->trigger();
+    typeInto(screen.searchBar(), QStringLiteral("2 "));
+    EXPECT_TRUE(shownNumbers(screen.model()).isEmpty());
+
+    screen.searchBar()->clearAction()->trigger();
+    typeInto(screen.searchBar(), QStringLiteral("xyz"));
+    EXPECT_EQ(screen.shownState(), "noMatch");
+    EXPECT_EQ(screen.noMatchText(), "No sales found for \"xyz\"");
+    EXPECT_TRUE(screen.searchBar()->isVisibleTo(&screen));
+
+    screen.searchBar()->clearAction()->trigger();
+    EXPECT_EQ(screen.searchBar()->text(), "");
+    EXPECT_EQ(screen.shownState(), "list");
+    EXPECT_EQ(screen.model()->rowCount(), 3);
+}
+
+TEST_F(TradeScreensTest, EmptyListsShowTheirTextWithoutSearch)
+{
+    AllPurchasesScreen screen;
+    EXPECT_EQ(screen.shownState(), "empty");
+    EXPECT_EQ(screen.emptyText(), "No purchases yet");
+}
+
+TEST_F(TradeScreensTest, DeleteThroughTheMenuKeepsTheSearch)
+{
+    sell(QStringLiteral("INV-01"), 1);
+    sell(QStringLiteral("INV-02"), 2);
+    sell(QStringLiteral("X-03"), 3);
+    AllSalesScreen screen;
+    screen.resize(420, 700);
+    screen.show();
+    typeInto(screen.searchBar(), QStringLiteral("inv"));
+    ASSERT_EQ(shownNumbers(screen.model()), (QStringList{"INV-02", "INV-01"}));
+
+    dialogs.confirmAnswers.enqueue(true);
+    screen.openMenu(0, QRect(screen.mapToGlobal(QPoint(16, 80)), QSize(388, 66)));
+    triggerMenuItem(QStringLiteral("Delete"));
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].title, "Delete Sale");
+    EXPECT_EQ(notices.lastSuccess(), "Sale deleted successfully");
+    EXPECT_EQ(screen.searchBar()->text(), "inv");
+    EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"INV-01"}));
+}
+
+TEST_F(TradeScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
+{
+    const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                                   .items = {{product, 2, 50}},
+                                                   .paymentMethod = QStringLiteral("Cash"),
+                                                   .purchaseDate = day(1)});
+    AllPurchasesScreen screen;
+    screen.resize(420, 700);
+    screen.show();
+    screen.openMenu(0, QRect(screen.mapToGlobal(QPoint(16, 80)), QSize(388, 66)));
+    auto *menu = qobject_cast<CardMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *action : menu->actions())
+        labels << action->text();
+    EXPECT_EQ(labels, (QStringList{"Return to Supplier", "Edit", "Delete"}));
+    triggerMenuItem(QStringLiteral("Return to Supplier"));
+    ASSERT_EQ(navigator.routes.size(), 1);
+    EXPECT_EQ(navigator.routes[0].name, "/purchase-return");
+    EXPECT_EQ(navigator.routes[0].arguments.value("purchaseId").toLongLong(), purchase);
+    EXPECT_EQ(
+        navigator.routes[0].arguments.value("details").value<PurchaseWithDetails>().purchase.invoiceNumber,
+        "P-01");
+}
+
+TEST_F(TradeScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
+{
+    const qint64 first = sell(QStringLiteral("S-01"), 1);
+    const qint64 second = sell(QStringLiteral("S-02"), 2);
+    for (const auto &[saleId, number] :
+         {std::pair{first, QStringLiteral("R-AB")}, std::pair{second, QStringLiteral("R-CD")}})
+        ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
+                                            .reason = QStringLiteral("Torn bag"),
+                                            .returnDate = day(5),
+                                            .returnNumber = number,
+                                            .saleId = saleId}));
+    // The second sale is gone from the file altogether: its return reads "From: N/A".
+    db.connection().exec("DELETE FROM sales WHERE invoice_number = 'S-02'");
+    shop->loadAllData();
+
+    AllReturnsScreen screen;
+    AllReturnsController *state = screen.controller();
+    EXPECT_EQ(screen.shownState(0), "list");
+    EXPECT_EQ(screen.shownState(1), "empty");
+    EXPECT_EQ(screen.emptyText(1), "No purchase returns yet");
+    ASSERT_EQ(screen.model(0)->rowCount(), 2);
+    QStringList from;
+    for (int row = 0; row < 2; ++row)
+        from << ReturnCardDelegate::texts(screen.model(0)->returnAt(row),
+                                          screen.model(0)->originalInvoice(screen.model(0)->returnAt(row)))
+                    .last();
+    from.sort();
+    EXPECT_EQ(from, (QStringList{"From: N/A", "From: S-01"}));
+
+    typeInto(screen.searchBar(0), QStringLiteral("r-A"));
+    EXPECT_EQ(state->searchQuery(), "r-A");
+    EXPECT_EQ(screen.model(0)->rowCount(), 1);
+    typeInto(screen.searchBar(0), QStringLiteral("x"));
+    EXPECT_EQ(screen.noMatchText(0), "No returns found for \"r-ax\"");
+
+    screen.tabButton(1)->click();
+    EXPECT_EQ(state->selectedTabIndex(), 1);
+    EXPECT_EQ(state->searchQuery(), "");
+    EXPECT_EQ(screen.searchBar(0)->text(), "");
+    EXPECT_EQ(screen.model(0)->rowCount(), 2);
+}
+
+TEST_F(TradeScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
+{
+    const qint64 sale = sell(QStringLiteral("S-01"), 1);
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
+                                        .returnDate = day(5),
+                                        .returnNumber = QStringLiteral("R-01"),
+                                        .saleId = sale}));
+    AllReturnsScreen screen;
+    dialogs.confirmAnswers.enqueue(true);
+    screen.showDeleteConfirmation(screen.model(0)->returnAt(0));
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].title, "Delete Sale Return");
+    EXPECT_TRUE(dialogs.confirms[0].message.endsWith("Stock will be reduced and refund will be reversed."));
+    EXPECT_EQ(notices.lastSuccess(), "Return deleted successfully");
+    EXPECT_EQ(screen.shownState(0), "empty");
+}
