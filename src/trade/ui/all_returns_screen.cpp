@@ -77,7 +77,12 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        scroll->viewport()->setAutoFillBackground(false);
         auto *content = new QWidget;
+        content->setAutoFillBackground(false);
+        content->setObjectName(QStringLiteral("sheetContent"));
+        content->setStyleSheet(QStringLiteral("QWidget#sheetContent{background:transparent;}"));
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(10);
@@ -427,9 +432,8 @@ void AllReturnsScreen::showReturnDetails(const ProductReturn &row)
     const auto details = m_shop->getReturnDetails(row.id);
     if (!details)
         return;
-    auto *sheet = new ReturnDetailsSheet(row, *details, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    ReturnDetailsSheet sheet(row, *details, this);
+    sheet.exec();
 }
 
 void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)

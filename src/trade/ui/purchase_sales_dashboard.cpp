@@ -276,7 +276,9 @@ QWidget *PurchaseSalesDashboard::buildSectionHeader(const QString &title, const 
     viewAll->setFlat(true);
     viewAll->setCursor(Qt::PointingHandCursor);
     viewAll->setStyleSheet(
-        QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:4px 8px;}")
+        QStringLiteral(
+            "QPushButton{background:transparent;border:none;color:%1;font-weight:600;padding:4px 8px;}"
+            "QPushButton:hover{text-decoration:underline;}")
             .arg(ThemePalette::rgba(TradeDisplay::Colors::brand())));
     connect(viewAll, &QPushButton::clicked, this, [route] { Ports::navigator().toNamed(route); });
     row->addWidget(viewAll);

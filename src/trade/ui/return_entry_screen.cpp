@@ -70,7 +70,7 @@ QString whole(double value)
 ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget *parent)
     : QWidget(parent), m_entry(std::move(entry)),
       m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
-      m_wallets(ControllerRegistry::instance().find<WalletController>())
+      m_wallets(ControllerRegistry::instance().put<WalletController>(true))
 {
     const bool sale = m_entry->kind() == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AddSaleReturnScreen") : QStringLiteral("AddPurchaseReturnScreen"));
@@ -573,6 +573,12 @@ void ReturnEntryScreen::restyle()
     const bool dark = ThemePalette::isDark(this);
     m_header->setStyleSheet(QStringLiteral("QFrame#returnHeader{background:%1;border-radius:12px;}")
                                 .arg(ThemePalette::rgba(ThemePalette::tint(m_headerTint, dark ? 50 : 30))));
+    m_date->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                       "text-align:left;padding:0 10px;font-weight:normal;}")
+            .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
+                 ThemePalette::rgba(palette().color(QPalette::Text)),
+                 ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 120))));
     m_process->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
                        "padding:0 14px;font-weight:600;}QPushButton:disabled{background:%2;}")

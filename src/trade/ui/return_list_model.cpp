@@ -96,13 +96,13 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QWidget *view = option.widget;
     const bool dark = ThemePalette::isDark(view);
     const QRect card = option.rect.adjusted(16, 0, -16, -kGap);
-    const QColor textColor = view ? view->palette().color(QPalette::Text) : QColor(Qt::black);
+    const QColor textColor = view ? view->window()->palette().color(QPalette::Text) : QColor(Qt::black);
     const QFont base = view ? view->font() : QFont();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(ThemePalette::tint(m_color, dark ? 80 : 50), 1));
-    painter->setBrush(view ? view->palette().color(QPalette::Base) : QColor(Qt::white));
+    painter->setBrush(view ? view->window()->palette().color(QPalette::Base) : QColor(Qt::white));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     if (option.state & QStyle::State_MouseOver) {
         painter->setPen(Qt::NoPen);

@@ -60,7 +60,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     const QRect card = rect.adjusted(0, 0, 0, -kGap);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = view ? view->palette().color(QPalette::Base) : QColor(Qt::white);
+    const QColor base = view ? view->window()->palette().color(QPalette::Base) : QColor(Qt::white);
     painter.setPen(QPen(ThemePalette::tint(color, dark ? 70 : 45), 1));
     painter.setBrush(base);
     painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -77,7 +77,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     const QFont titleFont = sized(base0, 1.05, true);
     const QFont smallFont = sized(base0, 0.86, false);
     const QFont amountFont = sized(base0, 1.1, true);
-    const QColor textColor = view ? view->palette().color(QPalette::Text) : QColor(Qt::black);
+    const QColor textColor = view ? view->window()->palette().color(QPalette::Text) : QColor(Qt::black);
 
     // The right column first, so the left texts know how far they may run.
     const QFontMetrics amountMetrics(amountFont);

@@ -1,0 +1,198 @@
+// The return entry screens: returnable quantities per product, the checks of "Process Return",
+// the number it takes, and the return it hands to the controller.
+
+#include "trade/return_entry.h"
+#include "trade/ui/return_entry_screen.h"
+#include "trade_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class ReturnEntryTest : public TradeControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeControllerTest::SetUp();
+        db.createDefaultInvoiceSettingsIfNeeded();
+        rice = addProductRow(QStringLiteral("চাল"), 100, 50, 0, QStringLiteral("kg"));
+        oil = addProductRow(QStringLiteral("Oil"), 100, 80);
+        cash = addWalletRow(QStringLiteral("Cash"), 1000);
+        db.connection().exec("UPDATE wallets SET is_default = 1 WHERE id = " + std::to_string(cash));
+    }
+    // Two lines of rice (3 and 2.5 kg) and one of oil.
+    SaleWithDetails sale()
+    {
+        const qint64 id = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                                             .items = {{rice, 3, 70}, {oil, 2, 100}, {rice, 2.5, 72}},
+                                             .paidAmount = 575,
+                                             .paymentMethod = QStringLiteral("Cash"),
+                                             .saleDate = clock.now().addDays(-2),
+                                             .walletId = cash});
+        return *shop->getSaleDetails(id);
+    }
+
+    qint64 rice = 0;
+    qint64 oil = 0;
+    qint64 cash = 0;
+};
+
+TEST_F(ReturnEntryTest, OpeningReadsThePreviewReturnableFiguresAndDefaultWallet)
+{
+    ReturnEntry entry(*shop, sale());
+    EXPECT_EQ(entry.partyName(), "Walk-in Customer");
+    EXPECT_DOUBLE_EQ(entry.returnable(0), 0);
+    entry.loadNextReturnNumber();
+    entry.loadReturnableQuantities();
+    entry.loadDefaultWallet();
+    EXPECT_EQ(entry.returnNumber(), "R-01");
+    EXPECT_EQ(entry.walletId(), cash);
+    ASSERT_EQ(entry.rows().size(), 3);
+    // The returnable figure is per product: the lines of rice share what their product allows.
+    EXPECT_DOUBLE_EQ(entry.returnable(0), entry.returnable(2));
+    EXPECT_DOUBLE_EQ(entry.returnable(1), 2);
+    EXPECT_EQ(entry.rows()[0].unit, "kg");
+    entry.toggleWallet(cash);
+    EXPECT_EQ(entry.walletId(), std::nullopt);
+}
+
+TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnCheck)
+{
+    SaleWithDetails details = sale();
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 3, 70}},
+                                        .returnDate = clock.now(),
+                                        .returnNumber = QStringLiteral("R-00"),
+                                        .saleId = details.sale.id}));
+    ReturnEntry entry(*shop, details);
+    entry.loadReturnableQuantities();
+    // 5.5 kg sold, 3 back: 2.5 left, which rounds to 3 on a whole-unit fill.
+    EXPECT_DOUBLE_EQ(entry.returnable(2), 2.5);
+    entry.setSelected(2, true);
+    EXPECT_EQ(entry.rows()[2].quantityText, "2.5");
+    EXPECT_EQ(entry.quantityError(2), "");
+    EXPECT_DOUBLE_EQ(entry.returnTotal(), 2.5 * 72);
+
+    struct Case
+    {
+        QString text, error;
+    };
+    for (const Case &c : QList<Case>{{"", "Required"},
+                                     {"  ", "Required"},
+                                     {"abc", "Invalid"},
+                                     {"0", "Invalid"},
+                                     {"-1", "Invalid"},
+                                     {"nan", "Invalid"},
+                                     {"1e1", "Invalid"},
+                                     {"2.6", "Max: 2.5"},
+                                     {" 1.25 ", ""}}) {
+        entry.rows()[2].quantityText = c.text;
+        EXPECT_EQ(entry.quantityError(2), c.error) << c.text.toStdString();
+    }
+    entry.setSelected(2, false);
+    EXPECT_EQ(entry.rows()[2].quantityText, "0");
+    EXPECT_EQ(entry.quantityError(2), "");
+}
+
+TEST_F(ReturnEntryTest, RefundFieldRefusesNegativeAndNonNumbers)
+{
+    ReturnEntry entry(*shop, sale());
+    for (const auto &[text, refused] : QList<std::pair<QString, bool>>{{"0", false},
+                                                                       {"", false},
+                                                                       {"12.5", false},
+                                                                       {"-5", true},
+                                                                       {"inf", true},
+                                                                       {"0x10", true},
+                                                                       {"1e20", true}}) {
+        entry.refundText = text;
+        EXPECT_EQ(!entry.refundError().isEmpty(), refused) << text.toStdString();
+    }
+}
+
+TEST_F(ReturnEntryTest, RefusedSavesUseUpANumberAndNameTheProblemInBengali)
+{
+    ReturnEntry entry(*shop, sale());
+    entry.loadNextReturnNumber();
+    entry.loadReturnableQuantities();
+    EXPECT_EQ(entry.prepare(), QStringLiteral("অন্তত একটি প্রোডাক্ট সিলেক্ট করুন"));
+    EXPECT_EQ(db.getNextReturnInvoiceNumber(), "R-02");
+
+    entry.setSelected(1, true);
+    entry.rows()[1].quantityText = QStringLiteral("3");
+    EXPECT_EQ(entry.prepare(), QStringLiteral("Oil: সঠিক পরিমাণ দিন (সর্বোচ্চ 2)"));
+
+    entry.rows()[1].quantityText = QStringLiteral("2");
+    entry.reason = QStringLiteral("ভাঙা বোতল");
+    entry.refundText = QStringLiteral("150");
+    ASSERT_EQ(entry.prepare(), std::nullopt);
+    const SaleReturnPosting posting = entry.salePosting();
+    EXPECT_EQ(posting.returnNumber, "R-03");
+    EXPECT_EQ(posting.items.size(), 1);
+    EXPECT_EQ(posting.reason, QStringLiteral("ভাঙা বোতল"));
+    EXPECT_EQ(posting.notes, std::nullopt);
+    EXPECT_DOUBLE_EQ(posting.refundAmount, 150);
+    ASSERT_TRUE(entry.post());
+    EXPECT_EQ(shop->saleReturns().first().returnNumber, "R-03");
+    EXPECT_DOUBLE_EQ(stockOf(oil), 100);
+}
+
+TEST_F(ReturnEntryTest, ProcessReturnClosesTheScreenAndPostsOnceForTwoPresses)
+{
+    const SaleWithDetails details = sale();
+    AddSaleReturnScreen screen(details);
+    EXPECT_EQ(screen.headerTexts(), (QStringList{"Original Sale: S-01", "Date: 08 Mar 2025",
+                                                 "Customer: Walk-in Customer", "Total: ৳590.00"}));
+    ASSERT_NE(screen.rowCheck(1), nullptr);
+    static_cast<QCheckBox *>(screen.rowCheck(1))->setChecked(true);
+    EXPECT_EQ(screen.quantityField(1)->text(), "2");
+    EXPECT_EQ(screen.summaryTexts(), (QStringList{"200.00/-", "0.00/-", "1"}));
+
+    // The second press arrives while the first is still saving.
+    int presses = 0;
+    QObject::connect(&navigator, &Navigator::routeChanged, [&] {
+        if (presses++ == 0)
+            screen.saveReturn();
+    });
+    navigator.routes.append({QStringLiteral("/sale-return"), {}});
+    screen.processButton()->click();
+    EXPECT_EQ(shop->saleReturns().size(), 1);
+    EXPECT_EQ(navigator.log.count(QStringLiteral("back")), 1);
+    EXPECT_EQ(notices.lastSuccess(), "Sale return created successfully");
+}
+
+TEST_F(ReturnEntryTest, AQuantityAboveTheLimitStopsAtTheFieldBeforeANumberIsTaken)
+{
+    AddSaleReturnScreen screen(sale());
+    static_cast<QCheckBox *>(screen.rowCheck(1))->setChecked(true);
+    screen.quantityField(1)->clear();
+    QTest::keyClicks(screen.quantityField(1), QStringLiteral("5"));
+    screen.processButton()->click();
+    EXPECT_EQ(screen.rowMessage(1), "Max: 2");
+    EXPECT_EQ(db.getNextReturnInvoiceNumber(), "R-01");
+    EXPECT_TRUE(shop->saleReturns().isEmpty());
+    EXPECT_TRUE(screen.processButton()->isEnabled());
+}
+
+TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
+{
+    const auto [supplier, person] = addPartyRow(QStringLiteral("Karim Traders"), QStringLiteral("supplier"));
+    Q_UNUSED(person);
+    const qint64 id = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                             .items = {{oil, 10, 80}},
+                                             .paymentMethod = QStringLiteral("Cash"),
+                                             .purchaseDate = clock.now(),
+                                             .supplierId = supplier});
+    AddPurchaseReturnScreen screen(*shop->getPurchaseDetails(id));
+    EXPECT_EQ(screen.headerTexts().at(2), "Supplier: Karim Traders");
+    EXPECT_EQ(screen.rowTexts(0).at(1), "Purchased: 10 pcs @ ৳80.00");
+    static_cast<QCheckBox *>(screen.rowCheck(0))->setChecked(true);
+    screen.quantityField(0)->clear();
+    QTest::keyClicks(screen.quantityField(0), QStringLiteral("4"));
+    screen.refundField()->setText(QStringLiteral("320"));
+    screen.processButton()->click();
+    ASSERT_EQ(shop->purchaseReturns().size(), 1);
+    EXPECT_EQ(shop->purchaseReturns().first().partyId, supplier);
+    EXPECT_DOUBLE_EQ(stockOf(oil), 106);
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 1000 + 320);
+}

@@ -1,0 +1,81 @@
+// Writes a small sample shop (Bengali and English names, a sale below cost, returns, low stock) as
+// "income_expense.sqlite" into the folder named by TOLVEN_TRADE_SAMPLE_SHOP, for looking at the
+// buying-and-selling screens in a real window; skipped otherwise.
+
+#include "trade_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+TEST_F(TradeControllerTest, WritesTheSampleShopWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("TOLVEN_TRADE_SAMPLE_SHOP");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TOLVEN_TRADE_SAMPLE_SHOP is not set";
+    const QDateTime now = QDateTime::currentDateTime();
+    clock.setNow(now);
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 20000);
+    db.connection().exec("UPDATE wallets SET is_default = 1 WHERE id = " + std::to_string(cash));
+    const qint64 bkash = addWalletRow(QStringLiteral("bKash"), 8000);
+    const qint64 rice = addProductRow(QStringLiteral("মিনিকেট চাল"), 0, 62, 20, QStringLiteral("kg"));
+    const qint64 oil = addProductRow(QStringLiteral("Soybean Oil 5L"), 0, 780, 5);
+    const qint64 sugar = addProductRow(QStringLiteral("চিনি"), 0, 120, 10, QStringLiteral("kg"));
+    const qint64 soap = addProductRow(QStringLiteral("Lux Soap"), 0, 45, 12);
+    const qint64 lentil =
+        addProductRow(QStringLiteral("মসুর ডাল (মোটা দানা, বস্তা)"), 0, 95, 30, QStringLiteral("kg"));
+    const auto [rahim, rahimPerson] = addPartyRow(QStringLiteral("রহিম স্টোর"));
+    const auto [karim, karimPerson] =
+        addPartyRow(QStringLiteral("Karim Traders"), QStringLiteral("supplier"));
+    Q_UNUSED(rahimPerson);
+
+    int number = 0;
+    auto buy = [&](QList<PurchaseItemData> items, int daysAgo, double paid, std::optional<qint64> supplier) {
+        return *shop->createPurchase(
+            {.invoiceNumber = QStringLiteral("P-%1").arg(++number, 2, 10, QLatin1Char('0')),
+             .items = std::move(items),
+             .ledgerPersonId = supplier ? std::optional(karimPerson) : std::nullopt,
+             .paymentMethod = QStringLiteral("Cash"),
+             .paidAmount = paid,
+             .vatAmount = 35,
+             .purchaseDate = now.addDays(-daysAgo),
+             .supplierId = supplier,
+             .walletId = cash});
+    };
+    auto sell = [&](QList<SaleItemData> items, int daysAgo, double paid, std::optional<qint64> customer) {
+        return *shop->createSale(
+            {.customerId = customer,
+             .invoiceNumber = QStringLiteral("S-%1").arg(++number, 2, 10, QLatin1Char('0')),
+             .items = std::move(items),
+             .paidAmount = paid,
+             .vatAmount = 18.5,
+             .paymentMethod = QStringLiteral("Cash"),
+             .saleDate = now.addDays(-daysAgo).addSecs(-3600),
+             .walletId = bkash});
+    };
+    const qint64 firstPurchase = buy({{rice, 50, 62}, {oil, 6, 780}, {sugar, 12, 120}}, 20, 5000, karim);
+    buy({{soap, 20, 45}, {lentil, 25, 95}}, 3, 3000, std::nullopt);
+    buy({{rice, 10, 64}}, 0, 640, karim);
+    const qint64 bigSale = sell({{rice, 30, 75}, {oil, 2, 850}}, 2, 3000, rahim);
+    sell({{sugar, 4, 135}, {soap, 8, 55}}, 1, 980, std::nullopt);
+    sell({{oil, 1, 700}}, 0, 700, std::nullopt);
+    sell({{rice, 5, 76}, {lentil, 3, 110}}, 0, 200, rahim);
+    ASSERT_TRUE(
+        shop->createSaleReturn({.customerId = rahim,
+                                .items = {{rice, 3, 75}},
+                                .reason = QStringLiteral("ভেজা চাল, বস্তা ছেঁড়া ছিল; the customer brought "
+                                                         "back three kilograms the next morning"),
+                                .refundAmount = 225,
+                                .returnDate = now.addDays(-1),
+                                .returnNumber = QStringLiteral("R-01"),
+                                .saleId = bigSale,
+                                .walletId = cash}));
+    ASSERT_TRUE(shop->createPurchaseReturn({.items = {{sugar, 2, 120}},
+                                            .purchaseId = firstPurchase,
+                                            .returnDate = now,
+                                            .returnNumber = QStringLiteral("R-02"),
+                                            .supplierId = karim}));
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QStringLiteral("income_expense.sqlite"));
+    QFile::remove(target);
+    db.connection().exec("VACUUM INTO '" + target.toStdString() + "'");
+}
