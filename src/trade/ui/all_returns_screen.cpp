@@ -1,12 +1,14 @@
 #include "trade/ui/all_returns_screen.h"
 
-#include "book/ui/book_app_bar.h"
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
 #include "shell/ui/overlay_dialog.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/theme_palette.h"
+#include "shell/ui/title_bar.h"
 #include "trade/all_returns_controller.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
@@ -36,24 +38,6 @@ QLabel *plainLabel(const QString &text)
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-QWidget *iconAndText(const QString &icon, QLabel *&label)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto *picture = new QLabel;
-    picture->setPixmap(TradeIcons::pixmap(icon, ThemePalette::tint(ThemePalette::grey(), 150), 72));
-    layout->addWidget(picture, 0, Qt::AlignHCenter);
-    label = plainLabel(QString());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color:%1;font-size:16px;").arg(ThemePalette::rgba(ThemePalette::grey())));
-    layout->addWidget(label);
-    layout->addStretch(2);
-    return page;
 }
 
 QString twoDecimals(double value)
@@ -222,7 +206,7 @@ AllReturnsScreen::AllReturnsScreen(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new BookAppBar(QStringLiteral("All Returns"), this));
+    layout->addWidget(new TitleBar(QStringLiteral("All Returns"), this));
     layout->addWidget(buildTabBar());
     m_tabPages = new QStackedWidget;
     m_tabPages->addWidget(buildTabPage(0));
@@ -285,9 +269,10 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     const ReturnTabItem &tab = m_tabsState->tabs().at(index);
     TabPage page;
     page.body = new QStackedWidget;
-    page.body->addWidget(iconAndText(tab.activeIcon, page.emptyText));
-    page.emptyText->setText(index == 0 ? QStringLiteral("No sale returns yet")
-                                       : QStringLiteral("No purchase returns yet"));
+    page.empty =
+        new EmptyState(BookTheme::Icon::Receipt, index == 0 ? QStringLiteral("No sale returns yet")
+                                                            : QStringLiteral("No purchase returns yet"));
+    page.body->addWidget(page.empty);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +290,8 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     page.list->setModel(page.model);
     page.list->setItemDelegate(new ReturnCardDelegate(tab.color, tab.activeIcon, page.list));
     page.results->addWidget(page.list);
-    page.results->addWidget(iconAndText(QStringLiteral("search"), page.noMatchText));
+    page.noMatch = new EmptyState(BookTheme::Icon::Search, QString());
+    page.results->addWidget(page.noMatch);
     column->addWidget(page.results, 1);
     page.body->addWidget(content);
 
@@ -336,7 +322,7 @@ void AllReturnsScreen::showPage(int index)
     page.model->setReturns(shown);
     page.body->setCurrentIndex(all.isEmpty() ? 0 : 1);
     page.search->setText(m_tabsState->searchQuery());
-    page.noMatchText->setText(
+    page.noMatch->setTitle(
         QStringLiteral("No returns found for \"%1\"").arg(m_tabsState->searchQuery().toLower()));
     page.results->setCurrentIndex(shown.isEmpty() ? 1 : 0);
 }
@@ -417,12 +403,12 @@ QString AllReturnsScreen::shownState(int index) const
 
 QString AllReturnsScreen::emptyText(int index) const
 {
-    return m_pages.at(index).emptyText->text();
+    return m_pages.at(index).empty->titleLabel()->text();
 }
 
 QString AllReturnsScreen::noMatchText(int index) const
 {
-    return m_pages.at(index).noMatchText->text();
+    return m_pages.at(index).noMatch->titleLabel()->text();
 }
 
 void AllReturnsScreen::showReturnDetails(const ProductReturn &row)

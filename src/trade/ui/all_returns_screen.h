@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class EmptyState;
 class InvoiceSearchBar;
 class QLabel;
 class QPushButton;
@@ -51,8 +52,8 @@ private:
         QStackedWidget *results = nullptr;
         TradeListView *list = nullptr;
         ReturnListModel *model = nullptr;
-        QLabel *emptyText = nullptr;
-        QLabel *noMatchText = nullptr;
+        EmptyState *empty = nullptr;
+        EmptyState *noMatch = nullptr;
     };
 
     QWidget *buildTabBar();

@@ -1,12 +1,14 @@
 #include "trade/ui/return_entry_screen.h"
 
-#include "book/ui/book_app_bar.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/theme_palette.h"
+#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/trade_icons.h"
@@ -85,8 +87,7 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar =
-        new BookAppBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
+    auto *bar = new TitleBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
     m_process = new QPushButton(QStringLiteral("Process Return"));
     m_process->setObjectName(QStringLiteral("processReturn"));
     m_process->setCursor(Qt::PointingHandCursor);

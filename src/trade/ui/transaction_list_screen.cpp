@@ -1,9 +1,11 @@
 #include "trade/ui/transaction_list_screen.h"
 
-#include "book/ui/book_app_bar.h"
 #include "core/controller_registry.h"
+#include "shell/ui/book_theme.h"
+#include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/theme_palette.h"
+#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
@@ -16,25 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *iconAndText(const QString &icon, const QString &text, QLabel *&label)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto *picture = new QLabel;
-    picture->setPixmap(TradeIcons::pixmap(icon, ThemePalette::tint(ThemePalette::grey(), 150), 72));
-    layout->addWidget(picture, 0, Qt::AlignHCenter);
-    label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color:%1;font-size:16px;").arg(ThemePalette::rgba(ThemePalette::grey())));
-    layout->addWidget(label);
-    layout->addStretch(2);
-    return page;
-}
 
 } // namespace
 
@@ -51,11 +34,12 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(
-        new BookAppBar(sale ? QStringLiteral("All Sales") : QStringLiteral("All Purchases"), this));
+        new TitleBar(sale ? QStringLiteral("All Sales") : QStringLiteral("All Purchases"), this));
 
     m_body = new QStackedWidget;
-    m_body->addWidget(iconAndText(
-        icon, sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"), m_emptyText));
+    m_empty = new EmptyState(BookTheme::Icon::Receipt,
+                             sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
+    m_body->addWidget(m_empty);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +53,8 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
     m_list->setModel(m_model);
     m_list->setItemDelegate(new TransactionTileDelegate(color, icon, m_list));
     m_results->addWidget(m_list);
-    m_results->addWidget(iconAndText(QStringLiteral("search"), QString(), m_noMatchText));
+    m_noMatch = new EmptyState(BookTheme::Icon::Search, QString());
+    m_results->addWidget(m_noMatch);
     column->addWidget(m_results, 1);
     m_body->addWidget(content);
     layout->addWidget(m_body, 1);
@@ -104,7 +89,7 @@ void TransactionListScreen::showQuery(const QString &query)
     m_model->setQuery(query);
     m_body->setCurrentIndex(m_model->totalCount() == 0 ? 0 : 1);
     const QString noun = m_kind == DocumentKind::Sale ? QStringLiteral("sales") : QStringLiteral("purchases");
-    m_noMatchText->setText(QStringLiteral("No %1 found for \"%2\"").arg(noun, query));
+    m_noMatch->setTitle(QStringLiteral("No %1 found for \"%2\"").arg(noun, query));
     m_results->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 0);
 }
 
@@ -117,12 +102,12 @@ QString TransactionListScreen::shownState() const
 
 QString TransactionListScreen::emptyText() const
 {
-    return m_emptyText->text();
+    return m_empty->titleLabel()->text();
 }
 
 QString TransactionListScreen::noMatchText() const
 {
-    return m_noMatchText->text();
+    return m_noMatch->titleLabel()->text();
 }
 
 void TransactionListScreen::openMenu(int row, const QRect &globalRect)

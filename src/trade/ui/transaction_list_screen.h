@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class EmptyState;
 class InvoiceSearchBar;
 class QLabel;
 class QStackedWidget;
@@ -50,8 +51,8 @@ private:
     QStackedWidget *m_results;
     TradeListView *m_list;
     TransactionListModel *m_model;
-    QLabel *m_emptyText;
-    QLabel *m_noMatchText;
+    EmptyState *m_empty;
+    EmptyState *m_noMatch;
 };
 
 // "All Sales".
