@@ -85,9 +85,11 @@ TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
     QStringList names;
     for (const Route &route : AppRoutes::pages())
         names << route.name;
-    EXPECT_EQ(names, (QStringList{"/", "/splash", "/settings", "/login", "/change-password",
-                                  "/forgot-password", "/reset-password", "/register", "/beforeLogin",
-                                  "/verify-otp", "/profile", "/auto-restore", "/invoice-settings"}));
+    EXPECT_EQ(names,
+              (QStringList{"/", "/splash", "/settings", "/login", "/change-password", "/forgot-password",
+                           "/reset-password", "/register", "/beforeLogin", "/verify-otp", "/profile",
+                           "/auto-restore", "/invoice-settings", "/all-sales", "/all-purchases",
+                           "/all-returns", "/sale-return", "/purchase-return"}));
 }
 
 TEST_F(AppRoutesTest, AnUnknownRouteShowsPageNotFound)
