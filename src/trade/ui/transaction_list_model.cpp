@@ -9,35 +9,32 @@
 
 TransactionListModel::TransactionListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-QList<TransactionTileData> TransactionListModel::tiles(const QList<Sale> &sales)
+std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
 {
-    QList<TransactionTileData> rows;
-    rows.reserve(sales.size());
+    std::vector<Row> rows;
+    rows.reserve(size_t(sales.size()));
     for (const Sale &sale : sales)
-        rows.append({sale.id, sale.invoiceNumber, sale.saleDate.toDateTime(), sale.totalAmount,
-                     sale.paidAmount, sale.dueAmount});
+        rows.push_back(
+            {sale.id, sale.invoiceNumber, sale.saleDate, sale.totalAmount, sale.paidAmount, sale.dueAmount});
     return rows;
 }
 
-QList<TransactionTileData> TransactionListModel::tiles(const QList<Purchase> &purchases)
+std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Purchase> &purchases)
 {
-    QList<TransactionTileData> rows;
-    rows.reserve(purchases.size());
+    std::vector<Row> rows;
+    rows.reserve(size_t(purchases.size()));
     for (const Purchase &purchase : purchases)
-        rows.append({purchase.id, purchase.invoiceNumber, purchase.purchaseDate.toDateTime(),
-                     purchase.totalAmount, purchase.paidAmount, purchase.dueAmount});
+        rows.push_back({purchase.id, purchase.invoiceNumber, purchase.purchaseDate, purchase.totalAmount,
+                        purchase.paidAmount, purchase.dueAmount});
     return rows;
 }
 
-void TransactionListModel::setRows(const QList<TransactionTileData> &rows)
+void TransactionListModel::setRows(std::vector<Row> rows)
 {
     beginResetModel();
-    m_rows = rows;
-    // Lowered once per load, so that a keystroke only compares.
+    m_rows = std::move(rows);
+    // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
-    m_lowered.reserve(m_rows.size());
-    for (const TransactionTileData &row : m_rows)
-        m_lowered.push_back(row.title.toLower());
     refilter();
     endResetModel();
 }
@@ -57,9 +54,21 @@ void TransactionListModel::refilter()
     m_shown.clear();
     m_shown.reserve(m_rows.size());
     const QString needle = m_query.toLower();
+    if (!needle.isEmpty() && m_lowered.size() != m_rows.size()) {
+        m_lowered.clear();
+        m_lowered.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            m_lowered.push_back(row.title.toLower());
+    }
     for (int i = 0; i < int(m_rows.size()); ++i)
         if (needle.isEmpty() || m_lowered[size_t(i)].contains(needle))
             m_shown.push_back(i);
+}
+
+TransactionTileData TransactionListModel::tileAt(int row) const
+{
+    const Row &r = m_rows.at(size_t(m_shown.at(size_t(row))));
+    return {r.id, r.title, r.date.toDateTime(), r.amount, r.paidAmount, r.dueAmount};
 }
 
 int TransactionListModel::rowCount(const QModelIndex &parent) const
@@ -72,7 +81,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_shown.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return tileAt(index.row()).title;
+        return m_rows.at(size_t(m_shown.at(size_t(index.row())))).title;
     return {};
 }
 

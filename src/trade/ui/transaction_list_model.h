@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/timestamp.h"
 #include "trade/ui/transaction_list_tile.h"
 
 #include <QAbstractListModel>
@@ -20,22 +21,34 @@ class TransactionListModel : public QAbstractListModel
 public:
     explicit TransactionListModel(QObject *parent = nullptr);
 
-    void setRows(const QList<TransactionTileData> &rows);
+    // What a row keeps of its document; the date is turned into local time only for the tiles
+    // that are drawn.
+    struct Row
+    {
+        qint64 id = 0;
+        QString title;
+        Timestamp date;
+        double amount = 0;
+        double paidAmount = 0;
+        double dueAmount = 0;
+    };
+
+    void setRows(std::vector<Row> rows);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
     int totalCount() const { return int(m_rows.size()); }
-    const TransactionTileData &tileAt(int row) const { return m_rows.at(m_shown.at(row)); }
+    TransactionTileData tileAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    static QList<TransactionTileData> tiles(const QList<Sale> &sales);
-    static QList<TransactionTileData> tiles(const QList<Purchase> &purchases);
+    static std::vector<Row> rows(const QList<Sale> &sales);
+    static std::vector<Row> rows(const QList<Purchase> &purchases);
 
 private:
     void refilter();
 
-    QList<TransactionTileData> m_rows;
+    std::vector<Row> m_rows;
     std::vector<QString> m_lowered;
     std::vector<int> m_shown;
     QString m_query;

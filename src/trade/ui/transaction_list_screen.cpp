@@ -79,8 +79,8 @@ void TransactionListScreen::showDocuments()
 {
     if (!m_shop)
         return;
-    m_model->setRows(m_kind == DocumentKind::Sale ? TransactionListModel::tiles(m_shop->sales())
-                                                  : TransactionListModel::tiles(m_shop->purchases()));
+    m_model->setRows(m_kind == DocumentKind::Sale ? TransactionListModel::rows(m_shop->sales())
+                                                  : TransactionListModel::rows(m_shop->purchases()));
     showQuery(m_model->query());
 }
 
