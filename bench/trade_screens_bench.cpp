@@ -60,7 +60,7 @@ void BM_SalesSearchKeystroke(benchmark::State &state)
     AllSalesScreen screen;
     screen.resize(420, 760);
     screen.grab();
-    const QStringList queries{QStringLiteral("s"), QStringLiteral("s-1"), QStringLiteral("s-12"),
+    const QStringList queries{QStringLiteral("s"),     QStringLiteral("s-1"),  QStringLiteral("s-12"),
                               QStringLiteral("s-123"), QStringLiteral("s-12"), QStringLiteral("s-1")};
     qsizetype n = 0;
     for (auto _ : state) {

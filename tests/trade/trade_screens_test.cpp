@@ -1,5 +1,6 @@
 // The dashboard, the sales and purchases lists and the returns list, driven offscreen.
 
+#include "db/statement_counter.h"
 #include "shell/ui/card_menu.h"
 #include "trade/all_returns_controller.h"
 #include "trade/ui/all_returns_screen.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,4 +256,58 @@ TEST_F(TradeScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
     EXPECT_TRUE(dialogs.confirms[0].message.endsWith("Stock will be reduced and refund will be reversed."));
     EXPECT_EQ(notices.lastSuccess(), "Return deleted successfully");
     EXPECT_EQ(screen.shownState(0), "empty");
+}
+
+TEST_F(TradeScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
+{
+    for (int i = 1; i <= 5; ++i) {
+        const qint64 sale = sell(QStringLiteral("S-0%1").arg(i), i);
+        ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
+                                            .returnDate = day(9),
+                                            .returnNumber = QStringLiteral("R-0%1").arg(i),
+                                            .saleId = sale}));
+    }
+    AllReturnsScreen screen;
+    screen.resize(420, 900);
+    screen.show();
+    processEvents();
+    // Drawing every card, twice, reads nothing from the file.
+    StatementCounter statements(db.connection());
+    screen.grab();
+    screen.grab();
+    EXPECT_EQ(statements.count(), 0);
+    EXPECT_EQ(screen.model(0)->originalInvoice(screen.model(0)->returnAt(0)), "S-05");
+}
+
+TEST_F(TradeScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTheInvoice)
+{
+    sell(QStringLiteral("S-01"), 1);
+    AllSalesScreen screen;
+    screen.resize(420, 700);
+    screen.show();
+    processEvents();
+    TradeListView *list = screen.list();
+    QList<int> menus;
+    QList<int> taps;
+    QObject::connect(list, &TradeListView::menuRequested, [&](int row, const QRect &) { menus << row; });
+    QObject::connect(list, &TradeListView::tapped, [&](int row) { taps << row; });
+    const QPoint onTile = list->visualRect(screen.model()->index(0)).center();
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onTile);
+    EXPECT_EQ(taps, QList<int>{0});
+    EXPECT_TRUE(menus.isEmpty());
+    invoices.opened.clear();
+
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, onTile);
+    QTest::qWait(650);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onTile);
+    EXPECT_EQ(menus, QList<int>{0});
+    // The release after a hold is not a tap.
+    EXPECT_EQ(taps.size(), 1);
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onTile, list->viewport()->mapToGlobal(onTile));
+    QApplication::sendEvent(list->viewport(), &rightClick);
+    EXPECT_EQ(menus, (QList<int>{0, 0}));
+    if (auto *menu = QApplication::activePopupWidget())
+        menu->close();
 }
