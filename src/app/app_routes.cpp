@@ -7,6 +7,7 @@
 #include "account/ui/verify_otp_screen.h"
 #include "backup/ui/auto_restore_screen.h"
 #include "core/controller_registry.h"
+#include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "shell/connectivity_controller.h"
 #include "shell/ui/change_password_screen.h"
@@ -15,7 +16,12 @@
 #include "shell/ui/placeholder_page.h"
 #include "shell/ui/splash_screen.h"
 #include "trade/purchase_sales_controller.h"
+#include "trade/ui/add_party_screen.h"
+#include "trade/ui/add_product_screen.h"
 #include "trade/ui/all_returns_screen.h"
+#include "trade/ui/low_stock_alert_screen.h"
+#include "trade/ui/parties_list_screen.h"
+#include "trade/ui/products_list_screen.h"
 #include "trade/ui/return_entry_screen.h"
 #include "trade/ui/transaction_list_screen.h"
 
@@ -90,6 +96,13 @@ QList<Route> AppRoutes::pages()
              return returnScreen<AddPurchaseReturnScreen, PurchaseWithDetails>(
                  QStringLiteral("purchaseId"), &PurchaseSalesController::getPurchaseDetails);
          }},
+        {QStringLiteral("/products"), [] { return new ProductsListScreen; }},
+        {QStringLiteral("/add-product"),
+         [] { return AddProductScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+        {QStringLiteral("/low-stock"), [] { return new LowStockAlertScreen; }},
+        {QStringLiteral("/parties"), [] { return new PartiesListScreen; }},
+        {QStringLiteral("/add-party"),
+         [] { return AddPartyScreen::fromRouteArguments(Ports::navigator().arguments()); }},
     };
 }
 

@@ -78,18 +78,39 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/register", "RegisterScreen", ""}, RouteCase{"/beforeLogin", "BeforeLoginScreen", ""},
         RouteCase{"/verify-otp", "VerifyOtpScreen", ""}, RouteCase{"/profile", "PlaceholderPage", "Profile"},
         RouteCase{"/auto-restore", "AutoRestoreScreen", ""},
-        RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""}));
+        RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""},
+        RouteCase{"/products", "ProductsListScreen", ""}, RouteCase{"/add-product", "AddProductScreen", ""},
+        RouteCase{"/low-stock", "LowStockAlertScreen", ""}, RouteCase{"/parties", "PartiesListScreen", ""},
+        RouteCase{"/add-party", "AddPartyScreen", ""}));
 
 TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
 {
     QStringList names;
     for (const Route &route : AppRoutes::pages())
         names << route.name;
-    EXPECT_EQ(names,
-              (QStringList{"/", "/splash", "/settings", "/login", "/change-password", "/forgot-password",
-                           "/reset-password", "/register", "/beforeLogin", "/verify-otp", "/profile",
-                           "/auto-restore", "/invoice-settings", "/all-sales", "/all-purchases",
-                           "/all-returns", "/sale-return", "/purchase-return"}));
+    EXPECT_EQ(names, (QStringList{"/",
+                                  "/splash",
+                                  "/settings",
+                                  "/login",
+                                  "/change-password",
+                                  "/forgot-password",
+                                  "/reset-password",
+                                  "/register",
+                                  "/beforeLogin",
+                                  "/verify-otp",
+                                  "/profile",
+                                  "/auto-restore",
+                                  "/invoice-settings",
+                                  "/all-sales",
+                                  "/all-purchases",
+                                  "/all-returns",
+                                  "/sale-return",
+                                  "/purchase-return",
+                                  "/products",
+                                  "/add-product",
+                                  "/low-stock",
+                                  "/parties",
+                                  "/add-party"}));
 }
 
 TEST_F(AppRoutesTest, AnUnknownRouteShowsPageNotFound)

@@ -13,6 +13,7 @@ namespace {
 constexpr int kRadius = 10;
 constexpr int kIconSize = 18;
 const char *const kDestructive = "destructive";
+const char *const kTrailingIcon = "trailingIcon";
 
 QColor menuText(const QWidget *widget)
 {
@@ -63,6 +64,11 @@ QAction *CardMenu::addItem(const QString &text, const std::function<QIcon(const 
     return action;
 }
 
+void CardMenu::setTrailingIcon(QAction *action, const QIcon &icon)
+{
+    action->setProperty(kTrailingIcon, icon);
+}
+
 QColor CardMenu::itemColor(const QAction *action)
 {
     if (action->property(kDestructive).toBool())
@@ -97,9 +103,12 @@ void CardMenu::paintEvent(QPaintEvent *)
             p.setBrush(ThemePalette::tint(AppColors::appBrandColor, dark ? 60 : 36));
             p.drawRoundedRect(QRectF(row).adjusted(2, 1, -2, -1), 8, 8);
         }
-        const QColor color = itemColor(action);
+        const QColor color = action->isEnabled() ? itemColor(action) : ThemePalette::grey();
         const QRect icon(row.left() + 12, row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
-        action->icon().paint(&p, icon);
+        action->icon().paint(&p, icon, Qt::AlignCenter,
+                             action->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (const auto trailing = action->property(kTrailingIcon).value<QIcon>(); !trailing.isNull())
+            trailing.paint(&p, QRect(row.right() - kIconSize - 6, icon.top(), kIconSize, kIconSize));
         p.setPen(color);
         p.setFont(font());
         p.drawText(row.adjusted(icon.right() - row.left() + 12, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,

@@ -22,6 +22,10 @@ public:
     QAction *addItem(const QString &text, const std::function<QIcon(const QColor &)> &icon,
                      std::function<void()> onChosen, bool destructive = false);
 
+    // A small icon at the item's right end (a hint why a disabled item cannot be chosen). A disabled
+    // item is drawn grey.
+    static void setTrailingIcon(QAction *action, const QIcon &icon);
+
     // Opens the menu (deleted when it closes) at the place popupPosition() picks within the
     // parent's window.
     void popupAt(const QPoint &globalPos);

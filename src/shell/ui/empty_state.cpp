@@ -4,11 +4,18 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 EmptyState::EmptyState(BookTheme::Icon icon, const QString &title, const QString &hint, QWidget *parent)
-    : QWidget(parent), m_iconShape(icon), m_icon(new QLabel(this)), m_title(new QLabel(title, this)),
-      m_hint(new QLabel(hint, this))
+    : EmptyState([icon](const QColor &color, int size) { return BookTheme::pixmap(icon, color, size); },
+                 title, hint, parent)
+{
+}
+
+EmptyState::EmptyState(IconPainter icon, const QString &title, const QString &hint, QWidget *parent)
+    : QWidget(parent), m_iconPainter(std::move(icon)), m_icon(new QLabel(this)),
+      m_title(new QLabel(title, this)), m_hint(new QLabel(hint, this))
 {
     setObjectName(QStringLiteral("emptyState"));
     auto *layout = new QVBoxLayout(this);
@@ -35,9 +42,15 @@ void EmptyState::setTitle(const QString &title)
     m_title->setText(title);
 }
 
+void EmptyState::addButton(QPushButton *button)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
+}
+
 void EmptyState::restyle()
 {
-    m_icon->setPixmap(BookTheme::pixmap(m_iconShape, BookTheme::grey(), 64));
+    m_icon->setPixmap(m_iconPainter(BookTheme::grey(), 64));
     m_title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;color:%1;")
                                .arg(BookTheme::rgba(BookTheme::textColor(this))));
     m_hint->setStyleSheet(QStringLiteral("font-size:14px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));

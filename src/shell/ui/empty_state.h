@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 namespace BookTheme {
 enum class Icon;
 }
@@ -16,10 +19,16 @@ class EmptyState : public QWidget
 public:
     EmptyState(BookTheme::Icon icon, const QString &title, const QString &hint = QString(),
                QWidget *parent = nullptr);
+    // For a shape that a book draws itself: `icon` answers it in the colour and size asked for.
+    using IconPainter = std::function<QPixmap(const QColor &color, int size)>;
+    EmptyState(IconPainter icon, const QString &title, const QString &hint = QString(),
+               QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *hintLabel() const { return m_hint; }
     void setTitle(const QString &title);
+    // A button under the texts ("Add Product"); the empty state takes it.
+    void addButton(QPushButton *button);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -27,7 +36,7 @@ protected:
 private:
     void restyle();
 
-    BookTheme::Icon m_iconShape;
+    IconPainter m_iconPainter;
     QLabel *m_icon;
     QLabel *m_title;
     QLabel *m_hint;

@@ -1,0 +1,263 @@
+#include "trade/ui/add_party_screen.h"
+
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/schema.h"
+#include "shell/ui/title_bar.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/trade_style.h"
+#include "trade/ui/trade_widgets.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("customer");
+const QString kSupplier = QStringLiteral("supplier");
+
+int nameLimit()
+{
+    return schemaTable(QStringLiteral("parties")).column(QStringLiteral("name")).maxLength;
+}
+
+std::optional<QString> noneWhenEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QColor typeColour(const QString &type)
+{
+    return type == kCustomer ? TradeStyle::brand() : TradeStyle::orange();
+}
+
+// The address field: grows with its lines.
+class AddressEdit : public QPlainTextEdit
+{
+public:
+    AddressEdit()
+    {
+        setTabChangesFocus(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override
+    {
+        const int lines = qMax(2, document()->lineCount());
+        return QSize(200, fontMetrics().lineSpacing() * lines + 22);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+AddPartyScreen *AddPartyScreen::fromRouteArguments(const QVariantMap &arguments)
+{
+    const QString type = arguments.value(QStringLiteral("type"), kCustomer).toString();
+    std::optional<Party> party;
+    if (arguments.contains(QStringLiteral("partyId"))) {
+        const qint64 id = arguments.value(QStringLiteral("partyId")).toLongLong();
+        auto *controller = ControllerRegistry::instance().find<PurchaseSalesController>();
+        for (const auto *list : {&controller->customers(), &controller->suppliers()})
+            for (const Party &candidate : *list)
+                if (candidate.id == id)
+                    party = candidate;
+    }
+    return new AddPartyScreen(type, party);
+}
+
+AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
+      m_party(std::move(party)), m_type(m_party ? m_party->type : type)
+{
+    setObjectName(QStringLiteral("AddPartyScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_titleBar = new TitleBar(title());
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    connect(m_save, &QPushButton::clicked, this, &AddPartyScreen::save);
+    m_titleBar->addAction(m_save);
+    outer->addWidget(m_titleBar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 16, 18, 18);
+    column->setSpacing(6);
+
+    m_typeBox = new QFrame;
+    m_typeBox->setObjectName(QStringLiteral("typeBox"));
+    auto *typeRow = new QHBoxLayout(m_typeBox);
+    typeRow->setContentsMargins(10, 10, 10, 10);
+    typeRow->setSpacing(10);
+    if (!isEditing()) {
+        for (const QString &choice : {kCustomer, kSupplier}) {
+            auto *button = new QPushButton(choice == kCustomer ? QStringLiteral("Customer")
+                                                               : QStringLiteral("Supplier"));
+            button->setObjectName(choice + QStringLiteral("Choice"));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setIconSize(QSize(20, 20));
+            connect(button, &QPushButton::clicked, this, [this, choice] { setType(choice); });
+            typeRow->addWidget(button, 1);
+            (choice == kCustomer ? m_customerChoice : m_supplierChoice) = button;
+        }
+    } else {
+        m_typeLabel = new QLabel;
+        m_typeLabel->setObjectName(QStringLiteral("typeLabel"));
+        typeRow->addWidget(m_typeLabel, 1);
+    }
+    column->addWidget(m_typeBox);
+    column->addSpacing(6);
+
+    const auto makeField = [&](const QString &name, const QString &label, const QString &hint) {
+        auto *field = new QLineEdit;
+        field->setObjectName(name);
+        field->setPlaceholderText(hint);
+        m_errors.insert(field, fieldError());
+        column->addWidget(fieldLabel(label));
+        column->addWidget(field);
+        column->addWidget(m_errors.value(field));
+        return field;
+    };
+    m_name = makeField(QStringLiteral("nameField"), QStringLiteral("Name"), QStringLiteral("Enter name"));
+    m_phone = makeField(QStringLiteral("phoneField"), QStringLiteral("Phone Number"),
+                        QStringLiteral("Enter phone number"));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_email = makeField(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("Enter email"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    column->addWidget(fieldLabel(QStringLiteral("Address")));
+    m_address = new AddressEdit;
+    m_address->setObjectName(QStringLiteral("addressField"));
+    m_address->setPlaceholderText(QStringLiteral("Enter address"));
+    column->addWidget(m_address);
+    column->addSpacing(6);
+    m_image = makeField(QStringLiteral("imageField"), QStringLiteral("Image URL (Optional)"),
+                        QStringLiteral("https://example.com/photo.jpg"));
+    m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    m_preview = new ImagePreview(m_image, typeColour(m_type));
+    column->addWidget(m_preview);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    if (m_party) {
+        m_name->setText(m_party->name);
+        m_phone->setText(m_party->phoneNumber.value_or(QString()));
+        m_email->setText(m_party->email.value_or(QString()));
+        m_address->setPlainText(m_party->address.value_or(QString()));
+        m_image->setText(m_party->imageUrl.value_or(QString()));
+        m_preview->follow();
+    }
+    restyle();
+}
+
+QString AddPartyScreen::title() const
+{
+    return (isEditing() ? QStringLiteral("Edit ") : QStringLiteral("New ")) +
+           (m_type == kCustomer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
+}
+
+void AddPartyScreen::setType(const QString &type)
+{
+    if (isEditing() || type == m_type)
+        return;
+    m_type = type;
+    restyle();
+}
+
+QPushButton *AddPartyScreen::typeButton(const QString &type) const
+{
+    return type == kCustomer ? m_customerChoice : m_supplierChoice;
+}
+
+QString AddPartyScreen::errorOf(const QLineEdit *field) const
+{
+    const QLabel *error = m_errors.value(field);
+    return error && !error->isHidden() ? error->text() : QString();
+}
+
+void AddPartyScreen::restyle()
+{
+    const QColor colour = typeColour(m_type);
+    m_titleBar->setTitle(title());
+    m_save->setStyleSheet(TradeStyle::filledButton(colour));
+    m_typeBox->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("typeBox"), colour));
+    const QString fields = TradeStyle::lineEdit(this, colour);
+    for (QWidget *field :
+         {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone), static_cast<QWidget *>(m_email),
+          static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
+        field->setStyleSheet(fields);
+    m_preview->setAccent(colour);
+    if (m_typeLabel) {
+        m_typeLabel->setText(m_type == kCustomer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
+        m_typeLabel->setStyleSheet(
+            QStringLiteral("color:%1;font-weight:bold;font-size:16px;").arg(TradeStyle::rgba(colour)));
+        return;
+    }
+    for (QPushButton *button : {m_customerChoice, m_supplierChoice}) {
+        const bool customer = button == m_customerChoice;
+        const bool chosen = (customer ? kCustomer : kSupplier) == m_type;
+        // The customer choice is marked in blue, the supplier choice in orange.
+        const QColor mark = customer ? TradeStyle::blue() : TradeStyle::orange();
+        button->setIcon(TradeStyle::icon(customer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier,
+                                         chosen ? QColor(Qt::white) : mark, 20));
+        button->setStyleSheet(
+            chosen
+                ? TradeStyle::filledButton(mark)
+                : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:10px;"
+                                 "color:%2;padding:8px 16px;font-weight:600;}")
+                      .arg(TradeStyle::rgba(TradeStyle::tint(mark, 160)), TradeStyle::rgba(mark)));
+    }
+}
+
+bool AddPartyScreen::validate()
+{
+    bool valid = true;
+    const auto check = [&](QLineEdit *field, const QString &message) {
+        showFieldError(m_errors.value(field), message);
+        valid = valid && message.isEmpty();
+    };
+    const QString name = m_name->text();
+    check(m_name, name.isEmpty() ? QStringLiteral("Name is required")
+                  : name.size() > nameLimit()
+                      ? QStringLiteral("Name can be at most %1 characters").arg(nameLimit())
+                      : QString());
+    const QString email = m_email->text();
+    check(m_email, !email.isEmpty() && !email.contains(QLatin1Char('@')) ? QStringLiteral("Invalid email")
+                                                                         : QString());
+    return valid;
+}
+
+void AddPartyScreen::save()
+{
+    if (m_saved || !validate())
+        return;
+    m_saved = true;
+    PartyFields fields;
+    fields.name = m_name->text();
+    fields.type = m_type;
+    fields.phoneNumber = noneWhenEmpty(m_phone->text());
+    fields.email = noneWhenEmpty(m_email->text());
+    fields.address = noneWhenEmpty(m_address->toPlainText());
+    fields.imageUrl = noneWhenEmpty(m_image->text());
+    const std::optional<qint64> id = m_party ? std::optional<qint64>(m_party->id) : std::nullopt;
+    PurchaseSalesController *controller = m_controller;
+    Ports::navigator().back();
+    if (id)
+        controller->updateParty(*id, fields);
+    else
+        controller->addParty(fields);
+}

@@ -1,0 +1,219 @@
+#include "trade/ui/ledger_person_selector.h"
+
+#include "core/controller_registry.h"
+#include "ledger/ledger_controller.h"
+#include "shell/ui/page_lifetime.h"
+#include "trade/trade_text.h"
+#include "trade/ui/trade_style.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QtMath>
+
+int PersonChipModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PersonChipModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const PersonWithBalance &person = personAt(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return TradeText::chipName(person.person.name);
+    case Qt::AccessibleTextRole:
+        return person.person.name;
+    case BadgeRole:
+        return TradeText::balanceBadge(person.balance());
+    case BalanceRole:
+        return person.balance();
+    case ChosenRole:
+        return m_selected == person.person.id;
+    default:
+        return {};
+    }
+}
+
+void PersonChipModel::setPersons(const QList<PersonWithBalance> &persons)
+{
+    m_persons = persons;
+    refilter();
+}
+
+void PersonChipModel::setQuery(const QString &query)
+{
+    m_query = query;
+    refilter();
+}
+
+void PersonChipModel::setSelectedPersonId(std::optional<qint64> id)
+{
+    if (m_selected == id)
+        return;
+    m_selected = id;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {ChosenRole});
+}
+
+void PersonChipModel::refilter()
+{
+    beginResetModel();
+    m_rows.clear();
+    const QString query = m_query.toLower();
+    for (int i = 0; i < m_persons.size(); ++i)
+        if (query.isEmpty() || m_persons.at(i).person.name.toLower().contains(query))
+            m_rows.append(i);
+    endResetModel();
+}
+
+namespace {
+
+constexpr int kChipHeight = 36;
+
+class ChipDelegate : public QStyledItemDelegate
+{
+public:
+    ChipDelegate(const QColor &accent, QObject *parent) : QStyledItemDelegate(parent), m_accent(accent) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QFont semibold = option.font;
+        semibold.setWeight(QFont::DemiBold);
+        const qreal name = QFontMetricsF(semibold).horizontalAdvance(index.data().toString());
+        const QString badge = index.data(PersonChipModel::BadgeRole).toString();
+        const qreal badgeWidth =
+            badge.isEmpty()
+                ? 0
+                : QFontMetricsF(TradeStyle::scaledFont(option.font, 0.78)).horizontalAdvance(badge) + 18;
+        return QSize(qCeil(6 + 24 + 6 + name + badgeWidth + 12) + 8, kChipHeight + 4);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget *view = option.widget;
+        const bool chosen = index.data(PersonChipModel::ChosenRole).toBool();
+        const double balance = index.data(PersonChipModel::BalanceRole).toDouble();
+        const QString badge = index.data(PersonChipModel::BadgeRole).toString();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF chip = QRectF(option.rect).adjusted(0.5, 2.5, -8.5, -2.5);
+        QPainterPath path;
+        path.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+        if (chosen) {
+            painter->fillPath(path, m_accent);
+        } else {
+            painter->fillPath(path, TradeStyle::cardBackground(view));
+            painter->setPen(QPen(TradeStyle::tint(TradeStyle::grey(), 150), 1));
+            painter->drawPath(path);
+        }
+        const QRectF avatar(chip.left() + 5, chip.center().y() - 12, 24, 24);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(chosen ? TradeStyle::tint(Qt::white, 60) : TradeStyle::tint(m_accent, 45));
+        painter->drawEllipse(avatar);
+        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Person, avatar.adjusted(4, 4, -4, -4),
+                              chosen ? QColor(Qt::white) : m_accent);
+        QFont font = option.font;
+        if (chosen)
+            font.setWeight(QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(
+            chosen ? QColor(Qt::white)
+                   : (TradeStyle::isDark(view) ? TradeStyle::textColor(view) : QColor(0x42, 0x42, 0x42)));
+        const qreal x = avatar.right() + 6;
+        const qreal nameWidth = QFontMetricsF(font).horizontalAdvance(index.data().toString());
+        painter->drawText(QRectF(x, chip.top(), nameWidth + 2, chip.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+        if (!badge.isEmpty()) {
+            QColor ground, text;
+            if (chosen) {
+                ground = TradeStyle::tint(Qt::white, 70);
+                text = Qt::white;
+            } else if (balance > 0) {
+                ground = TradeStyle::tint(TradeStyle::red(), 40);
+                text = TradeStyle::red();
+            } else {
+                ground = TradeStyle::tint(TradeStyle::brand(), 40);
+                text = TradeStyle::brand();
+            }
+            TradeStyle::paintBadge(*painter, badge, x + nameWidth + 8, chip.center().y(), ground, text);
+        }
+        painter->restore();
+    }
+
+private:
+    QColor m_accent;
+};
+
+} // namespace
+
+LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *parent)
+    : QWidget(parent), m_accent(accentColor), m_model(new PersonChipModel(this))
+{
+    setObjectName(QStringLiteral("LedgerPersonSelector"));
+    auto &registry = ControllerRegistry::instance();
+    m_ownsLedger = !registry.isRegistered<LedgerController>();
+    // Registered for as long as the strip lives when nobody else keeps one.
+    m_ledger = registry.put<LedgerController>(false, this);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("personSearch"));
+    m_search->setFixedWidth(160);
+    m_search->setPlaceholderText(QStringLiteral("Search Person"));
+    m_search->setStyleSheet(TradeStyle::lineEdit(this, accentColor) +
+                            QStringLiteral("QLineEdit{font-size:12px;}"));
+    connect(m_search, &QLineEdit::textChanged, m_model, &PersonChipModel::setQuery);
+    row->addWidget(m_search);
+    m_chips = new QListView;
+    m_chips->setObjectName(QStringLiteral("personChips"));
+    m_chips->setFlow(QListView::LeftToRight);
+    m_chips->setWrapping(false);
+    m_chips->setFrameShape(QFrame::NoFrame);
+    m_chips->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chips->setSelectionMode(QAbstractItemView::NoSelection);
+    m_chips->setFocusPolicy(Qt::NoFocus);
+    m_chips->setFixedHeight(kChipHeight + 4 + 10);
+    m_chips->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_chips->setModel(m_model);
+    m_chips->setItemDelegate(new ChipDelegate(accentColor, m_chips));
+    connect(m_chips, &QListView::clicked, this, [this](const QModelIndex &index) { tapChip(index.row()); });
+    row->addWidget(m_chips, 1);
+
+    connect(m_ledger, &LedgerController::personsChanged, this, &LedgerPersonSelector::refresh);
+    connect(m_ledger, &LedgerController::isLoadingChanged, this, &LedgerPersonSelector::refresh);
+    refresh();
+}
+
+LedgerPersonSelector::~LedgerPersonSelector()
+{
+    PageLifetime::disconnectFrom(this, {m_ledger.data()});
+}
+
+void LedgerPersonSelector::setSelectedPersonId(std::optional<qint64> id)
+{
+    m_selected = id;
+    m_model->setSelectedPersonId(id);
+}
+
+void LedgerPersonSelector::tapChip(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const qint64 id = m_model->personAt(row).person.id;
+    emit personSelected(m_selected == id ? std::nullopt : std::optional<qint64>(id));
+}
+
+void LedgerPersonSelector::refresh()
+{
+    m_model->setPersons(m_ledger->persons());
+    setVisible(!m_ledger->isLoading() && !m_ledger->persons().isEmpty());
+}

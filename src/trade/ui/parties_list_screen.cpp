@@ -1,0 +1,184 @@
+#include "trade/ui/parties_list_screen.h"
+
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "core/ports.h"
+#include "ledger/remote_image_loader.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/title_bar.h"
+#include "trade/parties_list_controller.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/party_list_model.h"
+#include "trade/ui/trade_style.h"
+#include "trade/ui/trade_widgets.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+PartiesListScreen::PartiesListScreen(QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
+      m_tabsController(ControllerRegistry::instance().put<PartiesListController>())
+{
+    setObjectName(QStringLiteral("PartiesListScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *titleBar = new TitleBar(QStringLiteral("Parties"));
+    m_add = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, TradeStyle::brand(), 18),
+                            QStringLiteral("Add"));
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(TradeStyle::textButton(TradeStyle::brand()));
+    connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
+    titleBar->addAction(m_add);
+    outer->addWidget(titleBar);
+
+    m_tabBar = new QTabBar;
+    m_tabBar->setObjectName(QStringLiteral("partyTabs"));
+    m_tabBar->setExpanding(true);
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setIconSize(QSize(20, 20));
+    outer->addWidget(m_tabBar);
+
+    m_pages = new QStackedWidget;
+    for (const PartyTabItem &tab : m_tabsController->tabs()) {
+        m_tabBar->addTab(tab.label);
+        auto *tabPage = new QStackedWidget;
+        const bool customers = tab.type == QLatin1String("customer");
+        auto *empty = tradeEmptyState(
+            int(customers ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier),
+            QStringLiteral("No ") + (customers ? QStringLiteral("customers") : QStringLiteral("suppliers")) +
+                QStringLiteral(" yet"));
+        const QString type = tab.type;
+        connect(addEmptyStateButton(
+                    empty, customers ? QStringLiteral("Add Customer") : QStringLiteral("Add Supplier"),
+                    tab.color),
+                &QPushButton::clicked, this, [type] { openForm(type); });
+        tabPage->addWidget(empty);
+        auto *list = new QListView;
+        list->setObjectName(tab.type + QStringLiteral("List"));
+        list->setFrameShape(QFrame::NoFrame);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+        auto *model = new PartyListModel(m_controller, tab.type, this);
+        list->setModel(model);
+        list->setItemDelegate(new PartyRowDelegate(tab.color, list));
+        auto *gestures = new RowGestures(list);
+        const auto openMenu = [this, list, model](const QModelIndex &index, const QPoint &globalPos) {
+            static_cast<CardMenu *>(partyMenu(model->partyAt(index.row())))->popupAt(globalPos);
+            Q_UNUSED(list);
+        };
+        connect(gestures, &RowGestures::menuRequested, this, openMenu);
+        // A tap on the row does nothing; a tap on its menu button opens the menu.
+        connect(gestures, &RowGestures::tapped, this, [list, openMenu](const QModelIndex &index) {
+            const QPoint pointer = list->viewport()->mapFromGlobal(QCursor::pos());
+            const QRect button = PartyRowDelegate::menuButtonRect(list->visualRect(index));
+            if (button.contains(pointer))
+                openMenu(index, list->viewport()->mapToGlobal(button.bottomLeft()));
+        });
+        tabPage->addWidget(list);
+        m_pages->addWidget(tabPage);
+        m_models.append(model);
+        m_lists.append(list);
+        m_empties.append(empty);
+        m_tabPages.append(tabPage);
+        const int index = int(m_models.size()) - 1;
+        connect(model, &QAbstractItemModel::modelReset, this, [this, index] { refresh(index); });
+        refresh(index);
+    }
+    outer->addWidget(m_pages, 1);
+
+    m_tabBar->setCurrentIndex(m_tabsController->selectedTabIndex());
+    m_pages->setCurrentIndex(m_tabsController->selectedTabIndex());
+    // The lists change only by choosing a tab; the controller learns the tab once the change is done.
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        m_tabsController->setSelectedTabIndex(index);
+        restyleTabs();
+    });
+    connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this, [this] {
+        for (QListView *list : m_lists)
+            list->viewport()->update();
+    });
+    restyleTabs();
+}
+
+PartiesListScreen::~PartiesListScreen()
+{
+    PageLifetime::disconnectFrom(this, {&RemoteImageLoader::instance()});
+    for (PartyListModel *model : m_models)
+        PageLifetime::disconnectFrom(model, {m_controller.data()});
+}
+
+void PartiesListScreen::refresh(int tab)
+{
+    m_tabPages.at(tab)->setCurrentIndex(m_models.at(tab)->rowCount() == 0 ? 0 : 1);
+}
+
+void PartiesListScreen::restyleTabs()
+{
+    const int current = m_tabBar->currentIndex();
+    const auto &tabs = m_tabsController->tabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        const bool chosen = i == current;
+        const auto icon = TradeStyle::Icon(chosen ? tabs[i].activeIcon : tabs[i].inactiveIcon);
+        const TradeStyle::Icon shape = icon == TradeStyle::Icon(PartiesListController::CustomerFilled)
+                                           ? TradeStyle::Icon::Customer
+                                       : icon == TradeStyle::Icon(PartiesListController::CustomerOutline)
+                                           ? TradeStyle::Icon::CustomerOutline
+                                       : icon == TradeStyle::Icon(PartiesListController::SupplierFilled)
+                                           ? TradeStyle::Icon::Supplier
+                                           : TradeStyle::Icon::SupplierOutline;
+        m_tabBar->setTabIcon(i, TradeStyle::icon(shape, chosen ? tabs[i].color : TradeStyle::grey(), 20));
+        m_tabBar->setTabTextColor(i, chosen ? tabs[i].color : TradeStyle::grey());
+    }
+    const QColor colour = tabs.at(current).color;
+    m_tabBar->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 12px;border:none;border-bottom:2px solid "
+                       "transparent;background:transparent;font-weight:normal;color:%2;}"
+                       "QTabBar::tab:selected{border-bottom:3px solid %1;font-weight:600;color:%1;}")
+            .arg(TradeStyle::rgba(colour), TradeStyle::rgba(TradeStyle::grey())));
+}
+
+void PartiesListScreen::openForm(const QString &type, const std::optional<Party> &party)
+{
+    QVariantMap arguments{{QStringLiteral("type"), type}};
+    if (party)
+        arguments.insert(QStringLiteral("partyId"), party->id);
+    Ports::navigator().toNamed(QStringLiteral("/add-party"), arguments);
+}
+
+QMenu *PartiesListScreen::partyMenu(const Party &party)
+{
+    auto *menu = new CardMenu(this);
+    const QColor tabColour =
+        m_tabsController->tabs().at(party.type == QLatin1String("customer") ? 0 : 1).color;
+    menu->addItem(
+        QStringLiteral("Edit"),
+        [tabColour](const QColor &) { return TradeStyle::icon(TradeStyle::Icon::Edit, tabColour, 18); },
+        [party] { openForm(party.type, party); });
+    menu->addItem(
+        QStringLiteral("Delete"),
+        [](const QColor &colour) { return TradeStyle::icon(TradeStyle::Icon::Delete, colour, 18); },
+        [this, party] { confirmDelete(party); }, true);
+    return menu;
+}
+
+void PartiesListScreen::confirmDelete(const Party &party)
+{
+    const qint64 id = party.id;
+    const QString type = party.type;
+    DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete Party"),
+        QStringLiteral("Are you sure you want to delete ") + party.name + QLatin1Char('?'),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), TradeStyle::red(), QStringLiteral("delete"),
+        TradeStyle::red(), [this, id, type] { m_controller->deleteParty(id, type); });
+}

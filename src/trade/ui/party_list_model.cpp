@@ -1,0 +1,141 @@
+#include "trade/ui/party_list_model.h"
+
+#include "ledger/remote_image_loader.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/trade_style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+PartyListModel::PartyListModel(PurchaseSalesController *controller, const QString &type, QObject *parent)
+    : QAbstractListModel(parent), m_controller(controller), m_type(type)
+{
+    connect(controller,
+            type == QLatin1String("customer") ? &PurchaseSalesController::customersChanged
+                                              : &PurchaseSalesController::suppliersChanged,
+            this, &PartyListModel::reload);
+    reload();
+}
+
+int PartyListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PartyListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_rows.at(index.row()).name;
+    return {};
+}
+
+void PartyListModel::reload()
+{
+    beginResetModel();
+    m_rows = m_type == QLatin1String("customer") ? m_controller->customers() : m_controller->suppliers();
+    endResetModel();
+}
+
+PartyRowDelegate::PartyRowDelegate(const QColor &color, QObject *parent)
+    : QStyledItemDelegate(parent), m_color(color)
+{
+}
+
+QRect PartyRowDelegate::menuButtonRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - 12 - 44, rowRect.center().y() - 18, 36, 36);
+}
+
+QSize PartyRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const Party &party = static_cast<const PartyListModel *>(index.model())->partyAt(index.row());
+    const bool contact = party.phoneNumber || party.email;
+    return QSize(200, qMax(70, 28 + option.fontMetrics.height() * (contact ? 2 : 1) + 8));
+}
+
+void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    const auto *model = static_cast<const PartyListModel *>(index.model());
+    const Party &party = model->partyAt(index.row());
+    const QWidget *view = option.widget;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter->fillPath(path, TradeStyle::cardBackground(view));
+    painter->fillPath(path, TradeStyle::tint(m_color, 20));
+    painter->setPen(QPen(TradeStyle::tint(m_color, 60), 1));
+    painter->drawPath(path);
+
+    const QRectF avatar(card.left() + 12, card.center().y() - 22, 44, 44);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(TradeStyle::tint(m_color, 45));
+    painter->drawEllipse(avatar);
+    const bool customer = model->type() == QLatin1String("customer");
+    auto &images = RemoteImageLoader::instance();
+    const QString address = party.imageUrl.value_or(QString()).trimmed();
+    bool drawn = false;
+    if (!address.isEmpty()) {
+        images.request(address);
+        if (images.state(address) == RemoteImageLoader::State::Loaded) {
+            QPainterPath round;
+            round.addEllipse(avatar);
+            painter->save();
+            painter->setClipPath(round);
+            const qreal ratio = painter->device()->devicePixelRatioF();
+            const QImage image = images.image(address).scaled(
+                avatar.size().toSize() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            painter->drawImage(avatar, image,
+                               QRectF((image.width() - avatar.width() * ratio) / 2,
+                                      (image.height() - avatar.height() * ratio) / 2, avatar.width() * ratio,
+                                      avatar.height() * ratio));
+            painter->restore();
+            drawn = true;
+        }
+    }
+    if (!drawn)
+        TradeStyle::paintIcon(*painter, customer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier,
+                              avatar.adjusted(10, 10, -10, -10), m_color);
+
+    const QRect menu = menuButtonRect(option.rect);
+    TradeStyle::paintIcon(*painter, TradeStyle::Icon::More, QRectF(menu).adjusted(8, 8, -8, -8),
+                          TradeStyle::mutedText(view));
+
+    const qreal x = avatar.right() + 12;
+    const qreal width = menu.left() - 6 - x;
+    const QFont base = option.font;
+    const QFontMetricsF metrics(base);
+    const qreal line = metrics.height();
+    const bool contact = party.phoneNumber || party.email;
+    qreal y = card.center().y() - line * (contact ? 2 : 1) / 2;
+    QFont bold = base;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(TradeStyle::textColor(view));
+    painter->drawText(QRectF(x, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetricsF(bold).elidedText(party.name, Qt::ElideRight, width));
+    y += line + 2;
+    painter->setFont(base);
+    painter->setPen(TradeStyle::mutedText(view));
+    qreal cx = x;
+    const qreal iconSize = line - 2;
+    const auto addPart = [&](TradeStyle::Icon icon, const QString &text) {
+        if (cx >= x + width - iconSize)
+            return;
+        TradeStyle::paintIcon(*painter, icon, QRectF(cx, y + 1, iconSize, iconSize),
+                              TradeStyle::mutedText(view));
+        cx += iconSize + 4;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, x + width - cx);
+        painter->drawText(QRectF(cx, y, x + width - cx, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        cx += metrics.horizontalAdvance(shown) + 12;
+    };
+    if (party.phoneNumber)
+        addPart(TradeStyle::Icon::Phone, *party.phoneNumber);
+    if (party.email)
+        addPart(TradeStyle::Icon::Mail, *party.email);
+    painter->restore();
+}

@@ -1,0 +1,150 @@
+#include "trade/ui/product_list_model.h"
+
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_text.h"
+#include "trade/ui/trade_style.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+ProductListModel::ProductListModel(PurchaseSalesController *controller, bool lowOnly, QObject *parent)
+    : QAbstractListModel(parent), m_controller(controller), m_lowOnly(lowOnly)
+{
+    connect(controller, &PurchaseSalesController::productsChanged, this, &ProductListModel::reload);
+    reload();
+}
+
+int ProductListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_rows.at(index.row()).name;
+    return {};
+}
+
+void ProductListModel::reload()
+{
+    beginResetModel();
+    if (!m_lowOnly) {
+        m_rows = m_controller->products();
+    } else {
+        m_rows.clear();
+        for (const Product &product : m_controller->products())
+            if (TradeText::isLowStock(product))
+                m_rows.append(product);
+    }
+    endResetModel();
+}
+
+ProductRowDelegate::ProductRowDelegate(bool lowStockRow, QObject *parent)
+    : QStyledItemDelegate(parent), m_lowStockRow(lowStockRow)
+{
+}
+
+QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const ProductListModel *>(index.model());
+    const bool hasSku = !m_lowStockRow && model->productAt(index.row()).sku.has_value();
+    const int line = option.fontMetrics.height();
+    return QSize(200, 30 + line * (hasSku ? 3 : 2) + 8);
+}
+
+void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const auto *model = static_cast<const ProductListModel *>(index.model());
+    const Product &product = model->productAt(index.row());
+    const QWidget *view = option.widget;
+    const bool low = TradeText::isLowStock(product);
+    const QColor accent = low || m_lowStockRow ? TradeStyle::red() : TradeStyle::blue();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter->fillPath(path, TradeStyle::cardBackground(view));
+    painter->fillPath(path, TradeStyle::tint(accent, low ? 30 : 18));
+    painter->setPen(QPen(TradeStyle::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
+    painter->drawPath(path);
+
+    const QFont base = option.font;
+    const QFontMetricsF metrics(base);
+    const qreal line = metrics.height();
+    qreal x = card.left() + 14;
+    if (m_lowStockRow) {
+        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Warning, QRectF(x, card.center().y() - 13, 26, 26),
+                              TradeStyle::red());
+        x += 38;
+    } else {
+        const QRectF avatar(x, card.center().y() - 20, 40, 40);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(TradeStyle::tint(accent, 45));
+        painter->drawEllipse(avatar);
+        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Product, avatar.adjusted(9, 9, -9, -9), accent);
+        x += 52;
+    }
+
+    // Right column first, so the name knows how much room is left.
+    QFont bold = base;
+    bold.setBold(true);
+    qreal right = card.right() - 14;
+    const QString stock =
+        QStringLiteral("Stock: ") + TradeText::whole(product.currentStock) + QLatin1Char(' ') + product.unit;
+    if (m_lowStockRow) {
+        right -= TradeStyle::paintBadge(*painter, QStringLiteral("Low Stock"), right, card.center().y(),
+                                        TradeStyle::red(), Qt::white, true) +
+                 10;
+    } else {
+        const QString price = TradeText::whole(product.sellingPrice) + QStringLiteral("/-");
+        const QString cost =
+            QStringLiteral("Cost: ") + TradeText::whole(product.purchasePrice) + QStringLiteral("/-");
+        const qreal width =
+            qMax(QFontMetricsF(bold).horizontalAdvance(price), metrics.horizontalAdvance(cost));
+        painter->setFont(bold);
+        painter->setPen(TradeStyle::textColor(view));
+        painter->drawText(QRectF(right - width, card.center().y() - line, width, line), Qt::AlignRight,
+                          price);
+        painter->setFont(base);
+        painter->setPen(TradeStyle::mutedText(view));
+        painter->drawText(QRectF(right - width, card.center().y() + 1, width, line), Qt::AlignRight, cost);
+        right -= width + 12;
+    }
+
+    const bool hasSku = !m_lowStockRow && product.sku.has_value();
+    const qreal textHeight = line * (hasSku ? 3 : 2);
+    qreal y = card.center().y() - textHeight / 2;
+    painter->setFont(bold);
+    painter->setPen(TradeStyle::textColor(view));
+    const QFontMetricsF boldMetrics(bold);
+    const qreal badgeRoom = low && !m_lowStockRow ? 44 : 0;
+    const QString name =
+        boldMetrics.elidedText(product.name, Qt::ElideRight, qMax(20.0, right - x - badgeRoom));
+    painter->drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (badgeRoom > 0)
+        TradeStyle::paintBadge(*painter, QStringLiteral("LOW"), x + boldMetrics.horizontalAdvance(name) + 6,
+                               y + line / 2, TradeStyle::red());
+    y += line;
+    painter->setFont(base);
+    if (hasSku) {
+        painter->setPen(TradeStyle::mutedText(view));
+        painter->drawText(
+            QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(QStringLiteral("SKU: ") + *product.sku, Qt::ElideRight, right - x));
+        y += line;
+    }
+    QFont stockFont = base;
+    if (low || m_lowStockRow)
+        stockFont.setWeight(QFont::DemiBold);
+    painter->setFont(stockFont);
+    painter->setPen(low || m_lowStockRow ? TradeStyle::red() : TradeStyle::mutedText(view));
+    painter->drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetricsF(stockFont).elidedText(stock, Qt::ElideRight, right - x));
+    painter->restore();
+}

@@ -1,0 +1,212 @@
+#include "trade/ui/products_list_screen.h"
+
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "shell/ui/card_menu.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/overlay_dialog.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/title_bar.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_text.h"
+#include "trade/ui/product_list_model.h"
+#include "trade/ui/trade_style.h"
+#include "trade/ui/trade_widgets.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ProductsListScreen::ProductsListScreen(QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>())
+{
+    setObjectName(QStringLiteral("ProductsListScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_titleBar = new TitleBar(QStringLiteral("Products"));
+    m_add = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, TradeStyle::brand(), 18),
+                            QStringLiteral("Add"));
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(TradeStyle::textButton(TradeStyle::brand()));
+    connect(m_add, &QPushButton::clicked, this, [] { openForm(); });
+    m_titleBar->addAction(m_add);
+    outer->addWidget(m_titleBar);
+
+    m_pages = new QStackedWidget;
+    m_empty = tradeEmptyState(int(TradeStyle::Icon::Product), QStringLiteral("No products yet"));
+    connect(addEmptyStateButton(m_empty, QStringLiteral("Add Product"), TradeStyle::brand()),
+            &QPushButton::clicked, this, [] { openForm(); });
+    m_pages->addWidget(m_empty);
+
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("productsList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_model = new ProductListModel(m_controller, false, this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ProductRowDelegate(false, m_list));
+    auto *gestures = new RowGestures(m_list);
+    connect(gestures, &RowGestures::tapped, this,
+            [this](const QModelIndex &index) { showDetails(m_model->productAt(index.row())); });
+    connect(gestures, &RowGestures::menuRequested, this, [this](const QModelIndex &index, const QPoint &) {
+        // Anchored at the right end of the pressed row.
+        const QRect row = m_list->visualRect(index);
+        QMenu *menu = productMenu(m_model->productAt(index.row()));
+        static_cast<CardMenu *>(menu)->popupAt(m_list->viewport()->mapToGlobal(
+            QPoint(row.right() - menu->sizeHint().width() - 12, row.center().y())));
+    });
+    m_pages->addWidget(m_list);
+    outer->addWidget(m_pages, 1);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ProductsListScreen::refresh);
+    refresh();
+}
+
+ProductsListScreen::~ProductsListScreen()
+{
+    PageLifetime::disconnectFrom(m_model, {m_controller.data()});
+}
+
+void ProductsListScreen::refresh()
+{
+    m_pages->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+void ProductsListScreen::openForm(const std::optional<Product> &product)
+{
+    QVariantMap arguments;
+    if (product)
+        arguments.insert(QStringLiteral("productId"), product->id);
+    Ports::navigator().toNamed(QStringLiteral("/add-product"), arguments);
+}
+
+QMenu *ProductsListScreen::productMenu(const Product &product)
+{
+    auto *menu = new CardMenu(this);
+    const auto iconOf = [](TradeStyle::Icon shape) {
+        return [shape](const QColor &colour) { return TradeStyle::icon(shape, colour, 18); };
+    };
+    menu->addItem(QStringLiteral("Edit"), iconOf(TradeStyle::Icon::Edit), [product] { openForm(product); });
+    // Only an empty shelf may go: a product still in stock would leave its stock unaccounted for.
+    const bool deletable = product.currentStock == 0.0;
+    QAction *remove = menu->addItem(
+        QStringLiteral("Delete"), iconOf(TradeStyle::Icon::Delete),
+        [this, product] { confirmDelete(product); }, deletable);
+    remove->setObjectName(QStringLiteral("deleteAction"));
+    remove->setEnabled(deletable);
+    if (product.currentStock > 0) {
+        remove->setToolTip(QStringLiteral("Only a product with no stock can be deleted"));
+        CardMenu::setTrailingIcon(remove, TradeStyle::icon(TradeStyle::Icon::Info, TradeStyle::grey(), 16));
+    }
+    return menu;
+}
+
+void ProductsListScreen::confirmDelete(const Product &product)
+{
+    const auto answer = Ports::dialogs().confirm(
+        {QStringLiteral("Delete Product"),
+         QStringLiteral("Are you sure you want to delete \"") + product.name + QStringLiteral("\"?"),
+         QStringLiteral("Delete"), QStringLiteral("Cancel"), TradeStyle::red(), QString(), QColor()});
+    if (answer.value_or(false))
+        m_controller->deleteProduct(product.id);
+}
+
+QWidget *ProductsListScreen::showDetails(const Product &product)
+{
+    const bool low = TradeText::isLowStock(product);
+    const QColor accent = low ? TradeStyle::red() : TradeStyle::blue();
+    auto *dialog = new OverlayDialog(window());
+    dialog->setObjectName(QStringLiteral("productDetails"));
+    dialog->setCardWidth(360);
+    auto *content = dialog->contentLayout();
+
+    auto *header = new QFrame;
+    header->setObjectName(QStringLiteral("detailsHeader"));
+    header->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("detailsHeader"), accent));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 14, 14, 14);
+    auto *avatar = new QLabel;
+    avatar->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Product, accent, 36));
+    headerRow->addWidget(avatar);
+    auto *names = new QVBoxLayout;
+    auto *name = new QLabel(product.name);
+    name->setObjectName(QStringLiteral("detailsName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-size:19px;font-weight:bold;"));
+    names->addWidget(name);
+    if (product.sku) {
+        auto *sku = new QLabel(QStringLiteral("SKU: ") + *product.sku);
+        sku->setTextFormat(Qt::PlainText);
+        names->addWidget(sku);
+    }
+    if (low) {
+        auto *badge = new QLabel(QStringLiteral("LOW STOCK"));
+        badge->setObjectName(QStringLiteral("lowStockBadge"));
+        badge->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;font-size:11px;"
+                                            "border-radius:5px;padding:2px 6px;")
+                                 .arg(TradeStyle::rgba(TradeStyle::red())));
+        names->addWidget(badge, 0, Qt::AlignLeft);
+    }
+    headerRow->addLayout(names, 1);
+    content->addWidget(header);
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(6, 10, 6, 4);
+    grid->setVerticalSpacing(8);
+    int row = 0;
+    const auto addRow = [&](const QString &label, const QString &value, const QColor &colour = QColor()) {
+        auto *left = new QLabel(label);
+        left->setStyleSheet(QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::mutedText(dialog))));
+        auto *right = new QLabel(value);
+        right->setObjectName(label);
+        right->setTextFormat(Qt::PlainText);
+        right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        right->setStyleSheet(colour.isValid()
+                                 ? QStringLiteral("font-weight:bold;color:%1;").arg(TradeStyle::rgba(colour))
+                                 : QStringLiteral("font-weight:600;"));
+        grid->addWidget(left, row, 0);
+        grid->addWidget(right, row, 1);
+        ++row;
+    };
+    const QString unit = QLatin1Char(' ') + product.unit;
+    addRow(QStringLiteral("Current Stock"), TradeText::whole(product.currentStock) + unit);
+    addRow(QStringLiteral("Minimum Stock"), TradeText::whole(product.minimumStock) + unit);
+    addRow(QStringLiteral("Selling Price"), QStringLiteral("৳ ") + TradeText::whole(product.sellingPrice));
+    addRow(QStringLiteral("Purchase Price"), QStringLiteral("৳ ") + TradeText::whole(product.purchasePrice));
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(
+        QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+    grid->addWidget(divider, row++, 0, 1, 2);
+    addRow(QStringLiteral("Profit per unit"),
+           QStringLiteral("৳ ") + TradeText::whole(product.sellingPrice - product.purchasePrice),
+           TradeStyle::green());
+    content->addLayout(grid);
+
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(TradeStyle::textButton(accent));
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    content->addWidget(close, 0, Qt::AlignRight);
+
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (QWidget *host = dialog->parentWidget())
+        dialog->setGeometry(host->rect());
+    dialog->layout()->activate();
+    dialog->open();
+    dialog->raise();
+    return dialog;
+}

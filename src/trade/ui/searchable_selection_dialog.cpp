@@ -1,0 +1,309 @@
+#include "trade/ui/searchable_selection_dialog.h"
+
+#include "core/ports.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/page_lifetime.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_text.h"
+#include "trade/ui/trade_widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int SelectionRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SelectionRows::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const int source = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return title(source);
+    case SubtitleRole:
+        return subtitle(source);
+    case TrailingRole:
+        return trailing(source);
+    default:
+        return {};
+    }
+}
+
+void SelectionRows::setQuery(const QString &query)
+{
+    m_query = query;
+    beginResetModel();
+    m_rows.clear();
+    const int count = sourceCount();
+    m_rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        if (m_query.isEmpty() || matches(i, m_query))
+            m_rows.append(i);
+    endResetModel();
+}
+
+void SelectionRows::refresh()
+{
+    takeSource();
+    setQuery(m_query);
+}
+
+namespace {
+
+// One picker row: the title in bold, the subtitle muted under it, the trailing text at the right.
+class SelectionRowDelegate : public QStyledItemDelegate
+{
+public:
+    SelectionRowDelegate(const QColor &accent, QObject *parent)
+        : QStyledItemDelegate(parent), m_accent(accent)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(200, option.fontMetrics.height() * 2 + 30);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QWidget *view = option.widget;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(option.rect).adjusted(12, 3, -12, -3);
+        QPainterPath path;
+        path.addRoundedRect(card, 10, 10);
+        painter->fillPath(path, TradeStyle::cardBackground(view));
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillPath(path, TradeStyle::tint(m_accent, 26));
+        painter->setPen(QPen(TradeStyle::tint(TradeStyle::grey(), 70), 1));
+        painter->drawPath(path);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetricsF metrics(option.font);
+        const qreal line = metrics.height();
+        const QString trailing = index.data(SelectionRows::TrailingRole).toString();
+        qreal right = card.right() - 14;
+        if (!trailing.isEmpty()) {
+            const qreal width = QFontMetricsF(bold).horizontalAdvance(trailing);
+            painter->setFont(bold);
+            painter->setPen(m_accent);
+            painter->drawText(QRectF(right - width, card.top(), width, card.height()),
+                              Qt::AlignVCenter | Qt::AlignRight, trailing);
+            right -= width + 12;
+        }
+        const qreal x = card.left() + 14;
+        const qreal y = card.center().y() - line;
+        painter->setFont(bold);
+        painter->setPen(TradeStyle::textColor(view));
+        painter->drawText(QRectF(x, y, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetricsF(bold).elidedText(index.data().toString(), Qt::ElideRight, right - x));
+        painter->setFont(option.font);
+        painter->setPen(TradeStyle::mutedText(view));
+        painter->drawText(QRectF(x, y + line, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
+                          metrics.elidedText(index.data(SelectionRows::SubtitleRole).toString(),
+                                             Qt::ElideRight, right - x));
+        painter->restore();
+    }
+
+private:
+    QColor m_accent;
+};
+
+} // namespace
+
+bool SearchableSelectionDialog::nameMatches(const QString &name, const QString &query)
+{
+    return name.toLower().contains(query.toLower());
+}
+
+void SearchableSelectionDialog::open(const Settings &settings, SelectionRows *rows,
+                                     std::function<void(int)> picked)
+{
+    Ports::navigator().push(QStringLiteral("/select-item"), [settings, rows, picked]() -> QObject * {
+        return new SearchableSelectionDialog(settings, rows, picked);
+    });
+}
+
+void SearchableSelectionDialog::pickParty(PurchaseSalesController *controller, const QString &type,
+                                          const QColor &accent, std::function<void(const Party &)> onPicked)
+{
+    const bool customers = type == QLatin1String("customer");
+    auto *source = new SelectionSource<Party>(
+        [controller, customers] { return customers ? controller->customers() : controller->suppliers(); },
+        [](const Party &party, const QString &query) { return nameMatches(party.name, query); },
+        [](const Party &party) {
+            return SelectionSource<Party>::RowTexts{party.name, party.phoneNumber.value_or(QString()),
+                                                    QString()};
+        });
+    QObject::connect(controller,
+                     customers ? &PurchaseSalesController::customersChanged
+                               : &PurchaseSalesController::suppliersChanged,
+                     source, &SelectionRows::refresh);
+    Settings settings{
+        customers ? QStringLiteral("Select Customer") : QStringLiteral("Select Supplier"),
+        customers ? QStringLiteral("Search Customer") : QStringLiteral("Search Supplier"),
+        customers ? QStringLiteral("No customers found") : QStringLiteral("No suppliers found"),
+        TradeStyle::Icon::PersonOff,
+        accent,
+        [type] {
+            Ports::navigator().toNamed(QStringLiteral("/add-party"), {{QStringLiteral("type"), type}});
+        },
+        customers ? QStringLiteral("Add New Customer") : QStringLiteral("Add New Supplier")};
+    open(settings, source, [source, onPicked](int row) { onPicked(source->itemAt(row)); });
+}
+
+void SearchableSelectionDialog::pickProduct(PurchaseSalesController *controller, bool salePrice,
+                                            const QColor &accent,
+                                            std::function<void(const Product &)> onPicked)
+{
+    auto *source = new SelectionSource<Product>(
+        [controller] { return controller->products(); },
+        [](const Product &product, const QString &query) { return nameMatches(product.name, query); },
+        [salePrice](const Product &product) {
+            return SelectionSource<Product>::RowTexts{
+                product.name,
+                QStringLiteral("Stock: ") + TradeText::plain(product.currentStock) + QLatin1Char(' ') +
+                    product.unit,
+                TradeText::plain(salePrice ? product.sellingPrice : product.purchasePrice) +
+                    QStringLiteral("/-")};
+        });
+    QObject::connect(controller, &PurchaseSalesController::productsChanged, source, &SelectionRows::refresh);
+    Settings settings{QStringLiteral("Select Product"),
+                      QStringLiteral("Search Product"),
+                      QStringLiteral("No products found"),
+                      TradeStyle::Icon::Product,
+                      accent,
+                      [] { Ports::navigator().toNamed(QStringLiteral("/add-product")); },
+                      QStringLiteral("Add New Product")};
+    open(settings, source, [source, onPicked](int row) { onPicked(source->itemAt(row)); });
+}
+
+SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, SelectionRows *rows,
+                                                     std::function<void(int)> picked, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_rows(rows), m_picked(std::move(picked))
+{
+    setObjectName(QStringLiteral("SearchableSelectionDialog"));
+    setAutoFillBackground(true);
+    rows->setParent(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(56);
+    bar->setStyleSheet(QStringLiteral("QFrame#titleBar{background:%1;border-bottom:1px solid %2;}")
+                           .arg(TradeStyle::rgba(TradeStyle::cardBackground(this)),
+                                TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 60))));
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(6, 0, 12, 0);
+    m_close = new QToolButton;
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setFixedSize(40, 40);
+    m_close->setIconSize(QSize(22, 22));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setIcon(TradeStyle::icon(TradeStyle::Icon::Close, TradeStyle::textColor(this), 22));
+    m_close->setStyleSheet(TradeStyle::iconButton(settings.accentColor));
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (!m_closing) {
+            m_closing = true;
+            Ports::navigator().back();
+        }
+    });
+    barRow->addWidget(m_close);
+    auto *title = new QLabel(settings.title);
+    title->setObjectName(QStringLiteral("title"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size:19px;font-weight:bold;"));
+    barRow->addWidget(title, 1);
+    outer->addWidget(bar);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 8);
+    searchRow->setSpacing(8);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(settings.searchHint);
+    m_search->addAction(TradeStyle::icon(TradeStyle::Icon::Search, TradeStyle::grey(), 18),
+                        QLineEdit::LeadingPosition);
+    m_search->setStyleSheet(TradeStyle::lineEdit(this, settings.accentColor));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_rows->setQuery(text);
+        refresh();
+    });
+    searchRow->addWidget(m_search, 1);
+    m_add = new QToolButton;
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setToolTip(settings.addNewTooltip);
+    m_add->setFixedSize(42, 42);
+    m_add->setIconSize(QSize(30, 30));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setIcon(TradeStyle::icon(TradeStyle::Icon::AddCircle, settings.accentColor, 30));
+    m_add->setStyleSheet(TradeStyle::iconButton(settings.accentColor));
+    connect(m_add, &QToolButton::clicked, this, [this] {
+        if (m_settings.onAddNew)
+            m_settings.onAddNew();
+        Ports::clock().singleShot(addRefreshMs, this, [this] { m_rows->refresh(); });
+    });
+    searchRow->addWidget(m_add);
+    outer->addLayout(searchRow);
+
+    m_pages = new QStackedWidget;
+    m_empty = tradeEmptyState(int(settings.emptyIcon), settings.emptyMessage);
+    m_pages->addWidget(m_empty);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("selectionList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new SelectionRowDelegate(settings.accentColor, m_list));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+    m_pages->addWidget(m_list);
+    outer->addWidget(m_pages, 1);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &SearchableSelectionDialog::refresh);
+    refresh();
+    m_search->setFocus();
+}
+
+void SearchableSelectionDialog::refresh()
+{
+    m_pages->setCurrentWidget(m_rows->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+void SearchableSelectionDialog::choose(int row)
+{
+    if (m_closing || row < 0 || row >= m_rows->rowCount())
+        return;
+    m_closing = true;
+    // The page goes first; what the owner does with the choice happens on the page beneath.
+    const auto picked = m_picked;
+    Ports::navigator().back();
+    picked(row);
+}
+
+void SearchableSelectionDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_close->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

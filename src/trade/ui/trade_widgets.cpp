@@ -1,0 +1,193 @@
+#include "trade/ui/trade_widgets.h"
+
+#include "core/ports.h"
+#include "ledger/remote_image_loader.h"
+#include "shell/ui/empty_state.h"
+#include "shell/ui/page_lifetime.h"
+#include "trade/ui/trade_style.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+RowGestures::RowGestures(QAbstractItemView *view) : QObject(view), m_view(view), m_hold(new QTimer(this))
+{
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(holdMs);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        if (!m_pressed.isValid())
+            return;
+        m_held = true;
+        emit menuRequested(m_pressed, m_pressGlobal);
+    });
+    view->viewport()->installEventFilter(this);
+}
+
+bool RowGestures::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_held = false;
+        m_pressed = m_view->indexAt(mouse->position().toPoint());
+        m_pressGlobal = mouse->globalPosition().toPoint();
+        if (mouse->button() == Qt::LeftButton && m_pressed.isValid())
+            m_hold->start();
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_hold->isActive() &&
+            (static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_pressGlobal)
+                    .manhattanLength() > 12)
+            m_hold->stop();
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool wasHolding = m_hold->isActive();
+        m_hold->stop();
+        if (mouse->button() == Qt::LeftButton && wasHolding && !m_held &&
+            m_view->indexAt(mouse->position().toPoint()) == m_pressed)
+            emit tapped(m_pressed);
+        m_pressed = QPersistentModelIndex();
+        break;
+    }
+    case QEvent::ContextMenu: {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        const QModelIndex index = m_view->indexAt(menu->pos());
+        if (index.isValid())
+            emit menuRequested(index, menu->globalPos());
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+ImagePreview::ImagePreview(QLineEdit *field, const QColor &accent, QWidget *parent)
+    : QWidget(parent), m_field(field), m_accent(accent), m_delay(new QTimer(this))
+{
+    setObjectName(QStringLiteral("imagePreview"));
+    setFixedHeight(150);
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(delayMs);
+    connect(m_delay, &QTimer::timeout, this, &ImagePreview::follow);
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        setVisible(!text.isEmpty());
+        m_delay->start();
+    });
+    auto &images = RemoteImageLoader::instance();
+    connect(&images, &RemoteImageLoader::finished, this, [this](const QString &address) {
+        if (address == m_address.trimmed())
+            update();
+    });
+    setVisible(!field->text().isEmpty());
+    follow();
+}
+
+ImagePreview::~ImagePreview()
+{
+    PageLifetime::disconnectFrom(this, {&RemoteImageLoader::instance()});
+}
+
+void ImagePreview::setAccent(const QColor &accent)
+{
+    m_accent = accent;
+    update();
+}
+
+void ImagePreview::follow()
+{
+    m_delay->stop();
+    m_address = m_field->text();
+    if (!m_address.trimmed().isEmpty())
+        RemoteImageLoader::instance().request(m_address);
+    update();
+}
+
+void ImagePreview::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, 12, 12);
+    p.fillPath(rounded, TradeStyle::tint(m_accent, 26));
+    const QString address = m_address.trimmed();
+    const auto &images = RemoteImageLoader::instance();
+    const auto state = address.isEmpty() ? RemoteImageLoader::State::None : images.state(address);
+    if (state == RemoteImageLoader::State::Loaded) {
+        p.save();
+        p.setClipPath(rounded);
+        const qreal ratio = devicePixelRatioF();
+        const QImage image = images.image(address).scaled(size() * ratio, Qt::KeepAspectRatioByExpanding,
+                                                          Qt::SmoothTransformation);
+        p.drawImage(QRectF(rect()), image,
+                    QRectF((image.width() - width() * ratio) / 2, (image.height() - height() * ratio) / 2,
+                           width() * ratio, height() * ratio));
+        p.restore();
+    } else {
+        const auto icon = state == RemoteImageLoader::State::Failed ? TradeStyle::Icon::BrokenImage
+                                                                    : TradeStyle::Icon::Image;
+        const QColor colour = state == RemoteImageLoader::State::Loading ? TradeStyle::grey() : m_accent;
+        TradeStyle::paintIcon(p, icon, QRectF(rect().center() - QPointF(24, 24), QSizeF(48, 48)), colour);
+    }
+    p.setPen(QPen(TradeStyle::tint(m_accent, 140), 1.2));
+    p.drawPath(rounded);
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-weight:600;"));
+    return label;
+}
+
+QLabel *fieldError()
+{
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("fieldError"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(TradeStyle::rgba(TradeStyle::red())));
+    label->hide();
+    return label;
+}
+
+void showFieldError(QLabel *error, const QString &message)
+{
+    error->setText(message);
+    error->setVisible(!message.isEmpty());
+}
+
+EmptyState *tradeEmptyState(int icon, const QString &title, const QString &hint, const QColor &color)
+{
+    return new EmptyState(
+        [icon, color](const QColor &grey, int size) {
+            return TradeStyle::pixmap(TradeStyle::Icon(icon), color.isValid() ? color : grey, size);
+        },
+        title, hint);
+}
+
+QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const QColor &color)
+{
+    auto *button = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, color, 18), text);
+    button->setObjectName(QStringLiteral("emptyAddButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(TradeStyle::textButton(color));
+    empty->addButton(button);
+    return button;
+}
