@@ -296,3 +296,17 @@ QCoro::Task<> AuthController::performAutoRestore()
         Ports::navigator().offAllNamed(QStringLiteral("/"));
     }
 }
+
+QCoro::Task<> AuthController::logout()
+{
+    try {
+        SecureStorage::clearAll();
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Failed to sign out: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    m_isLoggedIn = false;
+    emit changed();
+    qInfo().noquote() << "✅ Signed out";
+    Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
+}

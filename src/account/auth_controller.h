@@ -49,6 +49,9 @@ public:
     // The registration (the contract's "register", a reserved word in C++).
     QCoro::Task<> registerAccount();
     QCoro::Task<> handleGoogleSignIn();
+    // Signs out: forgets the sign-in and goes to "/beforeLogin". The books stay as they are; they
+    // are emptied only after an online backup that succeeded.
+    QCoro::Task<> logout();
 
     // The client; tests shorten its time limit.
     AuthRepository &authRepository() { return m_authRepository; }

@@ -14,6 +14,7 @@
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
+#include "shell/ui/settings_screen.h"
 #include "shell/ui/splash_screen.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/add_party_screen.h"
@@ -62,11 +63,7 @@ QList<Route> AppRoutes::pages()
     return {
         {QStringLiteral("/"), [] { return new HomeScreen; }},
         {QStringLiteral("/splash"), [] { return new SplashScreen; }},
-        {QStringLiteral("/settings"),
-         [] {
-             return placeholder(QStringLiteral("Settings"),
-                                QStringLiteral("Settings come with the settings work."));
-         }},
+        {QStringLiteral("/settings"), [] { return new SettingsScreen; }},
         {QStringLiteral("/login"), [] { return new LoginScreen(authController()); }},
         {QStringLiteral("/change-password"), [] { return new ChangePasswordScreen; }},
         {QStringLiteral("/forgot-password"),

@@ -216,15 +216,17 @@ void OnlineBackupService::autoSyncIfNeeded()
         m_lastAutoSyncAttempt = now;
 }
 
-void OnlineBackupService::toggleAutoOnlineBackup(bool enabled)
+bool OnlineBackupService::toggleAutoOnlineBackup(bool enabled)
 {
     try {
         m_database.setAutoOnlineBackup(enabled);
         setAutoOnlineBackup(enabled);
         if (enabled)
             autoSyncIfNeeded();
+        return true;
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ Storing the online backup switch failed:" << e.what();
+        return false;
     }
 }
 

@@ -56,7 +56,8 @@ public:
     virtual QCoro::Task<std::optional<QJsonObject>> downloadBackup();
     virtual bool isOnline();
     virtual void autoSyncIfNeeded();
-    void toggleAutoOnlineBackup(bool enabled);
+    // Stores the switch; false when it could not be stored (the switch keeps its value).
+    bool toggleAutoOnlineBackup(bool enabled);
     // Starts a silent upload when automatic online backup is on, without waiting for it. Called by
     // the books after a change that should reach the online backup.
     void triggerAutoBackup();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -197,6 +198,104 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     answer.body = std::move(*received);
     qInfo().noquote() << line << answer.status;
     co_return answer;
+}
+
+QCoro::Task<DownloadResult> WebCall::download(DownloadRequest request, QIODevice &sink)
+{
+    const QString host = request.url.host();
+    if (!WebServiceAddress::isAllowed(request.url)) {
+        qWarning().noquote() << "GET download from" << host << "not sent: the address is not allowed";
+        co_return DownloadResult{false, 0, QStringLiteral("The download address is not allowed")};
+    }
+
+    QNetworkRequest httpRequest(request.url);
+    // Every hop of a redirect must keep to the same rules as the address itself.
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+    httpRequest.setTransferTimeout(request.silenceLimitMs);
+    QNetworkReply *reply = network().get(httpRequest);
+
+    auto failure = std::make_shared<QString>();
+    auto received = std::make_shared<qint64>(0);
+    auto total = std::make_shared<qint64>(0);
+    // Aborted from the event loop rather than inside the reply's own signal, which Qt does not
+    // expect; pieces that arrive meanwhile are dropped.
+    const auto fail = [reply, failure](const QString &why) {
+        if (failure->isEmpty())
+            *failure = why;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+
+    if (request.owner)
+        QObject::connect(request.owner.data(), &QObject::destroyed, reply,
+                         [fail] { fail(QStringLiteral("abandoned: its owner closed")); });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, fail](const QUrl &target) {
+        if (WebServiceAddress::isAllowed(target))
+            emit reply->redirectAllowed();
+        else
+            fail(QStringLiteral("redirected to an address that is not allowed"));
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, fail, total, request] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400)
+            return;
+        if (status != 200) {
+            fail(QStringLiteral("status %1").arg(status));
+            return;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        *total = length.isValid() ? qMax<qint64>(0, length.toLongLong()) : 0;
+        if (*total > request.maxBytes)
+            fail(QStringLiteral("announced %1 bytes, more than allowed").arg(*total));
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, fail, failure, received, total, request, &sink] {
+                         if (!failure->isEmpty())
+                             return;
+                         const QByteArray piece = reply->readAll();
+                         if (piece.isEmpty())
+                             return;
+                         *received += piece.size();
+                         if (*received > request.maxBytes) {
+                             fail(QStringLiteral("more than %1 bytes").arg(request.maxBytes));
+                             return;
+                         }
+                         if (sink.write(piece) != piece.size()) {
+                             fail(QStringLiteral("the file could not be written: ") + sink.errorString());
+                             return;
+                         }
+                         if (request.progress)
+                             request.progress(*received, *total);
+                     });
+
+    QPointer<QNetworkReply> live(reply);
+    if (!reply->isFinished()) {
+        ReplyEnd end(reply);
+        co_await qCoro(&end, &ReplyEnd::ended);
+    }
+    if (!live) {
+        qWarning().noquote() << "GET download from" << host << "abandoned: the network went away";
+        co_return DownloadResult{false, *received, QStringLiteral("abandoned")};
+    }
+    reply->deleteLater();
+    if (failure->isEmpty() && reply->bytesAvailable() > 0)
+        emit reply->readyRead();
+
+    if (failure->isEmpty()) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            *failure = networkErrorText(reply->error());
+        else if (status != 200)
+            *failure = QStringLiteral("status %1").arg(status);
+        else if (*total > 0 && *received != *total)
+            *failure = QStringLiteral("%1 of %2 bytes arrived").arg(*received).arg(*total);
+    }
+    if (!failure->isEmpty()) {
+        qWarning().noquote() << "GET download from" << host << "failed:" << *failure;
+        co_return DownloadResult{false, *received, *failure};
+    }
+    qInfo().noquote() << "GET download from" << host << 200 << *received << "bytes";
+    co_return DownloadResult{true, *received, {}};
 }
 
 #include "web_call.moc"

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 // One request to the account and backup web service, as every client of it makes them.
@@ -84,6 +87,35 @@ struct WebAnswer
     }
 };
 
+// A file fetched from a full address (the installer of an update), streamed into a device as it
+// arrives so that its size never bears on memory.
+//
+// The same caution as the service calls, for a file that will be run: the address must be https (or
+// a loopback address, as in tests), also after every redirect; only the status 200 counts; the
+// announced length must not pass `maxBytes` and must have arrived whole; no token is ever sent.
+struct DownloadRequest
+{
+    QUrl url;
+    qint64 maxBytes = 0;
+    // Longest silence between two pieces of the answer before the download counts as failed; the
+    // download as a whole may take as long as it takes.
+    int silenceLimitMs = 60'000;
+    // Called after every piece written, with the bytes received so far and the announced total
+    // (0 when the answer announces none).
+    std::function<void(qint64 received, qint64 total)> progress;
+    // When set, the download is abandoned (a failure) as soon as this object is destroyed; the
+    // progress callback is not called after that.
+    QPointer<QObject> owner;
+};
+
+struct DownloadResult
+{
+    bool ok = false;
+    qint64 received = 0;
+    // Why it failed, for the console (no address).
+    QString errorText;
+};
+
 class WebCall
 {
 public:
@@ -91,6 +123,9 @@ public:
 
     // Sends `request` and waits for its end on the event loop. Never throws.
     static QCoro::Task<WebAnswer> send(WebRequest request);
+    // Fetches `request.url` into `sink` (open for writing). Never throws. On failure, what was
+    // written stays in `sink`; the caller discards it.
+    static QCoro::Task<DownloadResult> download(DownloadRequest request, QIODevice &sink);
 
     // Texts of the failures that are not an HTTP answer.
     static inline const QString timedOutText = QStringLiteral("The server did not answer in time");

@@ -54,18 +54,19 @@ void SettingsController::loadAutoBackupPreference()
     qInfo().noquote() << "🔄 Auto Backup Preference Loaded:" << m_autoBackupEnabled;
 }
 
-void SettingsController::toggleAutoBackup(bool enabled)
+bool SettingsController::toggleAutoBackup(bool enabled)
 {
     try {
         m_database.setAutoOfflineBackup(enabled);
     } catch (const std::exception &e) {
         AppSnackBar::error(QStringLiteral("Failed to save setting: ") + QString::fromUtf8(e.what()));
         emit changed();
-        return;
+        return false;
     }
     m_autoBackupEnabled = enabled;
     emit changed();
     qInfo().noquote() << "🔄 Auto Backup Toggled:" << enabled;
+    return true;
 }
 
 bool SettingsController::isAutoBackupOn()

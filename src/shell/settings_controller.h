@@ -26,6 +26,11 @@ public:
     static inline const QUrl storePageUrl = QUrl(QStringLiteral("https://tolven.app/download"));
     static inline const QUrl communityUrl = QUrl(QStringLiteral("https://tolven.app/community"));
     static inline const QString supportAddress = QStringLiteral("support@tolven.app");
+    static inline const QUrl privacyPolicyUrl = QUrl(QStringLiteral("https://tolven.app/privacy"));
+    static inline const QUrl allAppsUrl = QUrl(QStringLiteral("https://tolven.app/apps"));
+    static inline const QUrl tutorialUrl = QUrl(QStringLiteral("https://tolven.app/tutorials"));
+    // The chat with the support phone number (the page hands over to the chat application).
+    static inline const QUrl supportChatUrl = QUrl(QStringLiteral("https://tolven.app/chat"));
 
     SettingsController();
 
@@ -36,7 +41,8 @@ public:
 
     void loadAppVersion();
     void loadAutoBackupPreference();
-    void toggleAutoBackup(bool enabled);
+    // Stores the switch; true when it was stored (a failure has shown its error notice).
+    bool toggleAutoBackup(bool enabled);
     bool isAutoBackupOn();
 
     void checkCommunityDialogStatus();

@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,39 @@ TEST_F(AccountScreensTest, ANewUserRegistersByEmailVerifiesTheCodeFromTheOutboxA
     EXPECT_EQ(server.count("/auth/verify-otp"), 1);
     // The code path asks for no backup.
     EXPECT_EQ(server.count("/backup/status"), 0);
+}
+
+TEST_F(AccountScreensTest, TheNameFieldStartsEveryTypedWordWithACapital)
+{
+    RegisterScreen form(auth);
+    QLineEdit *name = form.nameEdit();
+    const QList<std::pair<QString, QString>> cases = {
+        {"rina akter", "Rina Akter"},
+        {"mc  donald o'neil-khan", "Mc  Donald O'neil-khan"},
+        {"ANIK roy", "ANIK Roy"},
+    };
+    for (const auto &[typed, shown] : cases) {
+        type(name, typed);
+        EXPECT_EQ(name->text(), shown) << typed.toStdString();
+        EXPECT_EQ(auth->nameController()->text(), shown) << "the form's value follows";
+    }
+
+    // Scripts without capitals pass unchanged.
+    name->clear();
+    for (const QString &letter : {QStringLiteral("র"), QStringLiteral(" "), QStringLiteral("আ")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+        QCoreApplication::sendEvent(name, &press);
+    }
+    EXPECT_EQ(name->text(), QStringLiteral("র আ"));
+
+    // A letter typed after the user moved back into a word stays as typed; pasted text too.
+    type(name, QStringLiteral("rina"));
+    name->setCursorPosition(1);
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), "Rxina");
+    name->clear();
+    name->insert(QStringLiteral("pasted name"));
+    EXPECT_EQ(name->text(), "pasted name");
 }
 
 TEST_F(AccountScreensTest, ASignInStoresTheAccountAndGoesHomeWhenTheServiceHoldsNoBackup)

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EveryRouteTest,
     ::testing::Values(
         RouteCase{"/", "HomeScreen", ""}, RouteCase{"/splash", "SplashScreen", ""},
-        RouteCase{"/settings", "PlaceholderPage", "Settings"}, RouteCase{"/login", "LoginScreen", ""},
+        RouteCase{"/settings", "SettingsScreen", ""}, RouteCase{"/login", "LoginScreen", ""},
         RouteCase{"/change-password", "ChangePasswordScreen", ""},
         RouteCase{"/forgot-password", "PlaceholderPage", "Forgot Password"},
         RouteCase{"/reset-password", "PlaceholderPage", "Reset Password"},

@@ -292,7 +292,7 @@ AccountService::Reply AccountService::route(const Request &request)
         return answer(200, {{"latest_version", m_options.latestVersion},
                             {"download_url", m_options.downloadUrl},
                             {"force_update", false},
-                            {"release_notes", QString()}});
+                            {"release_notes", m_options.releaseNotes}});
     }
 
     if (request.body.size() > m_options.maxBodyBytes)

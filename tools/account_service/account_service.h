@@ -52,6 +52,7 @@ public:
         // The answer of "/auth/app/version".
         QString latestVersion = QStringLiteral("1.0.0");
         QString downloadUrl;
+        QString releaseNotes;
         // The largest request body accepted (the backup document).
         qint64 maxBodyBytes = 64 * 1024 * 1024;
         // The service's clock; tests move it to let codes expire.

@@ -1,6 +1,7 @@
 // tolven-account-service: the local account and backup web service.
 //
 //   tolven-account-service [--port N] [--bind ADDRESS] [--data DIR] [--port-file FILE]
+//                          [--latest-version V] [--download-url URL] [--release-notes TEXT]
 //
 // Serves the account contract on http://ADDRESS:N (127.0.0.1 and a free port by default). Accounts,
 // tokens and backups live in DIR/accounts.sqlite; one-time codes are printed and appended to
@@ -37,7 +38,17 @@ int main(int argc, char **argv)
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("Write the port to FILE once listening."),
                                             QStringLiteral("FILE"));
-    parser.addOptions({portOption, bindOption, dataOption, portFileOption});
+    const QCommandLineOption latestOption(QStringLiteral("latest-version"),
+                                          QStringLiteral("Version the update check reports (default 1.0.0)."),
+                                          QStringLiteral("V"), QStringLiteral("1.0.0"));
+    const QCommandLineOption downloadOption(QStringLiteral("download-url"),
+                                            QStringLiteral("Installer address the update check reports."),
+                                            QStringLiteral("URL"));
+    const QCommandLineOption notesOption(QStringLiteral("release-notes"),
+                                         QStringLiteral("Release notes the update check reports."),
+                                         QStringLiteral("TEXT"));
+    parser.addOptions(
+        {portOption, bindOption, dataOption, portFileOption, latestOption, downloadOption, notesOption});
     parser.process(app);
 
     bool portOk = false;
@@ -63,6 +74,9 @@ int main(int argc, char **argv)
     AccountService::Options options;
     options.databasePath = dataDir + QStringLiteral("/accounts.sqlite");
     options.outboxPath = dataDir + QStringLiteral("/outbox.txt");
+    options.latestVersion = parser.value(latestOption);
+    options.downloadUrl = parser.value(downloadOption);
+    options.releaseNotes = parser.value(notesOption);
     AccountService service(options);
     const quint16 bound = service.listen(address, quint16(port));
     if (bound == 0) {

@@ -3,6 +3,7 @@
 #include "account/auth_controller.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/contact_fields.h"
+#include "account/ui/word_capitals.h"
 #include "core/ports.h"
 #include "shell/ui/logo.h"
 #include "shell/ui/title_bar.h"
@@ -32,6 +33,7 @@ RegisterScreen::RegisterScreen(AuthController *authController, QWidget *parent)
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Enter your name"));
     m_name->setMaxLength(100);
+    WordCapitals::install(m_name);
     AccountForm::bind(m_name, authController->nameController());
     column->addWidget(AccountForm::captioned(QStringLiteral("Full Name"), m_name));
 

@@ -1,0 +1,527 @@
+#include "shell/ui/settings_screen.h"
+
+#include "account/auth_controller.h"
+#include "account/secure_storage.h"
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "core/ports.h"
+#include "shell/app_colors.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/settings_icons.h"
+#include "shell/ui/theme_palette.h"
+#include "shell/ui/title_bar.h"
+#include "shell/ui/toggle_switch.h"
+#include "shell/ui/update_dialog.h"
+#include "shell/update_service.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor red(0xE5, 0x39, 0x35);
+const QColor blue(0x1E, 0x88, 0xE5);
+
+QColor iconColor(const QWidget *widget)
+{
+    return ThemePalette::isDark(widget) ? AppColors::bIcon : AppColors::appBrandColorBlack;
+}
+
+// A tick row of the deletion question: a tap anywhere on the row toggles its box.
+class TickRow : public QCheckBox
+{
+public:
+    explicit TickRow(const QString &text) : QCheckBox(text) {}
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+QPixmap chatIcon(int size)
+{
+    return QIcon(QStringLiteral(":/icons/wasapp.svg")).pixmap(size, size);
+}
+
+// The online switch's steps; a free coroutine, because the page may close while the upload runs.
+QCoro::Task<> switchOnlineBackup(OnlineBackupService *service, bool on)
+{
+    std::optional<QString> token;
+    try {
+        token = SecureStorage::getToken();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the sign-in token failed:" << e.what();
+    }
+    if (!token || token->isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Please login to use online backup"));
+        co_return;
+    }
+    if (!service->toggleAutoOnlineBackup(on)) {
+        AppSnackBar::error(QStringLiteral("Failed to save setting"));
+        co_return;
+    }
+    AppSnackBar::success(on ? QStringLiteral("Auto Online Backup Enabled")
+                            : QStringLiteral("Auto Online Backup Disabled"));
+    if (on) {
+        if (auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>())
+            co_await importExport->uploadOnlineBackup(false);
+    }
+}
+
+} // namespace
+
+// ---- SettingsTile --------------------------------------------------------------------------------
+
+SettingsTile::SettingsTile(const QString &title, QWidget *parent)
+    : QFrame(parent), m_icon(new QLabel), m_title(new QLabel(title)), m_subtitle(new QLabel)
+{
+    setProperty("role", QStringLiteral("card"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(14);
+    m_icon->setFixedSize(26, 26);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(AppTheme::font(TextStyle::BodyLarge));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(AppTheme::font(TextStyle::BodySmall));
+    m_subtitle->setProperty("role", QStringLiteral("muted"));
+    m_subtitle->hide();
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    setMinimumHeight(54);
+}
+
+QString SettingsTile::title() const
+{
+    return m_title->text();
+}
+
+QString SettingsTile::subtitle() const
+{
+    return m_subtitle->isHidden() ? QString() : m_subtitle->text();
+}
+
+void SettingsTile::setSubtitle(const QString &text)
+{
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isNull());
+}
+
+void SettingsTile::setIcon(const QPixmap &pixmap)
+{
+    m_icon->setPixmap(pixmap);
+}
+
+ToggleSwitch *SettingsTile::addSwitch()
+{
+    m_switch = new ToggleSwitch;
+    layout()->addWidget(m_switch);
+    return m_switch;
+}
+
+void SettingsTile::click()
+{
+    if (m_switch)
+        m_switch->click();
+    else
+        emit clicked();
+}
+
+void SettingsTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        click();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SettingsTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+// ---- DeleteDatabaseDialog ------------------------------------------------------------------------
+
+DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
+    : OverlayDialog(parent),
+      m_understand(new TickRow(QStringLiteral("I understand this will delete ALL data"))),
+      m_backedUp(new TickRow(QStringLiteral("I have backed up my important data"))),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))),
+      m_delete(new QPushButton(QStringLiteral("Delete All")))
+{
+    setObjectName(QStringLiteral("DeleteDatabaseDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCardWidth(380);
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+
+    auto *badge = new QLabel;
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
+                             .arg(ThemePalette::rgba(ThemePalette::tint(red, 36))));
+    badge->setPixmap(SettingsIcons::pixmap(QStringLiteral("warning"), red, 34));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Delete Full Database?"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignHCenter);
+    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    layout->addWidget(title);
+
+    for (QCheckBox *tick : {m_understand, m_backedUp}) {
+        tick->setObjectName(tick == m_understand ? QStringLiteral("understandTick")
+                                                 : QStringLiteral("backedUpTick"));
+        tick->setCursor(Qt::PointingHandCursor);
+        tick->setFont(AppTheme::font(TextStyle::BodyMedium));
+        tick->setMinimumHeight(44);
+        connect(tick, &QCheckBox::toggled, this, &DeleteDatabaseDialog::refresh);
+        layout->addWidget(tick);
+    }
+    layout->addSpacing(4);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    m_delete->setObjectName(QStringLiteral("deleteAllButton"));
+    for (QPushButton *button : {m_cancel, m_delete}) {
+        button->setMinimumHeight(44);
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button, 1);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (m_understand->isChecked() && m_backedUp->isChecked())
+            emit deleteConfirmed();
+    });
+    refresh();
+}
+
+void DeleteDatabaseDialog::present()
+{
+    if (QWidget *host = parentWidget())
+        setGeometry(host->rect());
+    raise();
+    show();
+    m_cancel->setFocus();
+}
+
+void DeleteDatabaseDialog::refresh()
+{
+    const bool both = m_understand->isChecked() && m_backedUp->isChecked();
+    m_delete->setEnabled(both);
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                           "border-radius: 22px; }")
+                                .arg(both ? red.name() : QStringLiteral("#9e9e9e")));
+    const QColor grey = ThemePalette::grey();
+    for (QCheckBox *tick : {m_understand, m_backedUp}) {
+        const QColor tint = tick->isChecked() ? red : grey;
+        tick->setStyleSheet(
+            QStringLiteral(
+                "QCheckBox { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px 10px; "
+                "spacing: 10px; } QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %3; "
+                "border-radius: 4px; background: transparent; } QCheckBox::indicator:checked { "
+                "background: %4; border-color: %4; image: url(:/icons/tick.svg); }")
+                .arg(ThemePalette::rgba(ThemePalette::tint(tint, 30)),
+                     ThemePalette::rgba(ThemePalette::tint(tint, 90)), grey.name(), red.name()));
+    }
+}
+
+void DeleteDatabaseDialog::mousePressEvent(QMouseEvent *event)
+{
+    // A tap outside leaves the question open.
+    QDialog::mousePressEvent(event);
+}
+
+void DeleteDatabaseDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+// ---- SettingsScreen ------------------------------------------------------------------------------
+
+SettingsScreen::SettingsScreen(QWidget *parent)
+    : QWidget(parent), m_settings(ControllerRegistry::instance().find<SettingsController>()),
+      m_auth(ControllerRegistry::instance().find<AuthController>()),
+      m_onlineBackup(ControllerRegistry::instance().find<OnlineBackupService>())
+{
+    setObjectName(QStringLiteral("SettingsScreen"));
+    setAutoFillBackground(true);
+    UpdateDialog::registerKind();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new TitleBar(QStringLiteral("Settings"));
+    m_back = bar->backButton();
+    outer->addWidget(bar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("settingsList"));
+    auto *centre = new QHBoxLayout(content);
+    centre->setContentsMargins(16, 16, 16, 24);
+    auto *holder = new QWidget;
+    holder->setMaximumWidth(640);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    centre->addWidget(holder);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    m_offline = addEntry(column, QStringLiteral("Auto Backup on Exit"), QStringLiteral("history"), nullptr);
+    connect(m_offline->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOfflineBackup);
+    m_online = addEntry(column, QStringLiteral("Auto Online Backup"), QStringLiteral("backup"), nullptr);
+    connect(m_online->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOnlineBackup);
+    m_online->toggle()->setActiveColor(blue);
+    m_delete = addEntry(column, QStringLiteral("Delete Full Database"), QStringLiteral("trash"),
+                        &SettingsScreen::openDeleteDialog);
+    m_delete->setSubtitle(QStringLiteral("Permanently delete all data"));
+    addEntry(column, QStringLiteral("Profile"), QStringLiteral("person"), &SettingsScreen::openProfile);
+    addEntry(column, QStringLiteral("Invoice settings"), QStringLiteral("receipt"),
+             &SettingsScreen::openInvoiceSettings);
+    addEntry(column, QStringLiteral("Join the community"), QStringLiteral("people"),
+             &SettingsScreen::openCommunity);
+    addEntry(column, QStringLiteral("Privacy Policy"), QStringLiteral("shield"),
+             &SettingsScreen::openPrivacyPolicy);
+    addEntry(column, QStringLiteral("Support Email"), QStringLiteral("mail"),
+             &SettingsScreen::contactSupport);
+    addEntry(column, QStringLiteral("Brevolt All Apps"), QStringLiteral("apps"),
+             &SettingsScreen::openAllApps);
+    addEntry(column, QStringLiteral("Watch the tutorial"), QStringLiteral("play"),
+             &SettingsScreen::openTutorial);
+    addEntry(column, QStringLiteral("Whatsapp"), QString(), &SettingsScreen::openChat);
+    addEntry(column, QStringLiteral("Share the app"), QStringLiteral("share"), &SettingsScreen::shareApp);
+    addEntry(column, QStringLiteral("Rate the app"), QStringLiteral("star"), &SettingsScreen::rateApp);
+    addEntry(column, QStringLiteral("Check for updates"), QStringLiteral("update"),
+             &SettingsScreen::checkForUpdate);
+    m_version = addEntry(column, QStringLiteral("App Version"), QStringLiteral("info"), nullptr);
+    m_version->setCursor(Qt::ArrowCursor);
+    column->addSpacing(24);
+    m_logout =
+        addEntry(column, QStringLiteral("logout"), QStringLiteral("exit"), &SettingsScreen::confirmLogout);
+    m_logout->setObjectName(QStringLiteral("logoutEntry"));
+    column->addStretch(1);
+
+    connect(m_settings, &SettingsController::changed, this, &SettingsScreen::refresh);
+    connect(m_onlineBackup, &OnlineBackupService::autoOnlineBackupChanged, this, &SettingsScreen::refresh);
+    connect(m_onlineBackup, &OnlineBackupService::hasBackupChanged, this, &SettingsScreen::refresh);
+    connect(m_onlineBackup, &OnlineBackupService::backupDetailsChanged, this, &SettingsScreen::refresh);
+    refresh();
+    restyle();
+
+    m_settings->checkCommunityDialogStatus();
+}
+
+SettingsTile *SettingsScreen::addEntry(QVBoxLayout *column, const QString &title, const QString &icon,
+                                       void (SettingsScreen::*action)())
+{
+    auto *tile = new SettingsTile(title);
+    tile->setProperty("iconName", icon);
+    if (action)
+        connect(tile, &SettingsTile::clicked, this, action);
+    column->addWidget(tile);
+    m_entries.append(tile);
+    return tile;
+}
+
+SettingsTile *SettingsScreen::entry(const QString &title) const
+{
+    for (SettingsTile *tile : m_entries)
+        if (tile->title() == title)
+            return tile;
+    return nullptr;
+}
+
+void SettingsScreen::refresh()
+{
+    const bool offline = m_settings->autoBackupEnabled();
+    m_offline->setSubtitle(offline ? QStringLiteral("Enabled (Every 30 min)") : QStringLiteral("Disabled"));
+    {
+        const QSignalBlocker blocker(m_offline->toggle());
+        m_offline->toggle()->setChecked(offline);
+    }
+    const bool online = m_onlineBackup->autoOnlineBackup();
+    QString onlineText = QStringLiteral("Disabled");
+    if (online)
+        onlineText = m_onlineBackup->hasBackup()
+                         ? QStringLiteral("Enabled • Last: ") + m_onlineBackup->getTimeAgo()
+                         : QStringLiteral("Enabled • No backup yet");
+    m_online->setSubtitle(onlineText);
+    {
+        const QSignalBlocker blocker(m_online->toggle());
+        m_online->toggle()->setChecked(online);
+    }
+    m_version->setSubtitle(m_settings->appVersion());
+    restyle();
+}
+
+void SettingsScreen::restyle()
+{
+    const QColor text = iconColor(this);
+    const QColor grey = ThemePalette::grey();
+    for (SettingsTile *tile : std::as_const(m_entries)) {
+        const QString icon = tile->property("iconName").toString();
+        QColor color = text;
+        if (tile == m_offline)
+            color = m_settings->autoBackupEnabled() ? AppColors::appBrandColor : grey;
+        else if (tile == m_online)
+            color = m_onlineBackup->autoOnlineBackup() ? blue : grey;
+        else if (tile == m_delete || tile == m_logout)
+            color = red;
+        else
+            color = AppColors::appBrandColor;
+        if (icon.isEmpty())
+            tile->setIcon(chatIcon(24));
+        else
+            tile->setIcon(SettingsIcons::pixmap(icon, color, 24));
+    }
+    for (SettingsTile *tile : {m_delete, m_logout}) {
+        tile->setStyleSheet(QStringLiteral("SettingsTile { background: %1; border-radius: 12px; }")
+                                .arg(ThemePalette::rgba(ThemePalette::tint(red, 28))));
+        tile->titleLabel()->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(red.name()));
+    }
+}
+
+void SettingsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void SettingsScreen::toggleOfflineBackup(bool on)
+{
+    // The notice follows the write, so that it never reports a switch that was not stored.
+    if (m_settings->toggleAutoBackup(on))
+        AppSnackBar::success(on ? QStringLiteral("Auto Backup Enabled")
+                                : QStringLiteral("Auto Backup Disabled"));
+    refresh();
+}
+
+void SettingsScreen::toggleOnlineBackup(bool on)
+{
+    switchOnlineBackup(m_onlineBackup, on);
+    refresh();
+}
+
+void SettingsScreen::openDeleteDialog()
+{
+    auto *dialog = new DeleteDatabaseDialog(this);
+    connect(dialog, &DeleteDatabaseDialog::deleteConfirmed, m_settings,
+            &SettingsController::confirmDeleteDatabase);
+    dialog->present();
+}
+
+void SettingsScreen::openProfile()
+{
+    Ports::navigator().toNamed(QStringLiteral("/profile"));
+}
+
+void SettingsScreen::openInvoiceSettings()
+{
+    Ports::navigator().toNamed(QStringLiteral("/invoice-settings"));
+}
+
+void SettingsScreen::openCommunity()
+{
+    Ports::launcher().openUrl(SettingsController::communityUrl);
+}
+
+void SettingsScreen::openPrivacyPolicy()
+{
+    Ports::launcher().openUrl(SettingsController::privacyPolicyUrl);
+}
+
+void SettingsScreen::contactSupport()
+{
+    m_settings->contactSupport();
+}
+
+void SettingsScreen::openAllApps()
+{
+    Ports::launcher().openUrl(SettingsController::allAppsUrl);
+}
+
+void SettingsScreen::openTutorial()
+{
+    Ports::launcher().openUrl(SettingsController::tutorialUrl);
+}
+
+void SettingsScreen::openChat()
+{
+    Ports::launcher().openUrl(SettingsController::supportChatUrl);
+}
+
+void SettingsScreen::shareApp()
+{
+    m_settings->shareApp();
+}
+
+void SettingsScreen::rateApp()
+{
+    m_settings->rateApp();
+}
+
+void SettingsScreen::checkForUpdate()
+{
+    // One check at a time: a second press while the first waits for the service would open a
+    // second dialog.
+    if (m_checking)
+        return;
+    m_checking = true;
+    const QPointer<SettingsScreen> self(this);
+    [](QPointer<SettingsScreen> screen) -> QCoro::Task<> {
+        co_await UpdateService::checkForUpdate(screen.data());
+        if (screen)
+            screen->m_checking = false;
+    }(self);
+}
+
+void SettingsScreen::confirmLogout()
+{
+    AuthController *auth = m_auth;
+    DialogHelper::showConfirmDialog(
+        QStringLiteral("Logout"),
+        QStringLiteral(
+            "Are you sure you want to logout?\nYou will need to sign in again to access your account."),
+        QStringLiteral("Logout"), QStringLiteral("Cancel"), red, QString(), QColor(),
+        [auth] { auth->logout(); });
+}

@@ -1,0 +1,260 @@
+#include "shell/ui/update_dialog.h"
+
+#include "ledger/ui/busy_spinner.h"
+#include "shell/app_colors.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/dialog_kinds.h"
+#include "shell/ui/settings_icons.h"
+#include "shell/ui/theme_palette.h"
+#include "shell/update_installation.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor green(0x2E, 0x7D, 0x32);
+const QColor red(0xE5, 0x39, 0x35);
+
+QLabel *plain(const QString &text, TextStyle style)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppTheme::font(style));
+    return label;
+}
+
+// A version with its label above it: "Current" / "v1.0.0".
+QWidget *versionChip(const QString &label, const QString &version, const QColor &color)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(QStringLiteral("versionChip"));
+    chip->setStyleSheet(
+        QStringLiteral("#versionChip { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(ThemePalette::rgba(ThemePalette::tint(color, 26)),
+                 ThemePalette::rgba(ThemePalette::tint(color, 80))));
+    auto *column = new QVBoxLayout(chip);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(2);
+    auto *caption = plain(label, TextStyle::BodySmall);
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(ThemePalette::grey().name()));
+    caption->setAlignment(Qt::AlignHCenter);
+    auto *value = plain(QStringLiteral("v") + version, TextStyle::TitleMedium);
+    QFont bold = value->font();
+    bold.setWeight(QFont::Bold);
+    value->setFont(bold);
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    value->setAlignment(Qt::AlignHCenter);
+    column->addWidget(caption);
+    column->addWidget(value);
+    return chip;
+}
+
+QString filledStyle(const QColor &color)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; "
+                          "padding: 0 18px; } QPushButton:disabled { background: %2; color: white; }")
+        .arg(color.name(), ThemePalette::rgba(ThemePalette::tint(color, 150)));
+}
+
+} // namespace
+
+UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersion, QWidget *parent)
+    : OverlayDialog(parent), m_installation(new UpdateInstallation(offer, this)), m_forced(offer.forceUpdate),
+      m_close(new QToolButton), m_progressArea(new QWidget), m_bar(new QProgressBar),
+      m_status(plain({}, TextStyle::BodySmall)), m_percent(plain({}, TextStyle::BodySmall)),
+      m_errorRow(new QWidget), m_error(plain({}, TextStyle::BodySmall)),
+      m_later(new QPushButton(QStringLiteral("Later"))), m_download(new QPushButton),
+      m_spinner(new BusySpinner(nullptr, 14, Qt::white)),
+      m_install(new QPushButton(QStringLiteral("Install Now")))
+{
+    setObjectName(QStringLiteral("UpdateDialog"));
+    setCardWidth(420);
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+    const QColor primary = AppColors::appBrandColor;
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *badge = new QLabel;
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                             .arg(ThemePalette::rgba(ThemePalette::tint(primary, 36))));
+    badge->setPixmap(SettingsIcons::pixmap(QStringLiteral("update"), primary, 26));
+    header->addWidget(badge);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = plain(QStringLiteral("Update Available"), TextStyle::TitleMedium);
+    QFont bold = title->font();
+    bold.setWeight(QFont::Bold);
+    title->setFont(bold);
+    auto *subtitle = plain(QStringLiteral("A new version of Tolven is ready"), TextStyle::BodySmall);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ThemePalette::grey().name()));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAutoRaise(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setIcon(QIcon(SettingsIcons::pixmap(QStringLiteral("close"), ThemePalette::grey(), 20)));
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(10);
+    chips->addStretch(1);
+    chips->addWidget(versionChip(QStringLiteral("Current"), currentVersion, ThemePalette::grey()));
+    auto *arrow = new QLabel;
+    arrow->setPixmap(SettingsIcons::pixmap(QStringLiteral("arrow"), ThemePalette::grey(), 20));
+    chips->addWidget(arrow);
+    chips->addWidget(versionChip(QStringLiteral("Latest"), offer.latestVersion, primary));
+    chips->addStretch(1);
+    layout->addLayout(chips);
+
+    if (!offer.releaseNotes.isEmpty()) {
+        auto *heading = plain(QStringLiteral("What's new"), TextStyle::TitleSmall);
+        QFont headingFont = heading->font();
+        headingFont.setWeight(QFont::DemiBold);
+        heading->setFont(headingFont);
+        layout->addWidget(heading);
+        m_notes = new QFrame;
+        m_notes->setObjectName(QStringLiteral("releaseNotes"));
+        m_notes->setProperty("role", QStringLiteral("tile"));
+        auto *notesColumn = new QVBoxLayout(m_notes);
+        notesColumn->setContentsMargins(12, 10, 12, 10);
+        auto *notes = plain(offer.releaseNotes, TextStyle::BodyMedium);
+        notes->setWordWrap(true);
+        notesColumn->addWidget(notes);
+        layout->addWidget(m_notes);
+    }
+
+    auto *progressColumn = new QVBoxLayout(m_progressArea);
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    progressColumn->setSpacing(6);
+    m_bar->setObjectName(QStringLiteral("downloadProgress"));
+    m_bar->setFixedHeight(6);
+    m_bar->setTextVisible(false);
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                                        "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                             .arg(ThemePalette::rgba(ThemePalette::tint(primary, 40)), primary.name()));
+    progressColumn->addWidget(m_bar);
+    auto *statusRow = new QHBoxLayout;
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setWordWrap(true);
+    m_percent->setObjectName(QStringLiteral("percentText"));
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_percent, 0, Qt::AlignTop);
+    progressColumn->addLayout(statusRow);
+    layout->addWidget(m_progressArea);
+
+    auto *errorLine = new QHBoxLayout(m_errorRow);
+    errorLine->setContentsMargins(0, 0, 0, 0);
+    errorLine->setSpacing(6);
+    auto *errorIcon = new QLabel;
+    errorIcon->setPixmap(SettingsIcons::pixmap(QStringLiteral("error"), red, 18));
+    errorLine->addWidget(errorIcon, 0, Qt::AlignTop);
+    m_error->setObjectName(QStringLiteral("errorText"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    errorLine->addWidget(m_error, 1);
+    layout->addWidget(m_errorRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    m_later->setObjectName(QStringLiteral("laterButton"));
+    m_later->setProperty("role", QStringLiteral("text"));
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setStyleSheet(filledStyle(primary));
+    auto *downloadRow = new QHBoxLayout(m_download);
+    downloadRow->setContentsMargins(14, 0, 0, 0);
+    downloadRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    downloadRow->addStretch(1);
+    m_install->setObjectName(QStringLiteral("installButton"));
+    m_install->setStyleSheet(filledStyle(green));
+    m_install->setIcon(QIcon(SettingsIcons::pixmap(QStringLiteral("install"), Qt::white, 18)));
+    for (QPushButton *button : {m_later, m_download, m_install}) {
+        button->setMinimumHeight(40);
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_later, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_download, &QPushButton::clicked, m_installation, &UpdateInstallation::startDownload);
+    connect(m_install, &QPushButton::clicked, m_installation, &UpdateInstallation::installUpdate);
+    connect(m_installation, &UpdateInstallation::changed, this, &UpdateDialog::refresh);
+    refresh();
+}
+
+void UpdateDialog::refresh()
+{
+    const UpdateInstallation &state = *m_installation;
+    const bool downloading = state.isDownloading();
+    m_close->setVisible(!m_forced && !downloading);
+    m_later->setVisible(!m_forced && !downloading);
+
+    m_progressArea->setVisible(downloading);
+    if (state.progress() > 0) {
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(int(state.progress() * 1000));
+        m_percent->setText(QString::number(state.progress() * 100, 'f', 0) + QLatin1Char('%'));
+    } else {
+        m_bar->setRange(0, 0);
+        m_percent->clear();
+    }
+    m_percent->setVisible(state.progress() > 0);
+    m_status->setText(state.statusText());
+    const bool installFailed = state.statusText().startsWith(UpdateInstallation::installFailedPrefix);
+    m_status->setStyleSheet(
+        QStringLiteral("color: %1;").arg(installFailed ? red.name() : ThemePalette::grey().name()));
+
+    m_errorRow->setVisible(!downloading && !state.statusText().isEmpty());
+    m_error->setText(state.statusText());
+
+    m_install->setVisible(state.downloadComplete());
+    m_download->setVisible(!state.downloadComplete());
+    m_download->setEnabled(!downloading);
+    m_spinner->setVisible(downloading);
+    m_download->setText(downloading ? QStringLiteral("     Downloading...") : QStringLiteral("Update Now"));
+    m_download->setIcon(
+        downloading ? QIcon() : QIcon(SettingsIcons::pixmap(QStringLiteral("download"), Qt::white, 18)));
+    // The card is centred at its own height, which must follow the lines the texts now take.
+    if (QLayout *layout = contentLayout(); layout && layout->hasHeightForWidth())
+        card()->setMinimumHeight(layout->totalHeightForWidth(card()->minimumWidth()));
+}
+
+void UpdateDialog::reject()
+{
+    if (m_forced)
+        return;
+    OverlayDialog::reject();
+}
+
+void UpdateDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (m_forced) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    OverlayDialog::mousePressEvent(event);
+}
+
+void UpdateDialog::registerKind()
+{
+    DialogKinds::add(UpdateService::updateDialogKind, [](QWidget *parent, const QVariantMap &arguments) {
+        UpdateDialog dialog(UpdateOffer::fromDialogArguments(arguments),
+                            arguments.value(QStringLiteral("currentVersion")).toString(), parent);
+        dialog.exec();
+        return QVariant();
+    });
+}
