@@ -61,10 +61,15 @@ void ReturnEntry::loadNextReturnNumber()
 void ReturnEntry::loadReturnableQuantities()
 {
     const QString type = m_kind == DocumentKind::Sale ? QStringLiteral("sale") : QStringLiteral("purchase");
+    // What is returnable belongs to the product: all of the document's lines of it, less what active
+    // returns already took. Asked once per product with the sum of its lines.
+    QHash<qint64, double> lines;
+    for (const ReturnItemInput &row : m_rows)
+        lines[row.productId] += row.lineQuantity;
     try {
-        for (const ReturnItemInput &row : m_rows)
-            m_returnable.insert(row.productId, m_shop.getReturnableQuantity(row.productId, type, m_documentId,
-                                                                            row.lineQuantity));
+        for (auto it = lines.constBegin(); it != lines.constEnd(); ++it)
+            m_returnable.insert(it.key(),
+                                m_shop.getReturnableQuantity(it.key(), type, m_documentId, it.value()));
     } catch (const std::exception &e) {
         Ports::notices().error(QStringLiteral("Failed to load returnable quantities: ") +
                                QString::fromUtf8(e.what()));
@@ -83,7 +88,12 @@ void ReturnEntry::loadDefaultWallet()
 
 double ReturnEntry::returnable(int row) const
 {
-    return m_returnable.value(m_rows.at(row).productId, 0.0);
+    return std::min(m_rows.at(row).lineQuantity, productReturnable(m_rows.at(row).productId));
+}
+
+double ReturnEntry::productReturnable(qint64 productId) const
+{
+    return m_returnable.value(productId, 0.0);
 }
 
 void ReturnEntry::setSelected(int row, bool selected)
@@ -170,6 +180,17 @@ std::optional<QString> ReturnEntry::prepare()
     }
     if (items.isEmpty())
         return QStringLiteral("অন্তত একটি প্রোডাক্ট সিলেক্ট করুন");
+    // Two lines of one product share what that product allows: their sum is checked too, so the
+    // posting never refuses what the screen let through.
+    QHash<qint64, double> perProduct;
+    for (const ReturnItemData &item : items)
+        perProduct[item.productId] += item.quantity;
+    for (const ReturnItemInput &row : m_rows) {
+        const double limit = productReturnable(row.productId);
+        if (row.isSelected && perProduct.value(row.productId) > limit)
+            return row.productName + QStringLiteral(": সঠিক পরিমাণ দিন (সর্বোচ্চ ") + figureText(limit) +
+                   QStringLiteral(")");
+    }
 
     const std::optional<QString> reasonText = reason.isEmpty() ? std::nullopt : std::optional(reason);
     const std::optional<QString> notesText = notes.isEmpty() ? std::nullopt : std::optional(notes);

@@ -46,16 +46,18 @@ public:
     // ---- the three loads at opening ----
     // The preview of the next return number; nothing is written.
     void loadNextReturnNumber();
-    // What is still returnable of each line's product; a later line of one product replaces the
-    // figure of an earlier one. Until it has run every line counts as fully returned.
+    // What is still returnable of each product of the document (R7: the sum of its lines less what
+    // active returns took). Until it has run every line counts as fully returned.
     void loadReturnableQuantities();
     void loadDefaultWallet();
 
     const std::optional<QString> &returnNumber() const { return m_returnNumber; }
     QList<ReturnItemInput> &rows() { return m_rows; }
     const QList<ReturnItemInput> &rows() const { return m_rows; }
-    // The returnable quantity of the row's product, 0 until loaded.
+    // What the row may return: its own quantity, and never more than its product allows; 0 until
+    // loaded. The rows of one product are checked on their sum against productReturnable().
     double returnable(int row) const;
+    double productReturnable(qint64 productId) const;
     // Ticking puts the exact returnable quantity into the row, so the fill always passes its own
     // check; unticking sets "0".
     void setSelected(int row, bool selected);

@@ -50,8 +50,10 @@ TEST_F(ReturnEntryTest, OpeningReadsThePreviewReturnableFiguresAndDefaultWallet)
     EXPECT_EQ(entry.returnNumber(), "R-01");
     EXPECT_EQ(entry.walletId(), cash);
     ASSERT_EQ(entry.rows().size(), 3);
-    // The returnable figure is per product: the lines of rice share what their product allows.
-    EXPECT_DOUBLE_EQ(entry.returnable(0), entry.returnable(2));
+    // Rice's two lines share the 5.5 kg their product allows; each line returns at most itself.
+    EXPECT_DOUBLE_EQ(entry.productReturnable(rice), 5.5);
+    EXPECT_DOUBLE_EQ(entry.returnable(0), 3);
+    EXPECT_DOUBLE_EQ(entry.returnable(2), 2.5);
     EXPECT_DOUBLE_EQ(entry.returnable(1), 2);
     EXPECT_EQ(entry.rows()[0].unit, "kg");
     entry.toggleWallet(cash);
@@ -67,8 +69,9 @@ TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnChe
                                         .saleId = details.sale.id}));
     ReturnEntry entry(*shop, details);
     entry.loadReturnableQuantities();
-    // 5.5 kg sold, 3 back: 2.5 left, which rounds to 3 on a whole-unit fill.
+    // 5.5 kg sold, 3 back: 2.5 left, which would round to 3 on a whole-unit fill.
     EXPECT_DOUBLE_EQ(entry.returnable(2), 2.5);
+    EXPECT_DOUBLE_EQ(entry.returnable(0), 2.5);
     entry.setSelected(2, true);
     EXPECT_EQ(entry.rows()[2].quantityText, "2.5");
     EXPECT_EQ(entry.quantityError(2), "");
@@ -195,4 +198,28 @@ TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
     EXPECT_EQ(shop->purchaseReturns().first().partyId, supplier);
     EXPECT_DOUBLE_EQ(stockOf(oil), 106);
     EXPECT_DOUBLE_EQ(balanceOf(cash), 1000 + 320);
+}
+
+TEST_F(ReturnEntryTest, TwoLinesOfOneProductAreCheckedOnTheirSum)
+{
+    const SaleWithDetails details = sale();
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 70}},
+                                        .returnDate = clock.now(),
+                                        .returnNumber = QStringLiteral("R-00"),
+                                        .saleId = details.sale.id}));
+    ReturnEntry entry(*shop, details);
+    entry.loadReturnableQuantities();
+    ASSERT_DOUBLE_EQ(entry.productReturnable(rice), 4.5);
+    // Each line alone is within what rice allows; together they are not.
+    entry.setSelected(0, true);
+    entry.setSelected(2, true);
+    EXPECT_EQ(entry.rows()[0].quantityText, "3");
+    EXPECT_EQ(entry.rows()[2].quantityText, "2.5");
+    EXPECT_EQ(entry.quantityError(0), "");
+    EXPECT_EQ(entry.quantityError(2), "");
+    EXPECT_EQ(entry.prepare(), QStringLiteral("চাল: সঠিক পরিমাণ দিন (সর্বোচ্চ 4.5)"));
+    entry.rows()[2].quantityText = QStringLiteral("1.5");
+    ASSERT_EQ(entry.prepare(), std::nullopt);
+    ASSERT_TRUE(entry.post());
+    EXPECT_DOUBLE_EQ(stockOf(rice), 100);
 }
