@@ -269,9 +269,10 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     const ReturnTabItem &tab = m_tabsState->tabs().at(index);
     TabPage page;
     page.body = new QStackedWidget;
-    page.empty =
-        new EmptyState(BookTheme::Icon::Receipt, index == 0 ? QStringLiteral("No sale returns yet")
-                                                            : QStringLiteral("No purchase returns yet"));
+    const QString icon = tab.activeIcon;
+    page.empty = new EmptyState(
+        [icon](const QColor &color, int size) { return TradeIcons::pixmap(icon, color, size); },
+        index == 0 ? QStringLiteral("No sale returns yet") : QStringLiteral("No purchase returns yet"));
     page.body->addWidget(page.empty);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -115,7 +115,6 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
     m_reason->setObjectName(QStringLiteral("reasonField"));
     m_reason->setPlaceholderText(sale ? QStringLiteral("e.g., Defective product, Wrong item, etc.")
                                       : QStringLiteral("e.g., Damaged in delivery, Wrong product, etc."));
-    m_reason->setMaxLength(500);
     connect(m_reason, &QLineEdit::textChanged, this, [this](const QString &text) { m_entry->reason = text; });
     column->addWidget(m_reason);
 

@@ -25,17 +25,21 @@ void box(QPainter &p)
     p.drawLine(QPointF(12, 12), QPointF(12, 21));
 }
 
-void cyclic(QPainter &p, bool filled)
+// An arrow that turns back: the shape of everything that goes back to where it came from.
+void turnBack(QPainter &p, bool bold)
 {
-    QPainterPath path;
-    path.arcMoveTo(QRectF(5, 5, 14, 14), 60);
-    path.arcTo(QRectF(5, 5, 14, 14), 60, 270);
-    p.drawPath(path);
-    arrowHead(p, QPointF(15.5, 5.9), -30);
-    if (filled) {
-        p.setBrush(p.pen().color());
-        p.drawEllipse(QPointF(12, 12), 2.2, 2.2);
+    if (bold) {
+        QPen pen = p.pen();
+        pen.setWidthF(2.4);
+        p.setPen(pen);
     }
+    QPainterPath path;
+    path.moveTo(4.5, 9.5);
+    path.lineTo(14, 9.5);
+    path.cubicTo(21.5, 9.5, 21.5, 20, 14, 20);
+    path.lineTo(10, 20);
+    p.drawPath(path);
+    p.drawPolyline(QPolygonF{{9, 5}, {4.5, 9.5}, {9, 14}});
 }
 
 } // namespace
@@ -74,9 +78,9 @@ void paint(QPainter &painter, const QString &key, const QRectF &rect, const QCol
         arrowHead(p, in ? QPointF(12, 15.5) : QPointF(12, 3.5), in ? 90 : -90, 4);
     } else if (key == QStringLiteral("return") || key == QStringLiteral("saleReturnOutline") ||
                key == QStringLiteral("purchaseReturnOutline")) {
-        cyclic(p, false);
+        turnBack(p, false);
     } else if (key == QStringLiteral("saleReturn") || key == QStringLiteral("purchaseReturn")) {
-        cyclic(p, true);
+        turnBack(p, true);
     } else if (key == QStringLiteral("stock") || key == QStringLiteral("products")) {
         box(p);
     } else if (key == QStringLiteral("profit") || key == QStringLiteral("loss")) {

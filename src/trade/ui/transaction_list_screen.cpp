@@ -37,8 +37,9 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
         new TitleBar(sale ? QStringLiteral("All Sales") : QStringLiteral("All Purchases"), this));
 
     m_body = new QStackedWidget;
-    m_empty = new EmptyState(BookTheme::Icon::Receipt,
-                             sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
+    m_empty = new EmptyState(
+        [icon](const QColor &color, int size) { return TradeIcons::pixmap(icon, color, size); },
+        sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
     m_body->addWidget(m_empty);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
