@@ -101,9 +101,13 @@ TEST_F(TradeScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
 
     dashboard.viewAllButton(QStringLiteral("Low Stock Alert"))->click();
     dashboard.quickAction(QStringLiteral("Returns"))->click();
-    ASSERT_EQ(navigator.routes.size(), 2);
+    // The purchase card opens every purchase, whatever the period.
+    QTest::mouseClick(dashboard.statCards().at(0), Qt::LeftButton);
+    QTest::mouseClick(dashboard.statCards().at(2), Qt::LeftButton);
+    ASSERT_EQ(navigator.routes.size(), 3);
     EXPECT_EQ(navigator.routes[0].name, "/low-stock");
     EXPECT_EQ(navigator.routes[1].name, "/all-returns");
+    EXPECT_EQ(navigator.routes[2].name, "/all-purchases");
 }
 
 TEST_F(TradeScreensTest, DashboardWithoutLowStockShowsNoAlert)
