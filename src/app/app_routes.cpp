@@ -19,6 +19,8 @@
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/add_party_screen.h"
 #include "trade/ui/add_product_screen.h"
+#include "trade/ui/add_purchase_screen.h"
+#include "trade/ui/add_sale_screen.h"
 #include "trade/ui/all_returns_screen.h"
 #include "trade/ui/low_stock_alert_screen.h"
 #include "trade/ui/parties_list_screen.h"
@@ -100,6 +102,10 @@ QList<Route> AppRoutes::pages()
         {QStringLiteral("/parties"), [] { return new PartiesListScreen; }},
         {QStringLiteral("/add-party"),
          [] { return AddPartyScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+        {QStringLiteral("/add-sale"),
+         [] { return AddSaleScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+        {QStringLiteral("/add-purchase"),
+         [] { return AddPurchaseScreen::fromRouteArguments(Ports::navigator().arguments()); }},
     };
 }
 

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""},
         RouteCase{"/products", "ProductsListScreen", ""}, RouteCase{"/add-product", "AddProductScreen", ""},
         RouteCase{"/low-stock", "LowStockAlertScreen", ""}, RouteCase{"/parties", "PartiesListScreen", ""},
-        RouteCase{"/add-party", "AddPartyScreen", ""}));
+        RouteCase{"/add-party", "AddPartyScreen", ""}, RouteCase{"/add-sale", "AddSaleScreen", ""},
+        RouteCase{"/add-purchase", "AddPurchaseScreen", ""}));
 
 TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
 {
@@ -110,7 +111,9 @@ TEST_F(AppRoutesTest, TheTableHasItsRoutesInOrder)
                                   "/add-product",
                                   "/low-stock",
                                   "/parties",
-                                  "/add-party"}));
+                                  "/add-party",
+                                  "/add-sale",
+                                  "/add-purchase"}));
 }
 
 TEST_F(AppRoutesTest, AnUnknownRouteShowsPageNotFound)

@@ -217,3 +217,8 @@ void LedgerPersonSelector::refresh()
     m_model->setPersons(m_ledger->persons());
     setVisible(!m_ledger->isLoading() && !m_ledger->persons().isEmpty());
 }
+
+LedgerController *LedgerPersonSelector::ledger() const
+{
+    return m_ledger;
+}

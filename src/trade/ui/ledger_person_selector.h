@@ -63,7 +63,7 @@ public:
     std::optional<qint64> selectedPersonId() const { return m_selected; }
     void setSelectedPersonId(std::optional<qint64> id);
 
-    LedgerController *ledger() const { return m_ledger; }
+    LedgerController *ledger() const;
     bool ownsLedger() const { return m_ownsLedger; }
     QLineEdit *searchField() const { return m_search; }
     QListView *chips() const { return m_chips; }

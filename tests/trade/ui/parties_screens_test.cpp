@@ -1,11 +1,11 @@
 #include "ledger/ledger_controller.h"
+#include "shell/ui/empty_state.h"
 #include "trade/parties_list_controller.h"
 #include "trade/ui/add_party_screen.h"
 #include "trade/ui/ledger_person_selector.h"
 #include "trade/ui/parties_list_screen.h"
 #include "trade/ui/party_list_model.h"
 #include "trade/ui/searchable_selection_dialog.h"
-#include "shell/ui/empty_state.h"
 #include "trade_screens_fixture.h"
 
 #include <QLabel>

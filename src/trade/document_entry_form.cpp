@@ -1,0 +1,602 @@
+#include "trade/document_entry_form.h"
+
+#include "core/app_snack_bar.h"
+#include "core/input_limits.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_text.h"
+
+#include <cmath>
+
+namespace {
+
+QString stockIssueLine(const Product &product, double available, double quantity)
+{
+    if (available <= 0)
+        return product.name + QStringLiteral(": Out of stock");
+    return product.name + QStringLiteral(": ") + TradeText::whole(available) + QLatin1Char(' ') +
+           product.unit + QStringLiteral(" available, ") + TradeText::whole(quantity) +
+           QStringLiteral(" entered");
+}
+
+} // namespace
+
+DocumentEntryForm::DocumentEntryForm(Kind kind, PurchaseSalesController *controller, QObject *parent)
+    : QObject(parent), m_kind(kind), m_controller(controller), m_date(Ports::clock().now())
+{
+    for (Field field : {Field::Shipping, Field::Other, Field::Discount, Field::Paid, Field::Vat})
+        m_texts.insert(int(field), QStringLiteral("0"));
+    // Rows follow the catalogue: a purchase or return posted meanwhile changes what is in stock.
+    connect(controller, &PurchaseSalesController::productsChanged, this, &DocumentEntryForm::refreshProducts);
+}
+
+void DocumentEntryForm::openNew()
+{
+    AppDatabase &db = m_controller->database();
+    try {
+        if (const auto settings = db.getInvoiceSettings())
+            m_texts[int(Field::Vat)] = QString::number(settings->defaultVatRate, 'f', 2);
+    } catch (const std::exception &) {
+        // Without settings the VAT stays 0, as on a fresh install.
+    }
+    try {
+        m_invoiceNumber = isSale() ? db.getNextSaleInvoiceNumber() : db.getNextPurchaseInvoiceNumber();
+    } catch (const std::exception &) {
+        m_invoiceNumber.clear();
+    }
+    try {
+        if (const auto wallet = db.getDefaultWallet())
+            m_walletId = wallet->id;
+    } catch (const std::exception &) {
+        // No wallet is chosen; the user may pick one.
+    }
+    m_items = {ItemInput{}};
+    emit itemsChanged();
+    emit changed();
+}
+
+std::optional<qint64> DocumentEntryForm::storedDuePerson(std::optional<qint64> ledgerEntryId) const
+{
+    if (!ledgerEntryId)
+        return std::nullopt;
+    try {
+        if (const auto entry = m_controller->database().getLedgerTransactionById(*ledgerEntryId))
+            return entry->personId;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+void DocumentEntryForm::loadStoredFigures(double discount, double paid, double shipping, double other,
+                                          double vat)
+{
+    m_texts[int(Field::Discount)] = TradeText::plain(discount);
+    m_texts[int(Field::Paid)] = TradeText::plain(paid);
+    // Shown as stored: an unchanged save must not round the costs.
+    m_texts[int(Field::Shipping)] = TradeText::plain(shipping);
+    m_texts[int(Field::Other)] = TradeText::plain(other);
+    const double sub = subtotal();
+    m_texts[int(Field::Vat)] =
+        sub > 0 && vat > 0 ? QString::number(vat / sub * 100.0, 'f', 2) : QStringLiteral("0");
+    m_storedVat = vat;
+    m_storedVatSignature = vatSignature();
+}
+
+void DocumentEntryForm::loadItems(
+    const QList<std::pair<std::optional<Product>, std::pair<double, double>>> &lines)
+{
+    m_items.clear();
+    m_storedQuantities.clear();
+    for (const auto &[product, figures] : lines) {
+        ItemInput row;
+        row.product = product;
+        row.quantityText = TradeText::plain(figures.first);
+        row.priceText = TradeText::plain(figures.second);
+        if (product)
+            m_storedQuantities[product->id] += figures.first;
+        m_items.append(row);
+    }
+    if (m_items.isEmpty())
+        m_items.append(ItemInput{});
+}
+
+void DocumentEntryForm::openStored(const SaleWithDetails &details)
+{
+    const Sale &sale = details.sale;
+    m_documentId = sale.id;
+    m_invoiceNumber = sale.invoiceNumber;
+    m_date = sale.saleDate.toDateTime();
+    m_paymentMethod = sale.paymentMethod;
+    m_notes = sale.notes.value_or(QString());
+    m_walletId = sale.walletId;
+    // The stored customer even when deleted since: an unchanged save keeps it.
+    m_party = details.customer;
+    m_personId = storedDuePerson(sale.linkedLedgerTransactionId);
+    if (!m_personId && m_party)
+        autoSelectPersonForParty(m_party->id);
+    QList<std::pair<std::optional<Product>, std::pair<double, double>>> lines;
+    for (const SaleItemWithProduct &line : details.items) {
+        std::optional<Product> product = line.product;
+        if (!product)
+            product = Product{.id = line.item.productId,
+                              .name = QStringLiteral("Product #%1").arg(line.item.productId)};
+        lines.append({product, {line.item.quantity, line.item.unitPrice}});
+    }
+    loadItems(lines);
+    loadStoredFigures(sale.discountAmount, sale.paidAmount, sale.shippingCost, sale.otherCost,
+                      sale.vatAmount);
+    emit itemsChanged();
+    emit changed();
+}
+
+void DocumentEntryForm::openStored(const PurchaseWithDetails &details)
+{
+    const Purchase &purchase = details.purchase;
+    m_documentId = purchase.id;
+    m_invoiceNumber = purchase.invoiceNumber;
+    m_date = purchase.purchaseDate.toDateTime();
+    m_paymentMethod = purchase.paymentMethod;
+    m_notes = purchase.notes.value_or(QString());
+    m_walletId = purchase.walletId;
+    m_party = details.supplier;
+    m_personId = storedDuePerson(purchase.linkedLedgerTransactionId);
+    if (!m_personId && m_party)
+        autoSelectPersonForParty(m_party->id);
+    QList<std::pair<std::optional<Product>, std::pair<double, double>>> lines;
+    for (const PurchaseItemWithProduct &line : details.items) {
+        std::optional<Product> product = line.product;
+        if (!product)
+            product = Product{.id = line.item.productId,
+                              .name = QStringLiteral("Product #%1").arg(line.item.productId)};
+        lines.append({product, {line.item.quantity, line.item.unitPrice}});
+    }
+    loadItems(lines);
+    // Purchases move stock the other way: nothing of theirs counts as available to sell.
+    m_storedQuantities.clear();
+    loadStoredFigures(purchase.discountAmount, purchase.paidAmount, purchase.shippingCost, purchase.otherCost,
+                      purchase.vatAmount);
+    emit itemsChanged();
+    emit changed();
+}
+
+void DocumentEntryForm::refreshProducts()
+{
+    bool touched = false;
+    for (ItemInput &row : m_items) {
+        if (!row.product)
+            continue;
+        for (const Product &product : m_controller->products())
+            if (product.id == row.product->id) {
+                if (!(product == *row.product)) {
+                    row.product = product;
+                    touched = true;
+                }
+                break;
+            }
+    }
+    if (touched)
+        emit changed();
+}
+
+void DocumentEntryForm::setInvoiceNumber(const QString &text)
+{
+    m_invoiceNumber = text;
+    emit changed();
+}
+
+void DocumentEntryForm::setDate(const QDateTime &date)
+{
+    m_date = date;
+    emit changed();
+}
+
+void DocumentEntryForm::autoSelectPersonForParty(qint64 partyId)
+{
+    try {
+        if (const auto person = m_controller->database().getPersonByPartyId(partyId))
+            m_personId = person->id;
+        else
+            m_personId.reset();
+    } catch (const std::exception &) {
+        // A failed look-up leaves no person rather than the previous party's.
+        m_personId.reset();
+    }
+}
+
+void DocumentEntryForm::selectParty(const Party &party)
+{
+    m_party = party;
+    // The due of this party's document must never land on the previous party's person.
+    if (!m_personByHand)
+        autoSelectPersonForParty(party.id);
+    emit changed();
+}
+
+void DocumentEntryForm::clearParty()
+{
+    m_party.reset();
+    m_personId.reset();
+    m_personByHand = false;
+    emit changed();
+}
+
+void DocumentEntryForm::choosePerson(std::optional<qint64> personId)
+{
+    m_personId = personId;
+    m_personByHand = personId.has_value();
+    emit changed();
+}
+
+void DocumentEntryForm::chooseWallet(std::optional<qint64> walletId)
+{
+    m_walletId = walletId;
+    emit changed();
+}
+
+void DocumentEntryForm::setNotes(const QString &notes)
+{
+    m_notes = notes;
+}
+
+QString DocumentEntryForm::text(Field field) const
+{
+    return field == Field::InvoiceNumber ? m_invoiceNumber : m_texts.value(int(field));
+}
+
+void DocumentEntryForm::setText(Field field, const QString &text)
+{
+    if (field == Field::InvoiceNumber) {
+        setInvoiceNumber(text);
+        return;
+    }
+    m_texts[int(field)] = text;
+    emit changed();
+}
+
+void DocumentEntryForm::addEmptyItem()
+{
+    m_items.append(ItemInput{});
+    emit itemsChanged();
+    emit changed();
+}
+
+void DocumentEntryForm::removeItem(int row)
+{
+    if (m_items.size() <= 1 || row < 0 || row >= m_items.size())
+        return;
+    m_items.removeAt(row);
+    emit itemsChanged();
+    emit changed();
+}
+
+void DocumentEntryForm::setQuantityText(int row, const QString &text)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    m_items[row].quantityText = text;
+    emit changed();
+}
+
+void DocumentEntryForm::setPriceText(int row, const QString &text)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    m_items[row].priceText = text;
+    emit changed();
+}
+
+QString DocumentEntryForm::pickProduct(int row, const Product &product)
+{
+    if (row < 0 || row >= m_items.size())
+        return {};
+    for (int other = 0; other < m_items.size(); ++other) {
+        if (other == row || !m_items[other].product || m_items[other].product->id != product.id)
+            continue;
+        m_items[other].quantityText = TradeText::plain(lenient(m_items[other].quantityText) + 1);
+        m_items.removeAt(row);
+        emit itemsChanged();
+        emit changed();
+        return product.name + QStringLiteral(" The quantity has been increased by 1.");
+    }
+    m_items[row].product = product;
+    m_items[row].priceText = TradeText::plain(isSale() ? product.sellingPrice : product.purchasePrice);
+    emit itemsChanged();
+    emit changed();
+    return {};
+}
+
+double DocumentEntryForm::lenient(const QString &text)
+{
+    return TradeText::readNumber(text).value_or(0.0);
+}
+
+double DocumentEntryForm::availableFor(qint64 productId) const
+{
+    double stock = 0.0;
+    for (const ItemInput &row : m_items)
+        if (row.product && row.product->id == productId) {
+            stock = row.product->currentStock;
+            break;
+        }
+    return stock + m_storedQuantities.value(productId);
+}
+
+double DocumentEntryForm::rowAvailable(int row) const
+{
+    const auto &product = m_items.at(row).product;
+    if (!product)
+        return 0.0;
+    double others = 0.0;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (i != row && m_items[i].product && m_items[i].product->id == product->id)
+            others += std::max(0.0, quantity(i));
+    return availableFor(product->id) - others;
+}
+
+bool DocumentEntryForm::isOutOfStock(int row) const
+{
+    const auto &product = m_items.at(row).product;
+    return isSale() && product && availableFor(product->id) <= 0;
+}
+
+bool DocumentEntryForm::isOverStock(int row) const
+{
+    return isSale() && m_items.at(row).product && quantity(row) > rowAvailable(row);
+}
+
+double DocumentEntryForm::quantity(int row) const
+{
+    return lenient(m_items.at(row).quantityText);
+}
+
+double DocumentEntryForm::unitPrice(int row) const
+{
+    return lenient(m_items.at(row).priceText);
+}
+
+double DocumentEntryForm::lineTotal(int row) const
+{
+    if (isOverStock(row) || isOutOfStock(row))
+        return 0.0;
+    return quantity(row) * unitPrice(row);
+}
+
+double DocumentEntryForm::subtotal() const
+{
+    double sum = 0.0;
+    for (int row = 0; row < m_items.size(); ++row)
+        if (m_items[row].product && !m_items[row].quantityText.isEmpty())
+            sum += lineTotal(row);
+    return sum;
+}
+
+QString DocumentEntryForm::vatSignature() const
+{
+    QStringList parts{m_texts.value(int(Field::Vat))};
+    for (const ItemInput &row : m_items)
+        parts << QString::number(row.product ? row.product->id : 0) << row.quantityText << row.priceText;
+    return parts.join(QChar(0x1F));
+}
+
+double DocumentEntryForm::vatAmount() const
+{
+    // The percentage shown for a stored document is rounded; its amount is what was stored.
+    if (m_storedVat && vatSignature() == m_storedVatSignature)
+        return *m_storedVat;
+    return subtotal() * (lenient(m_texts.value(int(Field::Vat))) / 100.0);
+}
+
+double DocumentEntryForm::discount() const
+{
+    return lenient(m_texts.value(int(Field::Discount)));
+}
+
+double DocumentEntryForm::shippingCost() const
+{
+    return lenient(m_texts.value(int(Field::Shipping)));
+}
+
+double DocumentEntryForm::otherCost() const
+{
+    return lenient(m_texts.value(int(Field::Other)));
+}
+
+double DocumentEntryForm::paidAmount() const
+{
+    return lenient(m_texts.value(int(Field::Paid)));
+}
+
+double DocumentEntryForm::grandTotal() const
+{
+    return subtotal() + shippingCost() + otherCost() + vatAmount() - discount();
+}
+
+double DocumentEntryForm::due() const
+{
+    return grandTotal() - paidAmount();
+}
+
+QString DocumentEntryForm::amountError(const QString &text, bool required) const
+{
+    if (text.trimmed().isEmpty())
+        return required && text.isEmpty() ? QStringLiteral("Required")
+               : text.isEmpty()           ? QString()
+                                          : QStringLiteral("Invalid");
+    const auto value = TradeText::readNumber(text);
+    if (!value)
+        return TradeText::numberProblem(text);
+    if (*value < 0)
+        return QStringLiteral("Cannot be negative");
+    return {};
+}
+
+QString DocumentEntryForm::fieldError(Field field) const
+{
+    switch (field) {
+    case Field::InvoiceNumber:
+        return m_invoiceNumber.isEmpty() ? QStringLiteral("Required") : QString();
+    case Field::Paid:
+        return amountError(m_texts.value(int(field)), true);
+    default:
+        return amountError(m_texts.value(int(field)), false);
+    }
+}
+
+QString DocumentEntryForm::quantityError(int row) const
+{
+    const ItemInput &item = m_items.at(row);
+    if (!item.product)
+        return {};
+    if (item.quantityText.isEmpty())
+        return QStringLiteral("Required");
+    const auto value = TradeText::readNumber(item.quantityText);
+    if (!value)
+        return TradeText::numberProblem(item.quantityText);
+    if (isSale()) {
+        if (*value > rowAvailable(row))
+            return QStringLiteral("Stock: ") + TradeText::plain(rowAvailable(row));
+        return *value > 0 ? QString() : QStringLiteral("Min 1");
+    }
+    return *value > 0 ? QString() : QStringLiteral("Must be more than 0");
+}
+
+QString DocumentEntryForm::priceError(int row) const
+{
+    const ItemInput &item = m_items.at(row);
+    if (!item.product)
+        return {};
+    if (item.priceText.isEmpty())
+        return QStringLiteral("Required");
+    return TradeText::readNumber(item.priceText) ? QString() : TradeText::numberProblem(item.priceText);
+}
+
+bool DocumentEntryForm::isValid() const
+{
+    for (Field field :
+         {Field::InvoiceNumber, Field::Shipping, Field::Other, Field::Discount, Field::Paid, Field::Vat})
+        if (!fieldError(field).isEmpty())
+            return false;
+    for (int row = 0; row < m_items.size(); ++row) {
+        // Out-of-stock rows have their fields disabled; the stock check speaks for them.
+        if (isOutOfStock(row))
+            continue;
+        if (!quantityError(row).isEmpty() || !priceError(row).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
+{
+    if (m_saving)
+        return SaveOutcome::Ignored;
+    if (!isValid()) {
+        if (!isSale())
+            AppSnackBar::error(QStringLiteral("ফর্ম সঠিকভাবে পূরণ করুন"));
+        return SaveOutcome::Refused;
+    }
+    m_saving = true;
+    AppDatabase &db = m_controller->database();
+    QString number = m_invoiceNumber;
+    if (!isEditMode()) {
+        try {
+            number = isSale() ? db.generateAndIncrementSaleInvoiceNumber()
+                              : db.generateAndIncrementPurchaseInvoiceNumber();
+        } catch (const std::exception &e) {
+            AppSnackBar::error(QStringLiteral("Failed to create %1: %2")
+                                   .arg(isSale() ? QStringLiteral("sale") : QStringLiteral("purchase"),
+                                        QString::fromUtf8(e.what())));
+            m_saving = false;
+            return SaveOutcome::Refused;
+        }
+    }
+
+    QList<int> rows;
+    for (int row = 0; row < m_items.size(); ++row) {
+        const ItemInput &item = m_items[row];
+        if (!item.product)
+            continue;
+        if (isSale()) {
+            const auto value = TradeText::readNumber(item.quantityText);
+            if (!value || *value <= 0)
+                continue;
+        }
+        rows.append(row);
+    }
+    if (rows.isEmpty()) {
+        AppSnackBar::error(isSale() ? QStringLiteral("Please add at least one item with valid quantity")
+                                    : QStringLiteral("অন্তত একটি প্রোডাক্ট যোগ করুন"));
+        m_saving = false;
+        return SaveOutcome::NoItems;
+    }
+    if (isSale()) {
+        QStringList issues;
+        for (int row : rows) {
+            const Product &product = *m_items[row].product;
+            const double available = rowAvailable(row);
+            if (availableFor(product.id) <= 0)
+                issues << stockIssueLine(product, 0, 0);
+            else if (quantity(row) > available)
+                issues << stockIssueLine(product, available, quantity(row));
+        }
+        if (!issues.isEmpty()) {
+            Ports::dialogs().show(QStringLiteral("stockIssue"), {{QStringLiteral("lines"), issues}});
+            m_saving = false;
+            return SaveOutcome::StockIssue;
+        }
+    }
+
+    QList<TradeLineData> lines;
+    for (int row : rows)
+        lines.append({m_items[row].product->id, quantity(row), unitPrice(row)});
+    const double shipping = shippingCost();
+    const double other = otherCost();
+    const double vat = vatAmount();
+    const double discountValue = discount();
+    const double paid = paidAmount();
+    const std::optional<QString> notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes);
+    const std::optional<qint64> partyId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt;
+
+    PurchaseSalesController *controller = m_controller;
+    const std::optional<qint64> id = m_documentId;
+    Ports::navigator().back();
+    if (isSale()) {
+        SalePosting posting{.customerId = partyId,
+                            .invoiceNumber = number,
+                            .items = lines,
+                            .ledgerPersonId = m_personId,
+                            .notes = notes,
+                            .discountAmount = discountValue,
+                            .otherCost = other,
+                            .paidAmount = paid,
+                            .shippingCost = shipping,
+                            .vatAmount = vat,
+                            .paymentMethod = m_paymentMethod,
+                            .saleDate = m_date,
+                            .walletId = m_walletId};
+        if (id)
+            controller->updateSale(*id, posting);
+        else
+            controller->createSale(posting);
+    } else {
+        PurchasePosting posting{.invoiceNumber = number,
+                                .items = lines,
+                                .ledgerPersonId = m_personId,
+                                .notes = notes,
+                                .paymentMethod = m_paymentMethod,
+                                .discountAmount = discountValue,
+                                .otherCost = other,
+                                .paidAmount = paid,
+                                .shippingCost = shipping,
+                                .vatAmount = vat,
+                                .purchaseDate = m_date,
+                                .supplierId = partyId,
+                                .walletId = m_walletId};
+        if (id)
+            controller->updatePurchase(*id, posting);
+        else
+            controller->createPurchase(posting);
+    }
+    return SaveOutcome::Posted;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "trade/ui/entry_form_screen.h"
+
+// The purchase entry form: new, or editing a stored purchase and its lines. No stock rules.
+class AddPurchaseScreen : public EntryFormScreen
+{
+    Q_OBJECT
+
+public:
+    explicit AddPurchaseScreen(const std::optional<PurchaseWithDetails> &purchase = std::nullopt,
+                               QWidget *parent = nullptr);
+    static AddPurchaseScreen *fromRouteArguments(const QVariantMap &arguments);
+};

@@ -1,0 +1,674 @@
+#include "trade/ui/entry_form_screen.h"
+
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "shell/ui/calculator_text_field.h"
+#include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/dialog_kinds.h"
+#include "shell/ui/overlay_dialog.h"
+#include "shell/ui/page_lifetime.h"
+#include "shell/ui/title_bar.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_text.h"
+#include "trade/ui/ledger_person_selector.h"
+#include "trade/ui/searchable_selection_dialog.h"
+#include "trade/ui/summary_row.h"
+#include "trade/ui/trade_style.h"
+#include "trade/ui/trade_widgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Field = DocumentEntryForm::Field;
+
+namespace {
+
+QLabel *plainLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString labelStyle(const QColor &colour, bool bold = false)
+{
+    return QStringLiteral("color:%1;%2")
+        .arg(TradeStyle::rgba(colour), bold ? QStringLiteral("font-weight:600;") : QString());
+}
+
+// The "Stock Issue!" dialog: the rows whose stock does not cover them, one "OK".
+void registerStockIssueDialog()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    DialogKinds::add(QStringLiteral("stockIssue"), [](QWidget *parent, const QVariantMap &arguments) {
+        OverlayDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("stockIssueDialog"));
+        dialog.setCardWidth(380);
+        auto *content = dialog.contentLayout();
+        auto *titleRow = new QHBoxLayout;
+        auto *icon = new QLabel;
+        icon->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Warning, TradeStyle::red(), 26));
+        titleRow->addWidget(icon);
+        auto *title = plainLabel(QStringLiteral("Stock Issue!"));
+        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+        titleRow->addWidget(title, 1);
+        content->addLayout(titleRow);
+        content->addWidget(plainLabel(QStringLiteral("The following products have stock issues:")));
+        for (const QString &line : arguments.value(QStringLiteral("lines")).toStringList()) {
+            auto *row = new QHBoxLayout;
+            auto *cross = new QLabel;
+            cross->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Cancel, TradeStyle::red(), 16));
+            row->addWidget(cross, 0, Qt::AlignTop);
+            auto *text = plainLabel(line);
+            text->setWordWrap(true);
+            text->setStyleSheet(labelStyle(TradeStyle::red()));
+            row->addWidget(text, 1);
+            content->addLayout(row);
+        }
+        auto *ok = new QPushButton(QStringLiteral("OK"));
+        ok->setCursor(Qt::PointingHandCursor);
+        ok->setStyleSheet(TradeStyle::textButton(TradeStyle::blue()));
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        content->addWidget(ok, 0, Qt::AlignRight);
+        dialog.exec();
+        return QVariant(true);
+    });
+}
+
+} // namespace
+
+// ---- ItemRowWidget ----------------------------------------------------------------------------------
+
+ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &accent, QWidget *parent)
+    : QFrame(parent), m_form(form), m_row(row), m_accent(accent)
+{
+    setObjectName(QStringLiteral("itemRow"));
+    const ItemInput &item = form->items().at(row);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    auto *title = plainLabel(QStringLiteral("Item ") + QString::number(row + 1));
+    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    header->addWidget(title, 1);
+    if (form->items().size() > 1) {
+        m_remove = new QToolButton;
+        m_remove->setObjectName(QStringLiteral("removeItem"));
+        m_remove->setToolTip(QStringLiteral("Remove item"));
+        m_remove->setCursor(Qt::PointingHandCursor);
+        m_remove->setIcon(TradeStyle::icon(TradeStyle::Icon::Delete, TradeStyle::red(), 18));
+        m_remove->setStyleSheet(TradeStyle::iconButton(TradeStyle::red()));
+        connect(m_remove, &QToolButton::clicked, this, [this] { m_form->removeItem(m_row); });
+        header->addWidget(m_remove);
+    }
+    column->addLayout(header);
+
+    m_product = new QPushButton(item.product ? item.product->name : QStringLiteral("Select Product"));
+    m_product->setObjectName(QStringLiteral("productButton"));
+    m_product->setCursor(Qt::PointingHandCursor);
+    connect(m_product, &QPushButton::clicked, this, [this] { emit productRequested(m_row); });
+    column->addWidget(m_product);
+    if (!item.product) {
+        refresh(false);
+        return;
+    }
+    if (form->isSale()) {
+        m_notice = plainLabel();
+        m_notice->setObjectName(QStringLiteral("stockNotice"));
+        m_notice->setWordWrap(true);
+        column->addWidget(m_notice);
+    }
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
+    fields->setVerticalSpacing(4);
+    const QString fieldStyle = TradeStyle::lineEdit(this, accent);
+    m_quantity = new QLineEdit(item.quantityText);
+    m_quantity->setObjectName(QStringLiteral("quantityField"));
+    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_quantity->setStyleSheet(fieldStyle);
+    connect(m_quantity, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_form->setQuantityText(m_row, text); });
+    auto *quantityBox = new QHBoxLayout;
+    quantityBox->setSpacing(6);
+    quantityBox->addWidget(m_quantity, 1);
+    auto *unit = plainLabel(item.product->unit);
+    unit->setStyleSheet(labelStyle(TradeStyle::grey()));
+    quantityBox->addWidget(unit);
+    m_price = new QLineEdit(item.priceText);
+    m_price->setObjectName(QStringLiteral("priceField"));
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_price->setStyleSheet(fieldStyle);
+    connect(m_price, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_form->setPriceText(m_row, text); });
+    auto *priceBox = new QHBoxLayout;
+    priceBox->setSpacing(6);
+    if (form->isSale()) {
+        auto *taka = plainLabel(QStringLiteral("৳"));
+        taka->setStyleSheet(labelStyle(TradeStyle::grey(), true));
+        priceBox->addWidget(taka);
+    }
+    priceBox->addWidget(m_price, 1);
+    fields->addWidget(fieldLabel(QStringLiteral("Quantity")), 0, 0);
+    fields->addWidget(fieldLabel(QStringLiteral("Unit Price")), 0, 1);
+    fields->addLayout(quantityBox, 1, 0);
+    fields->addLayout(priceBox, 1, 1);
+    m_quantityError = fieldError();
+    m_priceError = fieldError();
+    fields->addWidget(m_quantityError, 2, 0);
+    fields->addWidget(m_priceError, 2, 1);
+    if (form->isSale()) {
+        m_max = plainLabel();
+        m_max->setObjectName(QStringLiteral("maxLine"));
+        m_max->setStyleSheet(
+            QStringLiteral("font-size:12px;color:%1;").arg(TradeStyle::rgba(TradeStyle::grey())));
+        fields->addWidget(m_max, 3, 0);
+    }
+    fields->setColumnStretch(0, 1);
+    fields->setColumnStretch(1, 1);
+    column->addLayout(fields);
+
+    auto *statusRow = new QHBoxLayout;
+    if (form->isSale()) {
+        m_status = plainLabel();
+        m_status->setObjectName(QStringLiteral("statusLine"));
+        statusRow->addWidget(m_status, 1);
+    } else {
+        statusRow->addStretch(1);
+    }
+    m_total = plainLabel();
+    m_total->setObjectName(QStringLiteral("totalLine"));
+    m_total->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    statusRow->addWidget(m_total);
+    column->addLayout(statusRow);
+    refresh(false);
+}
+
+QString ItemRowWidget::quantityErrorText() const
+{
+    return m_quantityError && !m_quantityError->isHidden() ? m_quantityError->text() : QString();
+}
+
+void ItemRowWidget::refresh(bool showErrors)
+{
+    const ItemInput &item = m_form->items().at(m_row);
+    const bool sale = m_form->isSale();
+    const bool out = m_form->isOutOfStock(m_row);
+    const bool over = m_form->isOverStock(m_row);
+    const bool trouble = out || over;
+    const QColor frame = trouble ? TradeStyle::red() : m_accent;
+    setStyleSheet(QStringLiteral("QFrame#itemRow{background:%1;border:1px solid %2;border-radius:12px;}")
+                      .arg(TradeStyle::rgba(TradeStyle::tint(frame, trouble ? 26 : 14)),
+                           TradeStyle::rgba(TradeStyle::tint(frame, trouble ? 200 : 70))));
+    const QColor text =
+        item.product ? (trouble ? TradeStyle::red() : TradeStyle::textColor(this)) : TradeStyle::grey();
+    m_product->setIcon(
+        out ? TradeStyle::icon(TradeStyle::Icon::Warning, TradeStyle::red(), 18)
+            : TradeStyle::icon(TradeStyle::Icon::Product, item.product ? m_accent : TradeStyle::grey(), 18));
+    m_product->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:9px 12px;border-radius:10px;"
+                                            "border:1px solid %1;background:%2;color:%3;font-weight:%4;}")
+                                 .arg(TradeStyle::rgba(TradeStyle::tint(frame, 120)),
+                                      TradeStyle::rgba(TradeStyle::cardBackground(this)),
+                                      TradeStyle::rgba(text),
+                                      item.product ? QStringLiteral("600") : QStringLiteral("normal")));
+    if (!item.product)
+        return;
+    const Product &product = *item.product;
+    const double available = m_form->rowAvailable(m_row);
+    if (sale) {
+        m_notice->setVisible(trouble);
+        m_notice->setStyleSheet(labelStyle(TradeStyle::red(), true));
+        m_notice->setText(out ? QStringLiteral("This product is out of stock! Add stock before selling.")
+                              : QStringLiteral("Only ") + TradeText::whole(available) + QLatin1Char(' ') +
+                                    product.unit + QStringLiteral(" available in stock! Cannot sell more."));
+        m_quantity->setEnabled(!out);
+        m_price->setEnabled(!out);
+        m_max->setVisible(!out);
+        m_max->setText(QStringLiteral("Max: ") + TradeText::whole(available));
+        const QColor state = out ? TradeStyle::red() : over ? TradeStyle::orange() : TradeStyle::green();
+        m_status->setStyleSheet(labelStyle(state, true));
+        m_status->setText((out    ? QStringLiteral("✕ ")
+                           : over ? QStringLiteral("⚠ ")
+                                  : QStringLiteral("✓ ")) +
+                          QStringLiteral("Stock: ") + TradeText::whole(product.currentStock) +
+                          QLatin1Char(' ') + product.unit);
+        m_total->setText(QStringLiteral("Total: ৳ ") + TradeText::twoDecimals(m_form->lineTotal(m_row)));
+    } else {
+        m_total->setText(QStringLiteral("Total: ") + TradeText::twoDecimals(m_form->lineTotal(m_row)) +
+                         QStringLiteral("/-"));
+    }
+    m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;")
+                               .arg(TradeStyle::rgba(trouble ? TradeStyle::red() : m_accent)));
+    showFieldError(m_quantityError, showErrors && !out ? m_form->quantityError(m_row) : QString());
+    showFieldError(m_priceError, showErrors && !out ? m_form->priceError(m_row) : QString());
+}
+
+// ---- EntryFormScreen ----------------------------------------------------------------------------------
+
+EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
+      m_wallets(ControllerRegistry::instance().put<WalletController>()),
+      m_accent(kind == DocumentEntryForm::Kind::Sale ? TradeStyle::blue() : TradeStyle::orange())
+{
+    registerStockIssueDialog();
+    m_form = new DocumentEntryForm(kind, m_controller, this);
+    const bool sale = kind == DocumentEntryForm::Kind::Sale;
+    setObjectName(sale ? QStringLiteral("AddSaleScreen") : QStringLiteral("AddPurchaseScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_titleBar = new TitleBar(sale ? QStringLiteral("New Sale") : QStringLiteral("New Purchase"));
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(TradeStyle::filledButton(m_accent));
+    connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
+    m_titleBar->addAction(m_save);
+    outer->addWidget(m_titleBar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 14, 16, 18);
+    column->setSpacing(10);
+    const QString fieldStyle = TradeStyle::lineEdit(this, m_accent);
+
+    // Invoice number and date.
+    auto *header = new QGridLayout;
+    header->setHorizontalSpacing(12);
+    header->addWidget(fieldLabel(QStringLiteral("Invoice Number")), 0, 0);
+    header->addWidget(fieldLabel(QStringLiteral("Date")), 0, 1);
+    m_invoice = new QLineEdit;
+    m_invoice->setObjectName(QStringLiteral("invoiceField"));
+    m_invoice->setStyleSheet(fieldStyle);
+    connect(m_invoice, &QLineEdit::textEdited, m_form, &DocumentEntryForm::setInvoiceNumber);
+    header->addWidget(m_invoice, 1, 0);
+    m_dateButton = new QPushButton;
+    m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    m_dateButton->setCursor(Qt::PointingHandCursor);
+    m_dateButton->setIcon(TradeStyle::icon(TradeStyle::Icon::Calendar, m_accent, 18));
+    m_dateButton->setStyleSheet(
+        QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:10px;"
+                       "border:1px solid %1;background:%2;color:%3;}")
+            .arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 140)),
+                 TradeStyle::rgba(TradeStyle::cardBackground(this)),
+                 TradeStyle::rgba(TradeStyle::textColor(this))));
+    connect(m_dateButton, &QPushButton::clicked, this, &EntryFormScreen::selectDate);
+    header->addWidget(m_dateButton, 1, 1);
+    m_invoiceError = fieldError();
+    header->addWidget(m_invoiceError, 2, 0);
+    header->setColumnStretch(0, 1);
+    header->setColumnStretch(1, 1);
+    column->addLayout(header);
+
+    // The party card.
+    auto *partyRow = new QHBoxLayout;
+    partyRow->setSpacing(6);
+    m_partyCard = new QPushButton;
+    m_partyCard->setObjectName(QStringLiteral("partyCard"));
+    m_partyCard->setCursor(Qt::PointingHandCursor);
+    m_partyCard->setIconSize(QSize(22, 22));
+    m_partyCard->setStyleSheet(
+        QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:12px;"
+                       "border:1px solid %1;background:%2;color:%3;font-weight:600;}")
+            .arg(TradeStyle::rgba(TradeStyle::tint(m_accent, 150)),
+                 TradeStyle::rgba(TradeStyle::tint(m_accent, 24)), TradeStyle::rgba(m_accent)));
+    connect(m_partyCard, &QPushButton::clicked, this, &EntryFormScreen::selectParty);
+    partyRow->addWidget(m_partyCard, 1);
+    m_partyClear = new QToolButton;
+    m_partyClear->setObjectName(QStringLiteral("partyClear"));
+    m_partyClear->setToolTip(QStringLiteral("Clear"));
+    m_partyClear->setIcon(TradeStyle::icon(TradeStyle::Icon::Close, m_accent, 18));
+    m_partyClear->setStyleSheet(TradeStyle::iconButton(m_accent));
+    connect(m_partyClear, &QToolButton::clicked, m_form, &DocumentEntryForm::clearParty);
+    partyRow->addWidget(m_partyClear);
+    column->addLayout(partyRow);
+
+    // Item rows.
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(10);
+    column->addLayout(m_rowsLayout);
+    m_addItem =
+        new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, m_accent, 18), QStringLiteral("Add Item"));
+    m_addItem->setObjectName(QStringLiteral("addItemButton"));
+    m_addItem->setCursor(Qt::PointingHandCursor);
+    m_addItem->setStyleSheet(QStringLiteral("QPushButton{border:1px dashed %1;border-radius:10px;padding:9px;"
+                                            "color:%1;font-weight:600;background:transparent;}")
+                                 .arg(TradeStyle::rgba(m_accent)));
+    connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
+    column->addWidget(m_addItem);
+
+    // Amount fields, two a line.
+    const auto amountField = [&](Field field, const QString &label) {
+        auto *edit = new CalculatorTextField(label);
+        edit->setObjectName(label);
+        edit->setAccentColor(m_accent);
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+            if (m_form->text(field) != text)
+                m_form->setText(field, text);
+        });
+        m_amounts.insert(int(field), edit);
+        m_amountErrors.insert(int(field), fieldError());
+        auto *box = new QVBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(edit);
+        box->addWidget(m_amountErrors.value(int(field)));
+        box->addStretch(1);
+        return box;
+    };
+    const auto pair = [&](QLayout *left, QLayout *right) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(12);
+        line->addLayout(left, 1);
+        line->addLayout(right, 1);
+        column->addLayout(line);
+    };
+    pair(amountField(Field::Shipping, QStringLiteral("Shipping Cost")),
+         amountField(Field::Other, QStringLiteral("Other Cost")));
+    pair(amountField(Field::Discount, QStringLiteral("Discount")),
+         amountField(Field::Paid, QStringLiteral("Paid Amount")));
+    auto *vatBox = new QVBoxLayout;
+    auto *vatFrame = new QFrame;
+    vatFrame->setObjectName(QStringLiteral("vatBox"));
+    vatFrame->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("vatBox"), m_accent));
+    auto *vatRow = new QVBoxLayout(vatFrame);
+    vatRow->setContentsMargins(12, 6, 12, 6);
+    vatRow->setSpacing(0);
+    auto *vatTitle = plainLabel(QStringLiteral("Vat Amount"));
+    vatTitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(TradeStyle::rgba(m_accent)));
+    vatRow->addWidget(vatTitle);
+    m_vatAmount = plainLabel();
+    m_vatAmount->setObjectName(QStringLiteral("vatAmount"));
+    m_vatAmount->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+    vatRow->addWidget(m_vatAmount);
+    vatBox->addWidget(vatFrame);
+    vatBox->addStretch(1);
+    QVBoxLayout *vatField = amountField(Field::Vat, QStringLiteral("Vat %"));
+    pair(vatField, vatBox);
+    m_amounts.value(int(Field::Vat))->setPlaceholderText(QStringLiteral("0"));
+    m_amounts.value(int(Field::Vat))
+        ->setPrefixIcon(TradeStyle::icon(TradeStyle::Icon::Percent, TradeStyle::grey(), 18));
+
+    // Wallets.
+    m_walletStrip = new QWidget;
+    m_walletStrip->setObjectName(QStringLiteral("walletStrip"));
+    auto *walletRow = new QHBoxLayout(m_walletStrip);
+    walletRow->setContentsMargins(0, 0, 0, 0);
+    walletRow->setSpacing(8);
+    m_walletSearch = new QLineEdit;
+    m_walletSearch->setObjectName(QStringLiteral("walletSearch"));
+    m_walletSearch->setPlaceholderText(QStringLiteral("Wallet Search"));
+    m_walletSearch->setFixedWidth(140);
+    m_walletSearch->setStyleSheet(fieldStyle + QStringLiteral("QLineEdit{font-size:12px;}"));
+    connect(m_walletSearch, &QLineEdit::textChanged, this, &EntryFormScreen::refreshWallets);
+    walletRow->addWidget(m_walletSearch);
+    auto *walletScroll = new QScrollArea;
+    walletScroll->setFrameShape(QFrame::NoFrame);
+    walletScroll->setWidgetResizable(true);
+    walletScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    walletScroll->setFixedHeight(50);
+    m_walletChipBox = new QWidget;
+    auto *chipRow = new QHBoxLayout(m_walletChipBox);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(8);
+    chipRow->addStretch(1);
+    walletScroll->setWidget(m_walletChipBox);
+    walletRow->addWidget(walletScroll, 1);
+    column->addWidget(m_walletStrip);
+
+    m_persons = new LedgerPersonSelector(m_accent);
+    connect(m_persons, &LedgerPersonSelector::personSelected, m_form, &DocumentEntryForm::choosePerson);
+    column->addWidget(m_persons);
+
+    column->addWidget(fieldLabel(QStringLiteral("Notes (Optional)")));
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setFixedHeight(72);
+    m_notes->setStyleSheet(fieldStyle);
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_form->setNotes(m_notes->toPlainText()); });
+    column->addWidget(m_notes);
+
+    // The summary card.
+    auto *summary = new QFrame;
+    summary->setObjectName(QStringLiteral("summaryCard"));
+    summary->setStyleSheet(
+        QStringLiteral("QFrame#summaryCard{background:%1;border:1px solid %2;border-radius:12px;}")
+            .arg(TradeStyle::rgba(TradeStyle::cardBackground(this)),
+                 TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+    auto *sum = new QVBoxLayout(summary);
+    sum->setContentsMargins(14, 12, 14, 12);
+    sum->setSpacing(2);
+    const auto divider = [&] {
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(
+            QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+        sum->addWidget(line);
+    };
+    for (const char *name : {"Subtotal", "Shipping Cost", "Other Cost", "VAT", "Discount"}) {
+        auto *row = new SummaryRow(QString::fromLatin1(name), 0);
+        m_summary.insert(QString::fromLatin1(name), row);
+        sum->addWidget(row);
+    }
+    divider();
+    for (const char *name : {"Grand Total", "Paid"}) {
+        auto *row = new SummaryRow(QString::fromLatin1(name), 0, true);
+        m_summary.insert(QString::fromLatin1(name), row);
+        sum->addWidget(row);
+    }
+    divider();
+    m_dueBox = new QFrame;
+    m_dueBox->setObjectName(QStringLiteral("dueBox"));
+    auto *dueRow = new QHBoxLayout(m_dueBox);
+    dueRow->setContentsMargins(12, 8, 12, 8);
+    m_dueTitle = plainLabel(QStringLiteral("Due Amount"));
+    m_due = plainLabel();
+    m_due->setObjectName(QStringLiteral("dueAmount"));
+    dueRow->addWidget(m_dueTitle, 1);
+    dueRow->addWidget(m_due);
+    sum->addWidget(m_dueBox);
+    column->addWidget(summary);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    connect(m_form, &DocumentEntryForm::itemsChanged, this, &EntryFormScreen::buildRows);
+    connect(m_form, &DocumentEntryForm::changed, this, &EntryFormScreen::refresh);
+    connect(m_wallets, &WalletController::walletsChanged, this, &EntryFormScreen::refreshWallets);
+    connect(m_wallets, &WalletController::isLoadingChanged, this, &EntryFormScreen::refreshWallets);
+}
+
+EntryFormScreen::~EntryFormScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_wallets.data()});
+    PageLifetime::disconnectFrom(m_form, {m_controller.data()});
+}
+
+void EntryFormScreen::openStored(const SaleWithDetails &details)
+{
+    m_titleBar->setTitle(QStringLiteral("Edit Sale"));
+    m_save->setText(QStringLiteral("Update"));
+    m_invoice->setEnabled(false);
+    m_form->openStored(details);
+    m_notes->setPlainText(m_form->notes());
+}
+
+void EntryFormScreen::openStored(const PurchaseWithDetails &details)
+{
+    m_titleBar->setTitle(QStringLiteral("Edit Purchase"));
+    m_save->setText(QStringLiteral("Update"));
+    m_invoice->setEnabled(false);
+    m_form->openStored(details);
+    m_notes->setPlainText(m_form->notes());
+}
+
+QString EntryFormScreen::fieldErrorText(Field field) const
+{
+    const QLabel *label = field == Field::InvoiceNumber ? m_invoiceError : m_amountErrors.value(int(field));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+SummaryRow *EntryFormScreen::summaryRow(const QString &name) const
+{
+    return m_summary.value(name);
+}
+
+void EntryFormScreen::buildRows()
+{
+    for (ItemRowWidget *row : m_rows)
+        row->deleteLater();
+    m_rows.clear();
+    for (int i = 0; i < m_form->items().size(); ++i) {
+        auto *row = new ItemRowWidget(m_form, i, m_accent);
+        connect(row, &ItemRowWidget::productRequested, this, &EntryFormScreen::selectProduct);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+void EntryFormScreen::syncField(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void EntryFormScreen::refresh()
+{
+    syncField(m_invoice, m_form->invoiceNumber());
+    m_dateButton->setText(
+        QLocale(QLocale::English).toString(m_form->date().date(), QStringLiteral("dd/MM/yyyy")));
+    const bool sale = m_form->isSale();
+    if (const auto &party = m_form->party()) {
+        m_partyCard->setText(party->name);
+        m_partyCard->setIcon(TradeStyle::icon(TradeStyle::Icon::Person, m_accent, 22));
+        m_partyClear->show();
+    } else {
+        m_partyCard->setText(sale ? QStringLiteral("Add Customer") : QStringLiteral("Add Supplier"));
+        m_partyCard->setIcon(TradeStyle::icon(TradeStyle::Icon::AddCircle, m_accent, 22));
+        m_partyClear->hide();
+    }
+    for (Field field : {Field::Shipping, Field::Other, Field::Discount, Field::Paid, Field::Vat}) {
+        syncField(m_amounts.value(int(field)), m_form->text(field));
+        showFieldError(m_amountErrors.value(int(field)),
+                       m_showErrors ? m_form->fieldError(field) : QString());
+    }
+    showFieldError(m_invoiceError, m_showErrors ? m_form->fieldError(Field::InvoiceNumber) : QString());
+    for (ItemRowWidget *row : m_rows)
+        row->refresh(m_showErrors);
+    m_vatAmount->setText(TradeText::twoDecimals(m_form->vatAmount()));
+    m_persons->setSelectedPersonId(m_form->personId());
+
+    m_summary.value(QStringLiteral("Subtotal"))->setAmount(m_form->subtotal());
+    m_summary.value(QStringLiteral("Shipping Cost"))->setAmount(m_form->shippingCost());
+    m_summary.value(QStringLiteral("Other Cost"))->setAmount(m_form->otherCost());
+    SummaryRow *vat = m_summary.value(QStringLiteral("VAT"));
+    vat->setLabel((sale ? QStringLiteral("VAT (") : QStringLiteral("vat (")) + m_form->text(Field::Vat) +
+                  QStringLiteral("%)"));
+    vat->setAmount(m_form->vatAmount());
+    m_summary.value(QStringLiteral("Discount"))->setAmount(m_form->discount());
+    m_summary.value(QStringLiteral("Grand Total"))->setAmount(m_form->grandTotal());
+    m_summary.value(QStringLiteral("Paid"))->setAmount(m_form->paidAmount());
+    const double due = m_form->due();
+    const QColor dueColour = due > 0 ? TradeStyle::red() : TradeStyle::brand();
+    m_due->setText(QStringLiteral("৳ ") + TradeText::twoDecimals(due));
+    m_due->setStyleSheet(
+        QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(TradeStyle::rgba(dueColour)));
+    m_dueTitle->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(TradeStyle::rgba(dueColour)));
+    m_dueBox->setStyleSheet(QStringLiteral("QFrame#dueBox{background:%1;border-radius:10px;}")
+                                .arg(TradeStyle::rgba(TradeStyle::tint(dueColour, 30))));
+    refreshWallets();
+}
+
+void EntryFormScreen::refreshWallets()
+{
+    const bool shown = !m_wallets->isLoading() && !m_wallets->wallets().isEmpty();
+    m_walletStrip->setVisible(shown);
+    for (QPushButton *chip : m_walletChips)
+        chip->deleteLater();
+    m_walletChips.clear();
+    if (!shown)
+        return;
+    auto *row = static_cast<QHBoxLayout *>(m_walletChipBox->layout());
+    const QString query = m_walletSearch->text().toLower();
+    const QColor chosenColour = TradeStyle::orange();
+    for (const Wallet &wallet : m_wallets->wallets()) {
+        if (!query.isEmpty() && !wallet.name.toLower().contains(query))
+            continue;
+        const bool chosen = m_form->walletId() == wallet.id;
+        auto *chip = new QPushButton(
+            TradeStyle::icon(TradeStyle::Icon::Wallet, chosen ? QColor(Qt::white) : chosenColour, 16),
+            wallet.name);
+        chip->setObjectName(QStringLiteral("walletChip"));
+        chip->setProperty("walletId", wallet.id);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:16px;"
+                                    "color:white;font-weight:bold;padding:5px 12px;}")
+                         .arg(TradeStyle::rgba(chosenColour))
+                   : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;"
+                                    "border-radius:16px;padding:5px 12px;color:%2;}")
+                         .arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 160)),
+                              TradeStyle::rgba(TradeStyle::textColor(this))));
+        const qint64 id = wallet.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            m_form->chooseWallet(m_form->walletId() == id ? std::nullopt : std::optional<qint64>(id));
+        });
+        row->insertWidget(row->count() - 1, chip);
+        m_walletChips.append(chip);
+    }
+}
+
+void EntryFormScreen::selectParty()
+{
+    QPointer<EntryFormScreen> self(this);
+    SearchableSelectionDialog::pickParty(
+        m_controller, m_form->isSale() ? QStringLiteral("customer") : QStringLiteral("supplier"), m_accent,
+        [self](const Party &party) {
+            if (self)
+                self->m_form->selectParty(party);
+        });
+}
+
+void EntryFormScreen::selectProduct(int row)
+{
+    QPointer<EntryFormScreen> self(this);
+    SearchableSelectionDialog::pickProduct(m_controller, m_form->isSale(), m_accent,
+                                           [self, row](const Product &product) {
+                                               if (!self)
+                                                   return;
+                                               const QString merged = self->m_form->pickProduct(row, product);
+                                               if (!merged.isEmpty())
+                                                   Ports::notices().success(merged);
+                                           });
+}
+
+void EntryFormScreen::selectDate()
+{
+    const auto picked = DatePickerDialog::pick(this, m_form->date().date(), QDate(2020, 1, 1),
+                                               Ports::clock().now().date(), m_accent);
+    if (picked)
+        m_form->setDate(QDateTime(*picked, QTime(0, 0)));
+}
+
+void EntryFormScreen::save()
+{
+    m_showErrors = true;
+    m_form->save();
+    refresh();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "trade/document_entry_form.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class CalculatorTextField;
+class LedgerPersonSelector;
+class PurchaseSalesController;
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class SummaryRow;
+class TitleBar;
+class WalletController;
+
+// One item row of the entry form: its product button and, once a product is chosen, the quantity
+// and unit price fields, the stock notices (sale) and the line total.
+class ItemRowWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    ItemRowWidget(DocumentEntryForm *form, int row, const QColor &accent, QWidget *parent = nullptr);
+
+    QPushButton *productButton() const { return m_product; }
+    QToolButton *removeButton() const { return m_remove; }
+    QLineEdit *quantityField() const { return m_quantity; }
+    QLineEdit *priceField() const { return m_price; }
+    QLabel *notice() const { return m_notice; }
+    QLabel *statusLine() const { return m_status; }
+    QLabel *totalLine() const { return m_total; }
+    QLabel *maxLine() const { return m_max; }
+    QString quantityErrorText() const;
+    // Follows the form's figures; `showErrors` once a save was tried.
+    void refresh(bool showErrors);
+
+signals:
+    void productRequested(int row);
+
+private:
+    DocumentEntryForm *m_form;
+    int m_row;
+    QColor m_accent;
+    QPushButton *m_product;
+    QToolButton *m_remove = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QLineEdit *m_price = nullptr;
+    QLabel *m_notice = nullptr;
+    QLabel *m_max = nullptr;
+    QLabel *m_quantityError = nullptr;
+    QLabel *m_priceError = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_total = nullptr;
+};
+
+// The one entry form of sales and purchases (the screens below only name their kind): invoice
+// number and date, the party card, the item rows, costs, discount, paid amount and VAT, the wallet
+// strip, the ledger person strip, notes, and the live summary with the due. Save runs the form's
+// save sequence; the page closes itself before the controller posts.
+class EntryFormScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent = nullptr);
+    ~EntryFormScreen() override;
+
+    DocumentEntryForm *form() const { return m_form; }
+    TitleBar *titleBar() const { return m_titleBar; }
+    QPushButton *saveButton() const { return m_save; }
+    QLineEdit *invoiceField() const { return m_invoice; }
+    QPushButton *dateButton() const { return m_dateButton; }
+    QPushButton *partyCard() const { return m_partyCard; }
+    QToolButton *partyClear() const { return m_partyClear; }
+    CalculatorTextField *amountField(DocumentEntryForm::Field field) const
+    {
+        return m_amounts.value(int(field));
+    }
+    QString fieldErrorText(DocumentEntryForm::Field field) const;
+    QLabel *vatAmountLabel() const { return m_vatAmount; }
+    QPlainTextEdit *notesField() const { return m_notes; }
+    LedgerPersonSelector *personSelector() const { return m_persons; }
+    QList<ItemRowWidget *> itemRows() const { return m_rows; }
+    QPushButton *addItemButton() const { return m_addItem; }
+    QList<QPushButton *> walletChips() const { return m_walletChips; }
+    QLineEdit *walletSearch() const { return m_walletSearch; }
+    SummaryRow *summaryRow(const QString &name) const;
+    QLabel *dueLabel() const { return m_due; }
+
+    void selectParty();
+    void selectProduct(int row);
+    void selectDate();
+    void save();
+
+protected:
+    // Edit mode: fills the form from the stored document.
+    void openStored(const SaleWithDetails &details);
+    void openStored(const PurchaseWithDetails &details);
+    QColor accent() const { return m_accent; }
+
+private:
+    void buildRows();
+    void refresh();
+    void refreshWallets();
+    void syncField(QLineEdit *field, const QString &text);
+
+    DocumentEntryForm *m_form;
+    // The registry may close these before the page goes (at exit).
+    QPointer<PurchaseSalesController> m_controller;
+    QPointer<WalletController> m_wallets;
+    QColor m_accent;
+    bool m_showErrors = false;
+    TitleBar *m_titleBar;
+    QPushButton *m_save;
+    QLineEdit *m_invoice;
+    QLabel *m_invoiceError;
+    QPushButton *m_dateButton;
+    QPushButton *m_partyCard;
+    QToolButton *m_partyClear;
+    QVBoxLayout *m_rowsLayout;
+    QList<ItemRowWidget *> m_rows;
+    QPushButton *m_addItem;
+    QHash<int, CalculatorTextField *> m_amounts;
+    QHash<int, QLabel *> m_amountErrors;
+    QLabel *m_vatAmount;
+    QWidget *m_walletStrip;
+    QLineEdit *m_walletSearch;
+    QWidget *m_walletChipBox;
+    QList<QPushButton *> m_walletChips;
+    LedgerPersonSelector *m_persons;
+    QPlainTextEdit *m_notes;
+    QHash<QString, SummaryRow *> m_summary;
+    QLabel *m_dueTitle;
+    QLabel *m_due;
+    QFrame *m_dueBox;
+};

@@ -1,0 +1,391 @@
+#include "book/wallet_controller.h"
+#include "core/input_limits.h"
+#include "ledger/ledger_controller.h"
+#include "shell/ui/calculator_text_field.h"
+#include "shell/ui/title_bar.h"
+#include "trade/ui/add_purchase_screen.h"
+#include "trade/ui/add_sale_screen.h"
+#include "trade/ui/ledger_person_selector.h"
+#include "trade/ui/searchable_selection_dialog.h"
+#include "trade/ui/summary_row.h"
+#include "trade_screens_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using Field = DocumentEntryForm::Field;
+
+class RecordingInvoices : public InvoiceOpener
+{
+public:
+    void open(const InvoiceViewData &invoice) override { opened.append(invoice); }
+    QList<InvoiceViewData> opened;
+};
+
+class EntryScreensTest : public TradeScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeScreensTest::SetUp();
+        Ports::setInvoiceOpener(&invoices);
+    }
+
+    void useSettings(qint64 saleNext, double vat = 0)
+    {
+        db().createDefaultInvoiceSettingsIfNeeded();
+        db().updateInvoiceSettings(InvoiceSettingsCompanion{.defaultVatRate = vat,
+                                                            .purchaseInvoicePrefix = QStringLiteral("P-"),
+                                                            .purchaseInvoiceNextNumber = 3,
+                                                            .saleInvoicePrefix = QStringLiteral("S-"),
+                                                            .saleInvoiceNextNumber = saleNext});
+    }
+
+    qint64 addWallet(const QString &name, double balance, bool isDefault = false)
+    {
+        const qint64 id = db().addWallet(WalletsCompanion{.name = name,
+                                                          .balance = balance,
+                                                          .isDefault = isDefault,
+                                                          .order = 0,
+                                                          .createdAt = Timestamp::fromSecs(1700000000)});
+        if (auto *wallets = registry().tryFind<WalletController>())
+            wallets->loadWallets();
+        return id;
+    }
+
+    std::pair<qint64, qint64> addParty(const QString &name, const QString &type = QStringLiteral("customer"))
+    {
+        shop()->addParty({.name = name, .type = type});
+        const auto &list = type == QLatin1String("customer") ? shop()->customers() : shop()->suppliers();
+        const qint64 party = list.first().id;
+        return {party, db().getPersonByPartyId(party)->id};
+    }
+
+    // Picks through the real picker page, as a tap on the product button and on the row does.
+    void pickProduct(EntryFormScreen *screen, int row, const QString &name)
+    {
+        screen->itemRows().at(row)->productButton()->click();
+        settle();
+        auto *dialog = current<SearchableSelectionDialog>();
+        ASSERT_NE(dialog, nullptr);
+        type(dialog->searchField(), name);
+        ASSERT_GE(dialog->rows()->rowCount(), 1);
+        dialog->choose(0);
+        settle();
+    }
+
+    void pickParty(EntryFormScreen *screen, const QString &name)
+    {
+        screen->partyCard()->click();
+        settle();
+        auto *dialog = current<SearchableSelectionDialog>();
+        ASSERT_NE(dialog, nullptr);
+        type(dialog->searchField(), name);
+        ASSERT_GE(dialog->rows()->rowCount(), 1);
+        dialog->choose(0);
+        settle();
+    }
+
+    static void setAmount(EntryFormScreen *screen, Field field, const QString &text)
+    {
+        screen->amountField(field)->setText(text);
+    }
+
+    RecordingInvoices invoices;
+};
+
+TEST_F(EntryScreensTest, NewSaleWithTwoProductsCustomerAndPartPaymentPostsEverywhere)
+{
+    useSettings(7, 5);
+    const qint64 rice = addProductRow(QStringLiteral("চাল"), 10, 0, 50, 60, QStringLiteral("kg"));
+    const qint64 oil = addProductRow(QStringLiteral("Oil"), 4, 0, 150, 180, QStringLiteral("liter"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 1000, true);
+    const auto [customer, person] = addParty(QStringLiteral("রহিম"));
+
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->invoiceField()->text(), QStringLiteral("S-07"));
+    EXPECT_EQ(screen->amountField(Field::Vat)->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(screen->form()->walletId(), cash);
+    pickParty(screen, QStringLiteral("রহিম"));
+    ASSERT_EQ(current<AddSaleScreen>(), screen);
+    EXPECT_EQ(screen->partyCard()->text(), QStringLiteral("রহিম"));
+    EXPECT_EQ(screen->form()->personId(), person);
+    pickProduct(screen, 0, QStringLiteral("চাল"));
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("3"));
+    screen->addItemButton()->click();
+    pickProduct(screen, 1, QStringLiteral("oil"));
+    EXPECT_EQ(screen->itemRows().at(1)->priceField()->text(), QStringLiteral("180.0"));
+    setAmount(screen, Field::Paid, QStringLiteral("300"));
+    setAmount(screen, Field::Shipping, QStringLiteral("20"));
+    // 3 × 60 + 1 × 180 = 360; VAT 18; grand 398; due 98.
+    EXPECT_EQ(screen->summaryRow(QStringLiteral("Subtotal"))->amountText(), QStringLiteral("360.00/-"));
+    EXPECT_EQ(screen->summaryRow(QStringLiteral("VAT"))->labelText(), QStringLiteral("VAT (5.00%)"));
+    EXPECT_EQ(screen->summaryRow(QStringLiteral("Grand Total"))->amountText(), QStringLiteral("398.00/-"));
+    EXPECT_EQ(screen->dueLabel()->text(), QStringLiteral("৳ 98.00"));
+
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(current<AddSaleScreen>(), nullptr);
+    ASSERT_EQ(shop()->sales().size(), 1);
+    const Sale sale = shop()->sales().first();
+    EXPECT_EQ(sale.invoiceNumber, QStringLiteral("S-07"));
+    EXPECT_EQ(db().getInvoiceSettings()->saleInvoiceNextNumber, 8);
+    EXPECT_EQ(sale.customerId, customer);
+    EXPECT_DOUBLE_EQ(sale.totalAmount, 398);
+    EXPECT_DOUBLE_EQ(sale.dueAmount, 98);
+    EXPECT_DOUBLE_EQ(db().getProductById(rice)->currentStock, 7);
+    EXPECT_DOUBLE_EQ(db().getProductById(oil)->currentStock, 3);
+    EXPECT_DOUBLE_EQ(db().getWalletById(cash)->balance, 1300);
+    ASSERT_TRUE(sale.linkedTransactionId);
+    EXPECT_EQ(db().getTransactionById(*sale.linkedTransactionId)->title, QStringLiteral("Sale: S-07"));
+    ASSERT_TRUE(sale.linkedLedgerTransactionId);
+    const auto due = db().getLedgerTransactionById(*sale.linkedLedgerTransactionId);
+    EXPECT_EQ(due->personId, person);
+    EXPECT_DOUBLE_EQ(due->amount, 98);
+    ASSERT_EQ(invoices.opened.size(), 1);
+    EXPECT_EQ(invoices.opened.first().invoiceNumber, QStringLiteral("S-07"));
+}
+
+TEST_F(EntryScreensTest, NumberPreviewsAndTheCounterOnARefusedSave)
+{
+    {
+        auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->invoiceField()->text(), QStringLiteral("S-01"));
+        EXPECT_EQ(screen->amountField(Field::Vat)->text(), QStringLiteral("0"));
+        pages->back();
+        settle();
+    }
+    useSettings(123);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->invoiceField()->text(), QStringLiteral("S-123"));
+    // Only a row without product: the number is drawn, then the save stops.
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Please add at least one item with valid quantity"));
+    EXPECT_EQ(db().getInvoiceSettings()->saleInvoiceNextNumber, 124);
+    EXPECT_EQ(current<AddSaleScreen>(), screen);
+    // An empty number field blocks the save before anything is drawn.
+    type(screen->invoiceField(), QString());
+    screen->saveButton()->click();
+    EXPECT_EQ(screen->fieldErrorText(Field::InvoiceNumber), QStringLiteral("Required"));
+    EXPECT_EQ(db().getInvoiceSettings()->saleInvoiceNextNumber, 124);
+}
+
+TEST_F(EntryScreensTest, StockLimitsAndTheStockIssueDialog)
+{
+    addProductRow(QStringLiteral("Three"), 3);
+    addProductRow(QStringLiteral("Empty"), 0);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    pickProduct(screen, 0, QStringLiteral("Three"));
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("5"));
+    ItemRowWidget *row = screen->itemRows().at(0);
+    EXPECT_FALSE(row->notice()->isHidden());
+    EXPECT_EQ(row->notice()->text(), QStringLiteral("Only 3 pcs available in stock! Cannot sell more."));
+    EXPECT_EQ(screen->form()->lineTotal(0), 0);
+    EXPECT_EQ(screen->summaryRow(QStringLiteral("Subtotal"))->amountText(), QStringLiteral("0.00/-"));
+    screen->saveButton()->click();
+    EXPECT_EQ(screen->itemRows().at(0)->quantityErrorText(), QStringLiteral("Stock: 3.0"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("0.5"));
+    screen->addItemButton()->click();
+    pickProduct(screen, 1, QStringLiteral("Empty"));
+    row = screen->itemRows().at(1);
+    EXPECT_EQ(row->notice()->text(),
+              QStringLiteral("This product is out of stock! Add stock before selling."));
+    EXPECT_FALSE(row->quantityField()->isEnabled());
+    EXPECT_TRUE(row->maxLine()->isHidden());
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().kind, QStringLiteral("stockIssue"));
+    EXPECT_EQ(dialogs.shown.first().arguments.value("lines").toStringList(),
+              QStringList{"Empty: Out of stock"});
+    EXPECT_EQ(current<AddSaleScreen>(), screen);
+    EXPECT_TRUE(shop()->sales().isEmpty());
+}
+
+TEST_F(EntryScreensTest, PickingAProductTwiceRaisesTheFirstRow)
+{
+    addProductRow(QStringLiteral("Soap"), 20);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->itemRows().at(0)->removeButton(), nullptr);
+    pickProduct(screen, 0, QStringLiteral("Soap"));
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("2"));
+    screen->addItemButton()->click();
+    EXPECT_NE(screen->itemRows().at(1)->removeButton(), nullptr);
+    pickProduct(screen, 1, QStringLiteral("Soap"));
+    ASSERT_EQ(screen->itemRows().size(), 1);
+    EXPECT_EQ(screen->itemRows().at(0)->quantityField()->text(), QStringLiteral("3.0"));
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Soap The quantity has been increased by 1."));
+}
+
+TEST_F(EntryScreensTest, EditingAStoredSaleUnchangedStoresWhatWasStored)
+{
+    const qint64 kept = addProductRow(QStringLiteral("Kept"), 10, 0, 50, 100);
+    const qint64 gone = addProductRow(QStringLiteral("Gone"), 10, 0, 50, 100);
+    const auto [customer, person] = addParty(QStringLiteral("Customer A"));
+    const auto [otherParty, otherPerson] = addParty(QStringLiteral("Customer B"));
+    const auto id = shop()->createSale({.customerId = customer,
+                                        .invoiceNumber = QStringLiteral("S-50"),
+                                        .items = {{kept, 2, 100}, {gone, 1, 100}},
+                                        .ledgerPersonId = otherPerson,
+                                        .otherCost = 3.25,
+                                        .paidAmount = 100,
+                                        .shippingCost = 12.5,
+                                        .vatAmount = 10,
+                                        .paymentMethod = QStringLiteral("Cash"),
+                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 30))});
+    ASSERT_TRUE(id);
+    db().softDeleteProduct(gone);
+    db().softDeleteParty(customer);
+    shop()->loadAllData();
+    const auto before = shop()->getSaleDetails(*id);
+
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"), {{QStringLiteral("saleId"), *id}});
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->titleBar()->title(), QStringLiteral("Edit Sale"));
+    EXPECT_FALSE(screen->invoiceField()->isEnabled());
+    EXPECT_EQ(screen->amountField(Field::Shipping)->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(screen->amountField(Field::Vat)->text(), QStringLiteral("3.33"));
+    EXPECT_EQ(screen->itemRows().size(), 2);
+    EXPECT_EQ(screen->itemRows().at(1)->productButton()->text(), QStringLiteral("Gone"));
+    EXPECT_EQ(screen->partyCard()->text(), QStringLiteral("Customer A"));
+    EXPECT_EQ(screen->form()->personId(), otherPerson);
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(current<AddSaleScreen>(), nullptr);
+    const auto after = shop()->getSaleDetails(*id);
+    ASSERT_TRUE(after);
+    const Sale &was = before->sale;
+    const Sale &is = after->sale;
+    EXPECT_EQ(is.invoiceNumber, was.invoiceNumber);
+    EXPECT_EQ(is.customerId, customer);
+    EXPECT_EQ(is.saleDate, was.saleDate);
+    EXPECT_DOUBLE_EQ(is.shippingCost, 12.5);
+    EXPECT_DOUBLE_EQ(is.otherCost, 3.25);
+    EXPECT_DOUBLE_EQ(is.vatAmount, 10);
+    EXPECT_DOUBLE_EQ(is.totalAmount, was.totalAmount);
+    EXPECT_DOUBLE_EQ(is.dueAmount, was.dueAmount);
+    ASSERT_EQ(after->items.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(after->items[i].item.productId, before->items[i].item.productId);
+        EXPECT_DOUBLE_EQ(after->items[i].item.quantity, before->items[i].item.quantity);
+        EXPECT_DOUBLE_EQ(after->items[i].item.unitPrice, before->items[i].item.unitPrice);
+    }
+    EXPECT_EQ(db().getLedgerTransactionById(*is.linkedLedgerTransactionId)->personId, otherPerson);
+    EXPECT_DOUBLE_EQ(db().getProductById(kept)->currentStock, 8);
+}
+
+TEST_F(EntryScreensTest, AnotherCustomerReplacesTheAutomaticPersonOnly)
+{
+    const auto [a, personA] = addParty(QStringLiteral("Alpha"));
+    const auto [b, personB] = addParty(QStringLiteral("Beta"));
+    const qint64 loose = db().addPerson(
+        PersonsCompanion{.name = QStringLiteral("Loose"), .createdAt = Timestamp::fromSecs(1)});
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    pickParty(screen, QStringLiteral("Alpha"));
+    EXPECT_EQ(screen->form()->personId(), personA);
+    pickParty(screen, QStringLiteral("Beta"));
+    EXPECT_EQ(screen->form()->personId(), personB);
+    emit screen->personSelector()->personSelected(loose);
+    pickParty(screen, QStringLiteral("Alpha"));
+    EXPECT_EQ(screen->form()->personId(), loose);
+    screen->partyClear()->click();
+    EXPECT_EQ(screen->form()->personId(), std::nullopt);
+    EXPECT_EQ(screen->partyCard()->text(), QStringLiteral("Add Customer"));
+}
+
+TEST_F(EntryScreensTest, AmountFieldsRefuseNegativeAndUnreadableValues)
+{
+    addProductRow(QStringLiteral("Tea"), 50);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    pickProduct(screen, 0, QStringLiteral("Tea"));
+    struct Case
+    {
+        Field field;
+        QString text, message;
+    };
+    for (const Case &c :
+         {Case{Field::Discount, "-5", "Cannot be negative"},
+          Case{Field::Shipping, "-1", "Cannot be negative"}, Case{Field::Other, "1e3", "Invalid"},
+          Case{Field::Paid, "", "Required"}, Case{Field::Paid, "-10", "Cannot be negative"},
+          Case{Field::Vat, "-2", "Cannot be negative"},
+          Case{Field::Paid, "99999999999999", InputLimits::numberTooLargeText()}}) {
+        setAmount(screen, c.field, c.text);
+        screen->saveButton()->click();
+        settle();
+        ASSERT_EQ(current<AddSaleScreen>(), screen) << c.text.toStdString();
+        EXPECT_EQ(screen->fieldErrorText(c.field), c.message) << c.text.toStdString();
+        setAmount(screen, c.field, QStringLiteral("0"));
+    }
+    EXPECT_TRUE(shop()->sales().isEmpty());
+    EXPECT_EQ(db().getInvoiceSettings(), std::nullopt);
+}
+
+TEST_F(EntryScreensTest, ASecondSavePressPostsOnce)
+{
+    addProductRow(QStringLiteral("Pen"), 10);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    pickProduct(screen, 0, QStringLiteral("Pen"));
+    screen->saveButton()->click();
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(shop()->sales().size(), 1);
+}
+
+TEST_F(EntryScreensTest, APurchaseHasNoStockRulesAndBengaliNotices)
+{
+    const qint64 flour = addProductRow(QStringLiteral("আটা"), 0, 0, 40, 50, QStringLiteral("kg"));
+    const auto [supplier, person] = addParty(QStringLiteral("North Depot"), QStringLiteral("supplier"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 5000, true);
+    useSettings(1);
+    auto *screen = open<AddPurchaseScreen>(QStringLiteral("/add-purchase"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->titleBar()->title(), QStringLiteral("New Purchase"));
+    EXPECT_EQ(screen->invoiceField()->text(), QStringLiteral("P-03"));
+    EXPECT_EQ(screen->partyCard()->text(), QStringLiteral("Add Supplier"));
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("অন্তত একটি প্রোডাক্ট যোগ করুন"));
+    EXPECT_EQ(db().getInvoiceSettings()->purchaseInvoiceNextNumber, 4);
+
+    pickParty(screen, QStringLiteral("North"));
+    pickProduct(screen, 0, QStringLiteral("আটা"));
+    EXPECT_EQ(screen->itemRows().at(0)->priceField()->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(screen->itemRows().at(0)->notice(), nullptr);
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("0"));
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(notices.lastError(), QStringLiteral("ফর্ম সঠিকভাবে পূরণ করুন"));
+    EXPECT_EQ(db().getInvoiceSettings()->purchaseInvoiceNextNumber, 4);
+
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("10"));
+    setAmount(screen, Field::Vat, QStringLiteral("5.00"));
+    setAmount(screen, Field::Paid, QStringLiteral("200"));
+    EXPECT_EQ(screen->summaryRow(QStringLiteral("VAT"))->labelText(), QStringLiteral("vat (5.00%)"));
+    EXPECT_EQ(screen->itemRows().at(0)->totalLine()->text(), QStringLiteral("Total: 400.00/-"));
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(shop()->purchases().size(), 1);
+    const Purchase purchase = shop()->purchases().first();
+    EXPECT_EQ(purchase.invoiceNumber, QStringLiteral("P-04"));
+    EXPECT_EQ(purchase.supplierId, supplier);
+    EXPECT_DOUBLE_EQ(purchase.totalAmount, 420);
+    EXPECT_DOUBLE_EQ(db().getProductById(flour)->currentStock, 10);
+    EXPECT_DOUBLE_EQ(db().getWalletById(cash)->balance, 4800);
+    EXPECT_EQ(db().getLedgerTransactionById(*purchase.linkedLedgerTransactionId)->personId, person);
+}
+
+} // namespace
