@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,6 +208,9 @@ void UpdateDialog::refresh()
     if (state.progress() > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(int(state.progress() * 1000));
+        // The bar paints itself at once on a new value, which the card's shadow effect does not
+        // take up; a scheduled paint goes through it.
+        m_bar->update();
         m_percent->setText(QString::number(state.progress() * 100, 'f', 0) + QLatin1Char('%'));
     } else {
         m_bar->setRange(0, 0);
@@ -228,8 +232,17 @@ void UpdateDialog::refresh()
     m_download->setText(downloading ? QStringLiteral("     Downloading...") : QStringLiteral("Update Now"));
     m_download->setIcon(
         downloading ? QIcon() : QIcon(SettingsIcons::pixmap(QStringLiteral("download"), Qt::white, 18)));
+    fitCardHeight();
+    // Once the labels have laid out their new texts.
+    QTimer::singleShot(0, this, &UpdateDialog::fitCardHeight);
+}
+
+void UpdateDialog::fitCardHeight()
+{
     // The card is centred at its own height, which must follow the lines the texts now take.
-    if (QLayout *layout = contentLayout(); layout && layout->hasHeightForWidth())
+    QLayout *layout = contentLayout();
+    layout->invalidate();
+    if (layout->hasHeightForWidth())
         card()->setMinimumHeight(layout->totalHeightForWidth(card()->minimumWidth()));
 }
 

@@ -43,6 +43,7 @@ protected:
 
 private:
     void refresh();
+    void fitCardHeight();
 
     UpdateInstallation *m_installation;
     bool m_forced;
