@@ -1,5 +1,6 @@
 #include "account/auth_controller.h"
 
+#include "account/desktop_google_auth.h"
 #include "account/secure_storage.h"
 #include "account/sms_code_service.h"
 #include "backup/auto_restore_controller.h"
@@ -215,8 +216,38 @@ QCoro::Task<> AuthController::registerAccount()
 
 QCoro::Task<> AuthController::handleGoogleSignIn()
 {
-    AppSnackBar::error(QStringLiteral("Google sign-in is not available yet"));
-    co_return;
+    // One sign-in at a time: a second press while the browser is out is ignored.
+    if (m_isLoading)
+        co_return;
+    QPointer<AuthController> self(this);
+    setLoading(true);
+    std::optional<QString> failure;
+    try {
+        const std::optional<DesktopAuthResult> result = co_await DesktopGoogleAuth::getAuthCode(this);
+        if (!self)
+            co_return;
+        if (!result) {
+            failure = QStringLiteral("Sign-in cancelled");
+        } else {
+            const AuthResponseModel response = co_await m_authRepository.googleDesktop(*result);
+            if (!self)
+                co_return;
+            storeSignIn(response);
+            m_isLoggedIn = true;
+            emit changed();
+            AppSnackBar::success(QStringLiteral("Google Sign-In successful!"));
+            co_await checkAndAutoRestore();
+        }
+    } catch (const std::exception &e) {
+        // The error's text names no code, verifier or token.
+        qWarning().noquote() << "Desktop Google Sign-In Error: " << e.what();
+        failure = AccountCall::shownText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        AppSnackBar::error(*failure);
+    setLoading(false);
 }
 
 QCoro::Task<> AuthController::checkAndAutoRestore()

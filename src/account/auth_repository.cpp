@@ -151,3 +151,12 @@ QCoro::Task<QJsonObject> AuthRepository::deleteOwnAccount(const QString &token) 
     const QJsonObject answer = co_await AccountCall::run(s);
     co_return answer;
 }
+
+QCoro::Task<AuthResponseModel> AuthRepository::googleDesktop(const DesktopAuthResult &result) const
+{
+    auto s =
+        spec("POST", QStringLiteral("/auth/google/desktop"), 200, QStringLiteral("Google Sign-In failed"));
+    s.body = result.toJson();
+    const QJsonObject answer = co_await AccountCall::run(s);
+    co_return AuthResponseModel::fromJson(answer);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/account_call.h"
+#include "account/desktop_google_auth.h"
 #include "account/user_model.h"
 
 #include <QCoroTask>
@@ -37,6 +38,8 @@ public:
                                          const std::optional<QString> &profileImageUrl,
                                          const QString &token) const;
     QCoro::Task<QJsonObject> deleteOwnAccount(const QString &token) const;
+    // Exchanges the browser sign-in's code for the service's own sign-in answer.
+    QCoro::Task<AuthResponseModel> googleDesktop(const DesktopAuthResult &result) const;
 
     // The overall limit of each call (10 s); tests shorten it.
     void setDeadlineMs(int ms) { m_deadlineMs = ms; }

@@ -1,0 +1,286 @@
+#include "account/desktop_google_auth.h"
+
+#include "core/ports.h"
+#include "core/web_service_address.h"
+
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <stdexcept>
+
+#ifndef TOLVEN_GOOGLE_AUTH_ENDPOINT
+#define TOLVEN_GOOGLE_AUTH_ENDPOINT ""
+#endif
+#ifndef TOLVEN_GOOGLE_CLIENT_ID
+#define TOLVEN_GOOGLE_CLIENT_ID "tolven-desktop"
+#endif
+
+namespace {
+
+QString base64Url(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray secureRandomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator *system = QRandomGenerator::system();
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char(system->bounded(256));
+    return bytes;
+}
+
+const QByteArray successPage =
+    QStringLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tolven</title></head>"
+        "<body style=\"background:#e3f2fd;font-family:sans-serif;text-align:center;padding-top:80px\">"
+        "<h2 style=\"color:#2e7d32\">✅ লগইন সফল হয়েছে!</h2>"
+        "<p>এই ট্যাব বন্ধ করে অ্যাপে ফিরে যান।</p>"
+        "<script>window.close()</script></body></html>")
+        .toUtf8();
+const QByteArray failurePage =
+    QStringLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tolven</title></head>"
+        "<body style=\"background:#ffebee;font-family:sans-serif;text-align:center;padding-top:80px\">"
+        "<h2 style=\"color:#c62828\">❌ লগইন বাতিল হয়েছে</h2>"
+        "<p>অ্যাপে ফিরে আবার চেষ্টা করুন।</p></body></html>")
+        .toUtf8();
+
+QByteArray httpAnswer(int status, const char *reason, const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The loopback listener of one sign-in. It ends once, with a code or none.
+class RedirectListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The largest request head the listener reads; a redirect is far shorter.
+    static constexpr qsizetype maxHeadBytes = 16 * 1024;
+
+    explicit RedirectListener(QString state) : m_state(std::move(state))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &RedirectListener::accept);
+    }
+
+    // Binds 127.0.0.1 on a port the system picks; false with the system's text when it cannot.
+    bool listen(QString *error)
+    {
+        if (m_server.listen(QHostAddress::LocalHost, 0))
+            return true;
+        *error = m_server.errorString();
+        return false;
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    void end(std::optional<QString> code)
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_code = std::move(code);
+        m_server.close();
+        emit ended();
+    }
+    bool hasEnded() const { return m_ended; }
+    const std::optional<QString> &code() const { return m_code; }
+
+signals:
+    void ended();
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &head = m_heads[socket];
+        head += socket->readAll();
+        if (head.size() > maxHeadBytes) {
+            reply(socket, 400, "Bad Request", QByteArray());
+            return;
+        }
+        const qsizetype lineEnd = head.indexOf("\r\n");
+        if (lineEnd < 0 || !head.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> parts = head.left(lineEnd).split(' ');
+        if (m_ended || parts.size() != 3 || parts[0] != "GET") {
+            reply(socket, 404, "Not Found", QByteArray());
+            return;
+        }
+        const QUrl target(QString::fromLatin1(parts[1]));
+        const QUrlQuery query(target);
+        const bool hasCode = query.hasQueryItem(QStringLiteral("code"));
+        const bool hasError = query.hasQueryItem(QStringLiteral("error"));
+        const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+        if (target.path() != DesktopGoogleAuth::redirectPath || (!hasCode && !hasError)) {
+            // Not a redirect at all (an icon request, a probe): the wait goes on.
+            qInfo().noquote() << "Google sign-in listener: a request that is not a redirect, 404";
+            reply(socket, 404, "Not Found", QByteArray());
+            return;
+        }
+        // A redirect that does not carry this sign-in's state was not asked for by it: whatever its
+        // code, the sign-in ends as cancelled.
+        const bool ours = DesktopGoogleAuth::sameSecret(state, m_state);
+        if (!ours)
+            qWarning().noquote() << "Google sign-in: the redirect's state does not match; cancelled";
+        const bool success = ours && hasCode && !hasError;
+        reply(socket, 200, "OK", success ? successPage : failurePage);
+        if (success)
+            end(query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
+        else
+            end(std::nullopt);
+    }
+
+    void reply(QTcpSocket *socket, int status, const char *reason, const QByteArray &body)
+    {
+        m_heads.remove(socket);
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        // The answer outlives this listener (which goes as soon as the sign-in has its code), so
+        // the page still reaches the browser; a peer that never reads is dropped after a while.
+        socket->setParent(nullptr);
+        QTimer::singleShot(5000, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        socket->write(httpAnswer(status, reason, body));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QString m_state;
+    QHash<QTcpSocket *, QByteArray> m_heads;
+    bool m_ended = false;
+    std::optional<QString> m_code;
+};
+
+} // namespace
+
+QByteArray DesktopAuthResult::toJson() const
+{
+    // QJsonObject sorts its keys; the string escaping is borrowed from a one-element array.
+    auto quoted = [](const QString &text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    return "{\"auth_code\":" + quoted(authCode) + ",\"redirect_uri\":" + quoted(redirectUri) +
+           ",\"code_verifier\":" + quoted(codeVerifier) + '}';
+}
+
+QString DesktopGoogleAuth::generateCodeVerifier()
+{
+    return base64Url(secureRandomBytes(32));
+}
+
+QString DesktopGoogleAuth::generateCodeChallenge(const QString &verifier)
+{
+    return base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+}
+
+QString DesktopGoogleAuth::generateState()
+{
+    return base64Url(secureRandomBytes(24));
+}
+
+bool DesktopGoogleAuth::sameSecret(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    unsigned difference = unsigned(x.size() ^ y.size());
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i)
+        difference |= unsigned(uchar(x[i]) ^ uchar(y[i]));
+    return difference == 0 && !x.isEmpty();
+}
+
+QUrl DesktopGoogleAuth::authorisationEndpoint()
+{
+    const QString configured = QString::fromUtf8(TOLVEN_GOOGLE_AUTH_ENDPOINT);
+    if (!configured.isEmpty())
+        return QUrl(configured);
+    // No Google client configured for this build: the account service's stand-in chooser.
+    QUrl url = WebServiceAddress::baseUrl();
+    url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) +
+                QStringLiteral("/o/oauth2/v2/auth"));
+    return url;
+}
+
+QString DesktopGoogleAuth::clientId()
+{
+    return QString::fromUtf8(TOLVEN_GOOGLE_CLIENT_ID);
+}
+
+QUrl DesktopGoogleAuth::authorisationUrl(const QUrl &endpoint, const QString &clientId,
+                                         const QString &redirectUri, const QString &challenge,
+                                         const QString &state)
+{
+    // Every value percent-encoded, blanks as %20.
+    auto encode = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    const QString query =
+        QStringLiteral("client_id=%1&redirect_uri=%2&response_type=code&scope=%3"
+                       "&code_challenge=%4&code_challenge_method=S256&state=%5"
+                       "&access_type=offline&prompt=select_account")
+            .arg(encode(clientId), encode(redirectUri), encode(QStringLiteral("openid email profile")),
+                 encode(challenge), encode(state));
+    QUrl url = endpoint;
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<std::optional<DesktopAuthResult>> DesktopGoogleAuth::getAuthCode(QObject *owner)
+{
+    using Result = std::optional<DesktopAuthResult>;
+    const QString verifier = generateCodeVerifier();
+    const QString state = generateState();
+    RedirectListener listener(state);
+    QString error;
+    if (!listener.listen(&error))
+        throw std::runtime_error(error.toStdString());
+    const QString redirectUri =
+        QStringLiteral("http://127.0.0.1:%1%2").arg(listener.port()).arg(redirectPath);
+    const QUrl url = authorisationUrl(authorisationEndpoint(), clientId(), redirectUri,
+                                      generateCodeChallenge(verifier), state);
+    if (!Ports::launcher().openUrl(url))
+        throw std::runtime_error(openFailedText.toStdString());
+
+    QPointer<RedirectListener> live(&listener);
+    Ports::clock().singleShot(waitLimitMs, &listener, [live] {
+        if (live) {
+            qInfo().noquote() << "Google sign-in: no answer within the limit";
+            live->end(std::nullopt);
+        }
+    });
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, &listener, [live] {
+            if (live)
+                live->end(std::nullopt);
+        });
+    if (!listener.hasEnded())
+        co_await qCoro(&listener, &RedirectListener::ended);
+    if (!listener.code())
+        co_return Result();
+    co_return Result(DesktopAuthResult{*listener.code(), redirectUri, verifier});
+}
+
+#include "desktop_google_auth.moc"
