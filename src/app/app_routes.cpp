@@ -1,8 +1,11 @@
 #include "app/app_routes.h"
 
 #include "account/auth_controller.h"
+#include "account/profile_controller.h"
 #include "account/ui/before_login_screen.h"
 #include "account/ui/login_screen.h"
+#include "account/ui/password_screens.h"
+#include "account/ui/profile_screen.h"
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
 #include "backup/ui/auto_restore_screen.h"
@@ -10,7 +13,6 @@
 #include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "shell/connectivity_controller.h"
-#include "shell/ui/change_password_screen.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
@@ -61,24 +63,22 @@ QWidget *placeholder(const QString &title, const QString &note)
 
 QList<Route> AppRoutes::pages()
 {
-    const QString account = QStringLiteral("This screen comes with the account and sign-in work.");
     return {
         {QStringLiteral("/"), [] { return new HomeScreen; }},
         {QStringLiteral("/splash"), [] { return new SplashScreen; }},
         {QStringLiteral("/settings"), [] { return new SettingsScreen; }},
         {QStringLiteral("/login"), [] { return new LoginScreen(authController()); }},
         {QStringLiteral("/change-password"), [] { return new ChangePasswordScreen; }},
-        {QStringLiteral("/forgot-password"),
-         [account] { return placeholder(QStringLiteral("Forgot Password"), account); }},
-        {QStringLiteral("/reset-password"),
-         [account] { return placeholder(QStringLiteral("Reset Password"), account); }},
+        {QStringLiteral("/forgot-password"), [] { return new ForgotPasswordScreen; }},
+        {QStringLiteral("/reset-password"), [] { return new ResetPasswordScreen; }},
         {QStringLiteral("/register"), [] { return new RegisterScreen(authController()); }},
         {QStringLiteral("/beforeLogin"), [] { return new BeforeLoginScreen(authController()); }},
         {QStringLiteral("/verify-otp"), [] { return new VerifyOtpScreen; }},
         {QStringLiteral("/profile"),
-         [account] {
-             ControllerRegistry::instance().find<ConnectivityController>();
-             return placeholder(QStringLiteral("Profile"), account);
+         [] {
+             auto &registry = ControllerRegistry::instance();
+             return new ProfileScreen(registry.put<ProfileController>(),
+                                      registry.find<ConnectivityController>());
          }},
         {QStringLiteral("/auto-restore"), [] { return new AutoRestoreScreen; }},
         {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},

@@ -2,7 +2,7 @@
 #include "app/initial_bindings.h"
 #include "app/page_navigator.h"
 #include "db/app_database.h"
-#include "shell/ui/change_password_screen.h"
+#include "account/ui/password_screens.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/", "HomeScreen", ""}, RouteCase{"/splash", "SplashScreen", ""},
         RouteCase{"/settings", "SettingsScreen", ""}, RouteCase{"/login", "LoginScreen", ""},
         RouteCase{"/change-password", "ChangePasswordScreen", ""},
-        RouteCase{"/forgot-password", "PlaceholderPage", "Forgot Password"},
-        RouteCase{"/reset-password", "PlaceholderPage", "Reset Password"},
+        RouteCase{"/forgot-password", "ForgotPasswordScreen", ""},
+        RouteCase{"/reset-password", "ResetPasswordScreen", ""},
         RouteCase{"/register", "RegisterScreen", ""}, RouteCase{"/beforeLogin", "BeforeLoginScreen", ""},
-        RouteCase{"/verify-otp", "VerifyOtpScreen", ""}, RouteCase{"/profile", "PlaceholderPage", "Profile"},
+        RouteCase{"/verify-otp", "VerifyOtpScreen", ""}, RouteCase{"/profile", "ProfileScreen", ""},
         RouteCase{"/auto-restore", "AutoRestoreScreen", ""},
         RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""},
         RouteCase{"/products", "ProductsListScreen", ""}, RouteCase{"/add-product", "AddProductScreen", ""},

@@ -75,6 +75,20 @@ QIcon icon(Glyph glyph, const QColor &color, int size)
         p.drawRoundedRect(QRectF(s * 0.22, s * 0.45, s * 0.56, s * 0.42), s * 0.06, s * 0.06);
         p.drawArc(QRectF(s * 0.33, s * 0.16, s * 0.34, s * 0.5), 0, 180 * 16);
         break;
+    case Glyph::Check: {
+        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.38, s * 0.38);
+        QPainterPath tick;
+        tick.moveTo(s * 0.33, s * 0.52);
+        tick.lineTo(s * 0.45, s * 0.64);
+        tick.lineTo(s * 0.68, s * 0.38);
+        p.drawPath(tick);
+        break;
+    }
+    case Glyph::Copy:
+        p.drawRoundedRect(QRectF(s * 0.32, s * 0.3, s * 0.46, s * 0.56), s * 0.06, s * 0.06);
+        p.drawPolyline(QPolygonF(
+            {QPointF(s * 0.22, s * 0.7), QPointF(s * 0.22, s * 0.14), QPointF(s * 0.64, s * 0.14)}));
+        break;
     }
     return QIcon(pixmap);
 }
@@ -175,6 +189,13 @@ void LoadingButton::setLoading(bool loading)
     m_spinner->setVisible(loading);
     if (loading)
         m_spinner->raise();
+}
+
+void LoadingButton::setLabel(const QString &text)
+{
+    m_text = text;
+    if (!m_loading)
+        setText(text);
 }
 
 void LoadingButton::resizeEvent(QResizeEvent *event)

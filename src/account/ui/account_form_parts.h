@@ -22,7 +22,9 @@ enum class Glyph
     EyeOff,
     Message,
     Person,
-    Lock
+    Lock,
+    Check,
+    Copy
 };
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);
 // The text colour of the current theme.
@@ -55,6 +57,8 @@ public:
     explicit LoadingButton(const QString &text, QWidget *parent = nullptr);
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    // The label shown while not loading.
+    void setLabel(const QString &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

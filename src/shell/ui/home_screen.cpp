@@ -11,7 +11,7 @@
 #include "shell/app_colors.h"
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
-#include "shell/standins/profile_controller.h"
+#include "account/profile_controller.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
 #include "shell/ui/backup_status_indicator.h"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "account/auth_repository.h"
+#include "account/text_holder.h"
+#include "account/user_model.h"
+#include "core/controller.h"
+
+#include <QCoroTask>
+#include <optional>
+
+class ConnectivityController;
+
+// The signed-in account's profile: loaded from the service (or, offline and after a failed load,
+// from the cache in the secure store), the name and image address updated, a contact changed through
+// a code, unverified contacts verified, and the account deleted.
+class ProfileController : public Controller
+{
+    Q_OBJECT
+
+public:
+    ProfileController();
+
+    void onInit() override;
+    void onClose() override;
+
+    TextHolder *nameController() { return &m_name; }
+    TextHolder *emailController() { return &m_email; }
+    TextHolder *phoneController() { return &m_phone; }
+    TextHolder *imageUrlController() { return &m_imageUrl; }
+
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<UserModel> &profile() const { return m_profile; }
+    bool isEmailChanged() const { return m_isEmailChanged; }
+    bool isPhoneChanged() const { return m_isPhoneChanged; }
+    // Connected per the registered connectivity controller; without one, offline.
+    bool isConnected() const;
+
+    QCoro::Task<> loadProfile();
+    QCoro::Task<> updateProfile();
+    QCoro::Task<> sendVerificationOtp();
+    QCoro::Task<> deleteAccount();
+    void clearProfileCache();
+
+    // The lock rules of the two contact fields.
+    bool isEmailLocked() const;
+    bool isPhoneLocked() const;
+
+    AuthRepository &authRepository() { return m_authRepository; }
+
+signals:
+    void changed();
+
+private:
+    bool loadFromCache();
+    void cacheProfile(const UserModel &user);
+    void updateControllers(const UserModel &user);
+    void onEmailChanged();
+    void onPhoneChanged();
+    QCoro::Task<> sendUpdateVerificationOtp();
+    void setLoading(bool loading);
+    static std::optional<QString> storedToken();
+
+    AuthRepository m_authRepository;
+    TextHolder m_name;
+    TextHolder m_email;
+    TextHolder m_phone;
+    TextHolder m_imageUrl;
+    bool m_isLoading = false;
+    std::optional<UserModel> m_profile;
+    std::optional<QString> m_originalEmail;
+    std::optional<QString> m_originalPhone;
+    bool m_isEmailChanged = false;
+    bool m_isPhoneChanged = false;
+    bool m_listening = false;
+};

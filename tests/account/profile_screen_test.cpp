@@ -1,0 +1,221 @@
+// The profile through its screen, offscreen, against the project's account service.
+
+#include "account/profile_controller.h"
+#include "account/secure_storage.h"
+#include "account/ui/account_form_parts.h"
+#include "account/ui/profile_screen.h"
+#include "shell/connectivity_controller.h"
+#include "shell/home_fixture.h"
+#include "support/local_account_service.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 15'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+class ProfileScreenTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        secureStore.clear();
+        online = registry().put<ConnectivityController>(true);
+        auto &service = server.accounts();
+        AccountService::Request request{"POST",
+                                        QStringLiteral("/auth/register/email"),
+                                        {},
+                                        {},
+                                        "application/json",
+                                        R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
+        ASSERT_EQ(service.handle(request).status, 201);
+        request.path = QStringLiteral("/auth/verify-otp");
+        request.body =
+            QJsonDocument(QJsonObject{{"email", "rina@example.com"},
+                                      {"otp", service.lastCodeFor(QStringLiteral("rina@example.com"))}})
+                .toJson(QJsonDocument::Compact);
+        const auto reply = service.handle(request);
+        ASSERT_EQ(reply.status, 200);
+        secureStore.write(SecureStorage::tokenKey,
+                          QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+    }
+
+    ProfileController *openProfile()
+    {
+        auto *controller = registry().put<ProfileController>();
+        EXPECT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+        return controller;
+    }
+
+    // A cached record as an earlier load would have left it.
+    void cache(const QJsonObject &record)
+    {
+        secureStore.write(SecureStorage::cachedProfileKey,
+                          QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    }
+    static QJsonObject record(const QJsonObject &extra = {})
+    {
+        QJsonObject r{{"id", 7},
+                      {"name", "Cached Rina"},
+                      {"email", "rina@example.com"},
+                      {"phone", QJsonValue()},
+                      {"email_verified", true},
+                      {"phone_verified", false},
+                      {"auth_method", "email"},
+                      {"is_admin", false},
+                      {"profile_image_url", QJsonValue()},
+                      {"created_at", "2024-03-05T10:00:00"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            r.insert(it.key(), it.value());
+        return r;
+    }
+
+    LocalAccountService server{LocalAccountService::Serve::Accounts};
+    ConnectivityController *online = nullptr;
+};
+
+TEST_F(ProfileScreenTest, OfflineTheCachedRecordShowsSilentlyWithEverythingLocked)
+{
+    connectivity.report({QStringLiteral("none")});
+    cache(record());
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(screen.nameEdit()->text(), "Cached Rina");
+    for (QLineEdit *edit : {screen.imageUrlEdit(), screen.nameEdit(), screen.emailEdit(), screen.phoneEdit()})
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    EXPECT_EQ(screen.fieldMark(screen.emailEdit()), "lock");
+    EXPECT_EQ(screen.updateButton()->text(), "Connect to Internet");
+    EXPECT_EQ(screen.deleteButton()->text(), "Connect to Internet to Delete");
+    EXPECT_EQ(screen.memberSinceLabel()->text(), "Member since: 5/3/2024");
+}
+
+TEST_F(ProfileScreenTest, AFailedFetchShowsTheCacheAndSaysWhy)
+{
+    server.answer("GET", "/auth/profile", 500, {{"detail", "database down"}});
+    cache(record());
+    ProfileController *controller = openProfile();
+    EXPECT_EQ(notices.lastError(), "Using cached data. database down");
+    EXPECT_EQ(controller->nameController()->text(), "Cached Rina");
+}
+
+TEST_F(ProfileScreenTest, TheContactLocksFollowVerificationAndChanges)
+{
+    struct Case
+    {
+        const char *name;
+        bool emailVerified, phoneVerified;
+        const char *phone;
+        const char *typedEmail;
+        bool emailLocked, phoneLocked;
+    };
+    const Case cases[] = {
+        {"verified e-mail, no phone", true, false, nullptr, nullptr, true, false},
+        {"both verified", true, true, "01711111111", nullptr, false, false},
+        {"both verified, e-mail changed", true, true, "01711111111", "new@example.com", false, true},
+        {"e-mail typed back as loaded", true, true, "01711111111", " rina@example.com ", false, false},
+        {"nothing verified", false, false, "01711111111", nullptr, false, false},
+    };
+    connectivity.report({QStringLiteral("none")});
+    for (const Case &c : cases) {
+        registry().remove<ProfileController>();
+        cache(record({{"email_verified", c.emailVerified},
+                      {"phone_verified", c.phoneVerified},
+                      {"phone", c.phone ? QJsonValue(c.phone) : QJsonValue()}}));
+        ProfileController *controller = openProfile();
+        if (c.typedEmail)
+            controller->emailController()->setText(QString::fromUtf8(c.typedEmail));
+        EXPECT_EQ(controller->isEmailLocked(), c.emailLocked) << c.name;
+        EXPECT_EQ(controller->isPhoneLocked(), c.phoneLocked) << c.name;
+    }
+}
+
+TEST_F(ProfileScreenTest, AContactChangeGoesThroughTheCodeScreenWithTheNewName)
+{
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    EXPECT_EQ(screen.nameEdit()->text(), "Rina");
+    EXPECT_TRUE(screen.nameEdit()->isEnabled());
+    type(screen.nameEdit(), QStringLiteral(" Rina Das "));
+    // The e-mail is verified and there is no phone: the e-mail is locked, the phone may change.
+    EXPECT_FALSE(screen.emailEdit()->isEnabled());
+    EXPECT_EQ(screen.fieldMark(screen.phoneEdit()), "verify");
+    type(screen.phoneEdit(), QStringLiteral("01712345678"));
+    EXPECT_TRUE(controller->isPhoneChanged());
+    QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.count("/auth/send-update-otp") == 1; }));
+    for (int i = 0; i < 100 && navigator.routes.isEmpty(); ++i) {
+        clock.advance(50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(server.count("/auth/profile/update"), 0);
+    ASSERT_FALSE(navigator.routes.isEmpty());
+    EXPECT_EQ(navigator.routes.last().name, "/verify-otp");
+    const QVariantMap arguments = navigator.routes.last().arguments;
+    EXPECT_EQ(arguments.value("phone").toString(), "01712345678");
+    EXPECT_TRUE(arguments.value("email").isNull());
+    EXPECT_EQ(arguments.value("newName").toString(), "Rina Das");
+    EXPECT_TRUE(arguments.value("isFromProfileUpdate").toBool());
+}
+
+TEST_F(ProfileScreenTest, TheNameAndImageAddressAreUpdatedAndABlankNameIsRefused)
+{
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    type(screen.nameEdit(), QStringLiteral("   "));
+    QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
+    EXPECT_EQ(notices.lastError(), "Name cannot be empty");
+    type(screen.nameEdit(), QStringLiteral("Rina Das"));
+    // An emptied phone is no change: only the name goes.
+    controller->phoneController()->setText(QString());
+    QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.count("/auth/profile") == 2 && !controller->isLoading(); }));
+    EXPECT_EQ(notices.lastSuccess(), "Profile updated successfully");
+    EXPECT_EQ(server.requests().at(server.requests().size() - 2).body, R"({"name":"Rina Das"})");
+    EXPECT_EQ(controller->profile()->email, "rina@example.com");
+    EXPECT_EQ(screen.nameEdit()->text(), "Rina Das");
+}
+
+TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
+{
+    db().addCategory(
+        {.name = QStringLiteral("খাবার"), .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    dialogs.confirmAnswers.enqueue(false);
+    QTest::mouseClick(screen.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(server.count("/auth/account/delete"), 0);
+    dialogs.confirmAnswers.enqueue(true);
+    QTest::mouseClick(screen.deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/beforeLogin"; }));
+    EXPECT_EQ(notices.lastSuccess(), "Account deleted successfully");
+    EXPECT_FALSE(secureStore.read(SecureStorage::tokenKey).has_value());
+    EXPECT_FALSE(secureStore.read(SecureStorage::cachedProfileKey).has_value());
+    EXPECT_EQ(db().getAllCategories().size(), 1);
+}
+
+} // namespace
