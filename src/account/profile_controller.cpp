@@ -32,7 +32,9 @@ ProfileController::ProfileController()
 
 void ProfileController::onInit()
 {
-    loadProfile();
+    // The record is fetched when the profile screen opens, not when the home screen registers this
+    // controller: a home screen shown while the service is away would otherwise greet the user with
+    // a "Using cached data" notice about a screen they did not open.
     connect(&m_email, &TextHolder::textChanged, this, &ProfileController::onEmailChanged);
     connect(&m_phone, &TextHolder::textChanged, this, &ProfileController::onPhoneChanged);
     m_listening = true;

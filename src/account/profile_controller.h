@@ -35,6 +35,7 @@ public:
     // Connected per the registered connectivity controller; without one, offline.
     bool isConnected() const;
 
+    // Run by the profile screen each time it opens.
     QCoro::Task<> loadProfile();
     QCoro::Task<> updateProfile();
     QCoro::Task<> sendVerificationOtp();

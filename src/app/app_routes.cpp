@@ -15,7 +15,6 @@
 #include "shell/connectivity_controller.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
-#include "shell/ui/placeholder_page.h"
 #include "shell/ui/settings_screen.h"
 #include "shell/ui/splash_screen.h"
 #include "trade/purchase_sales_controller.h"
@@ -52,11 +51,6 @@ QWidget *returnScreen(const QString &idKey, std::optional<Details> (PurchaseSale
     if (!details)
         return AppRoutes::notFoundPage();
     return new Screen(*details);
-}
-
-QWidget *placeholder(const QString &title, const QString &note)
-{
-    return new PlaceholderPage(title, note);
 }
 
 } // namespace

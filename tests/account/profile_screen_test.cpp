@@ -66,6 +66,7 @@ protected:
     ProfileController *openProfile()
     {
         auto *controller = registry().put<ProfileController>();
+        controller->loadProfile();
         EXPECT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
         return controller;
     }
@@ -158,6 +159,7 @@ TEST_F(ProfileScreenTest, AContactChangeGoesThroughTheCodeScreenWithTheNewName)
 {
     ProfileController *controller = openProfile();
     ProfileScreen screen(controller, online);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
     EXPECT_EQ(screen.nameEdit()->text(), "Rina");
     EXPECT_TRUE(screen.nameEdit()->isEnabled());
     type(screen.nameEdit(), QStringLiteral(" Rina Das "));
@@ -186,14 +188,18 @@ TEST_F(ProfileScreenTest, TheNameAndImageAddressAreUpdatedAndABlankNameIsRefused
 {
     ProfileController *controller = openProfile();
     ProfileScreen screen(controller, online);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
     type(screen.nameEdit(), QStringLiteral("   "));
     QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
     EXPECT_EQ(notices.lastError(), "Name cannot be empty");
     type(screen.nameEdit(), QStringLiteral("Rina Das"));
     // An emptied phone is no change: only the name goes.
     controller->phoneController()->setText(QString());
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    const int loads = server.count("/auth/profile");
     QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return server.count("/auth/profile") == 2 && !controller->isLoading(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count("/auth/profile") == loads + 1 && !controller->isLoading(); }));
     EXPECT_EQ(notices.lastSuccess(), "Profile updated successfully");
     EXPECT_EQ(server.requests().at(server.requests().size() - 2).body, R"({"name":"Rina Das"})");
     EXPECT_EQ(controller->profile()->email, "rina@example.com");
@@ -206,6 +212,7 @@ TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
         {.name = QStringLiteral("খাবার"), .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
     ProfileController *controller = openProfile();
     ProfileScreen screen(controller, online);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
     dialogs.confirmAnswers.enqueue(false);
     QTest::mouseClick(screen.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(server.count("/auth/account/delete"), 0);

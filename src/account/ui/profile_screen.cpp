@@ -194,6 +194,7 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
         connect(m_connectivity, &ConnectivityController::isOfflineChanged, this, &ProfileScreen::refresh);
     connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this, [this] { refreshAvatar(); });
     refresh();
+    controller->loadProfile();
 }
 
 bool ProfileScreen::connected() const
