@@ -1,8 +1,10 @@
 #include "app/initial_bindings.h"
 
 #include "account/auth_controller.h"
+#include "app/book_reloader.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "book/book_events.h"
 #include "core/controller_registry.h"
 #include "shell/calculator_controller.h"
 #include "shell/connectivity_controller.h"
@@ -21,4 +23,19 @@ void StateHolderBinder::dependencies()
     registry.put<SettingsController>();
     registry.put<UnifiedImportExportController>();
     registry.put<AuthController>();
+    crossBindings();
+}
+
+void StateHolderBinder::crossBindings()
+{
+    static BookReloader *reloader = nullptr;
+    if (!reloader)
+        reloader = new BookReloader(&ControllerRegistry::instance());
+    static const QMetaObject::Connection upload =
+        QObject::connect(&BookEvents::instance(), &BookEvents::entryCommitted, &BookEvents::instance(), [] {
+            // Added and trashed entries reach the online backup by themselves; without the backup
+            // service (a failed start) the write itself has still succeeded.
+            if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
+                service->triggerAutoBackup();
+        });
 }

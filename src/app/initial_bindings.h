@@ -4,4 +4,8 @@
 struct StateHolderBinder
 {
     static void dependencies();
+    // The reactions across books and services: the ordered reloads after a bulk rewrite
+    // (BookReloader) and the automatic upload after a book entry. Once per process; dependencies()
+    // runs it.
+    static void crossBindings();
 };

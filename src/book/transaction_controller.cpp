@@ -1,29 +1,21 @@
 #include "book/transaction_controller.h"
 
-#include "backup/online_backup_service.h"
+#include "book/book_events.h"
+#include "book/book_writer.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
-#include "db/companions.h"
+#include "db/wallet_effects.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <cmath>
 #include <exception>
 
 namespace {
 
 const QString kActive = QStringLiteral("active");
-
-// Added and trashed entries reach the online backup by themselves; a book without the backup
-// service (tests, a failed start) just skips it, since the write itself has succeeded.
-void triggerAutoBackup()
-{
-    if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
-        service->triggerAutoBackup();
-}
 
 QString failure(const char *operation, const std::exception &e)
 {
@@ -55,6 +47,13 @@ TransactionController::TransactionController(QObject *parent)
 
 void TransactionController::onInit()
 {
+    // The wallet list belongs to WalletController, which follows the wallets itself.
+    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
+        if (parts.testFlag(BookPart::Entries))
+            loadTransactions();
+        if (parts.testFlag(BookPart::Categories))
+            loadCategories();
+    });
     loadTransactions();
     loadCategories();
     loadWallets();
@@ -254,42 +253,13 @@ void TransactionController::moveCategory(int from, int to)
     emit categoriesChanged();
 }
 
-std::optional<QString> TransactionController::owningDocument(const Transaction &entry) const
+void TransactionController::reportFailure(const char *operation, const std::exception &e)
 {
-    SQLite::Database &db = m_database.connection();
-    {
-        SQLite::Statement q(db,
-                            "SELECT invoice_number FROM sales WHERE linked_transaction_id = ? AND status = "
-                            "'active' ORDER BY id LIMIT 1");
-        q.bind(1, static_cast<int64_t>(entry.id));
-        if (q.executeStep())
-            return QStringLiteral("sale %1").arg(QString::fromStdString(q.getColumn(0).getString()));
-    }
-    {
-        SQLite::Statement q(
-            db, "SELECT invoice_number FROM purchases WHERE linked_transaction_id = ? AND status = "
-                "'active' ORDER BY id LIMIT 1");
-        q.bind(1, static_cast<int64_t>(entry.id));
-        if (q.executeStep())
-            return QStringLiteral("purchase %1").arg(QString::fromStdString(q.getColumn(0).getString()));
-    }
-    if (entry.title) {
-        // A return does not store its entry's id; its entry is known by title, refund and date.
-        SQLite::Statement q(db,
-                            "SELECT return_number FROM product_returns WHERE status = 'active' "
-                            "AND refund_amount = ? AND return_date = ? AND "
-                            "((return_type = 'sale_return' AND 'Sale Return: ' || return_number = ?) OR "
-                            "(return_type = 'purchase_return' AND 'Purchase Return: ' || return_number = ?)) "
-                            "ORDER BY id LIMIT 1");
-        const std::string title = entry.title->toStdString();
-        q.bind(1, entry.amount);
-        q.bind(2, static_cast<int64_t>(entry.date.secs()));
-        q.bind(3, title);
-        q.bind(4, title);
-        if (q.executeStep())
-            return QStringLiteral("return %1").arg(QString::fromStdString(q.getColumn(0).getString()));
-    }
-    return std::nullopt;
+    // A refusal carries the text the user sees; anything else is a failure of the operation.
+    if (dynamic_cast<const BookError *>(&e) || dynamic_cast<const WalletRefused *>(&e))
+        AppSnackBar::error(QString::fromUtf8(e.what()));
+    else
+        AppSnackBar::error(failure(operation, e));
 }
 
 bool TransactionController::addTransaction(const std::optional<QString> &title, double amount, bool isIncome,
@@ -305,26 +275,12 @@ bool TransactionController::addTransaction(const std::optional<QString> &title, 
         return false;
     }
     try {
-        TransactionsCompanion row;
-        row.title = title;
-        row.amount = amount;
-        row.isIncome = isIncome;
-        row.date = Timestamp::fromDateTime(date);
-        row.status = kActive;
-        row.categoryId = categoryId;
-        row.walletId = walletId;
-        m_database.transaction([&] {
-            m_database.addTransaction(row);
-            if (walletId)
-                m_database.updateWalletBalance(*walletId, isIncome, amount);
-        });
+        BookWriter::addEntry({title, amount, isIncome, Timestamp::fromDateTime(date), categoryId, walletId});
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure(isIncome ? "add income" : "add expense", e));
+        reportFailure(isIncome ? "add income" : "add expense", e);
         return false;
     }
-    loadTransactions();
-    loadWallets();
-    triggerAutoBackup();
+    emit BookEvents::instance().entryCommitted();
     AppSnackBar::success(isIncome ? QStringLiteral("Income added") : QStringLiteral("Expense added"));
     return true;
 }
@@ -342,80 +298,87 @@ bool TransactionController::updateTransaction(qint64 id, const std::optional<QSt
         AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return false;
     }
-    std::optional<QString> owner;
-    bool written = false;
+    BookWriter::Outcome outcome = BookWriter::Outcome::Missing;
     try {
-        // The stored entry is read inside the transaction, so the effect undone is the one on file.
-        m_database.transaction([&] {
-            const auto stored = m_database.getTransactionById(id);
-            if (!stored || stored->status != kActive)
-                return;
-            owner = owningDocument(*stored);
-            if (owner)
-                return;
-            if (stored->walletId)
-                m_database.updateWalletBalance(*stored->walletId, !stored->isIncome, stored->amount);
-            m_database.updateTransaction(Transaction{id, title, amount, isIncome,
-                                                     Timestamp::fromDateTime(date), stored->status,
-                                                     categoryId, walletId});
-            if (walletId)
-                m_database.updateWalletBalance(*walletId, isIncome, amount);
-            written = true;
-        });
+        outcome = BookWriter::updateEntry(
+            id, {title, amount, isIncome, Timestamp::fromDateTime(date), categoryId, walletId});
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("update transaction", e));
+        reportFailure("update transaction", e);
         return false;
     }
-    if (owner) {
-        AppSnackBar::error(QStringLiteral("This entry belongs to %1; change it there").arg(*owner));
+    if (outcome != BookWriter::Outcome::Written)
         return false;
-    }
-    if (!written)
-        return false;
-    loadTransactions();
-    loadWallets();
     AppSnackBar::success(QStringLiteral("Updated successfully"));
     return true;
 }
 
 bool TransactionController::deleteTransaction(qint64 id)
 {
-    std::optional<QString> owner;
-    bool written = false;
-    bool missing = false;
+    BookWriter::Outcome outcome = BookWriter::Outcome::Missing;
     try {
-        m_database.transaction([&] {
-            const auto stored = m_database.getTransactionById(id);
-            if (!stored) {
-                missing = true;
-                return;
-            }
-            if (stored->status != kActive)
-                return;
-            owner = owningDocument(*stored);
-            if (owner)
-                return;
-            if (stored->walletId)
-                m_database.updateWalletBalance(*stored->walletId, !stored->isIncome, stored->amount);
-            m_database.softDeleteTransaction(id);
-            written = true;
-        });
+        outcome = BookWriter::deleteEntry(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("delete transaction", e));
+        reportFailure("delete transaction", e);
         return false;
     }
-    if (owner) {
-        AppSnackBar::error(QStringLiteral("This entry belongs to %1; delete it there").arg(*owner));
-        return false;
-    }
-    if (!written && !missing) {
+    if (outcome == BookWriter::Outcome::NotActive) {
         // Already in the trash: nothing to undo a second time; the list may just be stale.
         loadTransactions();
         return false;
     }
-    loadTransactions();
-    loadWallets();
-    triggerAutoBackup();
+    if (outcome == BookWriter::Outcome::Missing) {
+        // Nothing was written, so nothing announces a change: the list may just be stale.
+        loadTransactions();
+        loadWallets();
+    }
+    emit BookEvents::instance().entryCommitted();
     AppSnackBar::success(QStringLiteral("Moved to trash"));
-    return written;
+    return outcome == BookWriter::Outcome::Written;
+}
+
+bool TransactionController::categoryNameExists(const QString &name, std::optional<qint64> excludeId)
+{
+    return m_database.categoryNameExists(name, excludeId);
+}
+
+bool TransactionController::saveCategory(const std::optional<Category> &category, const QString &name)
+{
+    try {
+        if (!category) {
+            BookWriter::addCategory(name);
+            AppSnackBar::success(QStringLiteral("Category added"));
+        } else {
+            BookWriter::updateCategory(*category, name);
+            AppSnackBar::success(QStringLiteral("Category updated"));
+        }
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Error: "), e);
+        return false;
+    }
+    return true;
+}
+
+void TransactionController::reorderCategories(int oldIndex, int newIndex)
+{
+    if (oldIndex < newIndex)
+        --newIndex;
+    moveCategory(oldIndex, newIndex);
+    try {
+        BookWriter::reorderCategories(m_categories);
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Error reordering: "), e);
+        loadCategories();
+    }
+}
+
+bool TransactionController::deleteCategory(qint64 id)
+{
+    try {
+        BookWriter::deleteCategory(id);
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Error: "), e);
+        return false;
+    }
+    AppSnackBar::success(QStringLiteral("Category moved to trash"));
+    return true;
 }

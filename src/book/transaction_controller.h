@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <optional>
 
 class AppDatabase;
@@ -23,7 +24,6 @@ public:
 
     void onInit() override;
 
-    AppDatabase &database() const { return m_database; }
     const QList<Transaction> &transactions() const { return m_transactions; }
     const QList<Category> &categories() const { return m_categories; }
     bool isLoadingWallets() const { return m_isLoadingWallets; }
@@ -62,7 +62,18 @@ public:
     // The category screen reorders the list in place before it writes the new order.
     void moveCategory(int from, int to);
 
-    // Each answers whether it wrote; refusals and failures are reported as notices.
+    // The category screen's operations; each reports its outcome as a notice. The list follows
+    // through the change hub.
+    bool categoryNameExists(const QString &name, std::optional<qint64> excludeId);
+    // A new category (none given) or a rename of the given one.
+    bool saveCategory(const std::optional<Category> &category, const QString &name);
+    // newIndex counts positions before the dragged category is taken out, as a reorderable list
+    // reports it.
+    void reorderCategories(int oldIndex, int newIndex);
+    bool deleteCategory(qint64 id);
+
+    // Each answers whether it wrote; refusals and failures are reported as notices. The lists
+    // follow through the change hub; an added or trashed entry is announced on BookEvents.
     bool addTransaction(const std::optional<QString> &title, double amount, bool isIncome,
                         const QDateTime &date, std::optional<qint64> categoryId,
                         std::optional<qint64> walletId);
@@ -87,8 +98,7 @@ signals:
 private:
     WalletController *walletController() const;
     void setLoadingFlag(bool &flag, bool value);
-    // The document that wrote this entry, as the user knows it ("sale S-07"), or none.
-    std::optional<QString> owningDocument(const Transaction &entry) const;
+    static void reportFailure(const char *operation, const std::exception &e);
 
     AppDatabase &m_database;
     QList<Transaction> m_transactions;

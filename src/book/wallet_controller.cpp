@@ -1,10 +1,10 @@
 #include "book/wallet_controller.h"
 
+#include "book/book_writer.h"
 #include "core/app_snack_bar.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
-#include "db/companions.h"
 
 #include <cmath>
 #include <exception>
@@ -16,6 +16,15 @@ QString failure(const char *operation, const std::exception &e)
     return QStringLiteral("Failed to %1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what()));
 }
 
+// A refusal carries the text the user sees; anything else is a failure of the operation.
+void reportFailure(const char *operation, const std::exception &e)
+{
+    if (dynamic_cast<const BookError *>(&e))
+        AppSnackBar::error(QString::fromUtf8(e.what()));
+    else
+        AppSnackBar::error(failure(operation, e));
+}
+
 } // namespace
 
 WalletController::WalletController(QObject *parent) : Controller(parent), m_database(AppDatabase::instance())
@@ -24,6 +33,10 @@ WalletController::WalletController(QObject *parent) : Controller(parent), m_data
 
 void WalletController::onInit()
 {
+    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
+        if (parts.testFlag(BookPart::Wallets))
+            loadWallets();
+    });
     loadWallets();
 }
 
@@ -53,26 +66,20 @@ void WalletController::loadWallets()
     setLoading(false);
 }
 
+std::optional<Wallet> WalletController::defaultWallet()
+{
+    return m_database.getDefaultWallet();
+}
+
 bool WalletController::addWallet(const QString &name, double balance)
 {
     try {
-        if (m_database.walletNameExists(name)) {
-            AppSnackBar::error(QStringLiteral("Wallet name already exists"));
-            return false;
-        }
-        // Marking the first wallet default clears the mark elsewhere first: both writes or neither.
-        WalletsCompanion row;
-        row.name = name;
-        row.balance = balance;
-        row.isDefault = m_wallets.isEmpty();
-        row.order = qint64(m_wallets.size());
-        row.createdAt = Timestamp::fromDateTime(Ports::clock().now());
-        m_database.transaction([&] { m_database.addWallet(row); });
+        // The first wallet becomes the default.
+        BookWriter::addWallet(name, balance, m_wallets.isEmpty(), qint64(m_wallets.size()));
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("add wallet", e));
+        reportFailure("add wallet", e);
         return false;
     }
-    loadWallets();
     AppSnackBar::success(QStringLiteral("Wallet added successfully"));
     return true;
 }
@@ -80,25 +87,12 @@ bool WalletController::addWallet(const QString &name, double balance)
 bool WalletController::updateWallet(qint64 id, bool isDefault, const QString &name, double balance)
 {
     try {
-        const bool written = m_database.transaction([&] {
-            const auto stored = m_database.getWalletById(id);
-            if (!stored)
-                return false;
-            if (m_database.walletNameExists(name, id)) {
-                AppSnackBar::error(QStringLiteral("Wallet name already exists"));
-                return false;
-            }
-            m_database.updateWallet(
-                Wallet{id, name, balance, isDefault, stored->order, stored->createdAt, stored->status});
-            return true;
-        });
-        if (!written)
+        if (!BookWriter::updateWallet(id, isDefault, name, balance))
             return false;
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("update wallet", e));
+        reportFailure("update wallet", e);
         return false;
     }
-    loadWallets();
     AppSnackBar::success(QStringLiteral("Wallet updated successfully"));
     return true;
 }
@@ -106,54 +100,32 @@ bool WalletController::updateWallet(qint64 id, bool isDefault, const QString &na
 bool WalletController::setDefaultWallet(qint64 id)
 {
     try {
-        const bool written = m_database.transaction([&] {
-            const auto stored = m_database.getWalletById(id);
-            if (!stored)
-                return false;
-            Wallet marked = *stored;
-            marked.isDefault = true;
-            m_database.updateWallet(marked);
-            return true;
-        });
-        if (!written)
+        if (!BookWriter::setDefaultWallet(id))
             return false;
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("set default wallet", e));
+        reportFailure("set default wallet", e);
         return false;
     }
-    loadWallets();
     AppSnackBar::success(QStringLiteral("Default wallet updated"));
     return true;
 }
 
 bool WalletController::deleteWallet(qint64 id)
 {
+    BookWriter::Outcome outcome = BookWriter::Outcome::Missing;
     try {
-        const bool written = m_database.transaction([&] {
-            const auto stored = m_database.getWalletById(id);
-            if (!stored)
-                return false;
-            if (stored->isDefault && m_wallets.size() > 1) {
-                const auto next = std::find_if(m_wallets.cbegin(), m_wallets.cend(),
-                                               [id](const Wallet &w) { return w.id != id; });
-                // The listed copy may carry an old balance: the flag goes onto the stored row.
-                if (next != m_wallets.cend()) {
-                    if (auto promoted = m_database.getWalletById(next->id)) {
-                        promoted->isDefault = true;
-                        m_database.updateWallet(*promoted);
-                    }
-                }
-            }
-            m_database.softDeleteWallet(id);
-            return true;
-        });
-        if (!written)
-            return false;
+        outcome = BookWriter::deleteWallet(id);
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("delete wallet", e));
+        reportFailure("delete wallet", e);
         return false;
     }
-    loadWallets();
+    if (outcome == BookWriter::Outcome::NotActive) {
+        // Already in the trash (R5): nothing changes; the list may just be stale.
+        loadWallets();
+        return false;
+    }
+    if (outcome != BookWriter::Outcome::Written)
+        return false;
     AppSnackBar::success(QStringLiteral("Wallet deleted successfully"));
     return true;
 }
@@ -167,13 +139,12 @@ void WalletController::reorderWallets(int oldIndex, int newIndex)
     m_wallets.move(oldIndex, newIndex);
     emit walletsChanged();
     try {
-        m_database.updateWalletsOrder(m_wallets);
+        // The committed order comes back through the change hub, which notifies the listeners.
+        BookWriter::reorderWallets(m_wallets);
     } catch (const std::exception &e) {
         AppSnackBar::error(failure("reorder wallets", e));
         loadWallets();
-        return;
     }
-    emit changed();
 }
 
 bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, double amount)
@@ -190,46 +161,25 @@ bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, dou
         AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
         return false;
     }
-    enum class Outcome
-    {
-        NoSource,
-        NoDestination,
-        Short,
-        Done
-    };
-    Outcome outcome = Outcome::Done;
+    BookWriter::TransferOutcome outcome = BookWriter::TransferOutcome::Done;
     try {
-        // The balance test and both balance writes see one state of the file.
-        outcome = m_database.transaction([&] {
-            const auto source = m_database.getWalletById(fromWalletId);
-            if (!source || source->status != QLatin1String("active"))
-                return Outcome::NoSource;
-            const auto destination = m_database.getWalletById(toWalletId);
-            if (!destination || destination->status != QLatin1String("active"))
-                return Outcome::NoDestination;
-            if (amount > source->balance)
-                return Outcome::Short;
-            m_database.updateWalletBalance(fromWalletId, false, amount);
-            m_database.updateWalletBalance(toWalletId, true, amount);
-            return Outcome::Done;
-        });
+        outcome = BookWriter::transfer(fromWalletId, toWalletId, amount);
     } catch (const std::exception &e) {
         AppSnackBar::error(failure("transfer", e));
         return false;
     }
     switch (outcome) {
-    case Outcome::NoSource:
+    case BookWriter::TransferOutcome::NoSource:
         return false;
-    case Outcome::NoDestination:
+    case BookWriter::TransferOutcome::NoDestination:
         AppSnackBar::error(QStringLiteral("Wallet not found"));
         return false;
-    case Outcome::Short:
+    case BookWriter::TransferOutcome::Short:
         AppSnackBar::error(QStringLiteral("পর্যাপ্ত balance নেই"));
         return false;
-    case Outcome::Done:
+    case BookWriter::TransferOutcome::Done:
         break;
     }
-    loadWallets();
     AppSnackBar::success(QStringLiteral("Transfer সফল হয়েছে"));
     return true;
 }

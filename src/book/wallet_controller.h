@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class AppDatabase;
 
@@ -19,7 +20,6 @@ public:
 
     void onInit() override;
 
-    AppDatabase &database() const { return m_database; }
     const QList<Wallet> &wallets() const { return m_wallets; }
     bool isLoading() const { return m_isLoading; }
 
@@ -27,6 +27,10 @@ public:
     void setWallets(QList<Wallet> wallets);
 
     void loadWallets();
+    // The active default wallet as stored now (the entry forms preselect it).
+    std::optional<Wallet> defaultWallet();
+    // Each answers whether it wrote; refusals and failures are reported as notices. The list
+    // follows through the change hub.
     bool addWallet(const QString &name, double balance);
     bool updateWallet(qint64 id, bool isDefault, const QString &name, double balance);
     bool setDefaultWallet(qint64 id);
@@ -39,7 +43,7 @@ public:
 signals:
     void walletsChanged();
     void isLoadingChanged();
-    // The controller's own listeners: a reorder notifies them without a reload.
+    // The controller's own listeners: emitted with every new list.
     void changed();
 
 private:

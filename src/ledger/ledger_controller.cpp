@@ -14,6 +14,11 @@ LedgerController::LedgerController(QObject *parent) : Controller(parent), m_data
 
 void LedgerController::onInit()
 {
+    // Parties reach the ledger through their mirror persons, which are persons writes themselves.
+    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
+        if (parts & (BookParts(BookPart::Persons) | BookPart::LedgerEntries))
+            loadAllPersons();
+    });
     loadAllPersons();
 }
 
@@ -92,8 +97,53 @@ void LedgerController::deletePerson(qint64 personId)
         AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
-    loadAllPersons();
     AppSnackBar::success(QStringLiteral("Moved to Trash"));
+}
+
+std::optional<qint64> LedgerController::saveEntry(std::optional<qint64> existingId,
+                                                  const LedgerEntryInput &input)
+{
+    try {
+        if (existingId) {
+            LedgerWriter::updateEntry(*existingId, input);
+            AppSnackBar::success(QStringLiteral("Transaction updated"));
+            return existingId;
+        }
+        const qint64 id = LedgerWriter::addEntry(input).id;
+        AppSnackBar::success(QStringLiteral("Transaction added"));
+        return id;
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Something went wrong: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> LedgerController::savePerson(std::optional<qint64> existingId, const PersonInput &input)
+{
+    try {
+        if (existingId) {
+            LedgerWriter::updatePerson(*existingId, input);
+            AppSnackBar::success(QStringLiteral("Information updated successfully"));
+            return existingId;
+        }
+        const qint64 id = LedgerWriter::addPerson(input);
+        AppSnackBar::success(QStringLiteral("New person added successfully"));
+        return id;
+    } catch (const std::exception &e) {
+        AppSnackBar::error(QStringLiteral("Error occurred: ") + errorText(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> LedgerController::defaultWalletId()
+{
+    try {
+        if (const auto wallet = AppDatabase::instance().getDefaultWallet())
+            return wallet->id;
+    } catch (const std::exception &) {
+        // Without a readable default the entry simply starts without a wallet.
+    }
+    return std::nullopt;
 }
 
 void LedgerController::setPersons(QList<PersonWithBalance> persons)

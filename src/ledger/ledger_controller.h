@@ -2,9 +2,11 @@
 
 #include "core/controller.h"
 #include "db/ledger_results.h"
+#include "ledger/ledger_writer.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class AppDatabase;
 
@@ -20,7 +22,6 @@ public:
 
     void onInit() override;
 
-    AppDatabase &database() const { return m_database; }
     const QList<PersonWithBalance> &persons() const { return m_persons; }
     const LedgerSummary &summary() const { return m_summary; }
     bool isLoading() const { return m_isLoading; }
@@ -35,6 +36,15 @@ public:
     void toggleFilter(const QString &filter);
     // Asks first; moves the person (not its entries) to the trash.
     void deletePerson(qint64 personId);
+
+    // The saves of the entry and person forms, which need no loaded state: each adds (no id given)
+    // or changes the row, reports the outcome as a notice and answers the row's id, or nothing when
+    // the save failed. Every list follows through the change hub.
+    static std::optional<qint64> saveEntry(std::optional<qint64> existingId, const LedgerEntryInput &input);
+    static std::optional<qint64> savePerson(std::optional<qint64> existingId, const PersonInput &input);
+    // The wallet a new entry starts with: the active default wallet, or none when there is none or
+    // it cannot be read.
+    static std::optional<qint64> defaultWalletId();
 
 signals:
     void personsChanged();

@@ -4,28 +4,19 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
+#include "db/wallet_effects.h"
 #include "ledger/ledger_input.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <cmath>
 
 namespace {
 
 const QString activeStatus = QStringLiteral("active");
 
-void moveWallet(const std::optional<qint64> &walletId, bool add, double amount)
+WalletEffect effectOf(const LedgerTransaction &entry)
 {
-    if (walletId)
-        AppDatabase::instance().updateWalletBalanceForLedger(*walletId, add, amount);
-}
-
-std::optional<QString> invoiceLinking(const char *sql, qint64 entryId)
-{
-    SQLite::Statement query(AppDatabase::instance().connection(), sql);
-    query.bind(1, static_cast<int64_t>(entryId));
-    if (!query.executeStep())
-        return std::nullopt;
-    return QString::fromStdString(query.getColumn(0).getString());
+    return {entry.walletId, LedgerWriter::addsToWallet(entry.type), entry.amount};
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
@@ -57,16 +48,12 @@ void LedgerWriter::checkPerson(const PersonInput &input)
 
 std::optional<QString> LedgerWriter::owningDocument(qint64 entryId)
 {
-    if (auto sale = invoiceLinking("SELECT invoice_number FROM sales WHERE linked_ledger_transaction_id = ? "
-                                   "ORDER BY id LIMIT 1",
-                                   entryId))
-        return QStringLiteral("Sale ") + *sale;
-    if (auto purchase =
-            invoiceLinking("SELECT invoice_number FROM purchases WHERE linked_ledger_transaction_id = ? "
-                           "ORDER BY id LIMIT 1",
-                           entryId))
-        return QStringLiteral("Purchase ") + *purchase;
-    return std::nullopt;
+    const auto owner = EntryOwners::ofLedgerEntry(entryId);
+    if (!owner)
+        return std::nullopt;
+    return (owner->kind == OwningDocument::Kind::Sale ? QStringLiteral("Sale ")
+                                                      : QStringLiteral("Purchase ")) +
+           owner->number;
 }
 
 LedgerTransaction LedgerWriter::editableEntry(qint64 id)
@@ -96,7 +83,7 @@ LedgerTransaction LedgerWriter::addEntry(const LedgerEntryInput &input)
         row.createdAt = Timestamp::fromDateTime(Ports::clock().now());
         row.walletId = input.walletId;
         const qint64 id = db.addLedgerTransaction(row);
-        moveWallet(input.walletId, addsToWallet(input.type), input.amount);
+        WalletEffects::apply({input.walletId, addsToWallet(input.type), input.amount});
         return *db.getLedgerTransactionById(id);
     });
 }
@@ -107,7 +94,7 @@ LedgerTransaction LedgerWriter::updateEntry(qint64 id, const LedgerEntryInput &i
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         const LedgerTransaction stored = editableEntry(id);
-        moveWallet(stored.walletId, !addsToWallet(stored.type), stored.amount);
+        WalletEffects::reverse(effectOf(stored));
         LedgerTransaction changed = stored;
         changed.amount = input.amount;
         changed.type = input.type;
@@ -115,7 +102,7 @@ LedgerTransaction LedgerWriter::updateEntry(qint64 id, const LedgerEntryInput &i
         changed.date = input.date;
         changed.walletId = input.walletId;
         db.updateLedgerTransaction(changed);
-        moveWallet(changed.walletId, addsToWallet(changed.type), changed.amount);
+        WalletEffects::apply(effectOf(changed));
         return *db.getLedgerTransactionById(id);
     });
 }
@@ -125,7 +112,7 @@ LedgerTransaction LedgerWriter::deleteEntry(qint64 id)
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         const LedgerTransaction stored = editableEntry(id);
-        moveWallet(stored.walletId, !addsToWallet(stored.type), stored.amount);
+        WalletEffects::reverse(effectOf(stored));
         db.softDeleteLedgerTransaction(id);
         return stored;
     });

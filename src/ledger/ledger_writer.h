@@ -48,6 +48,8 @@ public:
     // A received entry puts its amount into its wallet; every other type takes it out.
     static bool addsToWallet(const QString &type) { return type == QLatin1String("received"); }
 
+    // Wallet effects go through WalletEffects: a wallet id that names no active wallet is refused
+    // (WalletRefused) when an entry is added or changed.
     // Inserts the entry and applies its wallet effect; answers the stored row.
     static LedgerTransaction addEntry(const LedgerEntryInput &input);
     // Reverses the stored effect, writes the stored row with the input's amount, type, description,

@@ -1,11 +1,8 @@
 #include "ledger/person_detail_controller.h"
 
-#include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
-#include "ledger/ledger_controller.h"
 #include "ledger/ledger_writer.h"
 
 #include <QColor>
@@ -18,6 +15,10 @@ PersonDetailController::PersonDetailController(PersonWithBalance person, QObject
 
 void PersonDetailController::onInit()
 {
+    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
+        if (parts & (BookParts(BookPart::LedgerEntries) | BookPart::Wallets))
+            loadTransactions();
+    });
     loadTransactions();
 }
 
@@ -26,6 +27,13 @@ void PersonDetailController::loadTransactions()
     setLoading(true);
     try {
         m_allTransactions = m_database.getLedgerTransactionsByPerson(m_person.person.id);
+        m_walletNames.clear();
+        for (const LedgerTransaction &entry : std::as_const(m_allTransactions)) {
+            if (!entry.walletId || m_walletNames.contains(*entry.walletId))
+                continue;
+            const auto wallet = m_database.getWalletById(*entry.walletId);
+            m_walletNames.insert(*entry.walletId, wallet ? wallet->name : QString());
+        }
         emit allTransactionsChanged();
         applyWalletFilter();
         calculateBalance();
@@ -90,23 +98,11 @@ void PersonDetailController::deleteTransaction(qint64 transactionId)
     if (answer != true)
         return;
     try {
-        const LedgerTransaction removed = LedgerWriter::deleteEntry(transactionId);
-        if (removed.walletId) {
-            if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
-                try {
-                    wallets->loadWallets();
-                } catch (const std::exception &) {
-                    // The entry is in the trash; a stale wallet list refreshes at the next load.
-                }
-            }
-        }
-        loadTransactions();
+        LedgerWriter::deleteEntry(transactionId);
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
-    if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())
-        ledger->loadAllPersons();
     AppSnackBar::success(QStringLiteral("Transaction moved to Trash"));
 }
 

@@ -4,7 +4,9 @@
 #include "db/ledger_results.h"
 #include "db/records.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <optional>
 
 class AppDatabase;
@@ -21,12 +23,13 @@ public:
     void onInit() override;
 
     const PersonWithBalance &person() const { return m_person; }
-    AppDatabase &database() const { return m_database; }
     bool isLoading() const { return m_isLoading; }
     const QList<LedgerTransaction> &transactions() const { return m_transactions; }
     const QList<LedgerTransaction> &allTransactions() const { return m_allTransactions; }
     double currentBalance() const { return m_currentBalance; }
     std::optional<qint64> selectedWalletId() const { return m_selectedWalletId; }
+    // The names of the wallets the entries name, whatever the wallets' status; read with the entries.
+    const QHash<qint64, QString> &walletNames() const { return m_walletNames; }
 
     // Never throws: a failure becomes an error notice and the lists keep what they held.
     void loadTransactions();
@@ -52,6 +55,7 @@ private:
     bool m_isLoading = false;
     QList<LedgerTransaction> m_transactions;
     QList<LedgerTransaction> m_allTransactions;
+    QHash<qint64, QString> m_walletNames;
     double m_currentBalance = 0.0;
     std::optional<qint64> m_selectedWalletId;
 };

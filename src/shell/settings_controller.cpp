@@ -1,32 +1,11 @@
 #include "shell/settings_controller.h"
 
-#include "book/transaction_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/app_database.h"
-#include "ledger/ledger_controller.h"
-#include "ledger/person_detail_controller.h"
-#include "shell/home_controller.h"
-#include "trade/purchase_sales_controller.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-
-namespace {
-
-// One reload of the deletion: a failure (usually a controller that is not registered) is only
-// logged, and the next reload runs.
-template <class F> void guarded(const char *failureLine, F &&step)
-{
-    try {
-        step();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QString::fromUtf8(failureLine) + QString::fromUtf8(e.what());
-    }
-}
-
-} // namespace
 
 SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
 
@@ -59,7 +38,7 @@ bool SettingsController::toggleAutoBackup(bool enabled)
     try {
         m_database.setAutoOfflineBackup(enabled);
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to save setting: ") + QString::fromUtf8(e.what()));
+        AppSnackBar::failure(QStringLiteral("Failed to save setting: "), e);
         emit changed();
         return false;
     }
@@ -132,37 +111,10 @@ void SettingsController::contactSupport()
 
 void SettingsController::confirmDeleteDatabase()
 {
-    auto &registry = ControllerRegistry::instance();
     try {
         Ports::navigator().back();
+        // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
         m_database.deleteFullDatabase();
-
-        guarded("⚠️ Transaction controller not found: ", [&] {
-            auto *transactions = registry.find<TransactionController>();
-            transactions->loadTransactions();
-            transactions->loadCategories();
-            transactions->loadWallets();
-            qInfo().noquote() << "✅ Transaction controller reloaded";
-        });
-        guarded("⚠️ Ledger controller not found: ", [&] {
-            registry.find<LedgerController>()->loadAllPersons();
-            qInfo().noquote() << "✅ Ledger controller reloaded";
-        });
-        guarded("⚠️ Purchase Sales controller not found: ", [&] {
-            registry.find<PurchaseSalesController>()->loadAllData();
-            qInfo().noquote() << "✅ Purchase Sales controller reloaded";
-        });
-        guarded("⚠️ Person Detail controller cleanup: ", [&] {
-            if (registry.remove<PersonDetailController>())
-                qInfo().noquote() << "✅ Person Detail controller deleted";
-        });
-        guarded("⚠️ Home controller not found: ", [&] {
-            if (auto *home = registry.tryFind<HomeController>()) {
-                home->changeTab();
-                qInfo().noquote() << "✅ Home controller reset to first tab";
-            }
-        });
-
         AppSnackBar::success(QStringLiteral("Database deleted successfully"));
         Ports::navigator().back();
     } catch (const std::exception &e) {

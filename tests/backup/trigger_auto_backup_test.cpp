@@ -1,3 +1,4 @@
+#include "app/initial_bindings.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "shell/home_fixture.h"
@@ -14,6 +15,8 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
+        // The wipe's reloads and the upload after an entry are start-up bindings.
+        StateHolderBinder::crossBindings();
         backup = static_cast<FakeBackupService *>(
             registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
         importExport = static_cast<FakeImportExport *>(

@@ -1,3 +1,4 @@
+#include "app/initial_bindings.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "db/companions.h"
@@ -17,6 +18,8 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
+        // The wipe's reloads and the upload after an entry are start-up bindings.
+        StateHolderBinder::crossBindings();
         settings = registry().put<SettingsController>();
     }
     SettingsController *settings = nullptr;

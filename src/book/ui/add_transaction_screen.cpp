@@ -7,7 +7,6 @@
 #include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
-#include "db/app_database.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/page_lifetime.h"
@@ -290,7 +289,7 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     } else {
         // A file with several default wallets answers an error here: then no wallet is chosen.
         try {
-            if (const auto wallet = m_controller->database().getDefaultWallet())
+            if (const auto wallet = m_walletController->defaultWallet())
                 m_wallets->setChosen(wallet->id);
         } catch (const std::exception &) {
             m_wallets->setChosen(std::nullopt);

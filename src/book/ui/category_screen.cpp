@@ -7,8 +7,6 @@
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/ports.h"
-#include "db/app_database.h"
-#include "db/companions.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
@@ -251,9 +249,7 @@ CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Categ
     const std::optional<qint64> excludeId = category ? std::optional<qint64>(category->id) : std::nullopt;
     auto *dialog = new CategoryFormDialog(
         category,
-        [this, excludeId](const QString &name) {
-            return m_controller->database().categoryNameExists(name, excludeId);
-        },
+        [this, excludeId](const QString &name) { return m_controller->categoryNameExists(name, excludeId); },
         this);
     connect(dialog, &CategoryFormDialog::submitted, this,
             [this, category](const QString &name) { saveCategory(category, name, category.has_value()); });
@@ -263,43 +259,12 @@ CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Categ
 
 void CategoryScreen::saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit)
 {
-    AppDatabase &db = m_controller->database();
-    try {
-        if (!category || !isEdit) {
-            // New categories go to the top of the list.
-            const QList<Category> active = db.getAllCategories();
-            CategoriesCompanion row;
-            row.name = name;
-            row.order = active.isEmpty() ? qint64(0) : active.first().order - 1;
-            row.createdAt = Timestamp::fromDateTime(Ports::clock().now());
-            db.addCategory(row);
-            AppSnackBar::success(QStringLiteral("Category added"));
-        } else {
-            // A reorder since the list was loaded has moved the stored order: keep the stored place.
-            const auto stored = db.getCategoryById(category->id);
-            const Category &base = stored ? *stored : *category;
-            db.updateCategory(
-                Category{category->id, name, base.order, base.createdAt, QStringLiteral("active")});
-            AppSnackBar::success(QStringLiteral("Category updated"));
-        }
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Error: "), e);
-        return;
-    }
-    m_controller->loadCategories();
+    m_controller->saveCategory(isEdit ? category : std::nullopt, name);
 }
 
 void CategoryScreen::reorderCategories(int oldIndex, int newIndex)
 {
-    if (oldIndex < newIndex)
-        --newIndex;
-    m_controller->moveCategory(oldIndex, newIndex);
-    try {
-        m_controller->database().updateCategoriesOrder(m_controller->categories());
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Error reordering: "), e);
-        m_controller->loadCategories();
-    }
+    m_controller->reorderCategories(oldIndex, newIndex);
 }
 
 void CategoryScreen::deleteCategory(const Category &category)
@@ -312,14 +277,7 @@ void CategoryScreen::deleteCategory(const Category &category)
         BookTheme::red());
     if (answer != true)
         return;
-    try {
-        m_controller->database().softDeleteCategory(category.id);
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Error: "), e);
-        return;
-    }
-    m_controller->loadCategories();
-    AppSnackBar::success(QStringLiteral("Category moved to trash"));
+    m_controller->deleteCategory(category.id);
 }
 
 void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)

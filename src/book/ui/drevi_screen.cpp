@@ -683,28 +683,18 @@ void DreviScreen::openAddScreen()
 
 void DreviScreen::openCategoryScreen()
 {
-    pushPage(
-        QStringLiteral("/categories"), [] { return new CategoryScreen; },
-        [this] { m_controller->loadCategories(); });
+    // The lists follow the category and wallet screens' writes through the change hub.
+    pushPage(QStringLiteral("/categories"), [] { return new CategoryScreen; });
 }
 
 void DreviScreen::openWalletScreen()
 {
-    pushPage(
-        QStringLiteral("/wallets"), [] { return new WalletScreen; }, [this] { m_controller->loadWallets(); });
+    pushPage(QStringLiteral("/wallets"), [] { return new WalletScreen; });
 }
 
-void DreviScreen::pushPage(const QString &name, std::function<QWidget *()> build,
-                           std::function<void()> onClosed)
+void DreviScreen::pushPage(const QString &name, std::function<QWidget *()> build)
 {
-    QPointer<DreviScreen> self(this);
-    Ports::navigator().push(name,
-                            [self, build = std::move(build), onClosed = std::move(onClosed)]() -> QObject * {
-                                QWidget *page = build();
-                                if (onClosed && self)
-                                    PageLifetime::whenClosed(page, self, onClosed);
-                                return page;
-                            });
+    Ports::navigator().push(name, [build = std::move(build)]() -> QObject * { return build(); });
 }
 
 void DreviScreen::restoreViewBeforeClick()

@@ -106,7 +106,7 @@ private:
     void editTransaction(const Transaction &entry);
     void deleteWithConfirmation(qint64 id);
     // Pushes a page made by `build`; `onClosed` runs when that page goes, whichever way.
-    void pushPage(const QString &name, std::function<QWidget *()> build, std::function<void()> onClosed = {});
+    void pushPage(const QString &name, std::function<QWidget *()> build);
 
     QPointer<TransactionController> m_controller;
     QPointer<WalletController> m_wallets;

@@ -5,11 +5,8 @@
 #include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
-#include "db/app_database.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_input.h"
-#include "ledger/ledger_writer.h"
-#include "ledger/person_detail_controller.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
 #include "shell/ui/book_theme.h"
@@ -101,12 +98,7 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
         m_selectedDate = m_transaction->date.toDateTime();
         m_selectedWalletId = m_transaction->walletId;
     } else {
-        try {
-            if (const auto wallet = AppDatabase::instance().getDefaultWallet())
-                m_selectedWalletId = wallet->id;
-        } catch (const std::exception &) {
-            // Without a readable default the entry simply starts without a wallet.
-        }
+        m_selectedWalletId = LedgerController::defaultWalletId();
     }
     m_dateRow->setDate(m_selectedDate.date());
     validateAmount();
@@ -313,42 +305,22 @@ void AddParsonTransactionScreen::saveTransaction()
         return;
     }
     setSaving(true);
-    try {
-        const QString description = m_description->toPlainText().trimmed();
-        LedgerEntryInput input;
-        input.personId = m_personId;
-        input.amount = *amount;
-        input.type = m_selectedType;
-        input.description = description.isEmpty() ? typeLabel(m_selectedType) : description;
-        input.date = Timestamp::fromDateTime(m_selectedDate);
-        input.walletId = m_selectedWalletId;
-        const std::optional<qint64> existing =
-            m_transaction ? std::optional<qint64>(m_transaction->id) : m_savedId;
-        if (existing) {
-            LedgerWriter::updateEntry(*existing, input);
-            AppSnackBar::success(QStringLiteral("Transaction updated"));
-        } else {
-            m_savedId = LedgerWriter::addEntry(input).id;
-            AppSnackBar::success(QStringLiteral("Transaction added"));
-        }
-        auto &registry = ControllerRegistry::instance();
-        if (auto *detail = registry.tryFind<PersonDetailController>())
-            detail->loadTransactions();
-        if (auto *ledger = registry.tryFind<LedgerController>())
-            ledger->loadAllPersons();
-        if (auto *wallets = registry.tryFind<WalletController>()) {
-            try {
-                wallets->loadWallets();
-            } catch (const std::exception &) {
-                // The entry is saved; the wallet list catches up at its next load.
-            }
-        }
-        setSaving(false);
-        Ports::navigator().back();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Something went wrong: ") + QString::fromUtf8(e.what()));
-        setSaving(false);
-    }
+    const QString description = m_description->toPlainText().trimmed();
+    LedgerEntryInput input;
+    input.personId = m_personId;
+    input.amount = *amount;
+    input.type = m_selectedType;
+    input.description = description.isEmpty() ? typeLabel(m_selectedType) : description;
+    input.date = Timestamp::fromDateTime(m_selectedDate);
+    input.walletId = m_selectedWalletId;
+    const std::optional<qint64> existing =
+        m_transaction ? std::optional<qint64>(m_transaction->id) : m_savedId;
+    const std::optional<qint64> saved = LedgerController::saveEntry(existing, input);
+    setSaving(false);
+    if (!saved)
+        return;
+    m_savedId = saved;
+    Ports::navigator().back();
 }
 
 void AddParsonTransactionScreen::restyle()

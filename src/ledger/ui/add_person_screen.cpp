@@ -1,11 +1,9 @@
 #include "ledger/ui/add_person_screen.h"
 
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_input.h"
-#include "ledger/ledger_writer.h"
 #include "ledger/remote_image_loader.h"
 #include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
@@ -253,31 +251,20 @@ void AddPersonScreen::savePerson()
         return;
     }
     setSaving(true);
-    try {
-        const QString image = m_image->text().trimmed();
-        PersonInput input;
-        input.name = name;
-        input.phoneNumber = m_phone->text();
-        input.address = m_address->toPlainText();
-        input.imageUrl = image.isEmpty() ? std::nullopt : std::optional<QString>(image);
-        input.createdAt = Timestamp::fromDateTime(m_selectedDate);
-        const std::optional<qint64> existing =
-            m_person ? std::optional<qint64>(m_person->person.id) : m_savedId;
-        if (existing) {
-            LedgerWriter::updatePerson(*existing, input);
-            AppSnackBar::success(QStringLiteral("Information updated successfully"));
-        } else {
-            m_savedId = LedgerWriter::addPerson(input);
-            AppSnackBar::success(QStringLiteral("New person added successfully"));
-        }
-        if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())
-            ledger->loadAllPersons();
-        setSaving(false);
-        Ports::navigator().back();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error occurred: ") + QString::fromUtf8(e.what()));
-        setSaving(false);
-    }
+    const QString image = m_image->text().trimmed();
+    PersonInput input;
+    input.name = name;
+    input.phoneNumber = m_phone->text();
+    input.address = m_address->toPlainText();
+    input.imageUrl = image.isEmpty() ? std::nullopt : std::optional<QString>(image);
+    input.createdAt = Timestamp::fromDateTime(m_selectedDate);
+    const std::optional<qint64> existing = m_person ? std::optional<qint64>(m_person->person.id) : m_savedId;
+    const std::optional<qint64> saved = LedgerController::savePerson(existing, input);
+    setSaving(false);
+    if (!saved)
+        return;
+    m_savedId = saved;
+    Ports::navigator().back();
 }
 
 void AddPersonScreen::restyle()

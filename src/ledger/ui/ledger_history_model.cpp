@@ -1,7 +1,6 @@
 #include "ledger/ui/ledger_history_model.h"
 
 #include "core/format.h"
-#include "db/app_database.h"
 #include "ledger/ledger_writer.h"
 #include "shell/ui/book_theme.h"
 
@@ -10,21 +9,12 @@
 
 LedgerHistoryModel::LedgerHistoryModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void LedgerHistoryModel::setEntries(const QList<LedgerTransaction> &entries)
+void LedgerHistoryModel::setEntries(const QList<LedgerTransaction> &entries,
+                                    const QHash<qint64, QString> &walletNames)
 {
     beginResetModel();
     m_entries = entries;
-    m_walletNames.clear();
-    for (const LedgerTransaction &entry : m_entries) {
-        if (!entry.walletId || m_walletNames.contains(*entry.walletId))
-            continue;
-        try {
-            const auto wallet = AppDatabase::instance().getWalletById(*entry.walletId);
-            m_walletNames.insert(*entry.walletId, wallet ? wallet->name : QString());
-        } catch (const std::exception &) {
-            // Without its wallet's name the row simply shows no pill.
-        }
-    }
+    m_walletNames = walletNames;
     endResetModel();
 }
 

@@ -25,7 +25,9 @@ public:
 
     explicit LedgerHistoryModel(QObject *parent = nullptr);
 
-    void setEntries(const QList<LedgerTransaction> &entries);
+    // The names come with the entries (PersonDetailController::walletNames): a row shows its
+    // wallet's name as a pill.
+    void setEntries(const QList<LedgerTransaction> &entries, const QHash<qint64, QString> &walletNames);
     const LedgerTransaction &entryAt(int row) const { return m_entries.at(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -394,7 +394,7 @@ void PersonDetailScreen::showHistory()
 {
     if (!m_controller)
         return;
-    m_model->setEntries(m_controller->transactions());
+    m_model->setEntries(m_controller->transactions(), m_controller->walletNames());
     m_historyArea->setCurrentIndex(m_controller->transactions().isEmpty() ? 1 : 0);
 }
 
@@ -475,26 +475,10 @@ void PersonDetailScreen::changeEvent(QEvent *event)
 void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)
 {
     const qint64 personId = m_person.person.id;
-    QPointer<PersonDetailScreen> self(this);
-    Ports::navigator().push(
-        QStringLiteral("/add-person-transaction"), [self, personId, entry]() -> QObject * {
-            auto *form = new AddParsonTransactionScreen(personId, entry);
-            // Whether the form saved or not, the history and the wallets are read again once the
-            // form is gone: the wallets' change must not reach the form's own chips.
-            PageLifetime::whenClosed(form, self, [self] {
-                if (!self || !self->m_controller)
-                    return;
-                self->m_controller->loadTransactions();
-                if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
-                    try {
-                        wallets->loadWallets();
-                    } catch (const std::exception &e) {
-                        AppSnackBar::error(QString::fromUtf8(e.what()));
-                    }
-                }
-            });
-            return form;
-        });
+    Ports::navigator().push(QStringLiteral("/add-person-transaction"), [personId, entry]() -> QObject * {
+        // The history and the wallets follow a save through the change hub.
+        return new AddParsonTransactionScreen(personId, entry);
+    });
 }
 
 void PersonDetailScreen::editEntry(const LedgerTransaction &entry)

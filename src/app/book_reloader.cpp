@@ -1,0 +1,164 @@
+#include "app/book_reloader.h"
+
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "db/app_database.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
+#include "shell/home_controller.h"
+#include "trade/purchase_sales_controller.h"
+
+#include <QDebug>
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// One reload: run() logs its own success line; a failure (usually a controller that is not
+// registered) logs failureLine with the error appended, and the next step runs.
+struct ReloadStep
+{
+    const char *failureLine;
+    std::function<void(ControllerRegistry &)> run;
+};
+
+void log(const char *line)
+{
+    qInfo().noquote() << QString::fromUtf8(line);
+}
+
+// The wipe from the settings screen: every book reloads, the person detail goes, home shows its
+// first tab.
+const std::vector<ReloadStep> &wipeTable()
+{
+    static const std::vector<ReloadStep> table = {
+        {"⚠️ Transaction controller not found: ",
+         [](ControllerRegistry &registry) {
+             auto *transactions = registry.find<TransactionController>();
+             transactions->loadTransactions();
+             transactions->loadCategories();
+             transactions->loadWallets();
+             log("✅ Transaction controller reloaded");
+         }},
+        {"⚠️ Ledger controller not found: ",
+         [](ControllerRegistry &registry) {
+             registry.find<LedgerController>()->loadAllPersons();
+             log("✅ Ledger controller reloaded");
+         }},
+        {"⚠️ Purchase Sales controller not found: ",
+         [](ControllerRegistry &registry) {
+             registry.find<PurchaseSalesController>()->loadAllData();
+             log("✅ Purchase Sales controller reloaded");
+         }},
+        {"⚠️ Person Detail controller cleanup: ",
+         [](ControllerRegistry &registry) {
+             if (registry.remove<PersonDetailController>())
+                 log("✅ Person Detail controller deleted");
+         }},
+        {"⚠️ Home controller not found: ",
+         [](ControllerRegistry &registry) {
+             if (auto *home = registry.tryFind<HomeController>()) {
+                 home->changeTab();
+                 log("✅ Home controller reset to first tab");
+             }
+         }},
+    };
+    return table;
+}
+
+// A backup file or the online backup merged in.
+const std::vector<ReloadStep> &mergeTable()
+{
+    static const std::vector<ReloadStep> table = {
+        {"TransactionController not found or reload failed: ",
+         [](ControllerRegistry &registry) {
+             auto *transactions = registry.find<TransactionController>();
+             transactions->loadTransactions();
+             transactions->loadWallets();
+             log("✓ TransactionController reloaded");
+         }},
+        {"LedgerController not found or reload failed: ",
+         [](ControllerRegistry &registry) {
+             registry.find<LedgerController>()->loadAllPersons();
+             log("✓ LedgerController reloaded");
+         }},
+        {"PersonDetailController not found or reload failed: ",
+         [](ControllerRegistry &registry) {
+             registry.find<PersonDetailController>()->loadTransactions();
+             log("✓ PersonDetailController reloaded");
+         }},
+        {"PurchaseSalesController not found or reload failed: ",
+         [](ControllerRegistry &registry) {
+             registry.find<PurchaseSalesController>()->loadAllData();
+             log("✓ PurchaseSalesController reloaded");
+         }},
+    };
+    return table;
+}
+
+// The trash's bulk operations: whatever is registered reloads, silently.
+const std::vector<ReloadStep> &trashTable()
+{
+    static const std::vector<ReloadStep> table = {
+        {"",
+         [](ControllerRegistry &registry) {
+             if (auto *sales = registry.tryFind<PurchaseSalesController>())
+                 sales->loadAllData();
+             if (auto *wallets = registry.tryFind<WalletController>())
+                 wallets->loadWallets();
+             if (auto *transactions = registry.tryFind<TransactionController>()) {
+                 transactions->loadTransactions();
+                 transactions->loadCategories();
+             }
+             if (auto *ledger = registry.tryFind<LedgerController>())
+                 ledger->loadAllPersons();
+             if (auto *detail = registry.tryFind<PersonDetailController>())
+                 detail->loadTransactions();
+         }},
+    };
+    return table;
+}
+
+void runTable(const std::vector<ReloadStep> &table)
+{
+    auto &registry = ControllerRegistry::instance();
+    for (const ReloadStep &step : table) {
+        try {
+            step.run(registry);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QString::fromUtf8(step.failureLine) + QString::fromUtf8(e.what());
+        }
+    }
+}
+
+} // namespace
+
+BookReloader::BookReloader(QObject *parent) : QObject(parent)
+{
+    connect(&AppDatabase::instance().changes(), &BookChanges::reset, this, &BookReloader::reload);
+}
+
+void BookReloader::reload(ResetReason reason)
+{
+    switch (reason) {
+    case ResetReason::Wipe:
+        runTable(wipeTable());
+        return;
+    case ResetReason::Import:
+    case ResetReason::Restore:
+        try {
+            runTable(mergeTable());
+            log("🔄 All available controllers reloaded successfully");
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("Error reloading controllers: ") +
+                                        QString::fromUtf8(e.what());
+        }
+        return;
+    case ResetReason::EmptyTrash:
+    case ResetReason::RestoreAllFromTrash:
+        runTable(trashTable());
+        return;
+    }
+}
