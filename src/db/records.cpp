@@ -257,9 +257,11 @@ QByteArray columnPrefix(const QString &tablePrefix)
 
 // Where each column of a record type stood in the last row read. Looking a column up by name costs a
 // map search per column and row; a long list would pay it hundreds of thousands of times. A cached
-// position is trusted only while the row still has that column's name there.
+// position is trusted only for the same statement text and prefix, and while the row still has that
+// column's name there (a name that appears twice would otherwise keep the earlier of the two).
 struct ColumnPositions
 {
+    std::string query;
     QByteArray prefix;
     std::vector<int> indices;
 };
@@ -268,7 +270,8 @@ template <class R> R readRecord(const SQLite::Statement &row, const QString &tab
 {
     const QByteArray prefix = columnPrefix(tablePrefix);
     thread_local ColumnPositions positions;
-    if (positions.prefix != prefix) {
+    if (positions.prefix != prefix || positions.query != row.getQuery()) {
+        positions.query = row.getQuery();
         positions.prefix = prefix;
         positions.indices.clear();
     }

@@ -334,7 +334,8 @@ TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
     for (const char *name : names) {
         if (!select.empty())
             select += " UNION ALL ";
-        select += "SELECT " + std::to_string(++id) + " AS id, " + name +
+        ++id;
+        select += "SELECT " + std::to_string(id) + " AS id, " + name +
                   " AS name, 0 AS \"order\", "
                   "0 AS created_at, " +
                   statuses[id % 5] + " AS status";
