@@ -101,7 +101,8 @@ void LedgerController::deletePerson(qint64 personId)
 }
 
 std::optional<qint64> LedgerController::saveEntry(std::optional<qint64> existingId,
-                                                  const LedgerEntryInput &input)
+                                                  const LedgerEntryInput &input,
+                                                  std::optional<qint64> *written)
 {
     try {
         if (existingId) {
@@ -110,15 +111,18 @@ std::optional<qint64> LedgerController::saveEntry(std::optional<qint64> existing
             return existingId;
         }
         const qint64 id = LedgerWriter::addEntry(input).id;
+        if (written)
+            *written = id;
         AppSnackBar::success(QStringLiteral("Transaction added"));
         return id;
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Something went wrong: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Something went wrong: "), e);
         return std::nullopt;
     }
 }
 
-std::optional<qint64> LedgerController::savePerson(std::optional<qint64> existingId, const PersonInput &input)
+std::optional<qint64> LedgerController::savePerson(std::optional<qint64> existingId, const PersonInput &input,
+                                                   std::optional<qint64> *written)
 {
     try {
         if (existingId) {
@@ -127,10 +131,12 @@ std::optional<qint64> LedgerController::savePerson(std::optional<qint64> existin
             return existingId;
         }
         const qint64 id = LedgerWriter::addPerson(input);
+        if (written)
+            *written = id;
         AppSnackBar::success(QStringLiteral("New person added successfully"));
         return id;
     } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Error occurred: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Error occurred: "), e);
         return std::nullopt;
     }
 }

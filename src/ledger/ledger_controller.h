@@ -39,9 +39,13 @@ public:
 
     // The saves of the entry and person forms, which need no loaded state: each adds (no id given)
     // or changes the row, reports the outcome as a notice and answers the row's id, or nothing when
-    // the save failed. Every list follows through the change hub.
-    static std::optional<qint64> saveEntry(std::optional<qint64> existingId, const LedgerEntryInput &input);
-    static std::optional<qint64> savePerson(std::optional<qint64> existingId, const PersonInput &input);
+    // the save failed. Every list follows through the change hub. `written`, when given, receives the
+    // id as soon as the row is committed, even when a later step (the notice) fails: a form pressed
+    // again then changes that row instead of adding a second one.
+    static std::optional<qint64> saveEntry(std::optional<qint64> existingId, const LedgerEntryInput &input,
+                                           std::optional<qint64> *written = nullptr);
+    static std::optional<qint64> savePerson(std::optional<qint64> existingId, const PersonInput &input,
+                                            std::optional<qint64> *written = nullptr);
     // The wallet a new entry starts with: the active default wallet, or none when there is none or
     // it cannot be read.
     static std::optional<qint64> defaultWalletId();

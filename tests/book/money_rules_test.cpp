@@ -2,6 +2,7 @@
 // each operation, against what the entry rules say it must be.
 
 #include "book_fixture.h"
+#include "db/wallet_effects.h"
 
 #include <QRandomGenerator>
 #include <map>
@@ -70,6 +71,15 @@ TEST_P(MoneyRulesTest, AddEditAndDeleteMoveTheRightWalletsOnce)
 {
     const bool income = GetParam().isIncome;
     const auto wallet = entryWallet();
+
+    // A wallet in the trash takes no new entry: refused, nothing written, nothing moved.
+    if (GetParam().wallet == WalletSetup::Deleted) {
+        EXPECT_FALSE(book->addTransaction(QStringLiteral("Rent"), 500, income, kDay, std::nullopt, wallet));
+        EXPECT_TRUE(notices.lastError().endsWith(WalletEffects::refusalText()));
+        EXPECT_TRUE(db.getAllTransactionsWithoutFilter().isEmpty());
+        expectBalances("refused add");
+        return;
+    }
 
     ASSERT_TRUE(book->addTransaction(QStringLiteral("Rent"), 500, income, kDay, std::nullopt, wallet));
     effect(wallet, income, 500, +1);
@@ -297,6 +307,9 @@ TEST_F(BookMoneyTest, ThousandRandomOperationsEndWithTheModelsBalances)
             return std::nullopt;
         return walletIds.at(pick);
     };
+    auto isActiveWallet = [&](std::optional<qint64> id) {
+        return !id || db.getWalletById(*id)->status == QLatin1String("active");
+    };
     auto randomAmount = [&] { return (1 + random.bounded(100000)) / 100.0; };
     auto randomEntryId = [&]() -> qint64 {
         if (entries.empty())
@@ -311,8 +324,12 @@ TEST_F(BookMoneyTest, ThousandRandomOperationsEndWithTheModelsBalances)
         const QDateTime when = kDay.addSecs(random.bounded(86400 * 60));
         if (op < 40) {
             const ModelEntry e{randomAmount(), random.bounded(2) == 0, randomWallet(), true};
-            ASSERT_TRUE(
-                book->addTransaction(std::nullopt, e.amount, e.isIncome, when, std::nullopt, e.wallet));
+            const bool written =
+                book->addTransaction(std::nullopt, e.amount, e.isIncome, when, std::nullopt, e.wallet);
+            // A wallet in the trash takes no new entry.
+            ASSERT_EQ(written, isActiveWallet(e.wallet)) << "step " << step;
+            if (!written)
+                continue;
             entries[lastEntryId()] = e;
             apply(e, +1);
         } else if (op < 65) {
@@ -321,7 +338,8 @@ TEST_F(BookMoneyTest, ThousandRandomOperationsEndWithTheModelsBalances)
             const bool written =
                 book->updateTransaction(id, std::nullopt, e.amount, e.isIncome, when, std::nullopt, e.wallet);
             auto it = entries.find(id);
-            EXPECT_EQ(written, it != entries.end() && it->second.active) << "step " << step;
+            EXPECT_EQ(written, it != entries.end() && it->second.active && isActiveWallet(e.wallet))
+                << "step " << step;
             if (written) {
                 apply(it->second, -1);
                 it->second = e;
@@ -349,7 +367,7 @@ TEST_F(BookMoneyTest, ThousandRandomOperationsEndWithTheModelsBalances)
                 model[to] += amount;
             }
         } else {
-            // A wallet goes to deleted now and then; its entries still move it.
+            // A wallet goes to deleted now and then; its entries still give their amounts back to it.
             wallets->deleteWallet(walletIds.at(random.bounded(int(walletIds.size()))));
         }
     }

@@ -1,3 +1,4 @@
+#include "db/wallet_effects.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_writer.h"
 #include "ledger/person_detail_controller.h"
@@ -147,20 +148,21 @@ TEST_F(LedgerWalletTest, EntriesThatAreNotActiveCannotBeChanged)
     EXPECT_EQ(db().getLedgerTransactionById(entry.id)->amount, 300);
 }
 
-TEST_F(LedgerWalletTest, AWalletGoneForGoodMovesNothingAndTheEntryIsStillWritten)
+TEST_F(LedgerWalletTest, AWalletGoneForGoodAfterTheWriteMovesNothingAndTheEntryStillGoes)
 {
-    const LedgerTransaction entry = LedgerWriter::addEntry(input(300, QStringLiteral("given"), 4242));
-    EXPECT_EQ(entry.walletId, 4242);
+    const LedgerTransaction entry = LedgerWriter::addEntry(input(300, QStringLiteral("given"), walletB));
+    db().connection().exec("DELETE FROM wallets WHERE id = " + std::to_string(walletB));
     LedgerWriter::deleteEntry(entry.id);
     EXPECT_EQ(db().getLedgerTransactionById(entry.id)->status, QStringLiteral("deleted"));
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
 }
 
-TEST_F(LedgerWalletTest, AWalletInTheTrashStillMoves)
+TEST_F(LedgerWalletTest, AnEntryOfAWalletInTheTrashStillGivesItsAmountBack)
 {
+    const LedgerTransaction entry = LedgerWriter::addEntry(input(250, QStringLiteral("received"), walletB));
     db().softDeleteWallet(walletB);
-    LedgerWriter::addEntry(input(250, QStringLiteral("received"), walletB));
-    EXPECT_DOUBLE_EQ(balanceOf(walletB), 1250);
+    LedgerWriter::deleteEntry(entry.id);
+    EXPECT_DOUBLE_EQ(balanceOf(walletB), 1000);
 }
 
 TEST_F(LedgerWalletTest, AFailedWriteUndoesItsWalletMove)
@@ -308,6 +310,16 @@ TEST_F(LedgerWalletTest, RandomSequenceKeepsWalletsEqualToAModel)
         const bool received = random.bounded(2) == 1;
         const auto wallet = wallets[random.bounded(int(wallets.size()))];
         const QString type = received ? QStringLiteral("received") : QStringLiteral("given");
+        // A wallet id that names no wallet is refused and moves nothing.
+        if (wallet == 777 && op != 2) {
+            if (op == 0) {
+                EXPECT_THROW(LedgerWriter::addEntry(input(amount, type, wallet)), WalletRefused);
+            } else {
+                EXPECT_THROW(LedgerWriter::updateEntry(live.begin()->first, input(amount, type, wallet)),
+                             WalletRefused);
+            }
+            continue;
+        }
         if (op == 0) {
             const LedgerTransaction added = LedgerWriter::addEntry(input(amount, type, wallet));
             live[added.id] = {amount, received, wallet};

@@ -315,7 +315,7 @@ void AddParsonTransactionScreen::saveTransaction()
     input.walletId = m_selectedWalletId;
     const std::optional<qint64> existing =
         m_transaction ? std::optional<qint64>(m_transaction->id) : m_savedId;
-    const std::optional<qint64> saved = LedgerController::saveEntry(existing, input);
+    const std::optional<qint64> saved = LedgerController::saveEntry(existing, input, &m_savedId);
     setSaving(false);
     if (!saved)
         return;

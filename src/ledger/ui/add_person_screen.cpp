@@ -259,7 +259,7 @@ void AddPersonScreen::savePerson()
     input.imageUrl = image.isEmpty() ? std::nullopt : std::optional<QString>(image);
     input.createdAt = Timestamp::fromDateTime(m_selectedDate);
     const std::optional<qint64> existing = m_person ? std::optional<qint64>(m_person->person.id) : m_savedId;
-    const std::optional<qint64> saved = LedgerController::savePerson(existing, input);
+    const std::optional<qint64> saved = LedgerController::savePerson(existing, input, &m_savedId);
     setSaving(false);
     if (!saved)
         return;
