@@ -23,6 +23,19 @@ void refuseOwned(const Transaction &entry, const char *where)
                             .arg(owner->kindName(), owner->number, QLatin1String(where)));
 }
 
+// Reads the entry an edit or delete is about, inside its transaction, so the effect undone is the one
+// on file. Answers Written when `stored` holds an active entry no document owns.
+BookWriter::Outcome readChangeable(qint64 id, const char *where, std::optional<Transaction> &stored)
+{
+    stored = AppDatabase::instance().getTransactionById(id);
+    if (!stored)
+        return BookWriter::Outcome::Missing;
+    if (stored->status != kActive)
+        return BookWriter::Outcome::NotActive;
+    refuseOwned(*stored, where);
+    return BookWriter::Outcome::Written;
+}
+
 } // namespace
 
 qint64 BookWriter::addEntry(const BookEntryInput &input)
@@ -47,13 +60,9 @@ BookWriter::Outcome BookWriter::updateEntry(qint64 id, const BookEntryInput &inp
 {
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
-        // Read inside the transaction, so the effect undone is the one on file.
-        const auto stored = db.getTransactionById(id);
-        if (!stored)
-            return Outcome::Missing;
-        if (stored->status != kActive)
-            return Outcome::NotActive;
-        refuseOwned(*stored, "change");
+        std::optional<Transaction> stored;
+        if (const Outcome found = readChangeable(id, "change", stored); found != Outcome::Written)
+            return found;
         WalletEffects::reverse(effectOf(*stored));
         const Transaction changed{id,         input.title,    input.amount,     input.isIncome,
                                   input.date, stored->status, input.categoryId, input.walletId};
@@ -67,12 +76,9 @@ BookWriter::Outcome BookWriter::deleteEntry(qint64 id)
 {
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
-        const auto stored = db.getTransactionById(id);
-        if (!stored)
-            return Outcome::Missing;
-        if (stored->status != kActive)
-            return Outcome::NotActive;
-        refuseOwned(*stored, "delete");
+        std::optional<Transaction> stored;
+        if (const Outcome found = readChangeable(id, "delete", stored); found != Outcome::Written)
+            return found;
         WalletEffects::reverse(effectOf(*stored));
         db.softDeleteTransaction(id);
         return Outcome::Written;

@@ -2,6 +2,7 @@
 
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "ledger/ledger_writer.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
 
@@ -72,6 +73,20 @@ protected:
     }
 
     double balanceOf(qint64 walletId) { return db().getWalletById(walletId)->balance; }
+
+    // A form's input for `personId`: a fixed note and date.
+    static LedgerEntryInput entryInput(qint64 personId, double amount, const QString &type,
+                                       std::optional<qint64> wallet)
+    {
+        LedgerEntryInput in;
+        in.personId = personId;
+        in.amount = amount;
+        in.type = type;
+        in.description = QStringLiteral("note");
+        in.date = Timestamp::fromSecs(1710000000);
+        in.walletId = wallet;
+        return in;
+    }
 
     TempDocumentsFolder documents;
 };

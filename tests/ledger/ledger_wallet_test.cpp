@@ -23,14 +23,7 @@ protected:
 
     LedgerEntryInput input(double amount, const QString &type, std::optional<qint64> wallet)
     {
-        LedgerEntryInput in;
-        in.personId = person;
-        in.amount = amount;
-        in.type = type;
-        in.description = QStringLiteral("note");
-        in.date = Timestamp::fromSecs(1710000000);
-        in.walletId = wallet;
-        return in;
+        return entryInput(person, amount, type, wallet);
     }
 
     // Makes the next write of `operation` ("INSERT" or "UPDATE") on the ledger table fail.
