@@ -1,13 +1,10 @@
 #include "trade/purchase_sales_controller.h"
 
-#include "book/transaction_controller.h"
-#include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/app_database.h"
+#include "db/book_changes.h"
 #include "db/companions.h"
-#include "ledger/ledger_controller.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -96,6 +93,24 @@ template <class Read> auto detailsOrNotice(const char *what, Read read) -> std::
     }
 }
 
+// Marks one of the controller's own writes while it runs: the hub announces it at the commit, but the
+// targeted reload after the write answers it, so the announcement must not start a full load too.
+class OwnWrite
+{
+public:
+    explicit OwnWrite(int &depth) : m_depth(depth) { ++m_depth; }
+    ~OwnWrite() { --m_depth; }
+    OwnWrite(const OwnWrite &) = delete;
+    OwnWrite &operator=(const OwnWrite &) = delete;
+
+private:
+    int &m_depth;
+};
+
+// What the lists and figures are read from.
+constexpr BookParts kShownParts =
+    BookParts(BookPart::Parties) | BookPart::Products | BookPart::Documents | BookPart::Returns;
+
 } // namespace
 
 PurchaseSalesController::PurchaseSalesController(QObject *parent)
@@ -105,6 +120,16 @@ PurchaseSalesController::PurchaseSalesController(QObject *parent)
 
 void PurchaseSalesController::onInit()
 {
+    // Bulk rewrites reach this controller through the application's reload table, not from here.
+    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
+        if (m_ownWrites > 0 || !(parts & kShownParts))
+            return;
+        try {
+            loadAllData();
+        } catch (const std::exception &e) {
+            AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
+        }
+    });
     try {
         loadAllData();
     } catch (const std::exception &e) {
@@ -217,31 +242,6 @@ const TradeFigures &PurchaseSalesController::figures()
     return *m_figures;
 }
 
-// ---- other books -------------------------------------------------------------------------------------
-
-void PurchaseSalesController::refreshOtherBooks(bool ledger)
-{
-    // Each book reloads only when it is on screen (registered); its own failure stays its own.
-    auto &registry = ControllerRegistry::instance();
-    try {
-        if (auto *wallets = registry.tryFind<WalletController>())
-            wallets->loadWallets();
-    } catch (...) {
-    }
-    try {
-        if (auto *book = registry.tryFind<TransactionController>())
-            book->loadTransactions();
-    } catch (...) {
-    }
-    if (ledger) {
-        try {
-            if (auto *ledgerController = registry.tryFind<LedgerController>())
-                ledgerController->loadAllPersons();
-        } catch (...) {
-        }
-    }
-}
-
 namespace {
 
 // Puts the row read after a write where a full load would list it (newest date first, then highest
@@ -307,6 +307,7 @@ bool PurchaseSalesController::addParty(const PartyFields &fields)
 {
     const bool customer = fields.type == QLatin1String("customer");
     try {
+        const OwnWrite own(m_ownWrites);
         PartiesCompanion row{.name = fields.name, .type = fields.type, .createdAt = now()};
         if (fields.phoneNumber)
             row.phoneNumber = fields.phoneNumber;
@@ -324,7 +325,6 @@ bool PurchaseSalesController::addParty(const PartyFields &fields)
         return false;
     }
     reloadReportingFailure([&] { customer ? loadCustomers() : loadSuppliers(); });
-    refreshOtherBooks(true);
     AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
                          QStringLiteral(" added successfully"));
     return true;
@@ -334,6 +334,7 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
 {
     const bool customer = fields.type == QLatin1String("customer");
     try {
+        const OwnWrite own(m_ownWrites);
         const auto stored = m_database.getPartyById(id);
         if (!stored)
             return false;
@@ -350,7 +351,6 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
         return false;
     }
     reloadReportingFailure([&] { customer ? loadCustomers() : loadSuppliers(); });
-    refreshOtherBooks(true);
     AppSnackBar::success((customer ? QStringLiteral("Customer") : QStringLiteral("Supplier")) +
                          QStringLiteral(" updated successfully"));
     return true;
@@ -359,6 +359,7 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
 void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         m_database.softDeleteParty(id);
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
@@ -371,6 +372,7 @@ void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
 bool PurchaseSalesController::addProduct(const ProductFields &fields)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         ProductsCompanion row{.name = fields.name,
                               .sellingPrice = fields.sellingPrice,
                               .purchasePrice = fields.purchasePrice,
@@ -395,6 +397,7 @@ bool PurchaseSalesController::addProduct(const ProductFields &fields)
 bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fields)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         const bool written = m_database.transaction([&] {
             // Read and written in one transaction, so the stock written back is the stock on file.
             const auto stored = m_database.getProductById(id);
@@ -433,6 +436,7 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
 void PurchaseSalesController::deleteProduct(qint64 id)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         m_database.softDeleteProduct(id);
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("Failed to delete product: "), e);
@@ -467,6 +471,7 @@ std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInpu
                                   idText(input.ledgerPersonId));
     qint64 id = 0;
     try {
+        const OwnWrite own(m_ownWrites);
         id = TradeWriter::createDocument(input);
     } catch (const std::exception &e) {
         qInfo().noquote() << QLatin1String(operation) + QStringLiteral(" ERROR: ") +
@@ -476,7 +481,6 @@ std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInpu
         return std::nullopt;
     }
     refreshAfterWrite(written(input.kind), id);
-    refreshOtherBooks(true);
     AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" created successfully"));
     return id;
 }
@@ -484,6 +488,7 @@ std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInpu
 bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &input)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         TradeWriter::updateDocument(id, input);
     } catch (const TradeNotFound &e) {
         AppSnackBar::error(QString::fromUtf8(e.what()));
@@ -496,7 +501,6 @@ bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &inp
         return false;
     }
     refreshAfterWrite(written(input.kind), id);
-    refreshOtherBooks(true);
     AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" updated successfully"));
     return true;
 }
@@ -504,6 +508,7 @@ bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &inp
 void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         if (!TradeWriter::deleteDocument(kind, id))
             return;
     } catch (const std::exception &e) {
@@ -512,7 +517,6 @@ void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
         return;
     }
     refreshAfterWrite(written(kind), id);
-    refreshOtherBooks(true);
     AppSnackBar::success(capitalised(kind) + QStringLiteral(" deleted successfully"));
 }
 
@@ -603,6 +607,7 @@ std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &i
     const bool sale = input.kind == DocumentKind::Sale;
     qint64 id = 0;
     try {
+        const OwnWrite own(m_ownWrites);
         id = TradeWriter::createReturn(input);
     } catch (const std::exception &e) {
         AppSnackBar::error((sale ? QStringLiteral("Failed to create sale return: ")
@@ -611,7 +616,6 @@ std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &i
         return std::nullopt;
     }
     refreshAfterWrite(Written::Return, id);
-    refreshOtherBooks(false);
     AppSnackBar::success(sale ? QStringLiteral("Sale return created successfully")
                               : QStringLiteral("Purchase return created successfully"));
     return id;
@@ -648,6 +652,7 @@ std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const Purcha
 void PurchaseSalesController::deleteReturn(qint64 id)
 {
     try {
+        const OwnWrite own(m_ownWrites);
         if (!TradeWriter::deleteReturn(id))
             return;
     } catch (const std::exception &e) {
@@ -655,7 +660,6 @@ void PurchaseSalesController::deleteReturn(qint64 id)
         return;
     }
     refreshAfterWrite(Written::Return, id);
-    refreshOtherBooks(false);
     AppSnackBar::success(QStringLiteral("Return deleted successfully"));
 }
 

@@ -257,9 +257,6 @@ private:
     }
     // Today, month, profit and loss from the lists and the lines read so far.
     void updateFigures();
-    // The other books that show what a posting wrote (wallets, the income and expense book and, after a
-    // sale or purchase, the ledger).
-    void refreshOtherBooks(bool ledger);
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
     std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);
@@ -281,6 +278,8 @@ private:
     std::optional<StockSummary> m_stockSummary;
     std::optional<PurchaseSalesSummary> m_purchaseSalesSummary;
     bool m_isLoading = false;
+    // Above zero while one of the controller's own writes runs.
+    int m_ownWrites = 0;
     std::optional<TodayStatistics> m_todayStatistics;
     QString m_selectedPeriod = QStringLiteral("today");
     std::optional<MonthStatistics> m_monthStatistics;

@@ -4,6 +4,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/wallet_effects.h"
 
 #include <QDebug>
 #include <QHash>
@@ -28,12 +29,19 @@ Timestamp now()
 
 // ---- the one place where trade postings move money and goods -------------------------------------
 
-// Every wallet effect of a posting, its reversal included, goes through here: add or take out in one
-// statement; a missing wallet is no error.
-void moveWallet(const std::optional<qint64> &walletId, bool add, double amount)
+// Every wallet effect of a posting goes through the books' one wallet-effect helper: a payment into a
+// wallet that is not active is refused, and taking a payment back never touches a missing wallet. A
+// posting without money names its wallet only for the record, so nothing is checked or moved.
+void applyPayment(const std::optional<qint64> &walletId, bool into, double amount)
 {
-    if (walletId && amount > 0)
-        db().updateWalletBalance(*walletId, add, amount);
+    if (amount > 0)
+        WalletEffects::apply({.walletId = walletId, .into = into, .amount = amount});
+}
+
+void reversePayment(const std::optional<qint64> &walletId, bool into, double amount)
+{
+    if (amount > 0)
+        WalletEffects::reverse({.walletId = walletId, .into = into, .amount = amount});
 }
 
 // Whether a sale-side (sale, sale return) movement brings goods in: a sale sends goods out and money
@@ -127,7 +135,7 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
 {
     const bool sale = input.kind == DocumentKind::Sale;
     Mirrors mirrors;
-    moveWallet(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+    applyPayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
     if (input.paidAmount > 0) {
         if (writePaymentHistory)
             db().addPaymentHistoryWithoutUpdate(
@@ -181,7 +189,7 @@ void unpostMoney(DocumentKind kind, const StoredDocument &stored)
 {
     db().deleteLinkedTransaction(stored.linkedTransactionId);
     db().deleteLinkedLedgerTransaction(stored.linkedLedgerTransactionId);
-    moveWallet(stored.walletId, !documentAddsToWallet(kind), stored.paidAmount);
+    reversePayment(stored.walletId, documentAddsToWallet(kind), stored.paidAmount);
 }
 
 QString returnTypeOf(DocumentKind kind)
@@ -474,7 +482,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                                             .createdAt = createdAt},
                 type);
         // Money goes back the other way than the document moved it.
-        moveWallet(input.walletId, !documentAddsToWallet(input.kind), input.refundAmount);
+        applyPayment(input.walletId, !documentAddsToWallet(input.kind), input.refundAmount);
         if (input.refundAmount > 0) {
             TransactionsCompanion entry{
                 .title = std::optional<QString>(

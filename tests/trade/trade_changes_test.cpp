@@ -1,0 +1,128 @@
+// How the buying-and-selling postings reach the screens: through the change hub only.
+
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "db/book_changes.h"
+#include "db/wallet_effects.h"
+#include "ledger/ledger_controller.h"
+#include "trade_fixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QDateTime kSaleDay(QDate(2025, 3, 10), QTime(10, 0));
+
+} // namespace
+
+class TradeChangesTest : public TradeControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        TradeControllerTest::SetUp();
+        rice = addProductRow(QStringLiteral("Rice"), 100, 60, 0, QStringLiteral("kg"));
+        wallet = addWalletRow(QStringLiteral("Cash"), 1000);
+        std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
+        shop->loadAllData();
+    }
+    SalePosting saleOf(double paid, std::optional<qint64> walletId)
+    {
+        return {.customerId = customer,
+                .invoiceNumber = QStringLiteral("S-01"),
+                .items = {{rice, 2, 100}},
+                .ledgerPersonId = person,
+                .paidAmount = paid,
+                .paymentMethod = QStringLiteral("Cash"),
+                .saleDate = kSaleDay,
+                .walletId = walletId};
+    }
+
+    qint64 rice = 0, wallet = 0, customer = 0, person = 0;
+};
+
+TEST_F(TradeChangesTest, APostingIsAnnouncedOnceWithEveryPartItWroteAndReloadsTheShopOnlyOnce)
+{
+    QSignalSpy changed(&db.changes(), &BookChanges::changed);
+    // A full load flips the loading flag; the targeted reload after the controller's own write does not.
+    QSignalSpy loading(shop, &PurchaseSalesController::isLoadingChanged);
+    QSignalSpy sales(shop, &PurchaseSalesController::salesChanged);
+
+    const auto id = shop->createSale(saleOf(150, wallet));
+    ASSERT_TRUE(id);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<BookParts>(), BookPart::Documents | BookPart::Products | BookPart::Wallets |
+                                                    BookPart::Entries | BookPart::LedgerEntries)
+        << describeBookParts(changed[0][0].value<BookParts>()).toStdString();
+    EXPECT_EQ(loading.count(), 0);
+    EXPECT_EQ(sales.count(), 1);
+    ASSERT_EQ(shop->sales().size(), 1);
+
+    // Deleting it takes the same parts back, again once.
+    changed.clear();
+    shop->deleteSale(*id);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed[0][0].value<BookParts>().testFlags(BookPart::Documents | BookPart::Wallets));
+    EXPECT_EQ(loading.count(), 0);
+    EXPECT_TRUE(shop->sales().isEmpty());
+
+    // A refused posting writes nothing and announces nothing.
+    changed.clear();
+    EXPECT_FALSE(shop->createSale(saleOf(150, 4242)));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(TradeChangesTest, TheOtherBooksSeeASaleThroughTheHubWithoutBeingCalled)
+{
+    auto *wallets = registry().put<WalletController>(true);
+    auto *book = registry().put<TransactionController>();
+    auto *ledger = registry().put<LedgerController>();
+    ASSERT_EQ(wallets->wallets().size(), 1);
+    ASSERT_TRUE(book->transactions().isEmpty());
+
+    ASSERT_TRUE(shop->createSale(saleOf(150, wallet)));
+
+    EXPECT_DOUBLE_EQ(wallets->wallets()[0].balance, 1150);
+    ASSERT_EQ(book->transactions().size(), 1);
+    EXPECT_DOUBLE_EQ(book->transactions()[0].amount, 150);
+    ASSERT_EQ(ledger->allPersons().size(), 1);
+    EXPECT_DOUBLE_EQ(ledger->allPersons()[0].balance(), 50);
+}
+
+TEST_F(TradeChangesTest, AWriteFromElsewhereReloadsTheShopThroughTheHub)
+{
+    // Written past the controller, as another screen or the trash would.
+    TradeWriter::createDocument({.kind = DocumentKind::Sale,
+                                 .partyId = customer,
+                                 .invoiceNumber = QStringLiteral("S-09"),
+                                 .items = {{rice, 5, 100}},
+                                 .date = stamp(kSaleDay)});
+    ASSERT_EQ(shop->sales().size(), 1);
+    EXPECT_EQ(shop->sales()[0].invoiceNumber, QStringLiteral("S-09"));
+    EXPECT_DOUBLE_EQ(shop->products()[0].currentStock, 95);
+
+    addProductRow(QStringLiteral("Oil"), 3);
+    EXPECT_EQ(shop->products().size(), 2);
+
+    // A part the shop does not show leaves it alone.
+    QSignalSpy loading(shop, &PurchaseSalesController::isLoadingChanged);
+    addWalletRow(QStringLiteral("bKash"), 10);
+    EXPECT_EQ(loading.count(), 0);
+}
+
+TEST_F(TradeChangesTest, APaymentIntoAWalletInTheTrashIsRefusedAndItsReversalStillReachesIt)
+{
+    const auto id = shop->createSale(saleOf(150, wallet));
+    ASSERT_TRUE(id);
+    ASSERT_DOUBLE_EQ(balanceOf(wallet), 1150);
+    db.softDeleteWallet(wallet);
+
+    const QStringList before = dumpFile();
+    EXPECT_FALSE(shop->createSale(saleOf(100, wallet)));
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale: ") + WalletEffects::refusalText());
+    EXPECT_EQ(dumpFile(), before);
+
+    // The wallet got the payment while active, so it gets the reversal too.
+    shop->deleteSale(*id);
+    EXPECT_DOUBLE_EQ(balanceOf(wallet), 1000);
+}
