@@ -151,7 +151,7 @@ TEST_F(AppRoutesTest, PushReplaceAndBack)
 {
     pages->offAllNamed("/");
     pages->toNamed("/settings");
-    pages->toNamed("/profile");
+    pages->toNamed("/forgot-password");
     pages->offNamed("/login");
     EXPECT_EQ(pages->stack(), (QStringList{"/", "/settings", "/login"}));
     pages->back();
