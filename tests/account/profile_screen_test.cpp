@@ -170,10 +170,11 @@ TEST_F(ProfileScreenTest, AContactChangeGoesThroughTheCodeScreenWithTheNewName)
     EXPECT_TRUE(controller->isPhoneChanged());
     QTest::mouseClick(screen.updateButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return server.count("/auth/send-update-otp") == 1; }));
-    for (int i = 0; i < 100 && navigator.routes.isEmpty(); ++i) {
+    // The code screen opens a second after the answer, on the test's clock.
+    waitUntil([&] {
         clock.advance(50);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+        return !navigator.routes.isEmpty();
+    });
     EXPECT_EQ(server.count("/auth/profile/update"), 0);
     ASSERT_FALSE(navigator.routes.isEmpty());
     EXPECT_EQ(navigator.routes.last().name, "/verify-otp");
