@@ -34,7 +34,7 @@ public:
     // A switch at the end of the tile; a click on the tile then flips it.
     ToggleSwitch *addSwitch();
     ToggleSwitch *toggle() const { return m_switch; }
-    // Returns the click without a second press until the first has been handled.
+    // What a click on the tile does: flips its switch, or reports `clicked`.
     void click();
 
 signals:
