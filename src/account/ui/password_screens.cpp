@@ -60,7 +60,7 @@ void styleModeButton(QPushButton *button, bool current)
                                          AppColors::appBrandColor.blue(), 30)
                                       .name(QColor::HexArgb))
                 : QStringLiteral("QPushButton{border:1px solid #9e9e9e;border-radius:8px;"
-                                 "padding:10px;}"));
+                                 "padding:10px;background:transparent;color:palette(text);}"));
 }
 
 } // namespace
