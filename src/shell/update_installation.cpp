@@ -105,6 +105,7 @@ QCoro::Task<> UpdateInstallation::startDownload()
         folder.setAutoRemove(false);
         m_folder = folder.path();
     }
+    const QString folder = m_folder;
     const QString path = QDir(m_folder).filePath(QStringLiteral("Tolven-Setup-v") + m_offer.latestVersion +
                                                  QStringLiteral(".exe"));
 
@@ -129,6 +130,7 @@ QCoro::Task<> UpdateInstallation::startDownload()
     if (!result.ok) {
         // A part of an installer, or an error page saved under its name, must never be started.
         QFile::remove(path);
+        QDir().rmdir(folder);
         failed(result.errorText);
         co_return;
     }

@@ -231,12 +231,7 @@ TEST_F(UpdateServiceTest, AFailedDownloadIsRemovedAndCanBeRetried)
     EXPECT_FALSE(installation.isDownloading());
     EXPECT_EQ(installation.statusText(), "Download failed. Please try again.");
     EXPECT_FALSE(installation.installerPath());
-    for (const QString &folder : updateFolders()) {
-        if (!before.contains(folder)) {
-            EXPECT_FALSE(QFile::exists(QDir::temp().filePath(folder + "/Tolven-Setup-v1.5.0.exe")))
-                << "the error page is not kept as an installer";
-        }
-    }
+    EXPECT_EQ(updateFolders(), before) << "the error page is not kept as an installer, nor its folder";
 
     // The same offer may try again and succeed.
     server.answer("GET", "/files/missing.exe", {200, QByteArray(1000, 'x'), {}});
