@@ -115,6 +115,8 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
             (choice == kCustomer ? m_customerChoice : m_supplierChoice) = button;
         }
     } else {
+        m_typeIcon = new QLabel;
+        typeRow->addWidget(m_typeIcon);
         m_typeLabel = new QLabel;
         m_typeLabel->setObjectName(QStringLiteral("typeLabel"));
         typeRow->addWidget(m_typeLabel, 1);
@@ -202,6 +204,8 @@ void AddPartyScreen::restyle()
         field->setStyleSheet(fields);
     m_preview->setAccent(colour);
     if (m_typeLabel) {
+        m_typeIcon->setPixmap(TradeStyle::pixmap(
+            m_type == kCustomer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier, colour, 22));
         m_typeLabel->setText(m_type == kCustomer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
         m_typeLabel->setStyleSheet(
             QStringLiteral("color:%1;font-weight:bold;font-size:16px;").arg(TradeStyle::rgba(colour)));

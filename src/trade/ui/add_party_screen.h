@@ -55,6 +55,7 @@ private:
     QFrame *m_typeBox;
     QPushButton *m_customerChoice = nullptr;
     QPushButton *m_supplierChoice = nullptr;
+    QLabel *m_typeIcon = nullptr;
     QLabel *m_typeLabel = nullptr;
     QLineEdit *m_name;
     QLineEdit *m_phone;

@@ -152,7 +152,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
         tag->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:3px 8px;"
                                           "font-size:12px;")
                                .arg(TradeStyle::rgba(TradeStyle::blue())));
-        stockRow->addWidget(tag);
+        stockRow->addWidget(tag, 0, Qt::AlignVCenter);
         column->addWidget(stockBox);
     }
 
