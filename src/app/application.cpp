@@ -10,6 +10,7 @@
 #include "app/snack_bar_notices.h"
 #include "app/widget_dialogs.h"
 #include "app/widget_file_dialogs.h"
+#include "backup/ui/backup_dialogs.h"
 #include "core/controller_registry.h"
 #include "core/system_clock.h"
 #include "invoice/ui/invoice_view_screen.h"
@@ -51,6 +52,7 @@ Application::Application(bool installSystemPorts)
     Ports::setDialogs(m_dialogs.get());
     Ports::setFileDialogs(m_fileDialogs.get());
     Ports::setInvoiceOpener(m_invoiceOpener.get());
+    BackupDialogs::registerKinds();
 
     // Light until the stored mode says otherwise.
     applyTheme(false);

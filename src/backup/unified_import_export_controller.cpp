@@ -1,27 +1,378 @@
 #include "backup/unified_import_export_controller.h"
 
+#include "backup/backup_document.h"
 #include "backup/online_backup_service.h"
+#include "book/transaction_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "core/documents_folder.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/query_errors.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
+#include "shell/settings_controller.h"
+#include "trade/purchase_sales_controller.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Runs one reload of the merge's reload table, printing its line; a missing controller or a failed
+// reload is printed and passed over.
+template <class T, class F> void reloadStep(const char *name, F &&reload)
+{
+    try {
+        reload(*ControllerRegistry::instance().find<T>());
+        qInfo().noquote() << QStringLiteral("✓ %1 reloaded").arg(QLatin1String(name));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("%1 not found or reload failed: ").arg(QLatin1String(name))
+                             << e.what();
+    }
+}
+
+// The document's "counts" as the confirmation shows them, values as stored.
+QVariantMap countsOf(const rapidjson::Value &counts)
+{
+    QVariantMap map;
+    for (auto it = counts.MemberBegin(); it != counts.MemberEnd(); ++it) {
+        const QString key = QString::fromUtf8(it->name.GetString(), qsizetype(it->name.GetStringLength()));
+        const rapidjson::Value &value = it->value;
+        if (value.IsInt64())
+            map.insert(key, qint64(value.GetInt64()));
+        else if (value.IsNumber())
+            map.insert(key, value.GetDouble());
+        else
+            map.insert(key, QVariant());
+    }
+    return map;
+}
+
+} // namespace
 
 UnifiedImportExportController::UnifiedImportExportController()
-    : m_backupService(ControllerRegistry::instance().find<OnlineBackupService>())
+    : m_database(AppDatabase::instance()),
+      m_backupService(ControllerRegistry::instance().find<OnlineBackupService>())
 {
 }
 
-QCoro::Task<> UnifiedImportExportController::uploadOnlineBackup(bool)
+void UnifiedImportExportController::setImporting(bool importing)
 {
-    AppSnackBar::error(notBuiltText);
-    co_return;
+    if (m_isImporting == importing)
+        return;
+    m_isImporting = importing;
+    emit isImportingChanged(importing);
 }
 
-QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool, bool)
+void UnifiedImportExportController::setImportProgress(double progress)
 {
-    AppSnackBar::error(notBuiltText);
-    co_return false;
+    if (m_importProgress == progress)
+        return;
+    m_importProgress = progress;
+    emit importProgressChanged(progress);
 }
+
+std::optional<QString> UnifiedImportExportController::getUserId()
+{
+    try {
+        return Ports::secureStore().read(userIdKey);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Error getting userId: " << e.what();
+        return std::nullopt;
+    }
+}
+
+void UnifiedImportExportController::showLater(const QString &kind, const QVariantMap &arguments)
+{
+    Ports::clock().singleShot(0, this, [kind, arguments] { Ports::dialogs().show(kind, arguments); });
+}
+
+void UnifiedImportExportController::openProgressDialog()
+{
+    m_progressDialog = ProgressDialog::Requested;
+    m_progressDialogClosable = false;
+    QPointer<UnifiedImportExportController> self(this);
+    Ports::clock().singleShot(0, this, [self] {
+        if (!self || self->m_progressDialog != ProgressDialog::Requested)
+            return;
+        self->m_progressDialog = ProgressDialog::Open;
+        Ports::dialogs().show(importProgressKind, {});
+        if (self)
+            self->m_progressDialog = ProgressDialog::None;
+    });
+}
+
+void UnifiedImportExportController::closeProgressDialog()
+{
+    const bool open = m_progressDialog == ProgressDialog::Open;
+    m_progressDialog = ProgressDialog::None;
+    m_progressDialogClosable = true;
+    if (open)
+        Ports::navigator().back();
+}
+
+// ---- export ----------------------------------------------------------------------------------------
+
+std::optional<QByteArray> UnifiedImportExportController::buildUploadDocument()
+{
+    const std::optional<QString> userId = getUserId();
+    if (!userId || userId->isEmpty()) {
+        AppSnackBar::error(signInToExportText);
+        return std::nullopt;
+    }
+    const QString hash = BackupDocument::userHash(*userId);
+    QByteArray document;
+    bool empty = false;
+    m_database.transaction([&] {
+        if (BackupDocument::countRows(m_database).isEmptyBook()) {
+            empty = true;
+            return;
+        }
+        document = BackupDocument::buildCompact(m_database, hash, Ports::clock().now());
+    });
+    if (empty) {
+        AppSnackBar::error(noDataText);
+        return std::nullopt;
+    }
+    return document;
+}
+
+QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool showSuccessDialog,
+                                                                        bool uploadToServer)
+{
+    if (m_isImporting) {
+        AppSnackBar::error(importRunningText);
+        co_return false;
+    }
+    try {
+        if (uploadToServer) {
+            const std::optional<QByteArray> document = buildUploadDocument();
+            if (!document)
+                co_return false;
+            QPointer<UnifiedImportExportController> self(this);
+            const bool uploaded =
+                co_await m_backupService->uploadBackup(QJsonDocument::fromJson(*document).object());
+            if (showSuccessDialog) {
+                if (uploaded)
+                    AppSnackBar::success(onlineBackupDoneText);
+                else
+                    AppSnackBar::error(onlineBackupFailedText);
+            }
+            co_return uploaded;
+        }
+
+        const std::optional<QString> userId = getUserId();
+        if (!userId || userId->isEmpty()) {
+            AppSnackBar::error(signInToExportText);
+            co_return false;
+        }
+        const QString hash = BackupDocument::userHash(*userId);
+        const QString folder = documentsFolder();
+        if (folder.isEmpty())
+            throw std::runtime_error("The documents folder is not available");
+        const QDateTime exportDate = Ports::clock().now();
+        const QString fileName = BackupDocument::fileName(Ports::clock().now());
+        const QString filePath = folder + QLatin1Char('/') + fileName;
+
+        // Written beside the old file and renamed over it only when whole: a failed export leaves
+        // the previous backup of the same name as it was.
+        QSaveFile file(filePath);
+        BackupDocument::Counts counts;
+        bool empty = false;
+        m_database.transaction([&] {
+            counts = BackupDocument::countRows(m_database);
+            if (counts.isEmptyBook()) {
+                empty = true;
+                return;
+            }
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            counts = BackupDocument::write(m_database, hash, exportDate, JsonWriter::Indented,
+                                           [&file](const QByteArray &piece) {
+                                               if (file.write(piece) != piece.size())
+                                                   throw std::runtime_error(file.errorString().toStdString());
+                                           });
+        });
+        if (empty) {
+            AppSnackBar::error(noDataText);
+            co_return false;
+        }
+        if (!file.commit() || !QFileInfo::exists(filePath)) {
+            AppSnackBar::error(fileNotCreatedText);
+            co_return false;
+        }
+        if (showSuccessDialog) {
+            AppSnackBar::success(exportedText);
+            showLater(exportSummaryKind, {{QStringLiteral("fileName"), fileName},
+                                          {QStringLiteral("filePath"), filePath},
+                                          {QStringLiteral("counts"), counts.toVariantMap()}});
+        }
+        co_return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Export error: " << e.what();
+        AppSnackBar::error(exportFailedPrefix + errorText(e));
+        co_return false;
+    }
+}
+
+// ---- import ----------------------------------------------------------------------------------------
 
 QCoro::Task<> UnifiedImportExportController::importCompleteDatabase()
+{
+    if (m_isImporting) {
+        AppSnackBar::error(importRunningText);
+        co_return;
+    }
+    setImporting(true);
+    setImportProgress(0.0);
+    QPointer<UnifiedImportExportController> self(this);
+    co_await runImport();
+    if (!self)
+        co_return;
+    setImporting(false);
+    setImportProgress(0.0);
+}
+
+QCoro::Task<> UnifiedImportExportController::runImport()
+{
+    try {
+        const std::optional<QString> path =
+            Ports::fileDialogs().openFile(QStringLiteral("Select backup file"), {QStringLiteral("json")});
+        if (!path)
+            co_return;
+        setImportProgress(0.1);
+
+        // Size and kind are checked before anything is parsed or written.
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        if (file.size() > m_maxImportBytes)
+            throw std::runtime_error(
+                QStringLiteral("The file is larger than %1 bytes, too large for a backup")
+                    .arg(m_maxImportBytes)
+                    .toStdString());
+        const QByteArray text = file.readAll();
+        file.close();
+        const rapidjson::Document document = parseJson(text);
+        if (!document.IsObject())
+            throw FormatException(QStringLiteral("The file does not hold a JSON object"));
+        setImportProgress(0.2);
+
+        const auto type = document.FindMember("backup_type");
+        if (type == document.MemberEnd() || !type->value.IsString() ||
+            QLatin1String(type->value.GetString()) != QLatin1String(BackupDocument::backupType)) {
+            AppSnackBar::error(notBackupFileText);
+            co_return;
+        }
+
+        const auto locked = document.FindMember("account_locked");
+        if (locked != document.MemberEnd() && locked->value.IsTrue()) {
+            const std::optional<QString> userId = getUserId();
+            if (!userId || userId->isEmpty()) {
+                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+                co_return;
+            }
+            const auto hash = document.FindMember("user_hash");
+            if (hash == document.MemberEnd() || !hash->value.IsString() ||
+                QString::fromUtf8(hash->value.GetString()) != BackupDocument::userHash(*userId)) {
+                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
+                co_return;
+            }
+        }
+        setImportProgress(0.25);
+
+        const auto counts = document.FindMember("counts");
+        if (counts == document.MemberEnd() || !counts->value.IsObject())
+            throw FormatException(QStringLiteral("\"counts\" is missing or not an object"));
+        const QVariant answer =
+            Ports::dialogs().show(importConfirmKind, {{QStringLiteral("counts"), countsOf(counts->value)}});
+        if (answer.typeId() != QMetaType::Bool || !answer.toBool())
+            co_return;
+
+        openProgressDialog();
+        setImportProgress(0.3);
+        co_await ClockPause{m_stepPauses ? 200 : 0};
+
+        const auto data = document.FindMember("data");
+        if (data == document.MemberEnd())
+            throw FormatException(QStringLiteral("\"data\" is missing"));
+        BackupMerge merge(m_database);
+        co_await merge.run(
+            data->value, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
+
+        setImportProgress(0.98);
+        reloadAfterMerge(merge);
+        co_await ClockPause{m_stepPauses ? 100 : 0};
+        setImportProgress(1.0);
+        co_await ClockPause{m_stepPauses ? 300 : 0};
+
+        closeProgressDialog();
+        showLater(importSummaryKind, {{QStringLiteral("importStats"), merge.stats().toVariantMap()}});
+        AppSnackBar::success(importedText);
+    } catch (const std::exception &e) {
+        closeProgressDialog();
+        qWarning().noquote() << "Import error: " << e.what();
+        AppSnackBar::error(importFailedPrefix + errorText(e));
+    }
+}
+
+void UnifiedImportExportController::reloadAfterMerge(const BackupMerge &merge)
+{
+    if (merge.appSettings()) {
+        try {
+            auto *settings = ControllerRegistry::instance().find<SettingsController>();
+            settings->loadAutoBackupPreference();
+            qInfo().noquote() << "✅ Settings Controller reloaded - Auto Offline Backup: "
+                              << settings->autoBackupEnabled();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ Settings Controller not found: " << e.what();
+        }
+        try {
+            auto *service = ControllerRegistry::instance().find<OnlineBackupService>();
+            service->reloadAutoBackupStatus();
+            qInfo().noquote() << "✅ Online Backup Service reloaded - Auto Online Backup: "
+                              << service->autoOnlineBackup();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ Online Backup Service not found: " << e.what();
+        }
+    }
+    reloadAllControllers();
+}
+
+void UnifiedImportExportController::reloadAllControllers()
+{
+    // HUB: until the change hub lands, the books are reloaded here directly; this call site becomes
+    // one reset announcement of the hub.
+    try {
+        reloadStep<TransactionController>("TransactionController", [](TransactionController &c) {
+            c.loadTransactions();
+            c.loadWallets();
+        });
+        reloadStep<LedgerController>("LedgerController", [](LedgerController &c) { c.loadAllPersons(); });
+        reloadStep<PersonDetailController>("PersonDetailController",
+                                           [](PersonDetailController &c) { c.loadTransactions(); });
+        reloadStep<PurchaseSalesController>("PurchaseSalesController",
+                                            [](PurchaseSalesController &c) { c.loadAllData(); });
+        qInfo().noquote() << "🔄 All available controllers reloaded successfully";
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Error reloading controllers: " << e.what();
+    }
+}
+
+// ---- online backup (built by the online backup work) -----------------------------------------------
+
+QCoro::Task<> UnifiedImportExportController::uploadOnlineBackup(bool)
 {
     AppSnackBar::error(notBuiltText);
     co_return;

@@ -1,42 +1,119 @@
 #pragma once
 
-// Stand-in until the backup export and import work lands; that work replaces this class.
-
+#include "backup/backup_merge.h"
 #include "core/controller.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <optional>
 
+class AppDatabase;
 class OnlineBackupService;
 
-// The local and online backups of the whole database. Every operation tells the user that the
-// feature is not built yet; the screens and the lifecycle uploads already call it as they will.
+// The backup of the whole book as one JSON document bound to the signed-in account: exported to a
+// file in the documents folder (or handed to the online backup), imported from a file and merged by
+// id, with the dialogs that summarise, confirm and follow these operations.
 class UnifiedImportExportController : public Controller
 {
     Q_OBJECT
 
 public:
+    // The dialogs of the widget library (src/backup/ui/) that these operations open.
+    static inline const QString exportSummaryKind = QStringLiteral("backupExportSummary");
+    static inline const QString importConfirmKind = QStringLiteral("backupImportConfirm");
+    static inline const QString importProgressKind = QStringLiteral("backupImportProgress");
+    static inline const QString importSummaryKind = QStringLiteral("backupImportSummary");
+    static inline const QString accountMismatchKind = QStringLiteral("backupAccountMismatch");
+
+    // The online backup and restore are still to come.
     static inline const QString notBuiltText = QStringLiteral("Backup and restore are not available yet");
+
+    static inline const QString userIdKey = QStringLiteral("user_id");
+    // Larger files are refused before they are read: no real book comes near it.
+    static constexpr qint64 maxImportBytes = 512LL * 1024 * 1024;
+
+    static inline const QString signInToExportText = QStringLiteral("লগইন করুন এক্সপোর্ট করার জন্য");
+    static inline const QString noDataText = QStringLiteral("কোনো ডেটা নেই এক্সপোর্ট করার জন্য");
+    static inline const QString onlineBackupDoneText = QStringLiteral("অনলাইন ব্যাকআপ সফল হয়েছে");
+    static inline const QString onlineBackupFailedText = QStringLiteral("অনলাইন ব্যাকআপ ব্যর্থ হয়েছে");
+    static inline const QString fileNotCreatedText = QStringLiteral("ফাইল তৈরি করতে ব্যর্থ");
+    static inline const QString exportedText = QStringLiteral("সম্পূর্ণ ডেটাবেজ সফলভাবে এক্সপোর্ট হয়েছে");
+    static inline const QString exportFailedPrefix = QStringLiteral("এক্সপোর্ট ব্যর্থ: ");
+    static inline const QString notBackupFileText = QStringLiteral("এটি একটি সঠিক ব্যাকআপ ফাইল নয়");
+    static inline const QString importedText =
+        QStringLiteral("সম্পূর্ণ ডেটা সফলভাবে ইমপোর্ট হয়েছে এবং রিলোড হয়েছে");
+    static inline const QString importFailedPrefix = QStringLiteral("ইমপোর্ট ব্যর্থ: ");
+    // A second import, an export or an upload while an import merges would read or write a book
+    // that is half merged.
+    static inline const QString importRunningText =
+        QStringLiteral("একটি ইমপোর্ট চলছে, শেষ হওয়া পর্যন্ত অপেক্ষা করুন");
 
     // Takes the registered backup service, which must be registered before.
     UnifiedImportExportController();
 
-    bool isExporting() const { return m_isExporting; }
     bool isImporting() const { return m_isImporting; }
     double importProgress() const { return m_importProgress; }
     OnlineBackupService *backupService() const { return m_backupService; }
+    // Whether the import progress dialog may close now: only its import closes it.
+    bool isProgressDialogClosable() const { return m_progressDialogClosable; }
 
     virtual QCoro::Task<> uploadOnlineBackup(bool showMessage = true);
     // Answers whether a backup file was written (or, with `uploadToServer`, the upload accepted).
+    // Never fails: every failure is reported with a notice.
     virtual QCoro::Task<bool> exportCompleteDatabase(bool showSuccessDialog = true,
                                                      bool uploadToServer = false);
+    // Lets the user pick a backup file, checks it, asks, and merges it into the book. Never fails.
     virtual QCoro::Task<> importCompleteDatabase();
     virtual QCoro::Task<> restoreFromOnlineBackup(bool showConfirmDialog = true,
                                                   bool showProgressDialog = true,
                                                   bool showSuccessDialog = true);
 
+    // The compact document of the book for the online backup; nullopt (after its notice) when nobody
+    // is signed in or the book is empty. Throws when a read fails.
+    std::optional<QByteArray> buildUploadDocument();
+
+    // The user id of the secure store, nullopt when there is none (or the store fails).
+    static std::optional<QString> getUserId();
+
+    // After a merge has committed: the switch holders re-read the app settings (when the document
+    // carried them) and every book reloads.
+    void reloadAfterMerge(const BackupMerge &merge);
+
+    // Tests without pauses in the import can switch them off.
+    void setStepPauses(bool on) { m_stepPauses = on; }
+    void setMaxImportBytes(qint64 bytes) { m_maxImportBytes = bytes; }
+
+signals:
+    void isImportingChanged(bool importing);
+    void importProgressChanged(double progress);
+
+protected:
+    void setImporting(bool importing);
+    void setImportProgress(double progress);
+    // The progress dialog opens on the next turn of the event loop (the import goes on meanwhile);
+    // closing takes it away again with one step back of the navigation.
+    void openProgressDialog();
+    void closeProgressDialog();
+    // A dialog the operation does not wait for.
+    void showLater(const QString &kind, const QVariantMap &arguments);
+
 private:
+    QCoro::Task<> runImport();
+    void reloadAllControllers();
+
+    AppDatabase &m_database;
     OnlineBackupService *m_backupService;
-    bool m_isExporting = false;
     bool m_isImporting = false;
     double m_importProgress = 0.0;
+    bool m_stepPauses = true;
+    qint64 m_maxImportBytes = maxImportBytes;
+
+    enum class ProgressDialog
+    {
+        None,
+        Requested,
+        Open,
+    };
+    ProgressDialog m_progressDialog = ProgressDialog::None;
+    bool m_progressDialogClosable = true;
 };

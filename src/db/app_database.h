@@ -94,6 +94,31 @@ public:
     // `changed` and dropped on rollback; outside one it is emitted at once.
     void announceReset(ResetReason reason);
 
+    // A transaction for work that spans turns of the event loop (the import's merge), where a body
+    // function cannot hold it: begins at construction (a savepoint inside another transaction),
+    // commit() ends it, destruction without commit() rolls it back.
+    class TransactionScope
+    {
+    public:
+        explicit TransactionScope(AppDatabase &db) : m_db(db) { m_db.beginTransaction(); }
+        ~TransactionScope()
+        {
+            if (m_open)
+                m_db.rollbackTransaction();
+        }
+        TransactionScope(const TransactionScope &) = delete;
+        TransactionScope &operator=(const TransactionScope &) = delete;
+        void commit()
+        {
+            m_db.commitTransaction();
+            m_open = false;
+        }
+
+    private:
+        AppDatabase &m_db;
+        bool m_open = true;
+    };
+
     // Forgets the connection and any failure of the opening, so that the next statement opens the
     // file of the current documents folder afresh.
     static void resetForTesting();

@@ -115,6 +115,18 @@ QByteArray JsonWriter::text() const
     return QByteArray(m_impl->buffer.GetString(), qsizetype(m_impl->buffer.GetSize()));
 }
 
+QByteArray JsonWriter::takeText()
+{
+    QByteArray piece = text();
+    m_impl->buffer.Clear();
+    return piece;
+}
+
+qsizetype JsonWriter::size() const
+{
+    return qsizetype(m_impl->buffer.GetSize());
+}
+
 rapidjson::Document parseJson(const QByteArray &text)
 {
     rapidjson::Document document;

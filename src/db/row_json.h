@@ -50,6 +50,11 @@ public:
 
     // The text written so far.
     QByteArray text() const;
+    // The text written since the last call, leaving the writer empty but in place, so that a long
+    // document can go to a file piece by piece.
+    QByteArray takeText();
+    // The length of the text held now.
+    qsizetype size() const;
 
 private:
     struct Impl;

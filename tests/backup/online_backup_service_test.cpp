@@ -306,15 +306,13 @@ TEST_F(OnlineBackupSwitchTest, OnlineFollowsTheConnectivityMonitor)
     EXPECT_FALSE(service.isOnline());
 }
 
-TEST_F(OnlineBackupSwitchTest, TheStandInImportExportSaysItIsNotBuilt)
+TEST_F(OnlineBackupSwitchTest, TheStandInOnlineBackupAndRestoreSayTheyAreNotBuilt)
 {
     registry().put<OnlineBackupService>(true);
     auto *controller = registry().put<UnifiedImportExportController>();
-    EXPECT_FALSE(QCoro::waitFor(controller->exportCompleteDatabase()));
     QCoro::waitFor(controller->uploadOnlineBackup());
-    QCoro::waitFor(controller->importCompleteDatabase());
     QCoro::waitFor(controller->restoreFromOnlineBackup());
-    EXPECT_EQ(notices.errors(), QStringList(4, UnifiedImportExportController::notBuiltText));
+    EXPECT_EQ(notices.errors(), QStringList(2, UnifiedImportExportController::notBuiltText));
 }
 
 } // namespace

@@ -1,0 +1,327 @@
+#include "backup/backup_merge.h"
+
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/backup_rows.h"
+#include "db/query_errors.h"
+#include "db/validation.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace {
+
+// The console line of each table's skipped rows.
+const char *errorLine(const char *key)
+{
+    static const std::pair<const char *, const char *> lines[] = {
+        {"categories", "Category import error: "},
+        {"wallets", "Wallet import error: "},
+        {"transactions", "Transaction import error: "},
+        {"persons", "Person import error: "},
+        {"ledger_transactions", "Ledger transaction import error: "},
+        {"parties", "Party import error: "},
+        {"products", "Product import error: "},
+        {"purchases", "Purchase import error: "},
+        {"purchase_items", "Purchase item import error: "},
+        {"sales", "Sale import error: "},
+        {"sale_items", "Sale item import error: "},
+        {"payment_history", "Payment history import error: "},
+        {"product_returns", "Product return import error: "},
+        {"product_return_items", "Product return item import error: "},
+    };
+    for (const auto &[table, line] : lines)
+        if (qstrcmp(table, key) == 0)
+            return line;
+    return "Import error: ";
+}
+
+[[noreturn]] void refuse(const QString &text)
+{
+    throw FormatException(text);
+}
+
+QString memberText(const rapidjson::Value &value)
+{
+    return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
+}
+
+// A member that may be missing or null.
+const rapidjson::Value *member(const rapidjson::Value &object, const char *name)
+{
+    const auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || it->value.IsNull())
+        return nullptr;
+    return &it->value;
+}
+
+QString textOr(const rapidjson::Value &object, const char *name, const QString &fallback)
+{
+    const rapidjson::Value *value = member(object, name);
+    if (!value)
+        return fallback;
+    if (!value->IsString())
+        refuse(QStringLiteral("\"%1\" must be a text").arg(QLatin1String(name)));
+    return memberText(*value);
+}
+
+} // namespace
+
+QVariantMap ImportStats::toVariantMap() const
+{
+    QVariantMap map;
+    for (size_t i = 0; i < counters.size(); ++i)
+        map.insert(QLatin1String(BackupDocument::dataKeys[i]),
+                   QVariantMap{{QStringLiteral("added"), counters[i].added},
+                               {QStringLiteral("replaced"), counters[i].replaced},
+                               {QStringLiteral("skipped"), counters[i].skipped}});
+    return map;
+}
+
+void ClockPause::await_suspend(std::coroutine_handle<> handle) const
+{
+    Ports::clock().singleShot(ms, nullptr, [handle] { handle.resume(); });
+}
+
+BackupMerge::BackupMerge(AppDatabase &db) : m_db(db) {}
+
+QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(double)> progress,
+                               bool stepPauses)
+{
+    if (!data.IsObject())
+        refuse(QStringLiteral("\"data\" must be an object"));
+
+    // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
+    // holds its transaction in a scope rather than in a body function.
+    AppDatabase::TransactionScope transaction(m_db);
+    const WriteStatementScope reuseWrites(m_db.connection());
+    const BackupRows::Lookups reuseLookups(m_db);
+
+    for (const auto &[key, step] : tableSteps) {
+        const auto found = data.FindMember(key);
+        if (found == data.MemberEnd())
+            continue;
+        if (!found->value.IsArray())
+            refuse(QStringLiteral("\"%1\" must be an array").arg(QLatin1String(key)));
+        const rapidjson::Value &rows = found->value;
+        rapidjson::SizeType next = 0;
+        while (next < rows.Size()) {
+            next = mergeSlice(key, rows, next);
+            if (next < rows.Size())
+                co_await ClockPause{0};
+        }
+        if (qstrcmp(key, "parties") == 0)
+            relinkPersons();
+        progress(step);
+        co_await ClockPause{stepPauses ? stepPauseMs : 0};
+    }
+
+    if (const auto invoice = data.FindMember("invoice_settings");
+        invoice != data.MemberEnd() && !invoice->value.IsNull()) {
+        mergeInvoiceSettings(invoice->value);
+        progress(invoiceSettingsStep);
+        co_await ClockPause{stepPauses ? stepPauseMs : 0};
+    }
+    if (const auto settings = data.FindMember("app_settings");
+        settings != data.MemberEnd() && !settings->value.IsNull()) {
+        mergeAppSettings(settings->value);
+        progress(appSettingsStep);
+        co_await ClockPause{stepPauses ? stepPauseMs : 0};
+    }
+    transaction.commit();
+}
+
+rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Value &rows,
+                                            rapidjson::SizeType from)
+{
+    ImportCounters &counters = m_stats.of(key);
+    QElapsedTimer slice;
+    slice.start();
+    rapidjson::SizeType i = from;
+    const auto mergeAll = [&](auto tag) {
+        using R = decltype(tag);
+        // The clock is read every 64 rows: a row takes microseconds.
+        while (i < rows.Size()) {
+            mergeRow<R>(key, rows[i], counters);
+            ++i;
+            if (i % 64 == 0 && slice.elapsed() >= sliceMs)
+                return;
+        }
+    };
+    const QLatin1String name(key);
+    if (name == QLatin1String("categories"))
+        mergeAll(Category{});
+    else if (name == QLatin1String("wallets"))
+        mergeAll(Wallet{});
+    else if (name == QLatin1String("transactions"))
+        mergeAll(Transaction{});
+    else if (name == QLatin1String("persons"))
+        mergeAll(Person{});
+    else if (name == QLatin1String("ledger_transactions"))
+        mergeAll(LedgerTransaction{});
+    else if (name == QLatin1String("parties"))
+        mergeAll(Party{});
+    else if (name == QLatin1String("products"))
+        mergeAll(Product{});
+    else if (name == QLatin1String("purchases"))
+        mergeAll(Purchase{});
+    else if (name == QLatin1String("purchase_items"))
+        mergeAll(PurchaseItem{});
+    else if (name == QLatin1String("sales"))
+        mergeAll(Sale{});
+    else if (name == QLatin1String("sale_items"))
+        mergeAll(SaleItem{});
+    else if (name == QLatin1String("payment_history"))
+        mergeAll(PaymentHistoryData{});
+    else if (name == QLatin1String("product_returns"))
+        mergeAll(ProductReturn{});
+    else if (name == QLatin1String("product_return_items"))
+        mergeAll(ProductReturnItem{});
+    return i;
+}
+
+template <class R>
+void BackupMerge::mergeRow(const char *key, const rapidjson::Value &element, ImportCounters &counters)
+{
+    try {
+        R record = R::fromJson(element);
+        const bool known = BackupRows::exists<R>(m_db, record.id);
+        if constexpr (std::is_same_v<R, Wallet>) {
+            // The wallet writes keep one default wallet among the active ones.
+            if (known)
+                m_db.updateWallet(record);
+            else
+                m_db.addWallet(WalletsCompanion{.id = record.id,
+                                                .name = record.name,
+                                                .balance = record.balance,
+                                                .isDefault = record.isDefault,
+                                                .order = record.order,
+                                                .createdAt = record.createdAt,
+                                                .status = record.status});
+        } else if constexpr (std::is_same_v<R, Person>) {
+            // The party may arrive later in the merge (parties come after persons): the link is
+            // written now only when that party is already in the book, and again once parties are in.
+            const std::optional<qint64> partyId = record.partyId;
+            if (partyId)
+                m_personParties.emplace_back(record.id, *partyId);
+            if (!known || (partyId && !BackupRows::exists<Party>(m_db, *partyId)))
+                record.partyId = std::nullopt;
+            if (known)
+                BackupRows::replaceWhole(m_db, record);
+            else
+                BackupRows::insertWithId(m_db, record);
+        } else if constexpr (std::is_same_v<R, PurchaseItem> || std::is_same_v<R, SaleItem> ||
+                             std::is_same_v<R, PaymentHistoryData> || std::is_same_v<R, ProductReturn> ||
+                             std::is_same_v<R, ProductReturnItem>) {
+            if (known)
+                BackupRows::replaceKeepingCreation(m_db, record);
+            else
+                BackupRows::insertWithId(m_db, record);
+        } else {
+            if (known)
+                BackupRows::replaceWhole(m_db, record);
+            else
+                BackupRows::insertWithId(m_db, record);
+        }
+        ++(known ? counters.replaced : counters.added);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << errorLine(key) << e.what();
+        ++counters.skipped;
+    }
+}
+
+void BackupMerge::relinkPersons()
+{
+    for (const auto &[personId, partyId] : m_personParties) {
+        try {
+            if (BackupRows::exists<Party>(m_db, partyId) && BackupRows::exists<Person>(m_db, personId))
+                BackupRows::linkPersonToParty(m_db, personId, partyId);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Person import error: " << e.what();
+        }
+    }
+    m_personParties.clear();
+}
+
+void BackupMerge::mergeInvoiceSettings(const rapidjson::Value &object)
+{
+    ImportCounters &counters = m_stats.of("invoice_settings");
+    try {
+        m_db.transaction([&] {
+            if (!object.IsObject())
+                refuse(QStringLiteral("\"invoice_settings\" must be an object"));
+            const std::optional<InvoiceSetting> local = m_db.getInvoiceSettings();
+            InvoiceSettingsCompanion values;
+            values.companyName = textOr(object, "companyName", QStringLiteral("My Business"));
+            const auto optionalText = [&](Value<std::optional<QString>> &field, const char *name) {
+                if (member(object, name))
+                    field = std::optional<QString>(textOr(object, name, QString()));
+            };
+            optionalText(values.companySubtitle, "companySubtitle");
+            optionalText(values.companyLogoUrl, "companyLogoUrl");
+            optionalText(values.companyPhone, "companyPhone");
+            optionalText(values.companyEmail, "companyEmail");
+            optionalText(values.companyAddress, "companyAddress");
+            optionalText(values.signatureUrl, "signatureUrl");
+            optionalText(values.authorizedPersonName, "authorizedPersonName");
+            optionalText(values.authorizedPersonDesignation, "authorizedPersonDesignation");
+            optionalText(values.termsAndConditions, "termsAndConditions");
+            values.currency = textOr(object, "currency", QStringLiteral("Tk"));
+
+            const rapidjson::Value *vat = member(object, "defaultVatRate");
+            if (!vat)
+                vat = member(object, "defaultTaxRate");
+            if (vat && !vat->IsNumber())
+                refuse(QStringLiteral("\"defaultVatRate\" must be a number"));
+            values.defaultVatRate = vat ? vat->GetDouble() : 0.0;
+
+            values.purchaseInvoicePrefix = textOr(object, "purchaseInvoicePrefix", QStringLiteral("P-"));
+            values.saleInvoicePrefix = textOr(object, "saleInvoicePrefix", QStringLiteral("S-"));
+            values.returnInvoicePrefix = textOr(object, "returnInvoicePrefix", QStringLiteral("R-"));
+            // A counter must be an integer (5.0 is not). An older file must not hand out numbers that
+            // documents written since already carry: the larger counter wins.
+            const auto counter = [&](const char *name, qint64 localValue) -> qint64 {
+                const rapidjson::Value *value = member(object, name);
+                if (value && !value->IsInt64())
+                    refuse(QStringLiteral("\"%1\" must be an integer").arg(QLatin1String(name)));
+                const qint64 fileValue = value ? value->GetInt64() : 1;
+                return local ? std::max(fileValue, localValue) : fileValue;
+            };
+            values.purchaseInvoiceNextNumber =
+                counter("purchaseInvoiceNextNumber", local ? local->purchaseInvoiceNextNumber : 0);
+            values.saleInvoiceNextNumber =
+                counter("saleInvoiceNextNumber", local ? local->saleInvoiceNextNumber : 0);
+            values.returnInvoiceNextNumber =
+                counter("returnInvoiceNextNumber", local ? local->returnInvoiceNextNumber : 0);
+            m_db.updateInvoiceSettings(values);
+            (local ? counters.replaced : counters.added) = 1;
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Error importing invoice settings: " << e.what();
+        counters.added = 0;
+        counters.replaced = 0;
+        counters.skipped = 1;
+    }
+}
+
+void BackupMerge::mergeAppSettings(const rapidjson::Value &object)
+{
+    if (!object.IsObject())
+        refuse(QStringLiteral("\"app_settings\" must be an object"));
+    const auto readSwitch = [&](const char *name, const char *snakeName, bool fallback) {
+        const rapidjson::Value *value = member(object, name);
+        if (!value)
+            value = member(object, snakeName);
+        if (!value)
+            return fallback;
+        if (!value->IsBool())
+            refuse(QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(name)));
+        return value->GetBool();
+    };
+    const bool offline = readSwitch("autoOfflineBackup", "auto_offline_backup", false);
+    const bool online = readSwitch("autoOnlineBackup", "auto_online_backup", true);
+    m_db.updateAppSettings(AppSettingsCompanion{.autoOfflineBackup = offline, .autoOnlineBackup = online});
+    qInfo().noquote() << "📥 App Settings imported: offline=" << offline << ", online=" << online;
+    m_appSettings = std::make_pair(offline, online);
+}

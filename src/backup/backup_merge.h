@@ -1,0 +1,108 @@
+#pragma once
+
+// The merge of a backup document's "data" into the book, shared by the file import and the online
+// restore: each row whose id the book holds replaces that row, a row with a new id is added with its
+// id, rows the document lacks stay. Everything runs in one transaction; a bad row is skipped and
+// counted, a structural error undoes the whole merge.
+
+#include "backup/backup_document.h"
+
+#include <QCoroTask>
+#include <QVariantMap>
+#include <array>
+#include <functional>
+#include <rapidjson/document.h>
+#include <utility>
+#include <vector>
+
+class AppDatabase;
+
+struct ImportCounters
+{
+    int added = 0;
+    int replaced = 0;
+    int skipped = 0;
+};
+
+// The import statistics: three counters per data key.
+struct ImportStats
+{
+    std::array<ImportCounters, 16> counters{};
+
+    ImportCounters &of(const char *key)
+    {
+        return counters[size_t(BackupDocument::keyIndex(QLatin1String(key)))];
+    }
+    const ImportCounters &of(const char *key) const
+    {
+        return counters[size_t(BackupDocument::keyIndex(QLatin1String(key)))];
+    }
+    // key to {"added", "replaced", "skipped"}, as the import summary takes it.
+    QVariantMap toVariantMap() const;
+};
+
+// An awaitable pause on the ports' clock; 0 ms lets the event loop turn once.
+struct ClockPause
+{
+    int ms;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const;
+    void await_resume() const noexcept {}
+};
+
+class BackupMerge
+{
+public:
+    // The progress after each table, in merge order (the progress dialog follows them).
+    static constexpr std::array<std::pair<const char *, double>, 14> tableSteps = {{
+        {"categories", 0.35},
+        {"wallets", 0.4},
+        {"transactions", 0.5},
+        {"persons", 0.55},
+        {"ledger_transactions", 0.6},
+        {"parties", 0.65},
+        {"products", 0.7},
+        {"purchases", 0.75},
+        {"purchase_items", 0.8},
+        {"sales", 0.85},
+        {"sale_items", 0.9},
+        {"payment_history", 0.93},
+        {"product_returns", 0.97},
+        {"product_return_items", 0.98},
+    }};
+    static constexpr double invoiceSettingsStep = 0.96;
+    static constexpr double appSettingsStep = 0.99;
+    // The fixed pause after each merged table and settings object.
+    static constexpr int stepPauseMs = 100;
+    // Rows are merged in slices of about this length, so the progress dialog keeps moving.
+    static constexpr int sliceMs = 40;
+
+    explicit BackupMerge(AppDatabase &db);
+
+    // Merges `data` (the document's "data" member) in one transaction, pausing after each table
+    // (`stepPauses` false: only the brief turns of the event loop between slices). Reports each step's
+    // progress value. Throws, with nothing written, when `data` is not an object, a table is not an
+    // array, "app_settings" is not an object or one of its switches is not a boolean.
+    QCoro::Task<> run(const rapidjson::Value &data, std::function<void(double)> progress,
+                      bool stepPauses = true);
+
+    const ImportStats &stats() const { return m_stats; }
+    // The switches of the app settings, when the document carried them; their controllers re-read
+    // them after the commit.
+    std::optional<std::pair<bool, bool>> appSettings() const { return m_appSettings; }
+
+private:
+    // Merges elements from `from` on until the slice's time is up; answers where to continue.
+    rapidjson::SizeType mergeSlice(const char *key, const rapidjson::Value &rows, rapidjson::SizeType from);
+    template <class R>
+    void mergeRow(const char *key, const rapidjson::Value &element, ImportCounters &counters);
+    void relinkPersons();
+    void mergeInvoiceSettings(const rapidjson::Value &object);
+    void mergeAppSettings(const rapidjson::Value &object);
+
+    AppDatabase &m_db;
+    ImportStats m_stats;
+    // Persons whose document row names a party: the link is written once the parties are merged.
+    std::vector<std::pair<qint64, qint64>> m_personParties;
+    std::optional<std::pair<bool, bool>> m_appSettings;
+};

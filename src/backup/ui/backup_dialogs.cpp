@@ -1,0 +1,706 @@
+#include "backup/ui/backup_dialogs.h"
+
+#include "app/widget_dialogs.h"
+#include "backup/backup_dialog_model.h"
+#include "backup/unified_import_export_controller.h"
+#include "core/controller_registry.h"
+#include "shell/app_colors.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/theme_palette.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+using namespace BackupDialogModel;
+
+namespace {
+
+const QColor kBlue(0x1E, 0x88, 0xE5);
+const QColor kOrange(0xFB, 0x8C, 0x00);
+const QColor kPurple(0x8E, 0x24, 0xAA);
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kAmber(0xFF, 0xA0, 0x00);
+const QColor kShimmerGrey = QColor::fromRgba(0xFF757575);
+
+QColor sectionColor(Section section)
+{
+    switch (section) {
+    case Section::IncomeExpense:
+        return kBlue;
+    case Section::Ledger:
+        return kOrange;
+    case Section::Stock:
+        return AppColors::appBrandColor;
+    case Section::InvoiceSettings:
+        return kPurple;
+    }
+    return AppColors::appBrandColor;
+}
+
+QString sectionIcon(Section section)
+{
+    switch (section) {
+    case Section::IncomeExpense:
+        return QStringLiteral("book");
+    case Section::Ledger:
+        return QStringLiteral("people");
+    case Section::Stock:
+        return QStringLiteral("store");
+    case Section::InvoiceSettings:
+        return QStringLiteral("file");
+    }
+    return QStringLiteral("file");
+}
+
+QLabel *plainLabel(const QString &text, TextStyle style, bool bold = false)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = AppTheme::font(style);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *iconLabel(const QString &name, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(HomeIcons::pixmap(name, color, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// A rounded pill of a colour with text in it.
+QLabel *pill(const QString &text, const QColor &color, const QColor &background)
+{
+    QLabel *label = plainLabel(text, TextStyle::BodyMedium, true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 2px 10px;")
+                             .arg(ThemePalette::rgba(color), ThemePalette::rgba(background)));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QFrame *card(QWidget *owner)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("role", QStringLiteral("card"));
+    const bool dark = ThemePalette::isDark(owner);
+    frame->setStyleSheet(QStringLiteral("QFrame[role=\"card\"] { background: %1; border-radius: 14px; }")
+                             .arg((dark ? AppColors::bCard : QColor(Qt::white)).name()));
+    return frame;
+}
+
+QWidget *hostOf(QWidget *parent)
+{
+    QWidget *window = parent ? parent->window() : QApplication::activeWindow();
+    if (!window)
+        return nullptr;
+    if (auto *host = window->findChild<QWidget *>(QStringLiteral("OverlayHost")))
+        return host;
+    return window;
+}
+
+} // namespace
+
+// ---- full-window dialogs -----------------------------------------------------------------------
+
+BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonText, QWidget *parent)
+    : QDialog(hostOf(parent)), m_title(plainLabel(title, TextStyle::TitleLarge, true)),
+      m_close(new QToolButton), m_main(new QPushButton(buttonText)), m_body(nullptr)
+{
+    if (parentWidget()) {
+        setWindowFlags(Qt::Widget);
+        parentWidget()->installEventFilter(this);
+    } else {
+        setWindowFlags(Qt::Dialog);
+        resize(480, 760);
+    }
+    setModal(true);
+    setAutoFillBackground(true);
+    const bool dark = ThemePalette::isDark(parentWidget() ? parentWidget() : this);
+    const QColor background = dark ? AppColors::bBackground : AppColors::wBackground;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    setPalette(pal);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame;
+    bar->setProperty("role", QStringLiteral("appBar"));
+    bar->setFixedHeight(56);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 0, 16, 0);
+    m_close->setObjectName(QStringLiteral("DialogCloseButton"));
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setAutoRaise(true);
+    m_close->setFixedSize(40, 40);
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setFont(AppTheme::font(TextStyle::TitleMedium));
+    barLayout->addWidget(m_close);
+    barLayout->addWidget(m_title, 1);
+    layout->addWidget(bar);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("DialogBody"));
+    content->setStyleSheet(QStringLiteral("#DialogBody { background: %1; }").arg(background.name()));
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(16, 16, 16, 16);
+    m_body->setSpacing(12);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto *bottom = new QFrame;
+    bottom->setProperty("role", QStringLiteral("appBar"));
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(16, 10, 16, 12);
+    m_main->setObjectName(QStringLiteral("DialogMainButton"));
+    m_main->setMinimumHeight(48);
+    m_main->setCursor(Qt::PointingHandCursor);
+    m_main->setFont(AppTheme::font(TextStyle::TitleMedium));
+    bottomLayout->addWidget(m_main);
+    layout->addWidget(bottom);
+
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_main, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+int BackupPageDialog::exec()
+{
+    coverHost();
+    raise();
+    return QDialog::exec();
+}
+
+void BackupPageDialog::coverHost()
+{
+    if (QWidget *host = parentWidget())
+        setGeometry(host->rect());
+}
+
+bool BackupPageDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        coverHost();
+    return QDialog::eventFilter(watched, event);
+}
+
+QStringList BackupPageDialog::bodyTexts() const
+{
+    QStringList texts;
+    const auto labels = findChildren<QLabel *>();
+    for (const QLabel *label : labels)
+        if (!label->text().isEmpty() && label != m_title)
+            texts << label->text();
+    return texts;
+}
+
+QWidget *BackupPageDialog::headerBand(const QColor &color, const QString &icon, const QString &heading,
+                                      const QString &pillText)
+{
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("HeaderBand"));
+    band->setStyleSheet(
+        QStringLiteral("#HeaderBand { background: %1; border-radius: 16px; }").arg(color.name()));
+    auto *layout = new QVBoxLayout(band);
+    layout->setContentsMargins(16, 20, 16, 20);
+    layout->setSpacing(10);
+    auto *circle = new QLabel;
+    circle->setPixmap(HomeIcons::pixmap(icon, Qt::white, 36));
+    circle->setFixedSize(64, 64);
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 32px;"));
+    layout->addWidget(circle, 0, Qt::AlignHCenter);
+    QLabel *title = plainLabel(heading, TextStyle::TitleLarge, true);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    QLabel *total = pill(pillText, Qt::white, QColor(255, 255, 255, 56));
+    total->setObjectName(QStringLiteral("TotalPill"));
+    layout->addWidget(total, 0, Qt::AlignHCenter);
+    return band;
+}
+
+QWidget *BackupPageDialog::sectionHeading(const QString &text, const QString &icon)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 6, 4, 0);
+    layout->setSpacing(8);
+    if (!icon.isEmpty())
+        layout->addWidget(iconLabel(icon, AppColors::appBrandColor, 20));
+    layout->addWidget(plainLabel(text, TextStyle::TitleMedium, true), 1);
+    return row;
+}
+
+void BackupPageDialog::addCountSections(const QVariantMap &counts)
+{
+    for (const CountSection &section : countSections(counts)) {
+        const QColor color = sectionColor(section.section);
+        QFrame *frame = card(this);
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(14, 12, 14, 12);
+        layout->setSpacing(8);
+        auto *head = new QHBoxLayout;
+        head->addWidget(iconLabel(sectionIcon(section.section), color, 22));
+        QLabel *title = plainLabel(section.title, TextStyle::TitleMedium, true);
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        head->addWidget(title, 1);
+        layout->addLayout(head);
+        for (const CountRow &row : section.rows) {
+            auto *line = new QHBoxLayout;
+            line->addWidget(plainLabel(row.label, TextStyle::BodyLarge), 1);
+            line->addWidget(pill(QString::number(row.count), color, ThemePalette::tint(color, 36)));
+            layout->addLayout(line);
+        }
+        body()->addWidget(frame);
+    }
+}
+
+QWidget *BackupPageDialog::noteCard(const QColor &color, const QString &icon, const QString &title,
+                                    const QString &text)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("NoteCard"));
+    frame->setStyleSheet(
+        QStringLiteral("#NoteCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(ThemePalette::rgba(ThemePalette::tint(color, 30)),
+                 ThemePalette::rgba(ThemePalette::tint(color, 120))));
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(iconLabel(icon, color, 24), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    QLabel *heading = plainLabel(title, TextStyle::TitleSmall, true);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    texts->addWidget(heading);
+    QLabel *message = plainLabel(text, TextStyle::BodyMedium);
+    message->setWordWrap(true);
+    texts->addWidget(message);
+    layout->addLayout(texts, 1);
+    return frame;
+}
+
+ExportSummaryDialog::ExportSummaryDialog(const QString &fileName, const QString &filePath,
+                                         const QVariantMap &counts, QWidget *parent)
+    : BackupPageDialog(QStringLiteral("Export successful"), QStringLiteral("✓  Okay"), parent)
+{
+    setObjectName(QStringLiteral("ExportSummaryDialog"));
+    body()->addWidget(headerBand(AppColors::appBrandColor, QStringLiteral("export"),
+                                 QStringLiteral("ব্যাকআপ সম্পন্ন হয়েছে!"),
+                                 QStringLiteral("মোট %1 টি ডেটা").arg(exportTotal(counts))));
+    body()->addWidget(sectionHeading(QStringLiteral("ফাইল তথ্য"), QStringLiteral("file")));
+
+    const auto fileCard = [this](const QString &icon, const QString &title, const QString &value,
+                                 const QString &small) {
+        QFrame *frame = card(this);
+        auto *layout = new QHBoxLayout(frame);
+        layout->setContentsMargins(14, 12, 14, 12);
+        layout->setSpacing(12);
+        layout->addWidget(iconLabel(icon, AppColors::appBrandColor, 24), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        QLabel *caption = plainLabel(title, TextStyle::BodySmall);
+        caption->setProperty("role", QStringLiteral("muted"));
+        texts->addWidget(caption);
+        QLabel *main = plainLabel(value, TextStyle::BodyLarge, true);
+        main->setWordWrap(true);
+        texts->addWidget(main);
+        if (!small.isEmpty()) {
+            // At most two lines, cut with an ellipsis.
+            QLabel *path = plainLabel(QString(), TextStyle::BodySmall);
+            path->setProperty("role", QStringLiteral("muted"));
+            path->setWordWrap(true);
+            const QFontMetrics metrics(path->font());
+            path->setText(metrics.elidedText(small, Qt::ElideRight, 2 * 380));
+            path->setMaximumHeight(2 * metrics.lineSpacing() + 2);
+            texts->addWidget(path);
+        }
+        layout->addLayout(texts, 1);
+        body()->addWidget(frame);
+    };
+    fileCard(QStringLiteral("file"), QStringLiteral("ফাইলের নাম"), fileName, {});
+    fileCard(QStringLiteral("export"), QStringLiteral("সংরক্ষিত লোকেশন"), QStringLiteral("Documents ফোল্ডার"),
+             filePath);
+    fileCard(QStringLiteral("clock"), QStringLiteral("এক্সপোর্ট সময়"),
+             QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd MMMM yyyy, hh:mm AP")),
+             {});
+
+    body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
+    addCountSections(counts);
+    body()->addWidget(noteCard(kAmber, QStringLiteral("warning"), QStringLiteral("গুরুত্বপূর্ণ তথ্য"),
+                               QStringLiteral("এই ব্যাকআপ ফাইলটি নিরাপদে সংরক্ষণ করুন। প্রয়োজনে যেকোনো সময় এই "
+                                              "ফাইল থেকে সম্পূর্ণ ডেটা রিস্টোর করতে পারবেন।")));
+    body()->addStretch();
+}
+
+ImportConfirmDialog::ImportConfirmDialog(const QVariantMap &counts, QWidget *parent)
+    : BackupPageDialog(QStringLiteral("Import confirmation"), QStringLiteral("Start import"), parent)
+{
+    setObjectName(QStringLiteral("ImportConfirmDialog"));
+    mainButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                               "border-radius: 12px; }")
+                                    .arg(kOrange.name()));
+    body()->addWidget(headerBand(kOrange, QStringLiteral("import"), QStringLiteral("Import data"),
+                                 QStringLiteral("মোট %1 টি ডেটা").arg(confirmTotal(counts))));
+    body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
+    addCountSections(counts);
+    body()->addWidget(
+        noteCard(kRed, QStringLiteral("warning"), QStringLiteral("Warning"),
+                 QStringLiteral("The data that matches the current data will be updated and new "
+                                "data will be added. This process cannot be canceled.")));
+    body()->addStretch();
+    disconnect(closeButton(), nullptr, this, nullptr);
+    connect(closeButton(), &QToolButton::clicked, this, [this] {
+        m_answer = false;
+        reject();
+    });
+    connect(mainButton(), &QPushButton::clicked, this, [this] { m_answer = true; });
+}
+
+ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget *parent)
+    : BackupPageDialog(QStringLiteral("Import Successful"), QStringLiteral("Okay"), parent)
+{
+    setObjectName(QStringLiteral("ImportSummaryDialog"));
+    const qint64 added = totalAdded(importStats);
+    const qint64 replaced = totalReplaced(importStats);
+    body()->addWidget(headerBand(AppColors::appBrandColor, QStringLiteral("import"),
+                                 QStringLiteral("Import Completed!"),
+                                 QStringLiteral("Total %1 items").arg(added + replaced)));
+
+    auto *totals = new QHBoxLayout;
+    totals->setSpacing(12);
+    const auto totalCard = [this](const QString &name, const QString &symbol, const QString &title,
+                                  qint64 value, const QColor &color) {
+        QFrame *frame = card(this);
+        frame->setObjectName(name);
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(14, 12, 14, 12);
+        QLabel *icon = plainLabel(symbol, TextStyle::TitleLarge, true);
+        icon->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        icon->setAlignment(Qt::AlignCenter);
+        layout->addWidget(icon);
+        QLabel *number = plainLabel(QString::number(value), TextStyle::DisplaySmall, true);
+        number->setObjectName(name + QStringLiteral("Value"));
+        number->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        number->setAlignment(Qt::AlignCenter);
+        layout->addWidget(number);
+        QLabel *caption = plainLabel(title, TextStyle::BodyMedium);
+        caption->setAlignment(Qt::AlignCenter);
+        layout->addWidget(caption);
+        return frame;
+    };
+    totals->addWidget(totalCard(QStringLiteral("AddedCard"), QStringLiteral("+"), QStringLiteral("Added"),
+                                added, AppColors::appBrandColor));
+    totals->addWidget(totalCard(QStringLiteral("UpdatedCard"), QStringLiteral("↻"), QStringLiteral("Updated"),
+                                replaced, kBlue));
+    body()->addLayout(totals);
+
+    for (const StatSection &section : statSections(importStats)) {
+        const QColor color = sectionColor(section.section);
+        QFrame *frame = card(this);
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(14, 12, 14, 12);
+        layout->setSpacing(8);
+        auto *head = new QHBoxLayout;
+        head->addWidget(iconLabel(sectionIcon(section.section), color, 22));
+        QLabel *title = plainLabel(section.title, TextStyle::TitleMedium, true);
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        head->addWidget(title, 1);
+        layout->addLayout(head);
+        for (const StatRow &row : section.rows) {
+            auto *line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(plainLabel(row.label, TextStyle::BodyLarge), 1);
+            if (row.added > 0)
+                line->addWidget(pill(QStringLiteral("+ %1").arg(row.added), AppColors::appBrandColor,
+                                     ThemePalette::tint(AppColors::appBrandColor, 36)));
+            if (row.replaced > 0)
+                line->addWidget(
+                    pill(QStringLiteral("↻ %1").arg(row.replaced), kBlue, ThemePalette::tint(kBlue, 36)));
+            layout->addLayout(line);
+        }
+        body()->addWidget(frame);
+    }
+    body()->addWidget(
+        noteCard(AppColors::appBrandColor, QStringLiteral("check"), QStringLiteral("Auto-reload Completed"),
+                 QStringLiteral("All controllers reloaded automatically. Your data is updated and "
+                                "ready to use.")));
+    body()->addStretch();
+}
+
+// ---- progress ----------------------------------------------------------------------------------
+
+ImportProgressView::ImportProgressView(QWidget *parent)
+    : QWidget(parent), m_shimmer(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("ImportProgressView"));
+    m_shimmer->setStartValue(0.0);
+    m_shimmer->setEndValue(1.0);
+    m_shimmer->setDuration(1500);
+    m_shimmer->setLoopCount(-1);
+    connect(m_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_shimmer->start();
+    setVisible(false);
+}
+
+void ImportProgressView::setValues(bool isImporting, double progress)
+{
+    m_importing = isImporting;
+    m_progress = progress;
+    // Without an import the view takes no space.
+    setVisible(isImporting);
+    update();
+}
+
+QString ImportProgressView::percentText() const
+{
+    return BackupDialogModel::percentText(m_progress);
+}
+
+QString ImportProgressView::stepText() const
+{
+    return BackupDialogModel::progressText(m_progress);
+}
+
+double ImportProgressView::shimmer() const
+{
+    const double t =
+        QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_shimmer->currentValue().toDouble());
+    return -1.0 + 3.0 * t;
+}
+
+QSize ImportProgressView::sizeHint() const
+{
+    return {320, 380};
+}
+
+void ImportProgressView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = ThemePalette::isDark(this);
+    const QColor text = AppTheme::textColor(dark);
+    const int w = width();
+    int y = 8;
+
+    // The large icon in a pale brand-colour circle.
+    const QRectF circle(w / 2.0 - 40, y, 80, 80);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemePalette::tint(AppColors::appBrandColor, 40));
+    p.drawEllipse(circle);
+    p.drawPixmap(QPointF(circle.center().x() - 22, circle.center().y() - 22),
+                 HomeIcons::pixmap(QStringLiteral("import"), AppColors::appBrandColor, 44));
+    y += 96;
+
+    QFont title = AppTheme::font(TextStyle::TitleLarge);
+    title.setWeight(QFont::Bold);
+    p.setFont(title);
+    p.setPen(text);
+    p.drawText(QRect(0, y, w, 32), Qt::AlignCenter, QStringLiteral("Importing Data"));
+    y += 36;
+    p.setFont(AppTheme::font(TextStyle::BodyMedium));
+    p.setPen(ThemePalette::grey());
+    p.drawText(QRect(0, y, w, 44), Qt::AlignCenter,
+               QStringLiteral("Your data is being imported.\nPlease wait..."));
+    y += 56;
+
+    // The ring: a pale track, the brand colour filled to the progress, the percentage inside.
+    const QRectF ring(w / 2.0 - 60, y, 120, 120);
+    QPen track(ThemePalette::tint(AppColors::appBrandColor, 50), 10);
+    p.setPen(track);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    QPen arc(AppColors::appBrandColor, 10, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(arc);
+    p.drawArc(ring, 90 * 16, -int(std::clamp(m_progress, 0.0, 1.0) * 360 * 16));
+    QFont percent = AppTheme::font(TextStyle::TitleLarge);
+    percent.setWeight(QFont::Bold);
+    p.setFont(percent);
+    p.setPen(AppColors::appBrandColor);
+    p.drawText(ring, Qt::AlignCenter, percentText());
+    y += 136;
+
+    // The step text, coloured by a band of the brand colour that crosses it.
+    QFont stepFont = AppTheme::font(TextStyle::TitleMedium);
+    stepFont.setWeight(QFont::DemiBold);
+    p.setFont(stepFont);
+    const QString step = stepText();
+    const int textWidth = QFontMetrics(stepFont).horizontalAdvance(step);
+    const QRectF textRect((w - textWidth) / 2.0, y, textWidth, 28);
+    const double a = shimmer();
+    QLinearGradient gradient(textRect.topLeft(), textRect.topRight());
+    gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), kShimmerGrey);
+    gradient.setColorAt(std::clamp(a, 0.0, 1.0), AppColors::appBrandColor);
+    gradient.setColorAt(std::clamp(a + 0.1, 0.0, 1.0), AppColors::appBrandColor);
+    gradient.setColorAt(std::clamp(a + 0.4, 0.0, 1.0), kShimmerGrey);
+    p.setPen(QPen(QBrush(gradient), 1));
+    p.drawText(textRect, Qt::AlignCenter, step);
+}
+
+ImportProgressDialog::ImportProgressDialog(UnifiedImportExportController *controller, QWidget *parent)
+    : OverlayDialog(parent), m_controller(controller), m_content(new QWidget), m_view(new ImportProgressView)
+{
+    setObjectName(QStringLiteral("ImportProgressDialog"));
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    contentLayout()->addWidget(m_content);
+    if (controller) {
+        connect(controller, &UnifiedImportExportController::isImportingChanged, this,
+                &ImportProgressDialog::follow);
+        connect(controller, &UnifiedImportExportController::importProgressChanged, this,
+                &ImportProgressDialog::follow);
+    }
+    follow();
+}
+
+void ImportProgressDialog::follow()
+{
+    if (m_controller)
+        m_view->setValues(m_controller->isImporting(), m_controller->importProgress());
+    else
+        m_view->setValues(false, 0.0);
+}
+
+void ImportProgressDialog::reject()
+{
+    // Only the import closes it (with one step back once it is done or has failed).
+    if (m_controller && !m_controller->isProgressDialogClosable())
+        return;
+    OverlayDialog::reject();
+}
+
+void ImportProgressDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ImportProgressDialog::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+}
+
+void ImportProgressDialog::resizeEvent(QResizeEvent *event)
+{
+    OverlayDialog::resizeEvent(event);
+    // 95% of the window's width, within the backdrop's margins.
+    setCardWidth(std::max(280, int(width() * 0.95) - 48));
+}
+
+// ---- account mismatch ----------------------------------------------------------------------------
+
+QString AccountMismatchDialog::messageText(bool notLoggedIn)
+{
+    if (notLoggedIn)
+        return QStringLiteral("You are not logged in.\n\nPlease login first to import data.");
+    return QStringLiteral(
+        "This backup file was exported from a different account.\n\n🔒 For security reasons, you "
+        "can only import data into the same account that created the backup.\n\nPlease login "
+        "with the correct account and try again.");
+}
+
+AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
+    : OverlayDialog(parent), m_message(plainLabel(messageText(notLoggedIn), TextStyle::BodyLarge)),
+      m_gotIt(new QPushButton(QStringLiteral("Got it")))
+{
+    setObjectName(QStringLiteral("AccountMismatchDialog"));
+    setCardWidth(380);
+    auto *layout = contentLayout();
+    layout->setSpacing(14);
+    auto *badge = new QLabel;
+    badge->setPixmap(HomeIcons::pixmap(QStringLiteral("warning"), kRed, 36));
+    badge->setFixedSize(72, 72);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
+                             .arg(ThemePalette::rgba(ThemePalette::tint(kRed, 36))));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+    QLabel *title = plainLabel(QStringLiteral("Import Failed"), TextStyle::TitleLarge, true);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
+    m_gotIt->setMinimumHeight(44);
+    m_gotIt->setCursor(Qt::PointingHandCursor);
+    m_gotIt->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
+            .arg(kRed.name()));
+    layout->addWidget(m_gotIt);
+    connect(m_gotIt, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AccountMismatchDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AccountMismatchDialog::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void BackupDialogs::registerKinds()
+{
+    WidgetDialogs::registerDialog(
+        UnifiedImportExportController::exportSummaryKind, [](QWidget *parent, const QVariantMap &arguments) {
+            ExportSummaryDialog dialog(arguments.value(QStringLiteral("fileName")).toString(),
+                                       arguments.value(QStringLiteral("filePath")).toString(),
+                                       arguments.value(QStringLiteral("counts")).toMap(), parent);
+            dialog.exec();
+            return QVariant();
+        });
+    WidgetDialogs::registerDialog(
+        UnifiedImportExportController::importConfirmKind, [](QWidget *parent, const QVariantMap &arguments) {
+            ImportConfirmDialog dialog(arguments.value(QStringLiteral("counts")).toMap(), parent);
+            dialog.exec();
+            return dialog.answer() ? QVariant(*dialog.answer()) : QVariant();
+        });
+    WidgetDialogs::registerDialog(UnifiedImportExportController::importProgressKind, [](QWidget *parent,
+                                                                                        const QVariantMap &) {
+        ImportProgressDialog dialog(ControllerRegistry::instance().tryFind<UnifiedImportExportController>(),
+                                    parent);
+        dialog.exec();
+        return QVariant();
+    });
+    WidgetDialogs::registerDialog(
+        UnifiedImportExportController::importSummaryKind, [](QWidget *parent, const QVariantMap &arguments) {
+            ImportSummaryDialog dialog(arguments.value(QStringLiteral("importStats")).toMap(), parent);
+            dialog.exec();
+            return QVariant();
+        });
+    WidgetDialogs::registerDialog(UnifiedImportExportController::accountMismatchKind,
+                                  [](QWidget *parent, const QVariantMap &arguments) {
+                                      AccountMismatchDialog dialog(
+                                          arguments.value(QStringLiteral("notLoggedIn")).toBool(), parent);
+                                      dialog.exec();
+                                      return QVariant();
+                                  });
+}

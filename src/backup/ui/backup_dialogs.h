@@ -1,0 +1,165 @@
+#pragma once
+
+// The five dialogs of the backup export and import: the export summary, the import confirmation and
+// the import summary (full-window pages with a title bar, a scrolling body and a bottom button), the
+// import progress and the account mismatch (cards that cannot be dismissed). The controller opens them
+// by kind through the dialogs port; registerKinds() makes the kinds known.
+
+#include "shell/ui/overlay_dialog.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariantMap>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QVariantAnimation;
+class UnifiedImportExportController;
+
+namespace BackupDialogs {
+// Registers the five kinds of UnifiedImportExportController with the widget dialogs.
+void registerKinds();
+} // namespace BackupDialogs
+
+// A dialog that covers the whole page area: title bar with a close button at its leading edge, a
+// scrolling body and a bar at the bottom holding the main button across its width. The close button
+// and Escape close it without an answer; the main button accepts.
+class BackupPageDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BackupPageDialog(const QString &title, const QString &buttonText, QWidget *parent = nullptr);
+
+    QToolButton *closeButton() const { return m_close; }
+    QPushButton *mainButton() const { return m_main; }
+    QLabel *titleLabel() const { return m_title; }
+    // Every label text of the body, top to bottom (tests and screenshots).
+    QStringList bodyTexts() const;
+
+    int exec() override;
+
+protected:
+    QVBoxLayout *body() const { return m_body; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The coloured band under the title bar: icon, heading and a pill with the total.
+    QWidget *headerBand(const QColor &color, const QString &icon, const QString &heading,
+                        const QString &pill);
+    QWidget *sectionHeading(const QString &text, const QString &icon = {});
+    // The count sections of a "counts" object (export summary and import confirmation).
+    void addCountSections(const QVariantMap &counts);
+    QWidget *noteCard(const QColor &color, const QString &icon, const QString &title, const QString &text);
+
+private:
+    void coverHost();
+
+    QLabel *m_title;
+    QToolButton *m_close;
+    QPushButton *m_main;
+    QVBoxLayout *m_body;
+};
+
+class ExportSummaryDialog : public BackupPageDialog
+{
+    Q_OBJECT
+
+public:
+    ExportSummaryDialog(const QString &fileName, const QString &filePath, const QVariantMap &counts,
+                        QWidget *parent = nullptr);
+};
+
+// Answers true from "Start import", false from the close button, nothing when dismissed otherwise.
+class ImportConfirmDialog : public BackupPageDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ImportConfirmDialog(const QVariantMap &counts, QWidget *parent = nullptr);
+
+    std::optional<bool> answer() const { return m_answer; }
+
+private:
+    std::optional<bool> m_answer;
+};
+
+class ImportSummaryDialog : public BackupPageDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ImportSummaryDialog(const QVariantMap &importStats, QWidget *parent = nullptr);
+};
+
+// The ring, the percentage and the step text with its moving highlight. Its animation clock lives as
+// long as the view, whatever values it is given.
+class ImportProgressView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImportProgressView(QWidget *parent = nullptr);
+
+    void setValues(bool isImporting, double progress);
+    double progress() const { return m_progress; }
+    QString percentText() const;
+    QString stepText() const;
+    // The highlight's position, -1.0 to 2.0.
+    double shimmer() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    QSize sizeHint() const override;
+
+private:
+    bool m_importing = false;
+    double m_progress = 0.0;
+    QVariantAnimation *m_shimmer;
+};
+
+// The import progress: a card in the middle of the window that follows the controller's importing
+// flag and progress. It cannot be dismissed: only the import closes it.
+class ImportProgressDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ImportProgressDialog(UnifiedImportExportController *controller, QWidget *parent = nullptr);
+
+    ImportProgressView *view() const { return m_view; }
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<UnifiedImportExportController> m_controller;
+    QWidget *m_content;
+    ImportProgressView *m_view;
+};
+
+// "Import Failed": signed out, or a file of another account. Only "Got it" closes it.
+class AccountMismatchDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AccountMismatchDialog(bool notLoggedIn, QWidget *parent = nullptr);
+
+    static QString messageText(bool notLoggedIn);
+    QLabel *messageLabel() const { return m_message; }
+    QPushButton *gotItButton() const { return m_gotIt; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *m_message;
+    QPushButton *m_gotIt;
+};

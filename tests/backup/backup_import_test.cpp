@@ -1,0 +1,443 @@
+#include "backup/backup_fixture.h"
+#include "db/row_json.h"
+#include "shell/settings_controller.h"
+
+#include <QCoroTask>
+#include <QFile>
+
+namespace {
+
+using Controller = UnifiedImportExportController;
+
+const QStringList kTables = {"transactions",    "categories",          "wallets",
+                             "persons",         "ledger_transactions", "parties",
+                             "products",        "purchases",           "purchase_items",
+                             "sales",           "sale_items",          "payment_history",
+                             "product_returns", "product_return_items"};
+
+class BackupImportTest : public BackupTest
+{
+protected:
+    // A locked document of the signed-in account with `data` (a JSON object text).
+    static QByteArray documentWith(const QByteArray &data, const QString &owner = QStringLiteral("user-42"),
+                                   const QByteArray &locked = "true")
+    {
+        return "{\"app_name\":\"Drevi Offline\",\"backup_type\":\"complete_database\",\"version\":2,"
+               "\"user_hash\":\"" +
+               BackupDocument::userHash(owner).toUtf8() + "\",\"account_locked\":" + locked +
+               ",\"data\":" + data + ",\"counts\":{}}";
+    }
+
+    // The whole database file, after every change has reached it.
+    QByteArray fileBytes()
+    {
+        AppDatabase::resetForTesting();
+        QFile file(documents.filePath(QStringLiteral("income_expense.sqlite")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+TEST_F(BackupImportTest, RoundTripIntoAnEmptyBookAddsEveryRowAndASecondImportReplacesThem)
+{
+    writeBook();
+    const QStringList before = bookRows();
+    const std::optional<InvoiceSetting> invoiceBefore = db().getInvoiceSettings();
+    const QByteArray text = exportBook();
+    const rapidjson::Document document = parseJson(text);
+
+    db().deleteFullDatabase();
+    db().updateAppSettings({.autoOfflineBackup = false, .autoOnlineBackup = true});
+    ASSERT_TRUE(bookRows().isEmpty());
+
+    importText(text);
+    EXPECT_EQ(notices.errors(), QStringList());
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    for (const QString &key : kTables)
+        EXPECT_EQ(counters(key), (QList<int>{int(document["data"][key.toUtf8().constData()].Size()), 0, 0}))
+            << key.toStdString();
+    EXPECT_EQ(counters(QStringLiteral("invoice_settings")), (QList<int>{1, 0, 0}));
+
+    // Every row back with its id: stock, balances, paid and due amounts and the persons' mirror links
+    // (the persons come before their parties in the merge).
+    EXPECT_EQ(bookRows(), before);
+    EXPECT_EQ(db().getPersonByPartyId(customer).value().name, QStringLiteral("করিম"));
+    EXPECT_EQ(db().getPersonByPartyId(supplier).value().name, QStringLiteral("Supplier Ltd"));
+    EXPECT_EQ(db().getProductById(oil).value().currentStock, 20.0 - 2.0 + 1.0);
+    const InvoiceSetting invoice = db().getInvoiceSettings().value();
+    EXPECT_EQ(invoice.companyName, invoiceBefore->companyName);
+    EXPECT_EQ(invoice.companyLogoUrl, invoiceBefore->companyLogoUrl);
+    EXPECT_EQ(invoice.saleInvoiceNextNumber, 2);
+    EXPECT_TRUE(db().getAutoOfflineBackup());
+    EXPECT_FALSE(db().getAutoOnlineBackup());
+
+    dialogs.shown.clear();
+    notices.notices.clear();
+    importText(text);
+    for (const QString &key : kTables)
+        EXPECT_EQ(counters(key), (QList<int>{0, int(document["data"][key.toUtf8().constData()].Size()), 0}))
+            << key.toStdString();
+    EXPECT_EQ(counters(QStringLiteral("invoice_settings")), (QList<int>{0, 1, 0}));
+    EXPECT_EQ(bookRows(), before);
+}
+
+TEST_F(BackupImportTest, RowsTheDocumentLacksStayAndRowsWithItsIdsAreOverwritten)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    const qint64 extra =
+        db().addCategory({.name = QStringLiteral("Local only"), .order = 7, .createdAt = at(5)});
+    Wallet changed = db().getWalletById(bank).value();
+    changed.balance = 99999.0;
+    db().updateWallet(changed);
+
+    importText(text);
+    EXPECT_EQ(db().getCategoryById(extra).value().name, QStringLiteral("Local only"));
+    EXPECT_EQ(db().getWalletById(bank).value().balance, 500.25);
+}
+
+TEST_F(BackupImportTest, TheImportGoesThroughItsStepsAndDialogsInOrder)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    QList<double> progress;
+    QObject::connect(controller, &Controller::importProgressChanged, [&](double p) { progress << p; });
+    QList<bool> importing;
+    QObject::connect(controller, &Controller::isImportingChanged, [&](bool on) { importing << on; });
+
+    importText(text);
+    EXPECT_EQ(progress, (QList<double>{0.1, 0.2,  0.25, 0.3,  0.35, 0.4,  0.5,  0.55, 0.6,  0.65, 0.7, 0.75,
+                                       0.8, 0.85, 0.9,  0.93, 0.97, 0.98, 0.96, 0.99, 0.98, 1.0,  0.0}));
+    EXPECT_EQ(importing, (QList<bool>{true, false}));
+    EXPECT_EQ(shownKinds(), (QStringList{Controller::importConfirmKind, Controller::importProgressKind,
+                                         Controller::importSummaryKind}));
+    EXPECT_EQ(fileDialogs.requests.value(0).value(1), QStringLiteral("json"));
+    // The confirmation shows the file's counts as stored.
+    EXPECT_EQ(dialogs.shown[0]
+                  .arguments.value(QStringLiteral("counts"))
+                  .toMap()
+                  .value(QStringLiteral("sales"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(BackupImportTest, TheImportKeepsTheEventLoopTurningWhileItMerges)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    auto task = controller->importCompleteDatabase();
+    // Merging waits on the clock between its steps: it has not finished on its own.
+    EXPECT_FALSE(task.isReady());
+    EXPECT_TRUE(controller->isImporting());
+    for (int i = 0; i < 100 && !task.isReady(); ++i)
+        clock.advance(100);
+    EXPECT_TRUE(task.isReady());
+    EXPECT_FALSE(controller->isImporting());
+}
+
+TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
+{
+    writeBook();
+    const QStringList before = bookRows();
+    const QByteArray other = documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,"
+                                          "\"createdAt\":1,\"status\":\"active\"}]}",
+                                          QStringLiteral("user-43"));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool signedIn;
+        QString notice;                          // error notice, or empty
+        std::optional<bool> mismatchNotLoggedIn; // the mismatch dialog, when it opens
+    } cases[] = {
+        {"another account", other, true, {}, false},
+        {"signed out", documentWith("{}"), false, {}, true},
+        {"wrong type",
+         "{\"backup_type\":\"partial\",\"data\":{},\"counts\":{}}",
+         true,
+         Controller::notBackupFileText,
+         {}},
+        {"no type", "{\"data\":{},\"counts\":{}}", true, Controller::notBackupFileText, {}},
+        {"not json", "{\"backup_type\": \"complete_database\",", true, Controller::importFailedPrefix, {}},
+        {"an array", "[1, 2]", true, Controller::importFailedPrefix, {}},
+        {"no counts",
+         "{\"backup_type\":\"complete_database\",\"data\":{}}",
+         true,
+         Controller::importFailedPrefix,
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.notices.clear();
+        dialogs.shown.clear();
+        if (c.signedIn)
+            secureStore.write(Controller::userIdKey, userId);
+        else
+            secureStore.remove(Controller::userIdKey);
+        importText(c.text, std::nullopt);
+        if (c.notice.isEmpty()) {
+            EXPECT_TRUE(notices.notices.isEmpty());
+        } else {
+            ASSERT_EQ(notices.errors().size(), 1);
+            EXPECT_TRUE(notices.errors()[0].startsWith(c.notice)) << notices.errors()[0].toStdString();
+        }
+        if (c.mismatchNotLoggedIn) {
+            ASSERT_EQ(shownKinds(), QStringList{Controller::accountMismatchKind});
+            EXPECT_EQ(dialogs.shown[0].arguments.value(QStringLiteral("notLoggedIn")).toBool(),
+                      *c.mismatchNotLoggedIn);
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty());
+        }
+        EXPECT_FALSE(controller->isImporting());
+        EXPECT_EQ(controller->importProgress(), 0.0);
+    }
+    EXPECT_EQ(bookRows(), before);
+}
+
+TEST_F(BackupImportTest, AnUnlockedDocumentOfAnotherAccountImports)
+{
+    importText(documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1000,"
+                            "\"status\":\"active\"}]}",
+                            QStringLiteral("someone-else"), "false"));
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(db().getCategoryById(50).value().name, QStringLiteral("X"));
+}
+
+TEST_F(BackupImportTest, CancelledChoiceAndDeclinedConfirmationWriteNothing)
+{
+    runImport();
+    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    const QByteArray text =
+        documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1,"
+                     "\"status\":\"active\"}]}");
+    for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>()}) {
+        dialogs.shown.clear();
+        fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+        if (answer)
+            dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(*answer);
+        runImport();
+        EXPECT_EQ(shownKinds(), QStringList{Controller::importConfirmKind});
+        EXPECT_FALSE(db().getCategoryById(50));
+        EXPECT_TRUE(notices.notices.isEmpty());
+    }
+}
+
+TEST_F(BackupImportTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead)
+{
+    controller->setMaxImportBytes(64);
+    importText(documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1,"
+                            "\"status\":\"active\"}]}"));
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(db().getCategoryById(50));
+}
+
+TEST_F(BackupImportTest, BadRowsAreSkippedAndCountedAndTheRestMerge)
+{
+    const QString longName(101, QLatin1Char('n'));
+    importText(documentWith(
+        "{\"categories\":["
+        "{\"name\":\"no id\",\"order\":0,\"createdAt\":1,\"status\":\"active\"},"
+        "{\"id\":51,\"name\":\"" +
+        longName.toUtf8() +
+        "\",\"order\":0,\"createdAt\":1,\"status\":\"active\"},"
+        "{\"id\":52,\"name\":\"ok\",\"order\":\"first\",\"createdAt\":1,\"status\":\"active\"},"
+        "{\"id\":53,\"name\":\"kept\",\"order\":1,\"createdAt\":1,\"status\":\"active\"}],"
+        "\"sale_items\":[{\"id\":7,\"saleId\":999,\"productId\":999,\"quantity\":1,\"unitPrice\":2,"
+        "\"totalPrice\":2,\"createdAt\":1}]}"));
+    EXPECT_EQ(counters(QStringLiteral("categories")), (QList<int>{1, 0, 3}));
+    EXPECT_EQ(counters(QStringLiteral("sale_items")), (QList<int>{0, 0, 1}));
+    EXPECT_EQ(db().getCategoryById(53).value().name, QStringLiteral("kept"));
+    EXPECT_FALSE(db().getCategoryById(51));
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+}
+
+TEST_F(BackupImportTest, AStructuralErrorHalfWayLeavesTheBookFileByteIdentical)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    const struct
+    {
+        const char *name;
+        std::function<void(rapidjson::Document &)> edit;
+    } cases[] = {
+        {"a table that is not an array", [](rapidjson::Document &d) { d["data"]["products"].SetObject(); }},
+        {"a switch that is not a boolean",
+         [](rapidjson::Document &d) { d["data"]["app_settings"]["autoOnlineBackup"].SetInt(1); }},
+        {"app settings that are not an object",
+         [](rapidjson::Document &d) { d["data"]["app_settings"].SetInt(3); }},
+        {"data that is not an object", [](rapidjson::Document &d) { d["data"].SetArray(); }},
+    };
+    // Rows of the file that differ from the book, so that a merge that went through would show.
+    db().deleteFullDatabase();
+    db().addCategory({.name = QStringLiteral("Local"), .order = 0, .createdAt = at(1)});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.notices.clear();
+        dialogs.shown.clear();
+        const QByteArray before = fileBytes();
+        importText(edited(text, c.edit));
+        EXPECT_EQ(fileBytes(), before);
+        ASSERT_EQ(notices.errors().size(), 1);
+        EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+        EXPECT_TRUE(notices.successes().isEmpty());
+        EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+        EXPECT_FALSE(controller->isImporting());
+    }
+}
+
+TEST_F(BackupImportTest, InvoiceSettingsFallBacksAndTheirRefusals)
+{
+    db().updateInvoiceSettings(
+        {.companyName = QStringLiteral("Local"),
+         .companyLogoUrl = std::optional<QString>(QStringLiteral("https://x.test/logo.png")),
+         .purchaseInvoiceNextNumber = qint64(3),
+         .saleInvoiceNextNumber = qint64(9)});
+    const qint64 localId = db().getInvoiceSettings()->id;
+
+    // A counter of 5.0 is not an integer: the whole settings merge is skipped, the rest goes on.
+    importText(
+        documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1,"
+                     "\"status\":\"active\"}],"
+                     "\"invoice_settings\":{\"companyName\":\"File\",\"saleInvoiceNextNumber\":5.0}}"));
+    EXPECT_EQ(counters(QStringLiteral("invoice_settings")), (QList<int>{0, 0, 1}));
+    EXPECT_EQ(db().getInvoiceSettings()->companyName, QStringLiteral("Local"));
+    EXPECT_TRUE(db().getCategoryById(50));
+
+    // A null logo keeps the local one, "defaultTaxRate" stands in for the VAT rate, and a counter
+    // never goes down: the file's 5 loses to the local 9, its 12 wins over the local 3.
+    importText(documentWith(
+        "{\"invoice_settings\":{\"id\":77,\"companyName\":\"File\",\"companyLogoUrl\":null,"
+        "\"defaultTaxRate\":7.5,\"saleInvoiceNextNumber\":5,\"purchaseInvoiceNextNumber\":12}}"));
+    EXPECT_EQ(counters(QStringLiteral("invoice_settings")), (QList<int>{0, 1, 0}));
+    const InvoiceSetting merged = db().getInvoiceSettings().value();
+    EXPECT_EQ(merged.id, localId);
+    EXPECT_EQ(merged.companyName, QStringLiteral("File"));
+    EXPECT_EQ(merged.companyLogoUrl, QStringLiteral("https://x.test/logo.png"));
+    EXPECT_EQ(merged.defaultVatRate, 7.5);
+    EXPECT_EQ(merged.saleInvoiceNextNumber, 9);
+    EXPECT_EQ(merged.purchaseInvoiceNextNumber, 12);
+    EXPECT_EQ(merged.returnInvoiceNextNumber, 1);
+    EXPECT_EQ(merged.currency, QStringLiteral("Tk"));
+}
+
+TEST_F(BackupImportTest, AppSettingsSwitchesFromEitherNameOrTheirDefaults)
+{
+    registry().put<SettingsController>();
+    const struct
+    {
+        const char *object;
+        bool offline;
+        bool online;
+    } cases[] = {
+        {"{\"autoOfflineBackup\":true,\"autoOnlineBackup\":false}", true, false},
+        {"{\"auto_offline_backup\":true,\"auto_online_backup\":false}", true, false},
+        {"{\"autoOfflineBackup\":null,\"auto_offline_backup\":true}", true, true},
+        {"{}", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        importText(documentWith(QByteArray("{\"app_settings\":") + c.object + "}"));
+        EXPECT_EQ(db().getAutoOfflineBackup(), c.offline);
+        EXPECT_EQ(db().getAutoOnlineBackup(), c.online);
+        // Their holders read them again.
+        EXPECT_EQ(registry().find<SettingsController>()->autoBackupEnabled(), c.offline);
+        EXPECT_EQ(registry().find<OnlineBackupService>()->autoOnlineBackup(), c.online);
+        EXPECT_EQ(counters(QStringLiteral("app_settings")), (QList<int>{0, 0, 0}));
+    }
+}
+
+TEST_F(BackupImportTest, PersonLinksFollowThePartiesThatArrive)
+{
+    // A person that names a party of the file gets its link once the parties are in; one that names a
+    // party nobody has is written without a link.
+    importText(
+        documentWith("{\"persons\":["
+                     "{\"id\":3,\"name\":\"Mirror\",\"createdAt\":1,\"status\":\"active\",\"partyId\":8},"
+                     "{\"id\":4,\"name\":\"Orphan\",\"createdAt\":1,\"status\":\"active\",\"partyId\":99}],"
+                     "\"parties\":[{\"id\":8,\"name\":\"Shop\",\"type\":\"customer\",\"createdAt\":1,"
+                     "\"status\":\"active\"}]}"));
+    EXPECT_EQ(counters(QStringLiteral("persons")), (QList<int>{2, 0, 0}));
+    EXPECT_EQ(db().getPersonById(3).value().partyId, std::optional<qint64>(8));
+    EXPECT_EQ(db().getPersonById(4).value().partyId, std::nullopt);
+    EXPECT_EQ(db().getPersonByPartyId(8).value().id, 3);
+}
+
+TEST_F(BackupImportTest, ASecondImportOrAnExportWhileOneRunsIsRefused)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    auto first = controller->importCompleteDatabase();
+    ASSERT_TRUE(controller->isImporting());
+
+    auto second = controller->importCompleteDatabase();
+    EXPECT_TRUE(second.isReady());
+    EXPECT_FALSE(QCoro::waitFor(controller->exportCompleteDatabase(false, true)));
+    EXPECT_EQ(notices.errors(), QStringList(2, Controller::importRunningText));
+    EXPECT_EQ(fileDialogs.requests.size(), 1);
+
+    for (int i = 0; i < 100 && !first.isReady(); ++i)
+        clock.advance(100);
+    EXPECT_TRUE(first.isReady());
+}
+
+// A file written by hand the way the format allows: ISO dates, integers in real columns, an
+// unlocked document, settings under their other names.
+TEST_F(BackupImportTest, AHandWrittenFileImports)
+{
+    const QByteArray text = R"({
+  "app_name": "Drevi Offline",
+  "backup_type": "complete_database",
+  "export_date": "2025-03-05T14:07:09.120",
+  "version": 2,
+  "account_locked": false,
+  "data": {
+    "categories": [
+      {"id": 1, "name": "Food", "order": 0, "createdAt": "2024-05-01T10:30:00", "status": "active"}
+    ],
+    "wallets": [
+      {"id": 1, "name": "Cash", "balance": 250, "isDefault": true, "order": 0, "createdAt": 1714537800000, "status": "active"},
+      {"id": 2, "name": "Bank", "balance": 10.5, "isDefault": false, "order": 1, "createdAt": "2024-05-01", "status": "active"}
+    ],
+    "transactions": [
+      {"id": 1, "title": "Lunch", "amount": 120, "isIncome": false, "date": "2024-05-02T13:00:00Z", "status": "active", "categoryId": 1, "walletId": 1}
+    ],
+    "persons": [
+      {"id": 1, "name": "Karim", "phoneNumber": null, "address": null, "imageUrl": null, "createdAt": 1714537800000, "status": "active", "partyId": 1}
+    ],
+    "parties": [
+      {"id": 1, "name": "Karim", "type": "customer", "createdAt": 1714537800000, "status": "active"}
+    ],
+    "products": [
+      {"id": 1, "name": "Rice", "sellingPrice": 60, "purchasePrice": 50, "currentStock": 12.5, "minimumStock": 2, "unit": "kg", "createdAt": 1714537800000, "status": "active"}
+    ],
+    "invoice_settings": {"companyName": "My Shop", "companyLogoUrl": null, "defaultTaxRate": 5, "saleInvoiceNextNumber": 4},
+    "app_settings": {"auto_offline_backup": true}
+  },
+  "counts": {"categories": 1, "wallets": 2, "transactions": 1, "persons": 1, "parties": 1, "products": 1, "invoice_settings": 1}
+})";
+    importText(text);
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.errors(), QStringList());
+    EXPECT_EQ(counters(QStringLiteral("wallets")), (QList<int>{2, 0, 0}));
+    EXPECT_EQ(db().getWalletById(1).value().balance, 250.0);
+    EXPECT_TRUE(db().getWalletById(1).value().isDefault);
+    EXPECT_EQ(db().getTransactionById(1).value().date, Timestamp::fromMillis(1714654800000));
+    EXPECT_EQ(db().getProductById(1).value().currentStock, 12.5);
+    EXPECT_EQ(db().getPersonById(1).value().partyId, std::optional<qint64>(1));
+    EXPECT_EQ(db().getInvoiceSettings().value().defaultVatRate, 5.0);
+    EXPECT_EQ(db().getInvoiceSettings().value().saleInvoiceNextNumber, 4);
+    EXPECT_TRUE(db().getAutoOfflineBackup());
+    EXPECT_TRUE(db().getAutoOnlineBackup());
+    const QVariantMap confirmCounts = dialogs.shown[0].arguments.value(QStringLiteral("counts")).toMap();
+    EXPECT_EQ(confirmCounts.value(QStringLiteral("wallets")).toInt(), 2);
+}
+
+} // namespace
