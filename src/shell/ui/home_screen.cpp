@@ -2,6 +2,7 @@
 
 #include "app/page_navigator.h"
 #include "backup/online_backup_service.h"
+#include "backup/ui/unified_trash_screen.h"
 #include "backup/unified_import_export_controller.h"
 #include "book/transaction_controller.h"
 #include "book/ui/drevi_screen.h"
@@ -18,7 +19,6 @@
 #include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/logo.h"
-#include "shell/ui/placeholder_page.h"
 #include "trade/ui/purchase_sales_dashboard.h"
 
 #include <QApplication>
@@ -136,10 +136,7 @@ QWidget *HomeScreen::buildAppBar()
         m_actions << button;
     }
     connect(m_actions[0], &QToolButton::clicked, this, [] {
-        Ports::navigator().push(QStringLiteral("UnifiedTrashScreen"), [] {
-            return new PlaceholderPage(QStringLiteral("Trash"),
-                                       QStringLiteral("The trash comes with the backup work."));
-        });
+        Ports::navigator().push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
     });
     connect(m_actions[1], &QToolButton::clicked, this, [this] {
         if (m_importExport)

@@ -1,0 +1,430 @@
+#include "backup/trash_controller.h"
+
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
+#include "core/dialog_helper.h"
+#include "db/app_database.h"
+#include "db/trash_rows.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
+#include "trade/purchase_sales_controller.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace {
+
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kBlue(0x1E, 0x88, 0xE5);
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QDateTime local(const Timestamp &t)
+{
+    return t.toDateTime().toLocalTime();
+}
+
+// The chip label of each kind, in chip order after "All".
+const std::pair<const char *, TrashItemType> kChipKinds[] = {
+    {"Income-Expense", TrashItemType::transaction},
+    {"Categories", TrashItemType::category},
+    {"Persons", TrashItemType::person},
+    {"Ledger", TrashItemType::ledgerTransaction},
+    {"Parties", TrashItemType::party},
+    {"Products", TrashItemType::product},
+    {"Purchases", TrashItemType::purchase},
+    {"Sales", TrashItemType::sale},
+};
+
+} // namespace
+
+QString trashItemTypeText(TrashItemType type)
+{
+    static const char *const names[] = {"transaction", "person",  "ledgerTransaction", "category",
+                                        "party",       "product", "purchase",          "sale"};
+    return QStringLiteral("TrashItemType.") + QLatin1String(names[int(type)]);
+}
+
+const QStringList &TrashController::filterLabels()
+{
+    static const QStringList labels = [] {
+        QStringList list{allFilter};
+        for (const auto &[label, type] : kChipKinds)
+            list << QLatin1String(label);
+        return list;
+    }();
+    return labels;
+}
+
+TrashController::TrashController() : m_database(AppDatabase::instance()) {}
+
+void TrashController::onInit()
+{
+    loadTrashItems();
+}
+
+void TrashController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged(loading);
+}
+
+QList<TrashItem> TrashController::filteredTrashItems() const
+{
+    if (m_selectedFilter == allFilter)
+        return m_trashItems;
+    for (const auto &[label, type] : kChipKinds) {
+        if (m_selectedFilter == QLatin1String(label)) {
+            QList<TrashItem> items;
+            std::copy_if(m_trashItems.cbegin(), m_trashItems.cend(), std::back_inserter(items),
+                         [type = type](const TrashItem &item) { return item.type == type; });
+            return items;
+        }
+    }
+    return {};
+}
+
+void TrashController::setFilter(const QString &label)
+{
+    if (m_selectedFilter == label)
+        return;
+    m_selectedFilter = label;
+    emit selectedFilterChanged(label);
+}
+
+void TrashController::loadTrashItems()
+{
+    qInfo().noquote() << "loadTrashItems started";
+    setLoading(true);
+    try {
+        QList<TrashItem> items;
+        for (const Transaction &row : m_database.getDeletedTransactions())
+            items.append({row.id, TrashItemType::transaction,
+                          row.title.value_or(QStringLiteral("Transaction")),
+                          row.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"),
+                          local(row.date), row.amount, std::nullopt});
+        for (const Category &row : TrashRows::deletedCategories(m_database))
+            items.append({row.id, TrashItemType::category, row.name, std::nullopt, local(row.createdAt),
+                          std::nullopt, std::nullopt});
+        for (const Person &row : TrashRows::deletedPersons(m_database))
+            items.append({row.id, TrashItemType::person, row.name, std::nullopt, local(row.createdAt),
+                          std::nullopt, std::nullopt});
+        for (const LedgerTransaction &row : TrashRows::deletedLedgerTransactions(m_database))
+            items.append({row.id, TrashItemType::ledgerTransaction,
+                          row.description.value_or(QStringLiteral("Ledger Transaction")), row.type,
+                          local(row.date), row.amount, row.personId});
+        for (const Party &row : TrashRows::deletedParties(m_database))
+            items.append({row.id, TrashItemType::party, row.name, row.type, local(row.createdAt),
+                          std::nullopt, std::nullopt});
+        for (const Product &row : TrashRows::deletedProducts(m_database))
+            items.append({row.id, TrashItemType::product, row.name, std::nullopt, local(row.createdAt),
+                          std::nullopt, std::nullopt});
+        for (const Purchase &row : m_database.getDeletedPurchases())
+            items.append({row.id, TrashItemType::purchase, row.invoiceNumber, std::nullopt,
+                          local(row.purchaseDate), row.totalAmount, std::nullopt});
+        for (const Sale &row : m_database.getDeletedSales())
+            items.append({row.id, TrashItemType::sale, row.invoiceNumber, std::nullopt, local(row.saleDate),
+                          row.totalAmount, std::nullopt});
+        // Items of the same moment keep the order of their reads.
+        std::stable_sort(items.begin(), items.end(),
+                         [](const TrashItem &a, const TrashItem &b) { return a.date > b.date; });
+        m_trashItems = items;
+        emit trashItemsChanged();
+        qInfo().noquote() << "loadTrashItems completed. Total items: " << m_trashItems.size();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "loadTrashItems ERROR: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to load trash items: ") + errorText(e));
+    }
+    setLoading(false);
+}
+
+void TrashController::restoreByKind(const TrashItem &item)
+{
+    switch (item.type) {
+    case TrashItemType::transaction:
+        m_database.restoreTransaction(item.id);
+        break;
+    case TrashItemType::category:
+        m_database.restoreCategory(item.id);
+        break;
+    case TrashItemType::person:
+        m_database.restorePerson(item.id);
+        break;
+    case TrashItemType::ledgerTransaction:
+        m_database.restoreLedgerTransaction(item.id);
+        break;
+    case TrashItemType::party:
+        m_database.restoreParty(item.id);
+        break;
+    case TrashItemType::product:
+        m_database.restoreProduct(item.id);
+        break;
+    case TrashItemType::purchase:
+        m_database.restorePurchase(item.id);
+        break;
+    case TrashItemType::sale:
+        m_database.restoreSale(item.id);
+        break;
+    }
+}
+
+void TrashController::restoreItem(const TrashItem &item)
+{
+    qInfo().noquote() << "restoreItem started for ID: " << item.id
+                      << ", Type: " << trashItemTypeText(item.type);
+    try {
+        m_database.transaction([&] { restoreByKind(item); });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "restoreItem ERROR: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to restore: ") + errorText(e));
+        return;
+    }
+    // The books reload after the commit, so that what they show is what the file holds. A restore
+    // can move wallets (an entry's effect, a document's paid amount) besides its own kind.
+    switch (item.type) {
+    case TrashItemType::transaction:
+        reloadTransactionController();
+        reloadWalletController();
+        break;
+    case TrashItemType::category:
+        reloadTransactionController();
+        break;
+    case TrashItemType::person:
+        reloadLedgerController();
+        break;
+    case TrashItemType::ledgerTransaction:
+        reloadLedgerController();
+        reloadPersonDetailController(item.personId);
+        reloadWalletController();
+        break;
+    case TrashItemType::party:
+    case TrashItemType::product:
+        reloadPurchaseSalesController();
+        break;
+    case TrashItemType::purchase:
+    case TrashItemType::sale:
+        reloadPurchaseSalesController();
+        reloadWalletController();
+        reloadTransactionController();
+        reloadLedgerController();
+        break;
+    }
+    AppSnackBar::success(QStringLiteral("Item restored successfully"));
+    loadTrashItems();
+    qInfo().noquote() << "restoreItem completed for ID: " << item.id;
+}
+
+void TrashController::permanentlyDelete(const TrashItem &item)
+{
+    qInfo().noquote() << "permanentlyDelete started for ID: " << item.id
+                      << ", Type: " << trashItemTypeText(item.type);
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Delete Forever?"),
+        QStringLiteral(
+            "Are you sure you want to delete this item permanently? This action cannot be undone."),
+        QStringLiteral("Delete Forever"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed);
+    if (answer != true)
+        return;
+    try {
+        m_database.transaction([&] {
+            switch (item.type) {
+            case TrashItemType::transaction:
+                m_database.permanentlyDeleteTransaction(item.id);
+                break;
+            case TrashItemType::person:
+                m_database.permanentlyDeletePerson(item.id);
+                break;
+            case TrashItemType::ledgerTransaction:
+                m_database.permanentlyDeleteLedgerTransaction(item.id);
+                break;
+            case TrashItemType::category:
+                m_database.permanentlyDeleteCategory(item.id);
+                break;
+            case TrashItemType::party:
+                m_database.permanentlyDeleteParty(item.id);
+                break;
+            case TrashItemType::product:
+                m_database.permanentlyDeleteProduct(item.id);
+                break;
+            case TrashItemType::purchase:
+                TrashRows::permanentlyDeletePurchase(m_database, item.id);
+                break;
+            case TrashItemType::sale:
+                TrashRows::permanentlyDeleteSale(m_database, item.id);
+                break;
+            }
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "permanentlyDelete ERROR: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        return;
+    }
+    AppSnackBar::success(QStringLiteral("Item permanently deleted"));
+    loadTrashItems();
+    reloadWalletController();
+    if (item.type == TrashItemType::person)
+        reloadLedgerController();
+    qInfo().noquote() << "permanentlyDelete completed for ID: " << item.id;
+}
+
+void TrashController::emptyTrash()
+{
+    const qsizetype total = m_trashItems.size();
+    qInfo().noquote() << "emptyTrash started. Total items: " << total;
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Empty Trash?"),
+        QStringLiteral("This will permanently delete all %1 items from trash. This action cannot be undone.")
+            .arg(total),
+        QStringLiteral("Empty Trash"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed);
+    if (answer != true)
+        return;
+    setLoading(true);
+    AppDatabase::EmptyTrashResult result;
+    try {
+        // HUB: a reset of the books is announced here once the change hub is in.
+        result = m_database.transaction([&] { return m_database.emptyAllTrash(); });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "emptyTrash ERROR: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to empty trash: ") + errorText(e));
+        setLoading(false);
+        return;
+    }
+    // Told after the commit: before it, the rows could still come back.
+    QString notice = QStringLiteral("%1 items permanently deleted").arg(result.removed);
+    if (result.keptProducts > 0)
+        notice += QStringLiteral(". %1 products were kept: sales, purchases or returns that are not deleted "
+                                 "still use them")
+                      .arg(result.keptProducts);
+    AppSnackBar::success(notice);
+    loadTrashItems();
+    reloadWalletController();
+    reloadTransactionController();
+    reloadLedgerController();
+    reloadPurchaseSalesController();
+    qInfo().noquote() << "emptyTrash completed";
+    setLoading(false);
+}
+
+void TrashController::restoreAll()
+{
+    const qsizetype total = m_trashItems.size();
+    qInfo().noquote() << "restoreAll started. Total items before restore: " << total;
+    if (m_trashItems.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Trash is already empty"));
+        return;
+    }
+    const auto answer = DialogHelper::showConfirmDialog(
+        QStringLiteral("Restore All Items?"),
+        QStringLiteral("Are you sure you want to restore all %1 items from trash?").arg(total),
+        QStringLiteral("Restore All"), QStringLiteral("Cancel"), kBlue, QStringLiteral("restore"), kBlue);
+    if (answer != true)
+        return;
+    setLoading(true);
+    const QList<TrashItem> items = m_trashItems;
+    QList<qint64> purchases;
+    QList<qint64> sales;
+    QList<TrashItem> others;
+    for (const TrashItem &item : items) {
+        if (item.type == TrashItemType::purchase)
+            purchases << item.id;
+        else if (item.type == TrashItemType::sale)
+            sales << item.id;
+        else
+            others << item;
+    }
+    qInfo().noquote() << "Collected: Purchases=" << purchases.size() << ", Sales=" << sales.size()
+                      << ", Others=" << others.size();
+    try {
+        // HUB: a reset of the books is announced here once the change hub is in.
+        m_database.transaction([&] {
+            for (const qint64 id : purchases) {
+                m_database.restorePurchase(id);
+                qInfo().noquote() << "Restored purchase ID: " << id;
+            }
+            for (const qint64 id : sales) {
+                m_database.restoreSale(id);
+                qInfo().noquote() << "Restored sale ID: " << id;
+            }
+            for (const TrashItem &item : others) {
+                restoreByKind(item);
+                qInfo().noquote() << "Restored other item ID: " << item.id
+                                  << ", Type: " << trashItemTypeText(item.type);
+            }
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "restoreAll ERROR: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to restore all items: ") + errorText(e));
+        setLoading(false);
+        return;
+    }
+    loadTrashItems();
+    reloadPurchaseSalesController();
+    reloadWalletController();
+    reloadTransactionController();
+    reloadLedgerController();
+    AppSnackBar::success(QStringLiteral("All items restored successfully"));
+    qInfo().noquote() << "restoreAll completed successfully";
+    setLoading(false);
+}
+
+// ---- reloads ---------------------------------------------------------------------------------------
+
+void TrashController::reloadWalletController()
+{
+    try {
+        if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>())
+            wallets->loadWallets();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "_reloadWalletController ERROR: " << e.what();
+    }
+}
+
+void TrashController::reloadTransactionController()
+{
+    try {
+        if (auto *book = ControllerRegistry::instance().tryFind<TransactionController>()) {
+            book->loadCategories();
+            book->loadTransactions();
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "_reloadTransactionController ERROR: " << e.what();
+    }
+}
+
+void TrashController::reloadLedgerController()
+{
+    try {
+        if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())
+            ledger->loadAllPersons();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "_reloadLedgerController ERROR: " << e.what();
+    }
+}
+
+void TrashController::reloadPersonDetailController(std::optional<qint64> personId)
+{
+    try {
+        auto *detail = ControllerRegistry::instance().tryFind<PersonDetailController>();
+        if (detail && personId && detail->person().person.id == *personId)
+            detail->loadTransactions();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "_reloadPersonDetailController ERROR: " << e.what();
+    }
+}
+
+void TrashController::reloadPurchaseSalesController()
+{
+    try {
+        if (auto *trade = ControllerRegistry::instance().tryFind<PurchaseSalesController>())
+            trade->loadAllData();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "_reloadPurchaseSalesController ERROR: " << e.what();
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/controller.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class AppDatabase;
+
+// The kind of a record in the trash, in the order the trash reads them.
+enum class TrashItemType
+{
+    transaction,
+    person,
+    ledgerTransaction,
+    category,
+    party,
+    product,
+    purchase,
+    sale,
+};
+
+// "TrashItemType.sale" (console lines only).
+QString trashItemTypeText(TrashItemType type);
+
+struct TrashItem
+{
+    qint64 id = 0;
+    TrashItemType type = TrashItemType::transaction;
+    QString title;
+    std::optional<QString> subtitle;
+    QDateTime date;
+    std::optional<double> amount;
+    // Ledger entries only: the entry's person.
+    std::optional<qint64> personId;
+};
+
+// The trash of the books: the deleted rows of eight tables as one list, newest first, filtered by
+// kind, restored or removed for good one by one or all at once. Registered by the trash screen for
+// as long as it is shown.
+class TrashController : public Controller
+{
+    Q_OBJECT
+
+public:
+    static inline const QString allFilter = QStringLiteral("All");
+    // The chips, in order; each but "All" names one kind.
+    static const QStringList &filterLabels();
+
+    TrashController();
+
+    void onInit() override;
+
+    const QList<TrashItem> &trashItems() const { return m_trashItems; }
+    QString selectedFilter() const { return m_selectedFilter; }
+    bool isLoading() const { return m_isLoading; }
+    // The items of the selected chip's kind, in list order (the whole trash for "All").
+    QList<TrashItem> filteredTrashItems() const;
+
+    void loadTrashItems();
+    void setFilter(const QString &label);
+    void restoreItem(const TrashItem &item);
+    void permanentlyDelete(const TrashItem &item);
+    void emptyTrash();
+    void restoreAll();
+
+signals:
+    void trashItemsChanged();
+    void selectedFilterChanged(const QString &filter);
+    void isLoadingChanged(bool loading);
+
+private:
+    void setLoading(bool loading);
+    void restoreByKind(const TrashItem &item);
+
+    void reloadWalletController();
+    void reloadTransactionController();
+    void reloadLedgerController();
+    void reloadPersonDetailController(std::optional<qint64> personId);
+    void reloadPurchaseSalesController();
+
+    AppDatabase &m_database;
+    QList<TrashItem> m_trashItems;
+    QString m_selectedFilter = allFilter;
+    bool m_isLoading = false;
+};

@@ -1,0 +1,468 @@
+#include "backup/ui/unified_trash_screen.h"
+
+#include "book/ui/book_style.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "ledger/ui/busy_spinner.h"
+#include "shell/app_colors.h"
+#include "shell/ui/app_theme.h"
+#include "shell/ui/backup_status_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+#include <cmath>
+
+namespace {
+
+const QColor kBlue(0x1E, 0x88, 0xE5);
+const QColor kRed(0xE5, 0x39, 0x35);
+
+constexpr int kTileHeight = 104;
+constexpr int kTileGap = 8;
+
+QString kindIcon(TrashItemType type)
+{
+    switch (type) {
+    case TrashItemType::transaction:
+        return QStringLiteral("book");
+    case TrashItemType::person:
+        return QStringLiteral("people");
+    case TrashItemType::ledgerTransaction:
+        return QStringLiteral("people-filled");
+    case TrashItemType::category:
+        return QStringLiteral("file");
+    case TrashItemType::party:
+        return QStringLiteral("store");
+    case TrashItemType::product:
+        return QStringLiteral("store-filled");
+    case TrashItemType::purchase:
+        return QStringLiteral("download");
+    case TrashItemType::sale:
+        return QStringLiteral("upload");
+    }
+    return QStringLiteral("file");
+}
+
+// The restore symbol: an arrow turning back on itself.
+QPixmap restoreIcon(const QColor &color, int size = 22)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawArc(QRectF(4.5, 4.5, 15, 15), 100 * 16, 290 * 16);
+    p.drawPolyline(QPolygonF({{3.5, 4}, {4.5, 9}, {9.5, 8}}));
+    return pixmap;
+}
+
+} // namespace
+
+// ---- model ---------------------------------------------------------------------------------------
+
+void TrashListModel::setItems(const QList<TrashItem> &items)
+{
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+}
+
+int TrashListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant TrashListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const TrashItem &item = m_items.at(index.row());
+    if (role == Qt::DisplayRole)
+        return item.title;
+    if (role == Qt::AccessibleTextRole)
+        return TrashItemDelegate::kindLabel(item.type) + QStringLiteral(": ") + item.title;
+    return {};
+}
+
+// ---- tiles ---------------------------------------------------------------------------------------
+
+QString TrashItemDelegate::kindLabel(TrashItemType type)
+{
+    switch (type) {
+    case TrashItemType::transaction:
+        return QStringLiteral("Income-Expense");
+    case TrashItemType::person:
+        return QStringLiteral("Person");
+    case TrashItemType::ledgerTransaction:
+        return QStringLiteral("Ledger");
+    case TrashItemType::category:
+        return QStringLiteral("Category");
+    case TrashItemType::party:
+        return QStringLiteral("Party");
+    case TrashItemType::product:
+        return QStringLiteral("Product");
+    case TrashItemType::purchase:
+        return QStringLiteral("Purchase");
+    case TrashItemType::sale:
+        return QStringLiteral("Sale");
+    }
+    return {};
+}
+
+QColor TrashItemDelegate::kindColor(TrashItemType type)
+{
+    switch (type) {
+    case TrashItemType::transaction:
+        return kBlue;
+    case TrashItemType::person:
+        return QColor(0x8E, 0x24, 0xAA);
+    case TrashItemType::ledgerTransaction:
+        return QColor(0x00, 0x89, 0x7B);
+    case TrashItemType::category:
+        return QColor(0xFF, 0xA0, 0x00);
+    case TrashItemType::party:
+        return QColor(0x39, 0x49, 0xAB);
+    case TrashItemType::product:
+        return QColor(0xFB, 0x8C, 0x00);
+    case TrashItemType::purchase:
+        return kRed;
+    case TrashItemType::sale:
+        return AppColors::appBrandColor;
+    }
+    return AppColors::appBrandColor;
+}
+
+QString TrashItemDelegate::amountText(double amount)
+{
+    return QStringLiteral("৳ ") + QString::number(qint64(std::round(amount)));
+}
+
+QString TrashItemDelegate::dateText(const QDateTime &date)
+{
+    return QLocale::c().toString(date, QStringLiteral("dd MMM yyyy, hh:mm AP"));
+}
+
+QRect TrashItemDelegate::menuButtonRect(const QRect &rowRect)
+{
+    const QRect card = rowRect.adjusted(12, kTileGap / 2, -12, -kTileGap / 2);
+    return QRect(card.right() - 40, card.bottom() - 42, 32, 32);
+}
+
+QSize TrashItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), kTileHeight + kTileGap};
+}
+
+void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const TrashListModel *>(index.model());
+    if (!model)
+        return;
+    const TrashItem &item = model->itemAt(index.row());
+    const bool dark = BookStyle::isDark(option.widget);
+    const QColor text = AppTheme::textColor(dark);
+    const QColor grey = BookStyle::grey();
+    const QColor color = kindColor(item.type);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(12, kTileGap / 2, -12, -kTileGap / 2);
+    BookStyle::paintListCard(*painter, card, dark);
+
+    // The avatar: the kind's icon on a pale tint of its colour.
+    const QRect avatar(card.left() + 14, card.top() + (card.height() - 44) / 2, 44, 44);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(BookStyle::tint(color, 40));
+    painter->drawEllipse(avatar);
+    painter->drawPixmap(avatar.center() - QPoint(11, 11), HomeIcons::pixmap(kindIcon(item.type), color, 22));
+
+    // The amount on the right, above the menu button.
+    const QRect menu = menuButtonRect(option.rect);
+    int right = card.right() - 14;
+    QFont bold = AppTheme::font(TextStyle::TitleMedium);
+    bold.setWeight(QFont::Bold);
+    if (item.amount) {
+        painter->setFont(bold);
+        painter->setPen(color);
+        const QString amount = amountText(*item.amount);
+        const int width = QFontMetrics(bold).horizontalAdvance(amount);
+        painter->drawText(QRect(right - width, card.top() + 12, width, 24), Qt::AlignRight | Qt::AlignVCenter,
+                          amount);
+    }
+    BookStyle::paintMenuDots(*painter, menu, dark);
+    right = std::min(right, menu.left()) - 8;
+    if (item.amount)
+        right = std::min(right, card.right() - 14 -
+                                    QFontMetrics(bold).horizontalAdvance(amountText(*item.amount)) - 12);
+
+    // The texts: title, subtitle, badge, date.
+    const int left = avatar.right() + 14;
+    const int width = std::max(40, right - left);
+    int y = card.top() + 10;
+    painter->setFont(bold);
+    painter->setPen(text);
+    painter->drawText(QRect(left, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(bold).elidedText(item.title, Qt::ElideRight, width));
+    y += 22;
+    const QFont small = AppTheme::font(TextStyle::BodySmall);
+    painter->setFont(small);
+    if (item.subtitle) {
+        painter->setPen(grey);
+        painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(small).elidedText(*item.subtitle, Qt::ElideRight, width));
+        y += 19;
+    }
+    const QString badge = kindLabel(item.type);
+    QFont badgeFont = small;
+    badgeFont.setWeight(QFont::DemiBold);
+    painter->setFont(badgeFont);
+    const QRect badgeRect(left, y + 1, QFontMetrics(badgeFont).horizontalAdvance(badge) + 14, 18);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(BookStyle::tint(color, 36));
+    painter->drawRoundedRect(badgeRect, 9, 9);
+    painter->setPen(color);
+    painter->drawText(badgeRect, Qt::AlignCenter, badge);
+    y += 21;
+    painter->setFont(small);
+    painter->setPen(grey);
+    painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter, dateText(item.date));
+    painter->restore();
+}
+
+bool TrashItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if ((mouse->button() == Qt::LeftButton && menuButtonRect(option.rect).contains(pos)) ||
+            mouse->button() == Qt::RightButton) {
+            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- screen --------------------------------------------------------------------------------------
+
+UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
+    : QWidget(parent), m_controller(ControllerRegistry::instance().put<TrashController>()),
+      m_restoreAll(new QToolButton), m_emptyTrash(new QToolButton), m_count(new QLabel),
+      m_body(new QStackedWidget), m_list(new QListView), m_model(new TrashListModel(this)),
+      m_delegate(new TrashItemDelegate(this))
+{
+    setObjectName(QStringLiteral("UnifiedTrashScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QFrame;
+    bar->setProperty("role", QStringLiteral("appBar"));
+    bar->setFixedHeight(56);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 0, 12, 0);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("BackButton"));
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    back->setFixedSize(40, 40);
+    back->setFont(AppTheme::font(TextStyle::TitleLarge));
+    connect(back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
+    barLayout->addWidget(back);
+    auto *title = new QLabel(QStringLiteral("Trash"));
+    QFont titleFont = AppTheme::font(TextStyle::TitleLarge);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    barLayout->addWidget(title, 1);
+    m_restoreAll->setObjectName(QStringLiteral("RestoreAllButton"));
+    m_restoreAll->setToolTip(QStringLiteral("Restore All"));
+    m_restoreAll->setIcon(QIcon(restoreIcon(kBlue)));
+    m_emptyTrash->setObjectName(QStringLiteral("EmptyTrashButton"));
+    m_emptyTrash->setToolTip(QStringLiteral("Empty Trash"));
+    m_emptyTrash->setIcon(HomeIcons::icon(QStringLiteral("trash"), kRed));
+    for (QToolButton *button : {m_restoreAll, m_emptyTrash}) {
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+        barLayout->addWidget(button);
+    }
+    layout->addWidget(bar);
+    // Run after the click has been handled: the operations open modal dialogs.
+    connect(m_restoreAll, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_controller)
+                m_controller->restoreAll();
+        });
+    });
+    connect(m_emptyTrash, &QToolButton::clicked, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_controller)
+                m_controller->emptyTrash();
+        });
+    });
+
+    auto *chipsArea = new QScrollArea;
+    chipsArea->setFrameShape(QFrame::NoFrame);
+    chipsArea->setWidgetResizable(true);
+    chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipsArea->setFixedHeight(64);
+    auto *chipsRow = new QWidget;
+    auto *chipsLayout = new QHBoxLayout(chipsRow);
+    chipsLayout->setContentsMargins(12, 8, 12, 8);
+    chipsLayout->setSpacing(8);
+    for (const QString &label : TrashController::filterLabels()) {
+        auto *chipButton = new QPushButton(label);
+        chipButton->setObjectName(QStringLiteral("Chip_") + label);
+        chipButton->setCursor(Qt::PointingHandCursor);
+        chipButton->setMinimumHeight(30);
+        connect(chipButton, &QPushButton::clicked, this, [this, label] {
+            if (m_controller && m_controller->selectedFilter() != label)
+                m_controller->setFilter(label);
+        });
+        chipsLayout->addWidget(chipButton);
+        m_chips << chipButton;
+    }
+    chipsLayout->addStretch();
+    chipsArea->setWidget(chipsRow);
+    layout->addWidget(chipsArea);
+
+    m_count->setObjectName(QStringLiteral("TrashCountStrip"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setContentsMargins(16, 8, 16, 8);
+    m_count->setFont(AppTheme::font(TextStyle::BodyMedium));
+    layout->addWidget(m_count);
+
+    auto *loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(new BusySpinner(loading, 40, AppColors::appBrandColor), 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    const BookStyle::EmptyState empty = BookStyle::emptyState(
+        nullptr, HomeIcons::pixmap(QStringLiteral("trash"), BookStyle::grey(), 80),
+        QStringLiteral("Trash is empty"), QStringLiteral("Deleted items will appear here"));
+    m_emptyTitle = empty.title;
+    m_list->setObjectName(QStringLiteral("TrashList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_delegate, &TrashItemDelegate::menuRequested, this,
+            [this](int row, const QPoint &pos) { showItemMenu(row, pos); });
+    m_body->addWidget(loading);
+    m_body->addWidget(empty.page);
+    m_body->addWidget(m_list);
+    layout->addWidget(m_body, 1);
+
+    if (m_controller) {
+        connect(m_controller, &TrashController::trashItemsChanged, this, &UnifiedTrashScreen::refresh);
+        connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::refresh);
+        connect(m_controller, &TrashController::isLoadingChanged, this, &UnifiedTrashScreen::refresh);
+    }
+    refresh();
+}
+
+QPushButton *UnifiedTrashScreen::chip(const QString &label) const
+{
+    for (QPushButton *button : m_chips)
+        if (button->text() == label)
+            return button;
+    return nullptr;
+}
+
+QString UnifiedTrashScreen::bodyState() const
+{
+    static const char *const states[] = {"loading", "empty", "list"};
+    return QLatin1String(states[m_body->currentIndex()]);
+}
+
+void UnifiedTrashScreen::refresh()
+{
+    if (!m_controller)
+        return;
+    const bool hasItems = !m_controller->trashItems().isEmpty();
+    m_restoreAll->setVisible(hasItems);
+    m_emptyTrash->setVisible(hasItems);
+    for (QPushButton *button : std::as_const(m_chips)) {
+        const bool chosen = button->text() == m_controller->selectedFilter();
+        button->setText(button->text());
+        button->setStyleSheet(BookStyle::chip(this, chosen, AppColors::appBrandColor));
+        button->setIcon(chosen ? HomeIcons::icon(QStringLiteral("check"), Qt::white, 14) : QIcon());
+    }
+    const QList<TrashItem> filtered = m_controller->filteredTrashItems();
+    m_count->setVisible(!filtered.isEmpty());
+    m_count->setText(QStringLiteral("%1 %2 in trash")
+                         .arg(filtered.size())
+                         .arg(filtered.size() == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    m_model->setItems(filtered);
+    if (m_controller->isLoading())
+        m_body->setCurrentIndex(0);
+    else
+        m_body->setCurrentIndex(filtered.isEmpty() ? 1 : 2);
+}
+
+QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const TrashItem item = m_model->itemAt(row);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TrashItemMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *restore = menu->addAction(QIcon(restoreIcon(kBlue, 18)), QStringLiteral("Restore"));
+    // A menu item has no colour of its own: the red entry is a flat button in the menu.
+    auto *remove = new QWidgetAction(menu);
+    auto *removeButton =
+        new QPushButton(HomeIcons::icon(QStringLiteral("trash"), kRed, 18), QStringLiteral("Delete Forever"));
+    removeButton->setObjectName(QStringLiteral("DeleteForeverItem"));
+    removeButton->setFlat(true);
+    removeButton->setCursor(Qt::PointingHandCursor);
+    removeButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(kRed.name(), BookStyle::rgba(BookStyle::tint(kRed, 30))));
+    remove->setDefaultWidget(removeButton);
+    remove->setText(QStringLiteral("Delete Forever"));
+    menu->addAction(remove);
+    connect(removeButton, &QPushButton::clicked, remove, &QAction::trigger);
+    connect(removeButton, &QPushButton::clicked, menu, &QMenu::close);
+    // The chosen action runs once the menu has closed.
+    connect(restore, &QAction::triggered, this, [this, item] {
+        QTimer::singleShot(0, this, [this, item] {
+            if (m_controller)
+                m_controller->restoreItem(item);
+        });
+    });
+    connect(remove, &QAction::triggered, this, [this, item] {
+        QTimer::singleShot(0, this, [this, item] {
+            if (m_controller)
+                m_controller->permanentlyDelete(item);
+        });
+    });
+    menu->popup(globalPos);
+    return menu;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The trash's own reads and removals beside those of AppDatabase: the deleted rows of the tables
+// whose trash list has no ordering of its own, and the removal for good of a purchase or a sale.
+
+#include "db/app_database.h"
+#include "db/records.h"
+
+#include <QList>
+
+namespace TrashRows {
+
+QList<Category> deletedCategories(AppDatabase &db);
+QList<Person> deletedPersons(AppDatabase &db);
+QList<LedgerTransaction> deletedLedgerTransactions(AppDatabase &db);
+QList<Party> deletedParties(AppDatabase &db);
+QList<Product> deletedProducts(AppDatabase &db);
+
+// Removes the document row for good when it is in the trash; its lines go with it (foreign keys). Answers the
+// rows deleted.
+int permanentlyDeletePurchase(AppDatabase &db, qint64 id);
+int permanentlyDeleteSale(AppDatabase &db, qint64 id);
+
+} // namespace TrashRows

@@ -1,0 +1,455 @@
+#include "backup/trash_controller.h"
+#include "backup/ui/unified_trash_screen.h"
+#include "db/app_database.h"
+#include "shell/ui/app_theme.h"
+#include "support/recording_ports.h"
+#include "support/temp_documents.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+// The trash screen over a book that holds one deleted record of every kind (each deleted the way its
+// book deletes it, so its money and stock effects are already taken back), plus a deleted wallet and
+// a deleted return, which the trash never shows.
+class TrashScreenTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppDatabase::resetForTesting();
+        PortsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        delete screen;
+        PortsTest::TearDown();
+        AppDatabase::resetForTesting();
+    }
+
+    AppDatabase &db() { return AppDatabase::instance(); }
+    static Timestamp at(qint64 secs) { return Timestamp::fromSecs(secs); }
+
+    void writeTrash()
+    {
+        wallet = db().addWallet({.name = QStringLiteral("Cash"),
+                                 .balance = 1000.0,
+                                 .isDefault = true,
+                                 .order = 0,
+                                 .createdAt = at(1'700'000'000)});
+        const qint64 oldWallet = db().addWallet({.name = QStringLiteral("Old wallet"),
+                                                 .balance = 0.0,
+                                                 .order = 1,
+                                                 .createdAt = at(1'700'000'000)});
+        db().softDeleteWallet(oldWallet);
+
+        // An expense of 200 from the wallet, deleted as the book deletes it: the money goes back.
+        entry = db().addTransaction({.title = std::optional<QString>(),
+                                     .amount = 200.0,
+                                     .isIncome = false,
+                                     .date = at(1'700'800'000),
+                                     .status = QStringLiteral("active"),
+                                     .walletId = std::optional<qint64>(wallet)});
+        db().softDeleteTransaction(entry);
+
+        const qint64 category =
+            db().addCategory({.name = QStringLiteral("খাবার"), .order = 0, .createdAt = at(1'700'100'000)});
+        db().softDeleteCategory(category);
+        const qint64 person =
+            db().addPerson({.name = QStringLiteral("Rahim"), .createdAt = at(1'700'200'000)});
+        const qint64 ledgerEntry = db().addLedgerTransaction({.personId = person,
+                                                              .amount = 50.0,
+                                                              .type = QStringLiteral("received"),
+                                                              .date = at(1'700'300'000),
+                                                              .createdAt = at(1'700'300'000)});
+        db().softDeleteLedgerTransaction(ledgerEntry);
+        db().softDeletePerson(person);
+        const qint64 party = db().addPartyWithSync({.name = QStringLiteral("Karim Store"),
+                                                    .type = QStringLiteral("supplier"),
+                                                    .createdAt = at(1'700'400'000)});
+        db().softDeleteParty(party);
+        product = db().addProduct({.name = QStringLiteral("Oil"),
+                                   .sellingPrice = 10.0,
+                                   .purchasePrice = 8.0,
+                                   .currentStock = 50.0,
+                                   .createdAt = at(1'700'500'000)});
+        const qint64 unused = db().addProduct({.name = QStringLiteral("Salt"),
+                                               .sellingPrice = 1.0,
+                                               .purchasePrice = 1.0,
+                                               .currentStock = 0.0,
+                                               .createdAt = at(1'700'550'000)});
+        db().softDeleteProduct(unused);
+
+        const qint64 purchase = db().addPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                                  .purchaseDate = at(1'700'600'000),
+                                                  .totalAmount = 80.0,
+                                                  .paidAmount = 80.0,
+                                                  .paymentMethod = QStringLiteral("cash"),
+                                                  .walletId = std::optional<qint64>(wallet),
+                                                  .createdAt = at(1'700'600'000)});
+        db().addPurchaseItem({.purchaseId = purchase,
+                              .productId = product,
+                              .quantity = 10.0,
+                              .unitPrice = 8.0,
+                              .totalPrice = 80.0,
+                              .createdAt = at(1'700'600'000)});
+        db().updateWalletBalance(wallet, false, 80.0);
+        db().softDeletePurchase(purchase);
+
+        sale = db().addSale({.invoiceNumber = QStringLiteral("S-01"),
+                             .saleDate = at(1'700'700'000),
+                             .totalAmount = 1234.5,
+                             .paidAmount = 300.0,
+                             .dueAmount = 934.5,
+                             .paymentMethod = QStringLiteral("cash"),
+                             .walletId = std::optional<qint64>(wallet),
+                             .createdAt = at(1'700'700'000)});
+        db().addSaleItem({.saleId = sale,
+                          .productId = product,
+                          .quantity = 4.0,
+                          .unitPrice = 308.625,
+                          .totalPrice = 1234.5,
+                          .createdAt = at(1'700'700'000)});
+        db().updateWalletBalance(wallet, true, 300.0);
+        db().softDeleteSale(sale);
+        db().softDeleteProduct(product);
+
+        const qint64 ret = db().addProductReturn({.returnNumber = QStringLiteral("R-01"),
+                                                  .returnType = QStringLiteral("sale_return"),
+                                                  .originalTransactionId = 999,
+                                                  .returnDate = at(1'700'000'000),
+                                                  .totalAmount = 1.0,
+                                                  .createdAt = at(1'700'000'000)});
+        db().softDeleteProductReturn(ret);
+    }
+
+    void open()
+    {
+        screen = new UnifiedTrashScreen;
+        screen->resize(600, 800);
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < screen->model()->rowCount(); ++i) {
+            const TrashItem &item = screen->model()->itemAt(i);
+            out << TrashItemDelegate::kindLabel(item.type) + QLatin1Char(':') + item.title;
+        }
+        return out;
+    }
+
+    int rowOf(const QString &title) const
+    {
+        for (int i = 0; i < screen->model()->rowCount(); ++i)
+            if (screen->model()->itemAt(i).title == title)
+                return i;
+        return -1;
+    }
+
+    // Opens the tile's menu and picks one of its two entries, as a user does.
+    void pick(const QString &title, const QString &entry)
+    {
+        const int row = rowOf(title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        QMenu *menu = screen->showItemMenu(row, QPoint(10, 10));
+        ASSERT_TRUE(menu);
+        for (QAction *action : menu->actions())
+            if (action->text() == entry)
+                action->trigger();
+        menu->close();
+        processEvents();
+        processEvents();
+    }
+
+    void press(QAbstractButton *button)
+    {
+        ASSERT_TRUE(button->isVisibleTo(screen));
+        button->click();
+        processEvents();
+        processEvents();
+    }
+
+    double balance() { return db().getWalletById(wallet).value().balance; }
+    double stock() { return db().getProductById(product).value().currentStock; }
+    qint64 count(const char *sql) { return db().connection().execAndGet(sql).getInt64(); }
+
+    TempDocumentsFolder documents;
+    UnifiedTrashScreen *screen = nullptr;
+    qint64 wallet = 0, entry = 0, product = 0, sale = 0;
+};
+
+TEST_F(TrashScreenTest, EveryKindIsListedNewestFirstWithItsTexts)
+{
+    writeTrash();
+    open();
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("list"));
+    EXPECT_EQ(rows(), (QStringList{"Income-Expense:Transaction", "Sale:S-01", "Purchase:P-01", "Product:Salt",
+                                   "Product:Oil", "Party:Karim Store", "Ledger:Ledger Transaction",
+                                   "Person:Rahim", "Category:খাবার"}));
+    EXPECT_EQ(screen->countStrip()->text(), QStringLiteral("9 items in trash"));
+    EXPECT_TRUE(screen->restoreAllButton()->isVisibleTo(screen));
+    EXPECT_TRUE(screen->emptyTrashButton()->isVisibleTo(screen));
+
+    const auto &items = screen->controller()->trashItems();
+    const TrashItem &expense = items[0];
+    EXPECT_EQ(expense.subtitle, QStringLiteral("Expense"));
+    EXPECT_EQ(expense.amount, 200.0);
+    const TrashItem &saleItem = items[1];
+    EXPECT_EQ(TrashItemDelegate::amountText(*saleItem.amount), QStringLiteral("৳ 1235"));
+    EXPECT_FALSE(items[3].amount);
+    const TrashItem &ledger = items[6];
+    EXPECT_EQ(ledger.subtitle, QStringLiteral("received"));
+    EXPECT_TRUE(ledger.personId);
+    EXPECT_EQ(items[5].subtitle, QStringLiteral("supplier"));
+    EXPECT_EQ(trashItemTypeText(TrashItemType::ledgerTransaction),
+              QStringLiteral("TrashItemType.ledgerTransaction"));
+}
+
+TEST_F(TrashScreenTest, TileTexts)
+{
+    EXPECT_EQ(TrashItemDelegate::amountText(0.0), QStringLiteral("৳ 0"));
+    EXPECT_EQ(TrashItemDelegate::amountText(1234.5), QStringLiteral("৳ 1235"));
+    EXPECT_EQ(TrashItemDelegate::amountText(99.49), QStringLiteral("৳ 99"));
+    EXPECT_EQ(TrashItemDelegate::amountText(12345678.0), QStringLiteral("৳ 12345678"));
+    EXPECT_EQ(TrashItemDelegate::dateText(QDateTime(QDate(2025, 3, 5), QTime(14, 7))),
+              QStringLiteral("05 Mar 2025, 02:07 PM"));
+    const struct
+    {
+        TrashItemType type;
+        const char *label;
+        QColor color;
+    } kinds[] = {
+        {TrashItemType::transaction, "Income-Expense", QColor(0x1E, 0x88, 0xE5)},
+        {TrashItemType::sale, "Sale", QColor::fromRgba(0xFF019764)},
+        {TrashItemType::purchase, "Purchase", QColor(0xE5, 0x39, 0x35)},
+        {TrashItemType::category, "Category", QColor(0xFF, 0xA0, 0x00)},
+    };
+    for (const auto &k : kinds) {
+        EXPECT_EQ(TrashItemDelegate::kindLabel(k.type), QLatin1String(k.label));
+        EXPECT_EQ(TrashItemDelegate::kindColor(k.type), k.color);
+    }
+}
+
+TEST_F(TrashScreenTest, ChipsFilterTheListAndTheStripCountsTheFilteredItems)
+{
+    writeTrash();
+    open();
+    const struct
+    {
+        const char *chip;
+        QStringList rows;
+        const char *strip;
+    } cases[] = {
+        {"Sales", {"Sale:S-01"}, "1 item in trash"},
+        {"Products", {"Product:Salt", "Product:Oil"}, "2 items in trash"},
+        {"Ledger", {"Ledger:Ledger Transaction"}, "1 item in trash"},
+        {"All", {}, "9 items in trash"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        screen->chip(QLatin1String(c.chip))->click();
+        EXPECT_EQ(screen->controller()->selectedFilter(), QLatin1String(c.chip));
+        if (!c.rows.isEmpty()) {
+            EXPECT_EQ(rows(), c.rows);
+        }
+        EXPECT_EQ(screen->countStrip()->text(), QLatin1String(c.strip));
+    }
+    EXPECT_EQ(TrashController::filterLabels(),
+              (QStringList{"All", "Income-Expense", "Categories", "Persons", "Ledger", "Parties", "Products",
+                           "Purchases", "Sales"}));
+}
+
+TEST_F(TrashScreenTest, AnEmptyKindShowsTheEmptyStateButKeepsTheWholeTrashActions)
+{
+    writeTrash();
+    db().connection().exec("DELETE FROM sales");
+    open();
+    screen->chip(QStringLiteral("Sales"))->click();
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+    EXPECT_EQ(screen->emptyTitle()->text(), QStringLiteral("Trash is empty"));
+    EXPECT_FALSE(screen->countStrip()->isVisibleTo(screen));
+    EXPECT_TRUE(screen->restoreAllButton()->isVisibleTo(screen));
+
+    // The bulk actions count the whole trash, whatever chip is selected.
+    dialogs.confirmAnswers.enqueue(false);
+    press(screen->emptyTrashButton());
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(
+        dialogs.confirms[0].message,
+        QStringLiteral("This will permanently delete all 8 items from trash. This action cannot be undone."));
+    EXPECT_EQ(screen->controller()->trashItems().size(), 8);
+}
+
+TEST_F(TrashScreenTest, AnEmptyTrashHasNoActions)
+{
+    open();
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+    EXPECT_FALSE(screen->restoreAllButton()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->emptyTrashButton()->isVisibleTo(screen));
+    screen->controller()->restoreAll();
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Trash is already empty")});
+}
+
+TEST_F(TrashScreenTest, RestoringAnEntryGivesItsWalletEffectBack)
+{
+    writeTrash();
+    open();
+    const double before = balance();
+    pick(QStringLiteral("Transaction"), QStringLiteral("Restore"));
+    EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("Item restored successfully")});
+    EXPECT_EQ(db().getTransactionById(entry)->status, QStringLiteral("active"));
+    EXPECT_EQ(balance(), before - 200.0);
+    EXPECT_EQ(rows().size(), 8);
+    EXPECT_TRUE(dialogs.confirms.isEmpty());
+}
+
+TEST_F(TrashScreenTest, RestoringASaleGivesBackItsPaidAmountAndStock)
+{
+    writeTrash();
+    open();
+    const double money = balance();
+    const double onHand = stock();
+    pick(QStringLiteral("S-01"), QStringLiteral("Restore"));
+    const Sale restored = db().getSaleById(sale).value();
+    EXPECT_EQ(restored.status, QStringLiteral("active"));
+    EXPECT_EQ(balance(), money + 300.0);
+    EXPECT_EQ(stock(), onHand - 4.0);
+    EXPECT_EQ(rowOf(QStringLiteral("S-01")), -1);
+}
+
+TEST_F(TrashScreenTest, DeleteForeverAsksFirstAndKeepsAProductThatLiveDocumentsUse)
+{
+    writeTrash();
+    open();
+    // Dismissed: nothing happens.
+    pick(QStringLiteral("Salt"), QStringLiteral("Delete Forever"));
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].title, QStringLiteral("Delete Forever?"));
+    EXPECT_EQ(dialogs.confirms[0].confirmText, QStringLiteral("Delete Forever"));
+    EXPECT_GE(rowOf(QStringLiteral("Salt")), 0);
+
+    dialogs.confirmAnswers.enqueue(true);
+    pick(QStringLiteral("Salt"), QStringLiteral("Delete Forever"));
+    EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("Item permanently deleted")});
+    EXPECT_EQ(rowOf(QStringLiteral("Salt")), -1);
+
+    // Oil is named by the lines of a sale that is back in the books.
+    pick(QStringLiteral("S-01"), QStringLiteral("Restore"));
+    dialogs.confirmAnswers.enqueue(true);
+    pick(QStringLiteral("Oil"), QStringLiteral("Delete Forever"));
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(
+        notices.errors()[0].startsWith(QStringLiteral("Failed to delete: This product is still used")));
+    EXPECT_TRUE(db().getProductById(product));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items"), 1);
+}
+
+TEST_F(TrashScreenTest, EmptyTrashKeepsWalletsReturnsAndProductsInUseAndSaysSoAfterTheCommit)
+{
+    writeTrash();
+    // A live sale names Oil, so Oil stays in the trash.
+    const qint64 live = db().addSale({.invoiceNumber = QStringLiteral("S-02"),
+                                      .saleDate = at(1'700'000'000),
+                                      .totalAmount = 10.0,
+                                      .paymentMethod = QStringLiteral("cash"),
+                                      .createdAt = at(1'700'000'000)});
+    db().addSaleItem({.saleId = live,
+                      .productId = product,
+                      .quantity = 1.0,
+                      .unitPrice = 10.0,
+                      .totalPrice = 10.0,
+                      .createdAt = at(1'700'000'000)});
+    open();
+    dialogs.confirmAnswers.enqueue(true);
+    press(screen->emptyTrashButton());
+    EXPECT_EQ(dialogs.confirms[0].title, QStringLiteral("Empty Trash?"));
+    ASSERT_EQ(notices.successes().size(), 1);
+    EXPECT_EQ(notices.successes()[0],
+              QStringLiteral("8 items permanently deleted. 1 products were kept: sales, purchases or returns "
+                             "that are not deleted still use them"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Product:Oil")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM wallets WHERE status = 'deleted'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM product_returns WHERE status = 'deleted'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items"), 1);
+    EXPECT_FALSE(screen->controller()->isLoading());
+}
+
+TEST_F(TrashScreenTest, RestoreAllIsAllOrNothing)
+{
+    writeTrash();
+    open();
+    const double money = balance();
+    const double onHand = stock();
+    // A book that refuses one of the restores (the category's) half-way through.
+    db().connection().exec("CREATE TRIGGER refuse BEFORE UPDATE OF status ON categories "
+                           "WHEN NEW.status = 'active' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    dialogs.confirmAnswers.enqueue(true);
+    press(screen->restoreAllButton());
+    EXPECT_EQ(dialogs.confirms[0].message,
+              QStringLiteral("Are you sure you want to restore all 9 items from trash?"));
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(QStringLiteral("Failed to restore all items: ")));
+    EXPECT_EQ(rows().size(), 9);
+    EXPECT_EQ(balance(), money);
+    EXPECT_EQ(stock(), onHand);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales WHERE status = 'deleted'"), 1);
+
+    db().connection().exec("DROP TRIGGER refuse");
+    dialogs.confirmAnswers.enqueue(true);
+    press(screen->restoreAllButton());
+    EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("All items restored successfully")});
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+    // Purchase, sale and entry moved the wallet back: -80 + 300 - 200.
+    EXPECT_EQ(balance(), money - 80.0 + 300.0 - 200.0);
+    EXPECT_EQ(stock(), onHand + 10.0 - 4.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM wallets WHERE status = 'deleted'"), 1);
+}
+
+TEST_F(TrashScreenTest, ADeclinedBulkActionChangesNothing)
+{
+    writeTrash();
+    open();
+    for (QToolButton *button : {screen->restoreAllButton(), screen->emptyTrashButton()}) {
+        dialogs.confirmAnswers.enqueue(std::nullopt);
+        press(button);
+    }
+    EXPECT_EQ(dialogs.confirms.size(), 2);
+    EXPECT_EQ(rows().size(), 9);
+    EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the trash with every kind, light and dark, when TOLVEN_BACKUP_SCREENSHOTS names a folder.
+TEST_F(TrashScreenTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TOLVEN_BACKUP_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TOLVEN_BACKUP_SCREENSHOTS to a folder";
+    writeTrash();
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(*qApp, dark);
+        open();
+        screen->resize(480, 820);
+        screen->show();
+        processEvents();
+        screen->grab().save(
+            QDir(folder).filePath(QStringLiteral("trash-%1.png").arg(dark ? "dark" : "light")));
+        delete screen;
+        screen = nullptr;
+    }
+    AppTheme::apply(*qApp, false);
+}
+
+} // namespace
