@@ -1,12 +1,12 @@
 #include "backup/ui/backup_dialogs.h"
 
-#include "app/widget_dialogs.h"
 #include "backup/backup_dialog_model.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/controller_registry.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
+#include "shell/ui/dialog_kinds.h"
 #include "shell/ui/theme_palette.h"
 
 #include <QApplication>
@@ -669,7 +669,7 @@ void AccountMismatchDialog::mousePressEvent(QMouseEvent *event)
 
 void BackupDialogs::registerKinds()
 {
-    WidgetDialogs::registerDialog(
+    DialogKinds::add(
         UnifiedImportExportController::exportSummaryKind, [](QWidget *parent, const QVariantMap &arguments) {
             ExportSummaryDialog dialog(arguments.value(QStringLiteral("fileName")).toString(),
                                        arguments.value(QStringLiteral("filePath")).toString(),
@@ -677,30 +677,29 @@ void BackupDialogs::registerKinds()
             dialog.exec();
             return QVariant();
         });
-    WidgetDialogs::registerDialog(
+    DialogKinds::add(
         UnifiedImportExportController::importConfirmKind, [](QWidget *parent, const QVariantMap &arguments) {
             ImportConfirmDialog dialog(arguments.value(QStringLiteral("counts")).toMap(), parent);
             dialog.exec();
             return dialog.answer() ? QVariant(*dialog.answer()) : QVariant();
         });
-    WidgetDialogs::registerDialog(UnifiedImportExportController::importProgressKind, [](QWidget *parent,
-                                                                                        const QVariantMap &) {
-        ImportProgressDialog dialog(ControllerRegistry::instance().tryFind<UnifiedImportExportController>(),
-                                    parent);
-        dialog.exec();
-        return QVariant();
-    });
-    WidgetDialogs::registerDialog(
+    DialogKinds::add(UnifiedImportExportController::importProgressKind,
+                     [](QWidget *parent, const QVariantMap &) {
+                         ImportProgressDialog dialog(
+                             ControllerRegistry::instance().tryFind<UnifiedImportExportController>(), parent);
+                         dialog.exec();
+                         return QVariant();
+                     });
+    DialogKinds::add(
         UnifiedImportExportController::importSummaryKind, [](QWidget *parent, const QVariantMap &arguments) {
             ImportSummaryDialog dialog(arguments.value(QStringLiteral("importStats")).toMap(), parent);
             dialog.exec();
             return QVariant();
         });
-    WidgetDialogs::registerDialog(UnifiedImportExportController::accountMismatchKind,
-                                  [](QWidget *parent, const QVariantMap &arguments) {
-                                      AccountMismatchDialog dialog(
-                                          arguments.value(QStringLiteral("notLoggedIn")).toBool(), parent);
-                                      dialog.exec();
-                                      return QVariant();
-                                  });
+    DialogKinds::add(UnifiedImportExportController::accountMismatchKind, [](QWidget *parent,
+                                                                            const QVariantMap &arguments) {
+        AccountMismatchDialog dialog(arguments.value(QStringLiteral("notLoggedIn")).toBool(), parent);
+        dialog.exec();
+        return QVariant();
+    });
 }
