@@ -1,12 +1,13 @@
 #include "backup/ui/unified_trash_screen.h"
 
-#include "book/ui/book_style.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "ledger/ui/busy_spinner.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
+#include "shell/ui/book_theme.h"
+#include "shell/ui/empty_state.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -176,20 +177,20 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (!model)
         return;
     const TrashItem &item = model->itemAt(index.row());
-    const bool dark = BookStyle::isDark(option.widget);
+    const bool dark = BookTheme::isDark(option.widget);
     const QColor text = AppTheme::textColor(dark);
-    const QColor grey = BookStyle::grey();
+    const QColor grey = BookTheme::grey();
     const QColor color = kindColor(item.type);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(12, kTileGap / 2, -12, -kTileGap / 2);
-    BookStyle::paintListCard(*painter, card, dark);
+    BookTheme::paintListCard(*painter, card, dark);
 
     // The avatar: the kind's icon on a pale tint of its colour.
     const QRect avatar(card.left() + 14, card.top() + (card.height() - 44) / 2, 44, 44);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(BookStyle::tint(color, 40));
+    painter->setBrush(BookTheme::tint(color, 40));
     painter->drawEllipse(avatar);
     painter->drawPixmap(avatar.center() - QPoint(11, 11), HomeIcons::pixmap(kindIcon(item.type), color, 22));
 
@@ -206,7 +207,7 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(QRect(right - width, card.top() + 12, width, 24), Qt::AlignRight | Qt::AlignVCenter,
                           amount);
     }
-    BookStyle::paintMenuDots(*painter, menu, dark);
+    BookTheme::paintMenuDots(*painter, menu, dark);
     right = std::min(right, menu.left()) - 8;
     if (item.amount)
         right = std::min(right, card.right() - 14 -
@@ -235,7 +236,7 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setFont(badgeFont);
     const QRect badgeRect(left, y + 1, QFontMetrics(badgeFont).horizontalAdvance(badge) + 14, 18);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(BookStyle::tint(color, 36));
+    painter->setBrush(BookTheme::tint(color, 36));
     painter->drawRoundedRect(badgeRect, 9, 9);
     painter->setPen(color);
     painter->drawText(badgeRect, Qt::AlignCenter, badge);
@@ -358,10 +359,9 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     loadingLayout->addStretch();
     loadingLayout->addWidget(new BusySpinner(loading, 40, AppColors::appBrandColor), 0, Qt::AlignCenter);
     loadingLayout->addStretch();
-    const BookStyle::EmptyState empty = BookStyle::emptyState(
-        nullptr, HomeIcons::pixmap(QStringLiteral("trash"), BookStyle::grey(), 80),
-        QStringLiteral("Trash is empty"), QStringLiteral("Deleted items will appear here"));
-    m_emptyTitle = empty.title;
+    auto *empty = new EmptyState(BookTheme::Icon::Delete, QStringLiteral("Trash is empty"),
+                                 QStringLiteral("Deleted items will appear here"));
+    m_emptyTitle = empty->titleLabel();
     m_list->setObjectName(QStringLiteral("TrashList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
@@ -374,7 +374,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     connect(m_delegate, &TrashItemDelegate::menuRequested, this,
             [this](int row, const QPoint &pos) { showItemMenu(row, pos); });
     m_body->addWidget(loading);
-    m_body->addWidget(empty.page);
+    m_body->addWidget(empty);
     m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);
 
@@ -410,7 +410,7 @@ void UnifiedTrashScreen::refresh()
     for (QPushButton *button : std::as_const(m_chips)) {
         const bool chosen = button->text() == m_controller->selectedFilter();
         button->setText(button->text());
-        button->setStyleSheet(BookStyle::chip(this, chosen, AppColors::appBrandColor));
+        button->setStyleSheet(BookTheme::chip(this, chosen, AppColors::appBrandColor));
         button->setIcon(chosen ? HomeIcons::icon(QStringLiteral("check"), Qt::white, 14) : QIcon());
     }
     const QList<TrashItem> filtered = m_controller->filteredTrashItems();
@@ -444,7 +444,7 @@ QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
     removeButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"
                        "QPushButton:hover { background: %2; }")
-            .arg(kRed.name(), BookStyle::rgba(BookStyle::tint(kRed, 30))));
+            .arg(kRed.name(), BookTheme::rgba(BookTheme::tint(kRed, 30))));
     remove->setDefaultWidget(removeButton);
     remove->setText(QStringLiteral("Delete Forever"));
     menu->addAction(remove);
