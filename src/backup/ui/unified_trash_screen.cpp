@@ -359,8 +359,9 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     loadingLayout->addStretch();
     loadingLayout->addWidget(new BusySpinner(loading, 40, AppColors::appBrandColor), 0, Qt::AlignCenter);
     loadingLayout->addStretch();
-    auto *empty = new EmptyState(BookTheme::Icon::Delete, QStringLiteral("Trash is empty"),
-                                 QStringLiteral("Deleted items will appear here"));
+    auto *empty = new EmptyState(
+        [](const QColor &color, int size) { return HomeIcons::pixmap(QStringLiteral("trash"), color, size); },
+        QStringLiteral("Trash is empty"), QStringLiteral("Deleted items will appear here"));
     m_emptyTitle = empty->titleLabel();
     m_list->setObjectName(QStringLiteral("TrashList"));
     m_list->setModel(m_model);
