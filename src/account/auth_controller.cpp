@@ -4,12 +4,15 @@
 #include "account/secure_storage.h"
 #include "account/sms_code_service.h"
 #include "backup/auto_restore_controller.h"
+#include "backup/backup_document.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
+#include "db/app_database.h"
+#include "shell/app_colors.h"
 #include "shell/settings_controller.h"
 
 #include <QDebug>
@@ -263,7 +266,12 @@ QCoro::Task<> AuthController::checkAndAutoRestore()
         if (!self)
             co_return;
         service = registry.tryFind<OnlineBackupService>();
-        if (service && service->hasBackup()) {
+        const bool hasBackup = service && service->hasBackup();
+        if (!acceptBookOfAnotherAccount(hasBackup))
+            co_return;
+        if (hasBackup) {
+            // Until the backup is merged, an automatic upload would replace it with this book.
+            service->holdAutomaticUploads(true);
             Ports::navigator().offAllNamed(QStringLiteral("/auto-restore"));
             co_await performAutoRestore();
         } else {
@@ -273,6 +281,63 @@ QCoro::Task<> AuthController::checkAndAutoRestore()
         qWarning().noquote() << "Auto-restore check failed: " << e.what();
         Ports::navigator().offAllNamed(QStringLiteral("/"));
     }
+}
+
+bool AuthController::acceptBookOfAnotherAccount(bool hasBackup)
+{
+    const QString userId = SecureStorage::getUserId().value_or(QString());
+    if (userId.isEmpty())
+        return true;
+    auto &preferences = Ports::preferences();
+    const QString bookOwner = preferences.getString(lastUserIdKey).value_or(QString());
+    if (!bookOwner.isEmpty() && bookOwner != userId) {
+        bool holdsData = false;
+        try {
+            holdsData = !BackupDocument::countRows(AppDatabase::instance()).isEmptyBook();
+        } catch (const std::exception &e) {
+            // A book that cannot be read is treated as one that holds data: better one question
+            // too many than another account's entries merged unasked.
+            qWarning().noquote() << "⚠️ Reading the book's size failed:" << e.what();
+            holdsData = true;
+        }
+        if (holdsData) {
+            ConfirmRequest request;
+            request.title = QStringLiteral("This book belongs to another account");
+            request.message =
+                hasBackup
+                    ? QStringLiteral("The book on this computer holds the data of another account.\n"
+                                     "Merge this account's online backup into it, or cancel the sign-in "
+                                     "and keep the book as it is?")
+                    : QStringLiteral("The book on this computer holds the data of another account.\n"
+                                     "Use it with this account from now on (its online backup will hold "
+                                     "this book), or cancel the sign-in and keep the book as it is?");
+            request.confirmText = hasBackup ? QStringLiteral("Merge") : QStringLiteral("Use this book");
+            request.cancelText = QStringLiteral("Cancel sign-in");
+            request.confirmColor = AppColors::appBrandColor;
+            request.icon = QStringLiteral("warning");
+            request.iconColor = QColor(0xF5, 0x7C, 0x00);
+            if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
+                signOutLocally();
+                return false;
+            }
+        }
+    }
+    preferences.setString(lastUserIdKey, userId);
+    return true;
+}
+
+void AuthController::signOutLocally()
+{
+    try {
+        SecureStorage::clearAll();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Clearing the secure store failed:" << e.what();
+    }
+    if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
+        service->holdAutomaticUploads(false);
+    m_isLoggedIn = false;
+    emit changed();
+    Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
 }
 
 QCoro::Task<> AuthController::performAutoRestore()
@@ -308,9 +373,20 @@ QCoro::Task<> AuthController::performAutoRestore()
         }
         if (!liveImportExport)
             throw std::runtime_error("the import controller went away");
-        co_await liveImportExport->restoreFromOnlineBackup(false, false, false);
+        const bool restored = co_await liveImportExport->restoreFromOnlineBackup(false, false, false);
         if (!self)
             co_return;
+        if (!restored) {
+            // The restore has shown why (its notice or the account dialog); the screen must not
+            // claim a completion that did not happen.
+            qWarning().noquote() << "Auto-restore failed: the restore did not merge the backup";
+            if (liveProgress)
+                liveProgress->updateProgress(restoreFailedText, liveProgress->restoreProgress());
+            if (!co_await waitOnClock(restoreFailedShowMs, this))
+                co_return;
+            Ports::navigator().offAllNamed(QStringLiteral("/"));
+            co_return;
+        }
         for (const Step &step : after) {
             if (!liveProgress)
                 throw std::runtime_error("the restore progress went away");
@@ -323,21 +399,89 @@ QCoro::Task<> AuthController::performAutoRestore()
         if (!self)
             co_return;
         qWarning().noquote() << "Auto-restore failed: " << e.what();
-        AppSnackBar::error(QStringLiteral("Auto-restore failed"));
+        AppSnackBar::error(restoreFailedText);
+        if (auto *progress = ControllerRegistry::instance().tryFind<AutoRestoreController>())
+            progress->updateProgress(restoreFailedText, progress->restoreProgress());
         Ports::navigator().offAllNamed(QStringLiteral("/"));
     }
 }
 
-QCoro::Task<> AuthController::logout()
+QCoro::Task<bool> AuthController::confirmLogout()
 {
-    try {
-        SecureStorage::clearAll();
-    } catch (const std::exception &e) {
-        AppSnackBar::error(QStringLiteral("Failed to sign out: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    m_isLoggedIn = false;
+    ConfirmRequest request;
+    request.title = QStringLiteral("Logout");
+    request.message = QStringLiteral(
+        "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
+    request.confirmText = QStringLiteral("Logout");
+    request.cancelText = QStringLiteral("Cancel");
+    request.confirmColor = QColor(0xE5, 0x39, 0x35);
+    if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+        co_return false;
+    co_return co_await logout();
+}
+
+QCoro::Task<bool> AuthController::logout()
+{
+    if (m_isLoggingOut)
+        co_return false;
+    m_isLoggingOut = true;
     emit changed();
-    qInfo().noquote() << "✅ Signed out";
-    Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
+    QPointer<AuthController> self(this);
+
+    bool uploaded = false;
+    QString problem;
+    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+    if (service && service->automaticUploadsHeld()) {
+        // The account's online backup never reached this book: uploading the book now would
+        // replace that backup, and emptying the book afterwards would lose both.
+        problem = QStringLiteral("This account's online backup has not been restored into this book, so "
+                                 "the book was not uploaded over it.");
+    } else {
+        QPointer<UnifiedImportExportController> importExport(m_importExportController);
+        if (importExport) {
+            uploaded = co_await importExport->uploadOnlineBackup(true);
+            if (!self)
+                co_return false;
+            if (importExport)
+                problem = importExport->lastUploadProblem();
+        } else {
+            problem = QStringLiteral("The backup is not available.");
+        }
+    }
+
+    if (!uploaded) {
+        ConfirmRequest request;
+        request.title = QStringLiteral("Online backup failed");
+        request.message = QStringLiteral("Your book could not be saved online. %1\n"
+                                         "Stay signed in and try again later, or sign out and keep the book "
+                                         "on this computer?")
+                              .arg(problem);
+        request.confirmText = QStringLiteral("Sign out, keep data");
+        request.cancelText = QStringLiteral("Stay signed in");
+        request.confirmColor = QColor(0xE5, 0x39, 0x35);
+        request.icon = QStringLiteral("warning");
+        request.iconColor = QColor(0xF5, 0x7C, 0x00);
+        // Anything but the explicit choice (cancel, a tap outside) stays signed in.
+        if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
+            m_isLoggingOut = false;
+            emit changed();
+            co_return false;
+        }
+        m_isLoggingOut = false;
+        signOutLocally();
+        co_return true;
+    }
+
+    // The service holds the book now: the local copy may go. The wipe is finished before the
+    // route changes, and it moves no page itself.
+    try {
+        AppDatabase::instance().deleteFullDatabase();
+        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "❌ Delete database error: " << e.what();
+        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + QString::fromUtf8(e.what()));
+    }
+    m_isLoggingOut = false;
+    signOutLocally();
+    co_return true;
 }

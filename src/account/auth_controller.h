@@ -24,6 +24,11 @@ class AuthController : public Controller
 
 public:
     static constexpr int verifyRedirectDelayMs = 2000;
+    // How long the auto-restore screen shows that the restore failed before it goes home.
+    static constexpr int restoreFailedShowMs = 1500;
+    // The account whose book this is: the last one signed in (a preference, kept across sign-outs).
+    static inline const QString lastUserIdKey = QStringLiteral("last_signed_in_user_id");
+    static inline const QString restoreFailedText = QStringLiteral("Auto-restore failed");
 
     // Takes the registered import/export and settings controllers, which must be registered before.
     AuthController();
@@ -49,9 +54,14 @@ public:
     // The registration (the contract's "register", a reserved word in C++).
     QCoro::Task<> registerAccount();
     QCoro::Task<> handleGoogleSignIn();
-    // Signs out: forgets the sign-in and goes to "/beforeLogin". The books stay as they are; they
-    // are emptied only after an online backup that succeeded.
-    QCoro::Task<> logout();
+    // Signs out: uploads the online backup and, only when the service took it, empties the book;
+    // then clears the secure store and shows the sign-in choice. When the upload fails the user is
+    // told why and chooses between staying signed in (the default) and signing out with the book
+    // kept on this computer. Answers whether the user is signed out.
+    QCoro::Task<bool> logout();
+    // The settings screen's sign-out entry: asks "Logout" first and signs out on confirmation.
+    QCoro::Task<bool> confirmLogout();
+    bool isLoggingOut() const { return m_isLoggingOut; }
 
     // The client; tests shorten its time limit.
     AuthRepository &authRepository() { return m_authRepository; }
@@ -72,6 +82,11 @@ private:
     void setLoading(bool loading);
     // Stores the answer of a sign-in: token, then the account.
     static void storeSignIn(const AuthResponseModel &response);
+    // After a sign-in of another account than the book's last one over a book that holds data:
+    // asks whether this account may take the book over. False: the sign-in is undone.
+    bool acceptBookOfAnotherAccount(bool hasBackup);
+    // Clears the secure store and shows the sign-in choice; the book stays as it is.
+    void signOutLocally();
 
     AuthRepository m_authRepository;
     TextHolder m_name;
@@ -82,6 +97,7 @@ private:
     bool m_isPasswordVisible = false;
     bool m_isPhoneMode = true;
     bool m_isLoggedIn = false;
+    bool m_isLoggingOut = false;
     std::optional<QString> m_appSignature;
     UnifiedImportExportController *m_importExportController;
     SettingsController *m_settingsController;

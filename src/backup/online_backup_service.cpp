@@ -64,10 +64,15 @@ bool OnlineBackupService::statusAllowsAutomaticUpload() const
 {
     // Until the status for this sign-in is known the server may hold a backup that an upload
     // would replace.
-    if (isBackupStatusKnown())
-        return true;
-    qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
-    return false;
+    if (!isBackupStatusKnown()) {
+        qInfo().noquote() << "Automatic upload skipped: the online backup status is not known yet";
+        return false;
+    }
+    if (m_uploadsHeld) {
+        qInfo().noquote() << "Automatic upload skipped: the online backup is not merged into this book yet";
+        return false;
+    }
+    return true;
 }
 
 void OnlineBackupService::loadAutoBackupStatus()
@@ -127,7 +132,7 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     setHasBackup(has);
 }
 
-QCoro::Task<bool> OnlineBackupService::uploadBackup(const QJsonObject &document)
+QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
 {
     setIsUploading(true);
     const auto token = storedToken();
@@ -139,7 +144,7 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(const QJsonObject &document)
     request.method = "POST";
     request.path = QStringLiteral("/backup/upload");
     request.token = *token;
-    request.body = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    request.body = std::move(document);
     request.deadlineMs = m_transferTimeoutMs;
     request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
@@ -170,11 +175,12 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(const QJsonObject &document)
     co_return true;
 }
 
-QCoro::Task<std::optional<QJsonObject>> OnlineBackupService::downloadBackup()
+QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::downloadBackup()
 {
+    using Result = std::shared_ptr<const rapidjson::Document>;
     const auto token = storedToken();
     if (!token)
-        co_return std::nullopt;
+        co_return Result();
     WebRequest request;
     request.path = QStringLiteral("/backup/download");
     request.token = *token;
@@ -187,15 +193,16 @@ QCoro::Task<std::optional<QJsonObject>> OnlineBackupService::downloadBackup()
     QPointer<OnlineBackupService> self(this);
     const WebAnswer reply = co_await WebCall::send(request);
     if (!self)
-        co_return std::nullopt;
+        co_return Result();
     m_isDownloading = false;
     if (!reply.answered(200))
-        co_return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        co_return std::nullopt;
-    co_return document.object();
+        co_return Result();
+    auto document = std::make_shared<rapidjson::Document>();
+    // Numbers are read as the document holds them: ids beyond 2^53 stay exact.
+    document->Parse<rapidjson::kParseFullPrecisionFlag>(reply.body.constData(), size_t(reply.body.size()));
+    if (document->HasParseError() || !document->IsObject())
+        co_return Result();
+    co_return Result(std::move(document));
 }
 
 bool OnlineBackupService::isOnline()

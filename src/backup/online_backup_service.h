@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <rapidjson/document.h>
 
 class AppDatabase;
 
@@ -43,17 +45,24 @@ public:
     bool isBackupStatusKnown() const;
     // Whether an automatic upload may replace the online backup now; says on the console why not.
     bool statusAllowsAutomaticUpload() const;
+    // While the online backup of the signed-in account has not been merged into this book (its
+    // restore after the sign-in is still to come, or failed), an automatic upload would replace that
+    // backup with a book that lacks it: automatic uploads wait. A successful restore or an upload the
+    // user asked for ends the hold; sign-out too.
+    void holdAutomaticUploads(bool hold) { m_uploadsHeld = hold; }
+    bool automaticUploadsHeld() const { return m_uploadsHeld; }
 
     void loadAutoBackupStatus();
     void reloadAutoBackupStatus() { loadAutoBackupStatus(); }
     // Refreshes hasBackup, lastBackupTime and backupFileSize from the status call; never fails.
     virtual QCoro::Task<> checkBackupStatus();
-    // Sends `document` as the account's online backup (compact JSON); true when the service took
-    // it. Needs a token and a connection; never fails.
-    virtual QCoro::Task<bool> uploadBackup(const QJsonObject &document);
-    // The account's online backup, or none (no token, no backup, a refusal, a time-out, an answer
-    // that is not one JSON object). Never fails.
-    virtual QCoro::Task<std::optional<QJsonObject>> downloadBackup();
+    // Sends `document`, the compact text of the backup document as the export wrote it (numbers keep
+    // their text), as the account's online backup; true when the service took it. Needs a token and
+    // a connection; never fails.
+    virtual QCoro::Task<bool> uploadBackup(QByteArray document);
+    // The account's online backup, parsed, or null (no token, no backup, a refusal, a time-out, an
+    // answer that is not one JSON object). Never fails.
+    virtual QCoro::Task<std::shared_ptr<const rapidjson::Document>> downloadBackup();
     virtual bool isOnline();
     virtual void autoSyncIfNeeded();
     // Stores the switch; false when it could not be stored (the switch keeps its value).
@@ -97,6 +106,7 @@ private:
     std::optional<QDateTime> m_lastAutoSyncAttempt;
 
     std::optional<QString> m_statusToken;
+    bool m_uploadsHeld = false;
     int m_statusTimeoutMs = statusTimeoutMs;
     int m_transferTimeoutMs = transferTimeoutMs;
 };

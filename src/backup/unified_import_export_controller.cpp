@@ -11,6 +11,7 @@
 #include "db/query_errors.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/person_detail_controller.h"
+#include "shell/app_colors.h"
 #include "shell/settings_controller.h"
 #include "trade/purchase_sales_controller.h"
 
@@ -63,7 +64,8 @@ QVariantMap countsOf(const rapidjson::Value &counts)
 
 UnifiedImportExportController::UnifiedImportExportController()
     : m_database(AppDatabase::instance()),
-      m_backupService(ControllerRegistry::instance().find<OnlineBackupService>())
+      m_backupService(ControllerRegistry::instance().find<OnlineBackupService>()),
+      m_uploads(new SerialUploads([this](bool showMessage) { return uploadOnce(showMessage); }, this))
 {
 }
 
@@ -157,12 +159,23 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
     }
     try {
         if (uploadToServer) {
-            const std::optional<QByteArray> document = buildUploadDocument();
-            if (!document)
+            std::optional<QByteArray> document = buildUploadDocument();
+            if (!document) {
+                m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
                 co_return false;
+            }
             QPointer<UnifiedImportExportController> self(this);
-            const bool uploaded =
-                co_await m_backupService->uploadBackup(QJsonDocument::fromJson(*document).object());
+            QPointer<OnlineBackupService> service(m_backupService);
+            const bool uploaded = co_await m_backupService->uploadBackup(std::move(*document));
+            if (!self)
+                co_return uploaded;
+            if (uploaded)
+                m_lastUploadProblem.clear();
+            else if (!service || !service->isOnline())
+                m_lastUploadProblem = QStringLiteral("There is no internet connection.");
+            else
+                m_lastUploadProblem =
+                    QStringLiteral("The backup service did not accept the backup or did not answer in time.");
             if (showSuccessDialog) {
                 if (uploaded)
                     AppSnackBar::success(onlineBackupDoneText);
@@ -222,6 +235,7 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
     } catch (const std::exception &e) {
         qWarning().noquote() << "Export error: " << e.what();
         AppSnackBar::error(exportFailedPrefix + errorText(e));
+        m_lastUploadProblem = exportFailedPrefix + errorText(e);
         co_return false;
     }
 }
@@ -370,16 +384,159 @@ void UnifiedImportExportController::reloadAllControllers()
     }
 }
 
-// ---- online backup (built by the online backup work) -----------------------------------------------
+// ---- online backup --------------------------------------------------------------------------------
 
-QCoro::Task<> UnifiedImportExportController::uploadOnlineBackup(bool)
+QCoro::Task<bool> UnifiedImportExportController::uploadOnlineBackup(bool showMessage)
 {
-    AppSnackBar::error(notBuiltText);
-    co_return;
+    return m_uploads->request(showMessage);
 }
 
-QCoro::Task<> UnifiedImportExportController::restoreFromOnlineBackup(bool, bool, bool)
+QCoro::Task<bool> UnifiedImportExportController::uploadOnce(bool showMessage)
 {
-    AppSnackBar::error(notBuiltText);
-    co_return;
+    // A reading failure of the settings row is an export failure like any other read.
+    try {
+        if (!m_database.getInvoiceSettings()) {
+            // Shown also for a silent upload: nothing reaches the service until the row exists.
+            AppSnackBar::error(invoiceSettingsMissingText);
+            m_lastUploadProblem = QStringLiteral("The invoice settings are not complete.");
+            co_return false;
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Export error: " << e.what();
+        AppSnackBar::error(exportFailedPrefix + errorText(e));
+        m_lastUploadProblem = exportFailedPrefix + errorText(e);
+        co_return false;
+    }
+    QPointer<UnifiedImportExportController> self(this);
+    const bool uploaded = co_await exportCompleteDatabase(showMessage, true);
+    // The user asked for this upload and the service now holds what the book holds.
+    if (self && uploaded && showMessage && m_backupService)
+        m_backupService->holdAutomaticUploads(false);
+    co_return uploaded;
+}
+
+QCoro::Task<bool> UnifiedImportExportController::restoreFromOnlineBackup(bool showConfirmDialog,
+                                                                         bool showProgressDialog,
+                                                                         bool showSuccessDialog)
+{
+    if (m_isImporting) {
+        AppSnackBar::error(importRunningText);
+        co_return false;
+    }
+    setImporting(true);
+    setImportProgress(0.0);
+    QPointer<UnifiedImportExportController> self(this);
+    const bool merged = co_await runRestore(showConfirmDialog, showProgressDialog, showSuccessDialog);
+    if (!self)
+        co_return merged;
+    setImporting(false);
+    setImportProgress(0.0);
+    co_return merged;
+}
+
+QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDialog, bool showProgressDialog,
+                                                            bool showSuccessDialog)
+{
+    QPointer<UnifiedImportExportController> self(this);
+    bool progressDialog = false;
+    try {
+        if (showConfirmDialog) {
+            ConfirmRequest request;
+            request.title = restoreTitle;
+            request.message = restoreMessage;
+            request.confirmText = QStringLiteral("Restore");
+            request.cancelText = QStringLiteral("Cancel");
+            request.confirmColor = AppColors::appBrandColor;
+            request.icon = QStringLiteral("restore");
+            request.iconColor = AppColors::appBrandColor;
+            if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+                co_return false;
+        }
+
+        setImportProgress(0.1);
+        const std::shared_ptr<const rapidjson::Document> document =
+            co_await m_backupService->downloadBackup();
+        if (!self)
+            co_return false;
+        if (!document) {
+            AppSnackBar::error(downloadFailedText);
+            co_return false;
+        }
+
+        setImportProgress(0.3);
+        const auto type = document->FindMember("backup_type");
+        if (type == document->MemberEnd() || !type->value.IsString() ||
+            QLatin1String(type->value.GetString()) != QLatin1String(BackupDocument::backupType)) {
+            AppSnackBar::error(invalidBackupText);
+            co_return false;
+        }
+
+        // The account check does not depend on the flags: another account's backup never merges.
+        const auto locked = document->FindMember("account_locked");
+        if (locked != document->MemberEnd() && locked->value.IsTrue()) {
+            const std::optional<QString> userId = getUserId();
+            if (!userId || userId->isEmpty()) {
+                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+                co_return false;
+            }
+            const auto hash = document->FindMember("user_hash");
+            if (hash == document->MemberEnd() || !hash->value.IsString() ||
+                QString::fromUtf8(hash->value.GetString()) != BackupDocument::userHash(*userId)) {
+                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
+                co_return false;
+            }
+        }
+
+        if (showProgressDialog) {
+            openProgressDialog();
+            progressDialog = true;
+        }
+        setImportProgress(0.4);
+        const auto data = document->FindMember("data");
+        if (data == document->MemberEnd())
+            throw FormatException(QStringLiteral("\"data\" is missing"));
+
+        // The merge reports the file import's progress values; the restore shows its own.
+        static constexpr double restoreSteps[] = {0.45, 0.5,  0.6,  0.65, 0.7,  0.75, 0.8,
+                                                  0.85, 0.88, 0.91, 0.92, 0.93, 0.94, 0.95};
+        static_assert(std::size(restoreSteps) == BackupMerge::tableSteps.size());
+        auto progress = [this](double fileImportStep) {
+            for (size_t i = 0; i < BackupMerge::tableSteps.size(); ++i) {
+                if (BackupMerge::tableSteps[i].second == fileImportStep) {
+                    setImportProgress(restoreSteps[i]);
+                    return;
+                }
+            }
+            setImportProgress(fileImportStep);
+        };
+        BackupMerge merge(m_database);
+        co_await merge.run(data->value, progress, false);
+        if (!self)
+            co_return true;
+        if (merge.appSettings()) {
+            setImportProgress(BackupMerge::appSettingsStep);
+            co_await ClockPause{m_stepPauses ? 100 : 0};
+        }
+        reloadAfterMerge(merge);
+        // The book now holds the account's backup: uploads may replace it again.
+        if (m_backupService)
+            m_backupService->holdAutomaticUploads(false);
+        setImportProgress(1.0);
+        co_await ClockPause{m_stepPauses ? 300 : 0};
+        if (!self)
+            co_return true;
+        if (progressDialog)
+            closeProgressDialog();
+        if (showSuccessDialog)
+            showLater(importSummaryKind, {{QStringLiteral("importStats"), merge.stats().toVariantMap()}});
+        co_return true;
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        if (progressDialog)
+            closeProgressDialog();
+        qWarning().noquote() << "Restore error: " << e.what();
+        AppSnackBar::error(restoreFailedPrefix + errorText(e));
+        co_return false;
+    }
 }

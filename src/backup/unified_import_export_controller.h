@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup_merge.h"
+#include "backup/serial_uploads.h"
 #include "core/controller.h"
 
 #include <QCoroTask>
@@ -25,8 +26,14 @@ public:
     static inline const QString importSummaryKind = QStringLiteral("backupImportSummary");
     static inline const QString accountMismatchKind = QStringLiteral("backupAccountMismatch");
 
-    // The online backup and restore are still to come.
-    static inline const QString notBuiltText = QStringLiteral("Backup and restore are not available yet");
+    static inline const QString invoiceSettingsMissingText =
+        QStringLiteral("Please complete invoice settings before taking an online backup");
+    static inline const QString restoreTitle = QStringLiteral("Restore from Online Backup?");
+    static inline const QString restoreMessage =
+        QStringLiteral("This will replace your current local data with the online backup. Are you sure?");
+    static inline const QString downloadFailedText = QStringLiteral("Failed to download backup from server");
+    static inline const QString invalidBackupText = QStringLiteral("Invalid backup file");
+    static inline const QString restoreFailedPrefix = QStringLiteral("Restore failed: ");
 
     static inline const QString userIdKey = QStringLiteral("user_id");
     // Larger files are refused before they are read: no real book comes near it.
@@ -57,16 +64,24 @@ public:
     // Whether the import progress dialog may close now: only its import closes it.
     bool isProgressDialogClosable() const { return m_progressDialogClosable; }
 
-    virtual QCoro::Task<> uploadOnlineBackup(bool showMessage = true);
+    // Uploads the whole book as the account's online backup. Uploads run one at a time; a request
+    // while one runs is served by one more upload after it, which reads the book afresh. Answers
+    // whether the upload that served this request was accepted; lastUploadProblem() says why not.
+    virtual QCoro::Task<bool> uploadOnlineBackup(bool showMessage = true);
+    // Why the last upload was not made or not accepted, in words for the user; empty after success.
+    const QString &lastUploadProblem() const { return m_lastUploadProblem; }
     // Answers whether a backup file was written (or, with `uploadToServer`, the upload accepted).
     // Never fails: every failure is reported with a notice.
     virtual QCoro::Task<bool> exportCompleteDatabase(bool showSuccessDialog = true,
                                                      bool uploadToServer = false);
     // Lets the user pick a backup file, checks it, asks, and merges it into the book. Never fails.
     virtual QCoro::Task<> importCompleteDatabase();
-    virtual QCoro::Task<> restoreFromOnlineBackup(bool showConfirmDialog = true,
-                                                  bool showProgressDialog = true,
-                                                  bool showSuccessDialog = true);
+    // Merges the account's online backup into the book (one transaction). Answers whether it was
+    // merged; a declined confirmation, a failed download, a document of another kind or account and
+    // a failed merge answer false after their notice or dialog.
+    virtual QCoro::Task<bool> restoreFromOnlineBackup(bool showConfirmDialog = true,
+                                                      bool showProgressDialog = true,
+                                                      bool showSuccessDialog = true);
 
     // The compact document of the book for the online backup; nullopt (after its notice) when nobody
     // is signed in or the book is empty. Throws when a read fails.
@@ -99,6 +114,9 @@ protected:
 
 private:
     QCoro::Task<> runImport();
+    // One upload: the invoice settings, the document, the service; the notices of its outcome.
+    QCoro::Task<bool> uploadOnce(bool showMessage);
+    QCoro::Task<bool> runRestore(bool showConfirmDialog, bool showProgressDialog, bool showSuccessDialog);
     void reloadAllControllers();
 
     AppDatabase &m_database;
@@ -116,4 +134,7 @@ private:
     };
     ProgressDialog m_progressDialog = ProgressDialog::None;
     bool m_progressDialogClosable = true;
+
+    SerialUploads *m_uploads;
+    QString m_lastUploadProblem;
 };

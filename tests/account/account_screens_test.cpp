@@ -12,6 +12,8 @@
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
 #include "backup/auto_restore_controller.h"
+#include "backup/unified_import_export_controller.h"
+#include "db/app_database.h"
 #include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/splash_screen.h"
@@ -79,7 +81,43 @@ protected:
                            .toJson(QJsonDocument::Compact);
         const auto reply = service.handle(request);
         ASSERT_EQ(reply.status, 200);
-        token = QJsonDocument::fromJson(reply.body).object().value("access_token").toString();
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        token = answer.value("access_token").toString();
+        const QJsonValue id = answer.value("user").toObject().value("id");
+        userId = id.isString() ? id.toString() : QString::number(id.toInteger());
+    }
+
+    // Puts a backup of a book with one category, `category`, on the service for the account made
+    // last, as an upload from another computer would have; the local book stays empty.
+    void serviceHoldsBookWith(const QString &category)
+    {
+        db().addCategory({.name = category, .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
+        secureStore.write(SecureStorage::userIdKey, userId);
+        const QByteArray document = *registry().find<UnifiedImportExportController>()->buildUploadDocument();
+        db().deleteFullDatabase();
+        secureStore.clear();
+        AccountService::Request upload{
+            "POST",  QStringLiteral("/backup/upload"), {}, "Bearer " + token.toUtf8(), "application/json",
+            document};
+        ASSERT_EQ(server.accounts().handle(upload).status, 200);
+    }
+
+    QStringList categoryNames()
+    {
+        QStringList names;
+        for (const auto &category : db().getAllCategories())
+            names << category.name;
+        return names;
+    }
+
+    // Runs the event loop and the fake clock until the route is `route` (or the bound is reached).
+    bool runUntilRoute(const QString &route)
+    {
+        for (int i = 0; i < 400 && navigator.currentRoute() != route; ++i) {
+            clock.advance(50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return navigator.currentRoute() == route;
     }
 
     bool idle()
@@ -90,6 +128,7 @@ protected:
     LocalAccountService server{LocalAccountService::Serve::Accounts};
     AuthController *auth = nullptr;
     QString token;
+    QString userId;
 };
 
 TEST_F(AccountScreensTest, ANewUserRegistersByEmailVerifiesTheCodeFromTheOutboxAndLandsHome)
@@ -182,16 +221,11 @@ TEST_F(AccountScreensTest, ASignInStoresTheAccountAndGoesHomeWhenTheServiceHolds
     EXPECT_EQ(auth->emailController()->text(), "  rina@example.com");
 }
 
-TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndEndsHome)
+TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndEndsHomeWithTheBook)
 {
     existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
-    AccountService::Request upload{"POST",
-                                   QStringLiteral("/backup/upload"),
-                                   {},
-                                   "Bearer " + token.toUtf8(),
-                                   "application/json",
-                                   R"({"backup_type":"complete_database"})"};
-    ASSERT_EQ(server.accounts().handle(upload).status, 200);
+    serviceHoldsBookWith(QStringLiteral("ভাড়া"));
+    ASSERT_TRUE(categoryNames().isEmpty());
 
     QStringList steps;
     auth->setPhoneMode(false);
@@ -204,10 +238,7 @@ TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndE
     QObject::connect(progress, &AutoRestoreController::changed, progress, [&] {
         steps << QStringLiteral("%1 %2").arg(progress->restoreStatus()).arg(progress->restoreProgress());
     });
-    for (int i = 0; i < 100 && navigator.currentRoute() != "/"; ++i) {
-        clock.advance(50);
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(runUntilRoute(QStringLiteral("/")));
     ASSERT_TRUE(idle());
     EXPECT_EQ(steps,
               (QStringList{"Connecting to server... 0.1", "Downloading backup... 0.15",
@@ -215,6 +246,150 @@ TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndE
                            "Finalizing... 0.92", "Updating settings... 0.96", "Completed! 1"}));
     EXPECT_EQ(navigator.log.mid(navigator.log.size() - 2),
               (QStringList{"offAllNamed /auto-restore", "offAllNamed /"}));
+    EXPECT_EQ(categoryNames(), QStringList{"ভাড়া"});
+    EXPECT_FALSE(registry().find<OnlineBackupService>()->automaticUploadsHeld());
+}
+
+TEST_F(AccountScreensTest, AFailedRestoreAfterSignInSaysSoInsteadOfCompletedAndGoesHome)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
+    AccountService::Request upload{"POST",
+                                   QStringLiteral("/backup/upload"),
+                                   {},
+                                   "Bearer " + token.toUtf8(),
+                                   "application/json",
+                                   R"({"backup_type":"something else"})"};
+    ASSERT_EQ(server.accounts().handle(upload).status, 200);
+    auth->setPhoneMode(false);
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
+    auth->login();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
+    auto *progress = registry().find<AutoRestoreController>();
+    QStringList statuses;
+    QObject::connect(progress, &AutoRestoreController::changed, progress,
+                     [&] { statuses << progress->restoreStatus(); });
+    ASSERT_TRUE(runUntilRoute(QStringLiteral("/")));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(statuses.last(), AuthController::restoreFailedText);
+    EXPECT_FALSE(statuses.contains("Completed!"));
+    EXPECT_EQ(notices.lastError(), UnifiedImportExportController::invalidBackupText);
+    // The backup never reached this book: no automatic upload may replace it.
+    EXPECT_TRUE(registry().find<OnlineBackupService>()->automaticUploadsHeld());
+    EXPECT_FALSE(registry().find<OnlineBackupService>()->statusAllowsAutomaticUpload());
+}
+
+TEST_F(AccountScreensTest, AnotherAccountOverABookWithDataIsAskedBeforeItsBackupMerges)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
+    serviceHoldsBookWith(QStringLiteral("ভাড়া"));
+    // This computer's book is another account's.
+    preferences.setString(AuthController::lastUserIdKey, QStringLiteral("someone-else"));
+    db().addCategory(
+        {.name = QStringLiteral("Theirs"), .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
+    auth->setPhoneMode(false);
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
+
+    dialogs.confirmAnswers.enqueue(false);
+    auth->login();
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].confirmText, "Merge");
+    EXPECT_EQ(dialogs.confirms[0].cancelText, "Cancel sign-in");
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
+    EXPECT_FALSE(auth->isLoggedIn());
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+    EXPECT_EQ(categoryNames(), QStringList{"Theirs"});
+    EXPECT_EQ(server.count("/backup/download"), 0);
+
+    dialogs.confirmAnswers.enqueue(true);
+    auth->login();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
+    ASSERT_TRUE(runUntilRoute(QStringLiteral("/")));
+    ASSERT_TRUE(idle());
+    QStringList names = categoryNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Theirs", "ভাড়া"}));
+    EXPECT_EQ(preferences.getString(AuthController::lastUserIdKey), userId);
+}
+
+class SignOutTest : public AccountScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountScreensTest::SetUp();
+        existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
+        secureStore.write(SecureStorage::tokenKey, token);
+        secureStore.write(SecureStorage::userIdKey, userId);
+        db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
+        db().addCategory(
+            {.name = QStringLiteral("খাবার"), .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
+        QCoro::waitFor(registry().find<OnlineBackupService>()->checkBackupStatus());
+    }
+
+    bool signOut()
+    {
+        auto task = auth->logout();
+        EXPECT_TRUE(waitUntil([&] { return task.isReady(); }));
+        return QCoro::waitFor(std::move(task));
+    }
+};
+
+TEST_F(SignOutTest, WithTheServiceUpTheBookIsUploadedThenEmptiedThenTheChoiceShows)
+{
+    ASSERT_TRUE(signOut());
+    EXPECT_EQ(server.count("/backup/upload"), 1);
+    EXPECT_TRUE(server.requests().last().body.contains("খাবার"));
+    EXPECT_TRUE(categoryNames().isEmpty());
+    EXPECT_TRUE(db().getInvoiceSettings() == std::nullopt);
+    EXPECT_EQ(notices.successes(), (QStringList{UnifiedImportExportController::onlineBackupDoneText,
+                                                "Database deleted successfully"}));
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
+    EXPECT_FALSE(auth->isLoggedIn());
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+    EXPECT_TRUE(dialogs.confirms.isEmpty());
+}
+
+TEST_F(SignOutTest, WithTheServiceDownTheUserChoosesAndEveryRowStays)
+{
+    server.answer("POST", "/backup/upload", 503, QJsonObject{});
+    // Dismissed: stays signed in.
+    EXPECT_FALSE(signOut());
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].cancelText, "Stay signed in");
+    EXPECT_TRUE(dialogs.confirms[0].message.contains("did not accept"));
+    EXPECT_TRUE(SecureStorage::isLoggedIn());
+    EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
+    EXPECT_TRUE(navigator.log.isEmpty() || navigator.log.last() != "offAllNamed /beforeLogin");
+
+    // Sign out, keeping the book.
+    dialogs.confirmAnswers.enqueue(true);
+    EXPECT_TRUE(signOut());
+    EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
+    EXPECT_TRUE(db().getInvoiceSettings().has_value());
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
+}
+
+TEST_F(SignOutTest, TheSettingsEntryAsksFirstAndABookWithoutItsBackupIsNotUploadedOverIt)
+{
+    EXPECT_FALSE(QCoro::waitFor(auth->confirmLogout()));
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms[0].title, "Logout");
+    EXPECT_EQ(dialogs.confirms[0].message,
+              "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
+    EXPECT_EQ(server.count("/backup/upload"), 0);
+
+    registry().find<OnlineBackupService>()->holdAutomaticUploads(true);
+    dialogs.confirmAnswers.enqueue(true);
+    auto task = auth->confirmLogout();
+    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    EXPECT_EQ(server.count("/backup/upload"), 0);
+    EXPECT_TRUE(dialogs.confirms.last().message.contains("not been restored"));
+    EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
 }
 
 TEST_F(AccountScreensTest, AnUnverifiedSignInOpensTheCodeScreenTwoSecondsAfterTheMessage)

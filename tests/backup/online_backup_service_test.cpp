@@ -306,13 +306,4 @@ TEST_F(OnlineBackupSwitchTest, OnlineFollowsTheConnectivityMonitor)
     EXPECT_FALSE(service.isOnline());
 }
 
-TEST_F(OnlineBackupSwitchTest, TheStandInOnlineBackupAndRestoreSayTheyAreNotBuilt)
-{
-    registry().put<OnlineBackupService>(true);
-    auto *controller = registry().put<UnifiedImportExportController>();
-    QCoro::waitFor(controller->uploadOnlineBackup());
-    QCoro::waitFor(controller->restoreFromOnlineBackup());
-    EXPECT_EQ(notices.errors(), QStringList(2, UnifiedImportExportController::notBuiltText));
-}
-
 } // namespace

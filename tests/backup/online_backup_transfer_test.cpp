@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace {
 
@@ -38,8 +40,21 @@ protected:
                           QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
     }
 
-    bool upload(const QJsonObject &document) { return QCoro::waitFor(service.uploadBackup(document)); }
-    std::optional<QJsonObject> download() { return QCoro::waitFor(service.downloadBackup()); }
+    bool upload(const QJsonObject &document)
+    {
+        return QCoro::waitFor(service.uploadBackup(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    }
+    // The downloaded document as Qt reads it, or none.
+    std::optional<QJsonObject> download()
+    {
+        const auto document = QCoro::waitFor(service.downloadBackup());
+        if (!document)
+            return std::nullopt;
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        document->Accept(writer);
+        return QJsonDocument::fromJson(QByteArray(text.GetString(), qsizetype(text.GetSize()))).object();
+    }
 
     LocalAccountService server{LocalAccountService::Serve::Accounts};
     OnlineBackupService service;

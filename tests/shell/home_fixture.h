@@ -12,10 +12,10 @@
 class FakeImportExport : public UnifiedImportExportController
 {
 public:
-    QCoro::Task<> uploadOnlineBackup(bool showMessage) override
+    QCoro::Task<bool> uploadOnlineBackup(bool showMessage) override
     {
         uploads.append(showMessage);
-        co_return;
+        co_return uploadAccepted;
     }
     QCoro::Task<bool> exportCompleteDatabase(bool showSuccessDialog, bool uploadToServer) override
     {
@@ -24,6 +24,7 @@ public:
     }
 
     QList<bool> uploads;
+    bool uploadAccepted = true;
     QList<QPair<bool, bool>> exports;
     bool exportWrites = true;
 };

@@ -1,0 +1,265 @@
+// The online backup and restore of the whole book through the import/export controller, against the
+// project's account service.
+
+#include "backup/backup_fixture.h"
+#include "support/local_account_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using Controller = UnifiedImportExportController;
+
+class OnlineBackupFlowTest : public BackupTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        auto &accounts = server.accounts();
+        AccountService::Request request{"POST",
+                                        QStringLiteral("/auth/register/email"),
+                                        {},
+                                        {},
+                                        "application/json",
+                                        R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
+        ASSERT_EQ(accounts.handle(request).status, 201);
+        request.path = QStringLiteral("/auth/verify-otp");
+        request.body =
+            QJsonDocument(QJsonObject{{"email", "rina@example.com"},
+                                      {"otp", accounts.lastCodeFor(QStringLiteral("rina@example.com"))}})
+                .toJson(QJsonDocument::Compact);
+        const auto reply = accounts.handle(request);
+        ASSERT_EQ(reply.status, 200);
+        secureStore.write(OnlineBackupService::tokenKey,
+                          QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+        service = registry().find<OnlineBackupService>();
+    }
+
+    // Runs `task` to its end: the service answers on the event loop, the pauses on the fake clock.
+    template <class T> T finish(QCoro::Task<T> task)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (!task.isReady() && real.elapsed() < 15'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            clock.advance(50);
+        }
+        EXPECT_TRUE(task.isReady());
+        clock.advance(1);
+        return QCoro::waitFor(std::move(task));
+    }
+
+    QList<QByteArray> uploadedBodies() const
+    {
+        QList<QByteArray> bodies;
+        for (const auto &request : server.requests())
+            if (request.path == QStringLiteral("/backup/upload"))
+                bodies << request.body;
+        return bodies;
+    }
+
+    // Puts `text` on the service as this account's backup, as an earlier upload would have.
+    void serviceHolds(const QByteArray &text)
+    {
+        AccountService::Request upload{"POST",
+                                       QStringLiteral("/backup/upload"),
+                                       {},
+                                       "Bearer " + secureStore.read(OnlineBackupService::tokenKey)->toUtf8(),
+                                       "application/json",
+                                       text};
+        ASSERT_EQ(server.accounts().handle(upload).status, 200);
+    }
+
+    LocalAccountService server{LocalAccountService::Serve::Accounts};
+    OnlineBackupService *service = nullptr;
+};
+
+TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughTheRestoreSteps)
+{
+    writeBook();
+    const QStringList before = bookRows();
+    // The upload reads the book before it first waits, at this same time of the clock.
+    const QByteArray expected = *controller->buildUploadDocument();
+    ASSERT_TRUE(finish(controller->uploadOnlineBackup()));
+    EXPECT_EQ(notices.successes(), QStringList{Controller::onlineBackupDoneText});
+    ASSERT_EQ(uploadedBodies().size(), 1);
+    // The compact text of the export, byte for byte: numbers keep the text the export gave them.
+    EXPECT_EQ(uploadedBodies().first(), expected);
+    EXPECT_TRUE(expected.contains("\"balance\":500.25"));
+    EXPECT_TRUE(service->hasBackup());
+
+    db().deleteFullDatabase();
+    ASSERT_TRUE(bookRows().isEmpty());
+    QList<double> steps;
+    QObject::connect(controller, &Controller::importProgressChanged, controller,
+                     [&](double progress) { steps << progress; });
+    ASSERT_TRUE(finish(controller->restoreFromOnlineBackup(false, false, true)));
+    EXPECT_EQ(bookRows(), before);
+    EXPECT_EQ(steps, (QList<double>{0.1,  0.3,  0.4,  0.45, 0.5,  0.6,  0.65, 0.7,  0.75, 0.8, 0.85,
+                                    0.88, 0.91, 0.92, 0.93, 0.94, 0.95, 0.96, 0.99, 1.0,  0.0}));
+    EXPECT_FALSE(controller->isImporting());
+    // No confirmation and no progress dialog were asked for; the summary was, and no notice.
+    EXPECT_TRUE(dialogs.confirms.isEmpty());
+    EXPECT_EQ(shownKinds(), QStringList{Controller::importSummaryKind});
+    EXPECT_EQ(notices.successes().size(), 1);
+}
+
+TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnection)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool showMessage;
+        QString notice;
+    };
+    const QList<Case> cases = {
+        {"no invoice settings, silent", [] {}, false, Controller::invoiceSettingsMissingText},
+        {"nobody signed in",
+         [&] {
+             db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
+             secureStore.remove(Controller::userIdKey);
+         },
+         false, Controller::signInToExportText},
+        {"no token",
+         [&] {
+             secureStore.write(Controller::userIdKey, userId);
+             secureStore.write(OnlineBackupService::tokenKey, QString());
+         },
+         true, Controller::onlineBackupFailedText},
+        {"offline, silent",
+         [&] {
+             secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token"));
+             connectivity.kinds = {QStringLiteral("none")};
+         },
+         false, QString()},
+    };
+    for (const Case &c : cases) {
+        notices.notices.clear();
+        c.arrange();
+        EXPECT_FALSE(finish(controller->uploadOnlineBackup(c.showMessage))) << c.name;
+        EXPECT_EQ(notices.lastError(), c.notice) << c.name;
+        EXPECT_FALSE(controller->lastUploadProblem().isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(OnlineBackupFlowTest, UploadsRequestedWhileOneRunsCollapseIntoOneThatReadsTheNewestBook)
+{
+    db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
+    db().addCategory({.name = QStringLiteral("First"), .order = 0, .createdAt = at(1'700'000'000)});
+    QCoro::Task<bool> first = controller->uploadOnlineBackup(false);
+    ASSERT_FALSE(first.isReady());
+    QCoro::Task<bool> second = controller->uploadOnlineBackup(false);
+    db().addCategory({.name = QStringLiteral("Newest"), .order = 1, .createdAt = at(1'700'000'000)});
+    QCoro::Task<bool> third = controller->uploadOnlineBackup(true);
+    EXPECT_TRUE(finish(std::move(first)));
+    EXPECT_TRUE(finish(std::move(second)));
+    EXPECT_TRUE(finish(std::move(third)));
+
+    const QList<QByteArray> bodies = uploadedBodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_FALSE(bodies[0].contains("Newest"));
+    EXPECT_TRUE(bodies[1].contains("Newest"));
+    // The joined round showed its notice because one of its requests asked for it.
+    EXPECT_EQ(notices.successes(), QStringList{Controller::onlineBackupDoneText});
+    EXPECT_FALSE(service->isUploading());
+}
+
+TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothing)
+{
+    writeBook();
+    const QStringList before = bookRows();
+    const QByteArray good = *controller->buildUploadDocument();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString notice;
+        QString dialog;
+    };
+    const QList<Case> cases = {
+        {"no backup on the service", [] {}, Controller::downloadFailedText, {}},
+        {"not JSON",
+         [&] {
+             server.answer("GET", "/backup/download", {200, "not json", {}});
+         },
+         Controller::downloadFailedText,
+         {}},
+        {"another kind",
+         [&] {
+             server.answer("GET", "/backup/download", {200, R"({"backup_type":"partial"})", {}});
+         },
+         Controller::invalidBackupText,
+         {}},
+        {"another account",
+         [&] {
+             server.answer(
+                 "GET", "/backup/download",
+                 {200, edited(good, [](rapidjson::Document &d) { d["user_hash"].SetString("x"); }), {}});
+         },
+         {},
+         Controller::accountMismatchKind},
+        {"data that is no object",
+         [&] {
+             server.answer("GET", "/backup/download",
+                           {200, edited(good, [](rapidjson::Document &d) { d["data"].SetInt(1); }), {}});
+         },
+         Controller::restoreFailedPrefix + "FormatException: \"data\" must be an object",
+         {}},
+        {"a table that is no list, after others merged",
+         [&] {
+             server.answer(
+                 "GET", "/backup/download",
+                 {200, edited(good, [](rapidjson::Document &d) { d["data"]["sales"].SetInt(1); }), {}});
+         },
+         Controller::restoreFailedPrefix + "FormatException: \"sales\" must be an array",
+         {}},
+    };
+    for (const Case &c : cases) {
+        notices.notices.clear();
+        dialogs.shown.clear();
+        c.arrange();
+        EXPECT_FALSE(finish(controller->restoreFromOnlineBackup(false, true, true))) << c.name;
+        EXPECT_EQ(notices.lastError(), c.notice) << c.name;
+        EXPECT_EQ(shownKinds().contains(Controller::accountMismatchKind), !c.dialog.isEmpty()) << c.name;
+        EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind)) << c.name;
+        EXPECT_FALSE(controller->isImporting()) << c.name;
+        EXPECT_EQ(controller->importProgress(), 0.0) << c.name;
+        EXPECT_EQ(bookRows(), before) << c.name;
+    }
+}
+
+TEST_F(OnlineBackupFlowTest, ADeclinedConfirmationDownloadsNothing)
+{
+    for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>()}) {
+        dialogs.confirmAnswers.enqueue(answer);
+        EXPECT_FALSE(finish(controller->restoreFromOnlineBackup()));
+    }
+    ASSERT_EQ(dialogs.confirms.size(), 2);
+    EXPECT_EQ(dialogs.confirms[0].title, Controller::restoreTitle);
+    EXPECT_EQ(dialogs.confirms[0].message, Controller::restoreMessage);
+    EXPECT_EQ(dialogs.confirms[0].confirmText, "Restore");
+    EXPECT_EQ(server.count("/backup/download"), 0);
+    EXPECT_FALSE(controller->isImporting());
+    EXPECT_EQ(controller->importProgress(), 0.0);
+}
+
+TEST_F(OnlineBackupFlowTest, AutomaticUploadsWaitWhileTheAccountsBackupIsNotMergedIn)
+{
+    writeBook();
+    serviceHolds(*controller->buildUploadDocument());
+    finish(service->checkBackupStatus());
+    ASSERT_TRUE(service->statusAllowsAutomaticUpload());
+    service->holdAutomaticUploads(true);
+    EXPECT_FALSE(service->statusAllowsAutomaticUpload());
+    ASSERT_TRUE(finish(controller->restoreFromOnlineBackup(false, false, false)));
+    EXPECT_TRUE(service->statusAllowsAutomaticUpload());
+}
+
+} // namespace
