@@ -110,14 +110,14 @@ protected:
         return names;
     }
 
-    // Runs the event loop and the fake clock until the route is `route` (or the bound is reached).
+    // Runs the event loop and the fake clock until the route is `route`, bounded in real time so
+    // that a busy machine (the service answers from the same process) gets its turn.
     bool runUntilRoute(const QString &route)
     {
-        for (int i = 0; i < 400 && navigator.currentRoute() != route; ++i) {
+        return waitUntil([&] {
             clock.advance(50);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return navigator.currentRoute() == route;
+            return navigator.currentRoute() == route;
+        });
     }
 
     bool idle()
