@@ -38,7 +38,7 @@ public:
     void back() override;
     // The user's back action: closes an open dialog, else asks a page that is a
     // BackRequestHandler, else goes back.
-    void requestBack();
+    void requestBack() override;
 
     QString currentRoute() const override;
     QVariantMap arguments() const override;

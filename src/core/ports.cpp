@@ -27,6 +27,7 @@ public:
     void offAllNamed(const QString &, const QVariantMap &) override {}
     void push(const QString &, PageBuilder, const QVariantMap &) override {}
     void back() override {}
+    void requestBack() override {}
     QString currentRoute() const override { return {}; }
     QVariantMap arguments() const override { return {}; }
     bool hasPage() const override { return false; }

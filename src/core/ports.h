@@ -84,6 +84,9 @@ public:
     virtual void push(const QString &name, PageBuilder builder, const QVariantMap &arguments = {}) = 0;
     // Close the top page (or the open dialog); does nothing on the last page.
     virtual void back() = 0;
+    // The user's back action (Escape, Alt+Left, the back key): an open dialog closes first, then a
+    // top page that is a BackRequestHandler decides, else the top page closes as back() does.
+    virtual void requestBack() = 0;
 
     // Name of the top page ("" when none), and the argument map it was opened with.
     virtual QString currentRoute() const = 0;

@@ -4,6 +4,7 @@
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
 #include "ledger/ledger_writer.h"
+#include "shell/app_colors.h"
 
 #include <QColor>
 #include <exception>
@@ -87,8 +88,8 @@ void LedgerController::deletePerson(qint64 personId)
     const auto answer = DialogHelper::showConfirmDialog(
         QStringLiteral("Confirm"),
         QStringLiteral("Are you sure you want to delete this person?\n(You can restore from Trash later)"),
-        QStringLiteral("Yes"), QStringLiteral("No"), QColor(Qt::red), QStringLiteral("delete"),
-        QColor(Qt::red));
+        QStringLiteral("Yes"), QStringLiteral("No"), AppColors::appRed, QStringLiteral("delete"),
+        AppColors::appRed);
     if (answer != true)
         return;
     try {

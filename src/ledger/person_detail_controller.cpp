@@ -4,6 +4,7 @@
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
 #include "ledger/ledger_writer.h"
+#include "shell/app_colors.h"
 
 #include <QColor>
 #include <exception>
@@ -93,8 +94,8 @@ void PersonDetailController::deleteTransaction(qint64 transactionId)
         QStringLiteral("Confirm"),
         QStringLiteral(
             "Are you sure you want to delete this transaction?\n(You can restore it from Trash later)"),
-        QStringLiteral("Yes"), QStringLiteral("No"), QColor(Qt::red), QStringLiteral("delete"),
-        QColor(Qt::red));
+        QStringLiteral("Yes"), QStringLiteral("No"), AppColors::appRed, QStringLiteral("delete"),
+        AppColors::appRed);
     if (answer != true)
         return;
     try {

@@ -6,6 +6,8 @@
 struct AppColors
 {
     static inline const QColor appBrandColor = QColor::fromRgba(0xFF019764);
+    // The one red of every book: expense, "Loan", "Delete" (menus and confirmations), refused input.
+    static inline const QColor appRed = QColor::fromRgba(0xFFE53935);
     static inline const QColor appBrandColorBlack = QColor::fromRgba(0xFF2D2D2D);
     // Background of the splash screen.
     static inline const QColor appBrandColorBackground = QColor::fromRgba(0xFF195146);

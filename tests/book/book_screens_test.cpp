@@ -9,6 +9,7 @@
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
 #include "book_fixture.h"
+#include "shell/app_colors.h"
 #include "shell/calculator_controller.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/title_bar.h"
@@ -159,6 +160,7 @@ TEST_F(BookScreensTest, EditAndDeleteThroughTheCardMenu)
     EXPECT_EQ(dialogs.confirms.last().message, QStringLiteral("Do you want to delete this transaction?"));
     EXPECT_EQ(dialogs.confirms.last().confirmText, QStringLiteral("Yes"));
     EXPECT_EQ(dialogs.confirms.last().cancelText, QStringLiteral("No"));
+    EXPECT_EQ(dialogs.confirms.last().confirmColor, AppColors::appRed);
     EXPECT_EQ(db.getTransactionById(id)->status, QStringLiteral("active"));
 
     dialogs.confirmAnswers.enqueue(true);

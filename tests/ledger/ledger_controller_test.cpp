@@ -1,5 +1,6 @@
 #include "ledger/ledger_controller.h"
 #include "ledger_fixture.h"
+#include "shell/app_colors.h"
 
 #include <QSignalSpy>
 
@@ -243,6 +244,9 @@ TEST_F(LedgerControllerTest, DeletePersonAsksFirstAndCancelChangesNothing)
         QStringLiteral("Are you sure you want to delete this person?\n(You can restore from Trash later)"));
     EXPECT_EQ(dialogs.confirms.first().confirmText, QStringLiteral("Yes"));
     EXPECT_EQ(dialogs.confirms.first().cancelText, QStringLiteral("No"));
+    // The same red as the book's confirmations and menus.
+    EXPECT_EQ(dialogs.confirms.first().confirmColor, AppColors::appRed);
+    EXPECT_EQ(dialogs.confirms.first().iconColor, AppColors::appRed);
     EXPECT_EQ(db().getPersonById(id)->status, QStringLiteral("active"));
     EXPECT_TRUE(notices.notices.isEmpty());
 }

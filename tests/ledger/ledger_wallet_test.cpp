@@ -3,6 +3,7 @@
 #include "ledger/ledger_writer.h"
 #include "ledger/person_detail_controller.h"
 #include "ledger_fixture.h"
+#include "shell/app_colors.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -238,6 +239,7 @@ TEST_F(LedgerWalletTest, DetailDeleteReversesTheWalletReloadsAndReports)
         dialogs.confirms.last().message,
         QStringLiteral(
             "Are you sure you want to delete this transaction?\n(You can restore it from Trash later)"));
+    EXPECT_EQ(dialogs.confirms.last().confirmColor, AppColors::appRed);
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
     EXPECT_EQ(detail->allTransactions().size(), 1);
     EXPECT_DOUBLE_EQ(detail->currentBalance(), -100);

@@ -47,6 +47,7 @@ protected:
         host->resize(900, 640);
         screen = new HomeScreen(host);
         screen->resize(900, 640);
+        navigator.shownPage = screen;
         host->show();
         QApplication::setActiveWindow(host);
         processEvents();

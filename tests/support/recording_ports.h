@@ -130,6 +130,15 @@ public:
             emit routeChanged(routes.last().name);
         }
     }
+    // Asks `shownPage` when a test set it and it handles back requests, else goes back.
+    void requestBack() override
+    {
+        log << QStringLiteral("requestBack");
+        if (auto *handler = dynamic_cast<BackRequestHandler *>(shownPage.data());
+            handler && handler->handleBackRequest())
+            return;
+        back();
+    }
     QString currentRoute() const override { return routes.isEmpty() ? QString() : routes.last().name; }
     QVariantMap arguments() const override
     {
@@ -146,6 +155,7 @@ public:
 
     QList<RecordedRoute> routes;
     QStringList log;
+    QPointer<QObject> shownPage;
     bool pageShown = true;
     bool buildPushedPages = false;
     QList<QPointer<QObject>> pushedPages;

@@ -30,7 +30,6 @@
 
 namespace {
 
-const QColor kRed600(0xE5, 0x39, 0x35);
 const QColor kRed400(0xEF, 0x53, 0x50);
 
 QLocale english()
@@ -185,21 +184,38 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     auto &registry = ControllerRegistry::instance();
     m_controller = registry.find<TransactionController>();
     m_walletController = registry.find<WalletController>();
+    startAtEntryOrNow();
 
-    const QDateTime now = Ports::clock().now();
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildTitleBar());
+    root->addWidget(buildForm(), 1);
+
+    fillFields();
+    connectFields();
+    connectControllers();
+    refreshDateTime();
+    refreshKind();
+    refreshStrips();
+}
+
+void AddTransactionScreen::startAtEntryOrNow()
+{
     if (m_transaction) {
         const QDateTime when = m_transaction->date.toDateTime();
         m_isIncome = m_transaction->isIncome;
         m_date = when.date();
         m_time = QTime(when.time().hour(), when.time().minute());
     } else {
+        const QDateTime now = Ports::clock().now();
         m_date = now.date();
         m_time = QTime(now.time().hour(), now.time().minute());
     }
+}
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+TitleBar *AddTransactionScreen::buildTitleBar()
+{
     m_appBar = new TitleBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
     m_save = new QPushButton(QStringLiteral("Save"), m_appBar);
     m_save->setObjectName(QStringLiteral("saveButton"));
@@ -207,8 +223,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton{font-size:16px;font-weight:600;}"));
     m_appBar->addAction(m_save);
-    root->addWidget(m_appBar);
+    return m_appBar;
+}
 
+QWidget *AddTransactionScreen::buildForm()
+{
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -217,7 +236,25 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
+    layout->addLayout(buildDateTimeRow(form));
+    layout->addWidget(buildKindSwitch(form));
+    m_categoryLoading = waitingMark(form);
+    m_categories = new ChoiceStrip(QStringLiteral("Category Search"), form);
+    m_walletLoading = waitingMark(form);
+    m_wallets = new ChoiceStrip(QStringLiteral("Wallet Search"), form);
+    layout->addWidget(m_categoryLoading);
+    layout->addWidget(m_categories);
+    layout->addWidget(m_walletLoading);
+    layout->addWidget(m_wallets);
+    layout->addLayout(buildAmountField(form));
+    layout->addLayout(buildDescriptionField(form));
+    layout->addStretch();
+    scroll->setWidget(form);
+    return scroll;
+}
 
+QLayout *AddTransactionScreen::buildDateTimeRow(QWidget *form)
+{
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(10);
     m_dateButton = new QPushButton(form);
@@ -231,8 +268,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     }
     dateRow->addWidget(m_dateButton, 3);
     dateRow->addWidget(m_timeButton, 2);
-    layout->addLayout(dateRow);
+    return dateRow;
+}
 
+QWidget *AddTransactionScreen::buildKindSwitch(QWidget *form)
+{
     auto *kind = new QFrame(form);
     kind->setObjectName(QStringLiteral("kindSwitch"));
     auto *kindLayout = new QHBoxLayout(kind);
@@ -245,17 +285,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
         b->setMinimumHeight(40);
         kindLayout->addWidget(b, 1);
     }
-    layout->addWidget(kind);
+    return kind;
+}
 
-    m_categoryLoading = waitingMark(form);
-    m_categories = new ChoiceStrip(QStringLiteral("Category Search"), form);
-    m_walletLoading = waitingMark(form);
-    m_wallets = new ChoiceStrip(QStringLiteral("Wallet Search"), form);
-    layout->addWidget(m_categoryLoading);
-    layout->addWidget(m_categories);
-    layout->addWidget(m_walletLoading);
-    layout->addWidget(m_wallets);
-
+QLayout *AddTransactionScreen::buildAmountField(QWidget *form)
+{
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
                                        BookTheme::icon(BookTheme::Icon::Amount, BookTheme::grey()), form);
     m_amount->setObjectName(QStringLiteral("amountField"));
@@ -264,8 +298,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     amountBox->setSpacing(4);
     amountBox->addWidget(m_amount);
     amountBox->addWidget(m_amountError);
-    layout->addLayout(amountBox);
+    return amountBox;
+}
 
+QLayout *AddTransactionScreen::buildDescriptionField(QWidget *form)
+{
     m_description = new QPlainTextEdit(form);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
@@ -276,11 +313,11 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     descriptionBox->setSpacing(4);
     descriptionBox->addWidget(m_description);
     descriptionBox->addWidget(m_descriptionError);
-    layout->addLayout(descriptionBox);
-    layout->addStretch();
-    scroll->setWidget(form);
-    root->addWidget(scroll, 1);
+    return descriptionBox;
+}
 
+void AddTransactionScreen::fillFields()
+{
     if (m_transaction) {
         m_description->setPlainText(m_transaction->title.value_or(QString()));
         m_amount->setText(AmountText::shortest(m_transaction->amount));
@@ -295,7 +332,10 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
             m_wallets->setChosen(std::nullopt);
         }
     }
+}
 
+void AddTransactionScreen::connectFields()
+{
     // The description grows with its text, up to a limit.
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         int lines = 0;
@@ -320,16 +360,16 @@ AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &tra
     connect(m_timeButton, &QPushButton::clicked, this, &AddTransactionScreen::selectTime);
     connect(m_incomeButton, &QPushButton::clicked, this, [this] { setIncome(true); });
     connect(m_expenseButton, &QPushButton::clicked, this, [this] { setIncome(false); });
+}
+
+void AddTransactionScreen::connectControllers()
+{
     connect(m_controller, &TransactionController::categoriesChanged, this,
             &AddTransactionScreen::refreshStrips);
     connect(m_controller, &TransactionController::isLoadingChanged, this,
             &AddTransactionScreen::refreshStrips);
     connect(m_walletController, &WalletController::walletsChanged, this,
             &AddTransactionScreen::refreshStrips);
-
-    refreshDateTime();
-    refreshKind();
-    refreshStrips();
 }
 
 AddTransactionScreen::~AddTransactionScreen()
@@ -362,15 +402,16 @@ void AddTransactionScreen::setIncome(bool isIncome)
 void AddTransactionScreen::refreshDateTime()
 {
     m_dateButton->setIcon(
-        BookTheme::icon(BookTheme::Icon::Calendar, m_isIncome ? BookTheme::brand() : kRed600));
-    m_timeButton->setIcon(BookTheme::icon(BookTheme::Icon::Clock, m_isIncome ? BookTheme::brand() : kRed600));
+        BookTheme::icon(BookTheme::Icon::Calendar, m_isIncome ? BookTheme::brand() : BookTheme::red()));
+    m_timeButton->setIcon(
+        BookTheme::icon(BookTheme::Icon::Clock, m_isIncome ? BookTheme::brand() : BookTheme::red()));
     m_dateButton->setText(english().toString(m_date, QStringLiteral("d MMM, yyyy")));
     m_timeButton->setText(english().toString(m_time, QStringLiteral("h:mm AP")));
 }
 
 void AddTransactionScreen::refreshKind()
 {
-    const QColor accent = m_isIncome ? BookTheme::brand() : kRed600;
+    const QColor accent = m_isIncome ? BookTheme::brand() : BookTheme::red();
     const QString chosen =
         QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
                        "border-radius:9px;font-size:15px;padding:6px;}");
@@ -380,7 +421,7 @@ void AddTransactionScreen::refreshKind()
     const QString otherStyle =
         other.arg(BookTheme::textColor(this).name(), BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 40)));
     m_incomeButton->setStyleSheet(m_isIncome ? chosen.arg(BookTheme::brand().name()) : otherStyle);
-    m_expenseButton->setStyleSheet(m_isIncome ? otherStyle : chosen.arg(kRed600.name()));
+    m_expenseButton->setStyleSheet(m_isIncome ? otherStyle : chosen.arg(BookTheme::red().name()));
     findChild<QFrame *>(QStringLiteral("kindSwitch"))
         ->setStyleSheet(QStringLiteral("QFrame#kindSwitch{border:1px solid %1;border-radius:12px;}")
                             .arg(BookTheme::rgba(BookTheme::tint(accent, 150))));
@@ -419,7 +460,7 @@ void AddTransactionScreen::selectDate()
 
 void AddTransactionScreen::selectTime()
 {
-    const auto picked = pickTime(this, m_time, m_isIncome ? BookTheme::brand() : kRed600);
+    const auto picked = pickTime(this, m_time, m_isIncome ? BookTheme::brand() : BookTheme::red());
     if (picked)
         setChosenTime(*picked);
 }

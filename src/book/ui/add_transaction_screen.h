@@ -13,6 +13,7 @@ class TitleBar;
 class CalculatorTextField;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -99,6 +100,18 @@ public:
     static constexpr int kTitleLimit = 200;
 
 private:
+    // Steps of the constructor, in order.
+    void startAtEntryOrNow();
+    TitleBar *buildTitleBar();
+    QWidget *buildForm();
+    QLayout *buildDateTimeRow(QWidget *form);
+    QWidget *buildKindSwitch(QWidget *form);
+    QLayout *buildAmountField(QWidget *form);
+    QLayout *buildDescriptionField(QWidget *form);
+    void fillFields();
+    void connectFields();
+    void connectControllers();
+
     void selectDate();
     void selectTime();
     void refreshKind();

@@ -39,6 +39,64 @@ bool darkView(const QStyleOptionViewItem &option)
     return BookTheme::isDark(option.widget);
 }
 
+// The card of a row: the theme's card colour under a wash of the entry's kind colour.
+void paintCardFill(QPainter &painter, const QRect &card, const QColor &kindColor, bool dark)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter.fillPath(path, BookTheme::tint(kindColor, dark ? 38 : 22));
+    painter.setPen(QPen(BookTheme::tint(kindColor, dark ? 70 : 45), 1));
+    painter.drawPath(path);
+}
+
+// A category chip is outlined, a wallet chip filled.
+void paintChip(QPainter &painter, const QRectF &chip, const QString &text, const QFont &font, bool filled,
+               bool dark)
+{
+    QPainterPath path;
+    path.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    if (filled) {
+        painter.fillPath(path, BookTheme::tint(BookTheme::grey(), dark ? 90 : 60));
+    } else {
+        painter.setPen(QPen(BookTheme::tint(BookTheme::grey(), 170), 1));
+        painter.drawPath(path);
+    }
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x42, 0x42, 0x42));
+    painter.drawText(chip.adjusted(7, 0, -7, 0), Qt::AlignCenter, text);
+}
+
+// The title (or the kind's name when it has none), then the kind badge and the time under it.
+void paintTitleAndTime(QPainter &painter, const QStyleOptionViewItem &option, const Transaction &t,
+                       const QRect &part, const QColor &kindColor)
+{
+    const bool dark = darkView(option);
+    const QFont titleFont = sized(option.font, 15, QFont::DemiBold);
+    const QString title = t.title && !t.title->isEmpty()
+                              ? *t.title
+                              : (t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"));
+    painter.setFont(titleFont);
+    painter.setPen(dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21));
+    painter.drawText(QRect(part.left(), part.top(), part.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, part.width()));
+
+    const QRectF badge(part.left(), part.top() + 30, 16, 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(BookTheme::tint(kindColor, 50));
+    painter.drawEllipse(badge);
+    painter.setPen(QPen(kindColor, 1.6));
+    const QPointF c = badge.center();
+    painter.drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
+    if (t.isIncome)
+        painter.drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+    painter.setFont(sized(option.font, 12));
+    painter.setPen(BookTheme::grey());
+    painter.drawText(QRect(int(badge.right()) + 6, int(badge.top()) - 2, part.width() - 22, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     TransactionCardDelegate::timeText(t.date.toDateTime()));
+}
+
 } // namespace
 
 TransactionCardDelegate::TransactionCardDelegate(const TransactionController *controller, QObject *parent)
@@ -170,104 +228,64 @@ void TransactionCardDelegate::paintHeader(QPainter *painter, const QStyleOptionV
 void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const auto *model = bookModel(index);
-    const Transaction &t = model->entryAt(index.row());
+    const Transaction &t = bookModel(index)->entryAt(index.row());
     const bool dark = darkView(option);
     const QColor kindColor = t.isIncome ? BookTheme::brand() : BookTheme::red();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect(option.rect);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter->fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
-    painter->fillPath(path, BookTheme::tint(kindColor, dark ? 38 : 22));
-    painter->setPen(QPen(BookTheme::tint(kindColor, dark ? 70 : 45), 1));
-    painter->drawPath(path);
-
+    paintCardFill(*painter, card, kindColor, dark);
     const QRect menu = menuButtonRect(option.rect);
     const QRect content = card.adjusted(14, 9, -(card.right() - menu.left() + 2), -9);
+    // The right part first: its width decides what the title may take.
+    const int rightLeft = paintAmountAndChips(*painter, option, t, content, kindColor);
+    const QRect leftPart(content.left(), content.top(), rightLeft - content.left() - 10, content.height());
+    paintTitleAndTime(*painter, option, t, leftPart, kindColor);
+    BookTheme::paintMenuDots(*painter, menu, dark);
+    painter->restore();
+}
 
-    // Right part: amount over the chips; its width decides what the title may take.
+int TransactionCardDelegate::paintAmountAndChips(QPainter &painter, const QStyleOptionViewItem &option,
+                                                 const Transaction &t, const QRect &content,
+                                                 const QColor &kindColor) const
+{
+    const bool dark = darkView(option);
     const QFont amountFont = sized(option.font, 16, QFont::Bold);
     const QFont chipFont = sized(option.font, 10);
     const QString amount = amountText(t.amount);
-    const QFontMetrics fmAmount(amountFont);
     const QFontMetricsF fmChip(chipFont);
 
     const auto categoryName = m_controller ? m_controller->getCategoryName(t.categoryId) : std::nullopt;
     const auto walletName = m_controller ? m_controller->getWalletName(t.walletId) : std::nullopt;
     // A name is cut only when it is wider than the chip's limit: measured in fractions of a
     // pixel and rounded up, so that rounding never elides a short name such as "Food".
-    auto chipTextWidth = [&](const QString &text) {
-        return int(std::ceil(fmChip.horizontalAdvance(text))) + 1;
+    auto chipWidth = [&](const QString &text) {
+        return std::min(kChipMaxWidth, int(std::ceil(fmChip.horizontalAdvance(text))) + 1 + 14);
     };
-    auto chipWidth = [&](const QString &text) { return std::min(kChipMaxWidth, chipTextWidth(text) + 14); };
     int chipsWidth = 0;
     if (categoryName)
         chipsWidth += chipWidth(*categoryName);
     if (walletName)
         chipsWidth += chipWidth(*walletName) + (categoryName ? 4 : 0);
-    const int rightWidth = std::max(fmAmount.horizontalAdvance(amount), chipsWidth);
-    const QRect rightPart(content.right() - rightWidth, content.top(), rightWidth, content.height());
+    const int rightWidth = std::max(QFontMetrics(amountFont).horizontalAdvance(amount), chipsWidth);
+    const int left = content.right() - rightWidth;
 
-    painter->setFont(amountFont);
-    painter->setPen(kindColor);
-    painter->drawText(QRect(rightPart.left(), content.top(), rightWidth, 24),
-                      Qt::AlignRight | Qt::AlignVCenter, amount);
+    painter.setFont(amountFont);
+    painter.setPen(kindColor);
+    painter.drawText(QRect(left, content.top(), rightWidth, 24), Qt::AlignRight | Qt::AlignVCenter, amount);
 
-    int chipX = rightPart.right() - chipsWidth + 1;
-    const int chipY = content.top() + 29;
+    int chipX = content.right() - chipsWidth + 1;
     auto drawChip = [&](const QString &text, bool filled) {
-        const int w = chipWidth(text);
-        const QRectF chipRect(chipX, chipY, w, 18);
-        QPainterPath chipPath;
-        chipPath.addRoundedRect(chipRect.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-        if (filled)
-            painter->fillPath(chipPath, BookTheme::tint(BookTheme::grey(), dark ? 90 : 60));
-        else {
-            painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 170), 1));
-            painter->drawPath(chipPath);
-        }
-        painter->setFont(chipFont);
-        painter->setPen(dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x42, 0x42, 0x42));
-        painter->drawText(chipRect.adjusted(7, 0, -7, 0), Qt::AlignCenter, chipText(text, chipFont));
-        chipX += w + 4;
+        const QRectF chip(chipX, content.top() + 29, chipWidth(text), 18);
+        paintChip(painter, chip, chipText(text, chipFont), chipFont, filled, dark);
+        chipX += int(chip.width()) + 4;
     };
     if (categoryName)
         drawChip(*categoryName, false);
     if (walletName)
         drawChip(*walletName, true);
-
-    // Left part: title, then the kind badge and the time.
-    const QRect leftPart(content.left(), content.top(), rightPart.left() - content.left() - 10,
-                         content.height());
-    const QFont titleFont = sized(option.font, 15, QFont::DemiBold);
-    const QString title = t.title && !t.title->isEmpty()
-                              ? *t.title
-                              : (t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"));
-    painter->setFont(titleFont);
-    painter->setPen(dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21));
-    painter->drawText(QRect(leftPart.left(), leftPart.top(), leftPart.width(), 24),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, leftPart.width()));
-
-    const QRectF badge(leftPart.left(), leftPart.top() + 30, 16, 16);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(BookTheme::tint(kindColor, 50));
-    painter->drawEllipse(badge);
-    painter->setPen(QPen(kindColor, 1.6));
-    const QPointF c = badge.center();
-    painter->drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
-    if (t.isIncome)
-        painter->drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
-    painter->setFont(sized(option.font, 12));
-    painter->setPen(BookTheme::grey());
-    painter->drawText(QRect(int(badge.right()) + 6, int(badge.top()) - 2, leftPart.width() - 22, 20),
-                      Qt::AlignLeft | Qt::AlignVCenter, timeText(t.date.toDateTime()));
-
-    BookTheme::paintMenuDots(*painter, menu, dark);
-    painter->restore();
+    return left;
 }
 
 bool TransactionCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 class TransactionController;
+struct Transaction;
 
 // Paints the rows of BookListModel: day headers with the day's totals, the small gaps, and the
 // entry cards (title, kind badge and time, amount, category and wallet chips, menu button).
@@ -38,6 +39,10 @@ signals:
 private:
     void paintHeader(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintCard(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // Paints the amount over the category and wallet chips at the right of `content`; answers
+    // where that part begins.
+    int paintAmountAndChips(QPainter &painter, const QStyleOptionViewItem &option, const Transaction &t,
+                            const QRect &content, const QColor &kindColor) const;
 
     const TransactionController *m_controller;
 };

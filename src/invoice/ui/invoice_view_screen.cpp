@@ -44,7 +44,21 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(buildTitleBar());
+    outer->addWidget(buildBody(), 1);
+    outer->addWidget(buildBottomBar());
 
+    connect(m_controller, &InvoiceViewController::changed, this, &InvoiceViewScreen::refresh);
+    connect(m_controller, &InvoiceViewController::progressChanged, this, &InvoiceViewScreen::refreshProgress);
+    restyle();
+    refresh();
+    // The settings are read once the screen is up, so that the loading text shows first.
+    QTimer::singleShot(0, m_controller, [controller = m_controller] { controller->loadInvoiceSettings(); });
+}
+
+// The title with the badge of the product and page counts.
+TitleBar *InvoiceViewScreen::buildTitleBar()
+{
     m_titleBar = new TitleBar(QStringLiteral("Invoice View"));
     m_badge = new QWidget;
     m_badge->setObjectName(QStringLiteral("invoiceBadge"));
@@ -59,8 +73,12 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     badgeRow->addWidget(m_productsBadge);
     badgeRow->addWidget(m_pagesBadge);
     m_titleBar->addAction(m_badge);
-    outer->addWidget(m_titleBar);
+    return m_titleBar;
+}
 
+// The loading page, then the column of pages.
+QWidget *InvoiceViewScreen::buildBody()
+{
     m_body = new QStackedWidget;
     auto *loading = new QWidget;
     auto *loadingColumn = new QVBoxLayout(loading);
@@ -84,8 +102,12 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     m_pagesLayout->setSpacing(0);
     m_scroll->setWidget(m_pagesColumn);
     m_body->addWidget(m_scroll);
-    outer->addWidget(m_body, 1);
+    return m_body;
+}
 
+// The PDF button, and in its place the progress while a PDF is written.
+QWidget *InvoiceViewScreen::buildBottomBar()
+{
     m_bottomBar = new QWidget;
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
@@ -118,14 +140,7 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     progressColumn->addWidget(m_progressStatus);
     m_bottom->addWidget(progress);
     bottomLayout->addWidget(m_bottom);
-    outer->addWidget(m_bottomBar);
-
-    connect(m_controller, &InvoiceViewController::changed, this, &InvoiceViewScreen::refresh);
-    connect(m_controller, &InvoiceViewController::progressChanged, this, &InvoiceViewScreen::refreshProgress);
-    restyle();
-    refresh();
-    // The settings are read once the screen is up, so that the loading text shows first.
-    QTimer::singleShot(0, m_controller, [controller = m_controller] { controller->loadInvoiceSettings(); });
+    return m_bottomBar;
 }
 
 QString InvoiceViewScreen::badgeText() const

@@ -36,6 +36,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    TitleBar *buildTitleBar();
+    QWidget *buildBody();
+    QWidget *buildBottomBar();
     void refresh();
     void refreshProgress();
     void buildPages();

@@ -108,7 +108,15 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
     outer->setSpacing(0);
     m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Person") : QStringLiteral("Add New Person"));
     outer->addWidget(m_titleBar);
+    outer->addWidget(buildForm(), 1);
 
+    fillFromPerson();
+    connectImagePreview();
+    restyle();
+}
+
+QWidget *AddPersonScreen::buildForm()
+{
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -117,10 +125,20 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(8);
-
     column->addWidget(buildImagePreview(), 0, Qt::AlignHCenter);
     column->addSpacing(8);
+    addTextFields(column);
+    column->addSpacing(6);
+    column->addWidget(buildDateDisplay());
+    column->addSpacing(10);
+    column->addWidget(buildSaveButton());
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
 
+void AddPersonScreen::addTextFields(QVBoxLayout *column)
+{
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Enter name"));
@@ -146,15 +164,10 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
     m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     column->addWidget(fieldLabel(QStringLiteral("Image URL (Optional)")));
     column->addWidget(m_image);
+}
 
-    column->addSpacing(6);
-    column->addWidget(buildDateDisplay());
-    column->addSpacing(10);
-    column->addWidget(buildSaveButton());
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
+void AddPersonScreen::fillFromPerson()
+{
     if (m_person) {
         const Person &p = m_person->person;
         m_name->setText(p.name);
@@ -167,7 +180,10 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
             RemoteImageLoader::instance().request(m_previewAddress);
     }
     m_dateRow->setDate(m_selectedDate.date());
+}
 
+void AddPersonScreen::connectImagePreview()
+{
     // Typing an address fetches nothing until the typing pauses.
     m_imageDelay->setSingleShot(true);
     m_imageDelay->setInterval(imageDelayMs);
@@ -183,7 +199,6 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
         static_cast<ImagePreview *>(m_preview)->refresh();
     });
     static_cast<ImagePreview *>(m_preview)->refresh();
-    restyle();
 }
 
 QWidget *AddPersonScreen::buildImagePreview()

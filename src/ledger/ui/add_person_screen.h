@@ -13,6 +13,7 @@ class GrowingTextEdit;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 // Adds a person to the ledger or edits one: name, phone, address, picture address and date.
 class AddPersonScreen : public QWidget
@@ -44,6 +45,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QWidget *buildForm();
+    void addTextFields(QVBoxLayout *column);
+    void fillFromPerson();
+    void connectImagePreview();
     QWidget *buildImagePreview();
     QWidget *buildDateDisplay();
     QWidget *buildSaveButton();

@@ -120,7 +120,7 @@ QPushButton[role="text"] {
     padding: 6px 12px; font-size: 14px; font-weight: 500;
 }
 QPushButton[role="text"]:hover { background: %brandTint; }
-QPushButton[role="danger"] { background: #e53935; }
+QPushButton[role="danger"] { background: %red; }
 QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; color: %icon; }
 QToolButton:hover { background: %brandTint; }
 
@@ -130,9 +130,9 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
-QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid #f44336; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid %red; }
 QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[error="true"]:focus {
-    border: 2px solid #f44336;
+    border: 2px solid %red;
 }
 QComboBox QAbstractItemView { background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text; }
 
@@ -169,6 +169,7 @@ QMenu::item:selected { background: %brandTint; }
         {QStringLiteral("%icon"), hex(t.icon)},
         {QStringLiteral("%label"), hex(t.label)},
         {QStringLiteral("%errorText"), hex(t.errorText)},
+        {QStringLiteral("%red"), hex(AppColors::appRed)},
         {QStringLiteral("%enabledBorderStrong"), dark ? hex(t.enabledBorder) : QStringLiteral("#ffe0e0e0")},
         {QStringLiteral("%enabledBorder"), hex(t.enabledBorder)},
         {QStringLiteral("%outlinedText"), hex(t.outlinedText)},

@@ -17,7 +17,7 @@ QColor brand()
 
 QColor red()
 {
-    return QColor(0xE5, 0x39, 0x35);
+    return AppColors::appRed;
 }
 
 QColor blue()

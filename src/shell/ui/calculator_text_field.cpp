@@ -339,7 +339,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
     const bool focused = hasFocus();
     // A form marks a refused value with the "error" property: outline and label turn red.
     const bool error = property("error").toBool();
-    const QColor errorColor(0xF4, 0x43, 0x36);
+    const QColor errorColor = AppColors::appRed;
     const QColor labelColor = error     ? errorColor
                               : focused ? m_accentColor
                                         : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);

@@ -72,7 +72,7 @@ void CardMenu::setTrailingIcon(QAction *action, const QIcon &icon)
 QColor CardMenu::itemColor(const QAction *action)
 {
     if (action->property(kDestructive).toBool())
-        return QColor(0xE5, 0x39, 0x35);
+        return AppColors::appRed;
     auto *menu = qobject_cast<const QWidget *>(action->parent());
     return menuText(menu);
 }

@@ -1,6 +1,5 @@
 #include "shell/ui/home_screen.h"
 
-#include "app/page_navigator.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "backup/unified_import_export_controller.h"
@@ -243,10 +242,7 @@ void HomeScreen::placeIndicator(bool animate)
 void HomeScreen::requestBack()
 {
     // Through the navigator, so that an open dialog closes first.
-    if (auto *navigator = dynamic_cast<PageNavigator *>(&Ports::navigator()))
-        navigator->requestBack();
-    else
-        handleBackRequest();
+    Ports::navigator().requestBack();
 }
 
 bool HomeScreen::handleBackRequest()
