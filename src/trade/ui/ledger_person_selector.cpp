@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "ledger/ledger_controller.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
 #include "trade/trade_text.h"
 #include "trade/ui/trade_style.h"
@@ -90,7 +91,7 @@ public:
         const qreal badgeWidth =
             badge.isEmpty()
                 ? 0
-                : QFontMetricsF(TradeStyle::scaledFont(option.font, 0.78)).horizontalAdvance(badge) + 18;
+                : QFontMetricsF(BookTheme::scaledFont(option.font, 0.78)).horizontalAdvance(badge) + 18;
         return QSize(qCeil(6 + 24 + 6 + name + badgeWidth + 12) + 8, kChipHeight + 4);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "ledger/ui/busy_spinner.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/purchase_sales_controller.h"
@@ -265,9 +266,8 @@ QWidget *PurchaseSalesDashboard::buildSectionHeader(const QString &title, const 
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(2, 6, 0, 0);
     auto *label = plainLabel(title);
-    QFont bold = label->font();
+    QFont bold = BookTheme::scaledFont(label->font(), 1.12);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.12);
     label->setFont(bold);
     row->addWidget(label, 1);
     auto *viewAll = new QPushButton(QStringLiteral("View All"));

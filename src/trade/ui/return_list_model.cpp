@@ -1,5 +1,6 @@
 #include "trade/ui/return_list_model.h"
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
 #include "trade/ui/trade_icons.h"
@@ -21,11 +22,7 @@ QString noDecimals(double value)
 
 QFont sized(const QFont &base, qreal factor, bool bold)
 {
-    QFont font = base;
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qRound(font.pixelSize() * factor));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor);
+    QFont font = BookTheme::scaledFont(base, factor);
     font.setBold(bold);
     return font;
 }

@@ -1,6 +1,7 @@
 #include "trade/ui/trade_style.h"
 
 #include "shell/app_colors.h"
+#include "shell/ui/book_theme.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -51,16 +52,6 @@ QColor textColor(const QWidget *widget)
 QColor mutedText(const QWidget *widget)
 {
     return isDark(widget) ? QColor(0xB0, 0xB3, 0xB8) : QColor(0x75, 0x75, 0x75);
-}
-
-QFont scaledFont(const QFont &font, qreal factor)
-{
-    QFont scaled = font;
-    if (font.pixelSize() > 0)
-        scaled.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else
-        scaled.setPointSizeF(font.pointSizeF() * factor);
-    return scaled;
 }
 
 QString lineEdit(const QWidget *widget, const QColor &focus)
@@ -346,7 +337,7 @@ int paintBadge(QPainter &painter, const QString &text, qreal x, qreal centreY, c
     painter.save();
     QFont font = painter.font();
     font.setBold(true);
-    font = scaledFont(font, 0.78);
+    font = BookTheme::scaledFont(font, 0.78);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const qreal width = metrics.horizontalAdvance(text) + 12;

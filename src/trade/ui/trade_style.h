@@ -29,7 +29,6 @@ using ThemePalette::tint;
 QColor cardBackground(const QWidget *widget);
 QColor textColor(const QWidget *widget);
 QColor mutedText(const QWidget *widget);
-QFont scaledFont(const QFont &font, qreal factor);
 
 QString lineEdit(const QWidget *widget, const QColor &focus);
 QString filledButton(const QColor &color, int radius = 10);

@@ -1,5 +1,6 @@
 #include "trade/ui/transaction_list_tile.h"
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
 #include "trade/ui/trade_icons.h"
@@ -16,11 +17,7 @@ constexpr int kGap = 8;
 
 QFont sized(const QFont &base, qreal factor, bool bold)
 {
-    QFont font = base;
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qRound(font.pixelSize() * factor));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor);
+    QFont font = BookTheme::scaledFont(base, factor);
     font.setBold(bold);
     return font;
 }
