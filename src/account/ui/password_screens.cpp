@@ -9,6 +9,7 @@
 #include "core/ports.h"
 #include "shell/app_colors.h"
 #include "shell/ui/logo.h"
+#include "shell/ui/page_lifetime.h"
 #include "shell/ui/title_bar.h"
 
 #include <QHBoxLayout>
@@ -315,4 +316,15 @@ void ChangePasswordScreen::refresh()
     m_new->setPasswordVisible(m_controller->isVisible(Field::New));
     m_confirm->setPasswordVisible(m_controller->isVisible(Field::Confirm));
     m_submit->setLoading(m_controller->isLoading());
+}
+
+// The controller is released with the page: it must not reach the page while the page goes.
+ResetPasswordScreen::~ResetPasswordScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller});
+}
+
+ChangePasswordScreen::~ChangePasswordScreen()
+{
+    PageLifetime::disconnectFrom(this, {m_controller});
 }

@@ -63,6 +63,7 @@ class ResetPasswordScreen : public QWidget
 
 public:
     explicit ResetPasswordScreen(QWidget *parent = nullptr);
+    ~ResetPasswordScreen() override;
 
     PasswordField *passwordEdit() const { return m_password; }
     PasswordField *confirmEdit() const { return m_confirm; }
@@ -86,6 +87,7 @@ class ChangePasswordScreen : public QWidget
 public:
     // Reads the current route's "isGoogleUser" (false when absent or none).
     explicit ChangePasswordScreen(QWidget *parent = nullptr);
+    ~ChangePasswordScreen() override;
 
     bool isGoogleUser() const { return m_isGoogleUser; }
     PasswordController *controller() const { return m_controller; }
