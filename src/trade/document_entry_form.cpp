@@ -20,6 +20,22 @@ QString stockIssueLine(const Product &product, double available, double quantity
            QStringLiteral(" entered");
 }
 
+// A stored document's lines as the form takes them; a product deleted since keeps its line under
+// a stand-in name, so an unchanged save stores the line as it was.
+template <class Line>
+QList<std::pair<std::optional<Product>, std::pair<double, double>>> storedLines(const QList<Line> &items)
+{
+    QList<std::pair<std::optional<Product>, std::pair<double, double>>> lines;
+    for (const Line &line : items) {
+        std::optional<Product> product = line.product;
+        if (!product)
+            product = Product{.id = line.item.productId,
+                              .name = QStringLiteral("Product #%1").arg(line.item.productId)};
+        lines.append({product, {line.item.quantity, line.item.unitPrice}});
+    }
+    return lines;
+}
+
 } // namespace
 
 DocumentEntryForm::DocumentEntryForm(Kind kind, PurchaseSalesController *controller, QObject *parent)
@@ -115,15 +131,7 @@ void DocumentEntryForm::openStored(const SaleWithDetails &details)
     m_personId = storedDuePerson(sale.linkedLedgerTransactionId);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
-    QList<std::pair<std::optional<Product>, std::pair<double, double>>> lines;
-    for (const SaleItemWithProduct &line : details.items) {
-        std::optional<Product> product = line.product;
-        if (!product)
-            product = Product{.id = line.item.productId,
-                              .name = QStringLiteral("Product #%1").arg(line.item.productId)};
-        lines.append({product, {line.item.quantity, line.item.unitPrice}});
-    }
-    loadItems(lines);
+    loadItems(storedLines(details.items));
     loadStoredFigures(sale.discountAmount, sale.paidAmount, sale.shippingCost, sale.otherCost,
                       sale.vatAmount);
     emit itemsChanged();
@@ -143,15 +151,7 @@ void DocumentEntryForm::openStored(const PurchaseWithDetails &details)
     m_personId = storedDuePerson(purchase.linkedLedgerTransactionId);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
-    QList<std::pair<std::optional<Product>, std::pair<double, double>>> lines;
-    for (const PurchaseItemWithProduct &line : details.items) {
-        std::optional<Product> product = line.product;
-        if (!product)
-            product = Product{.id = line.item.productId,
-                              .name = QStringLiteral("Product #%1").arg(line.item.productId)};
-        lines.append({product, {line.item.quantity, line.item.unitPrice}});
-    }
-    loadItems(lines);
+    loadItems(storedLines(details.items));
     // Purchases move stock the other way: nothing of theirs counts as available to sell.
     m_storedQuantities.clear();
     loadStoredFigures(purchase.discountAmount, purchase.paidAmount, purchase.shippingCost, purchase.otherCost,
