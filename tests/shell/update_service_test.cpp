@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -50,6 +51,11 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
+        // Downloads land in the temporary folder; each test gets its own, so tests running side by
+        // side never see each other's update folders.
+        ASSERT_TRUE(tempRoot.isValid());
+        savedTmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tempRoot.path().toLocal8Bit());
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
         settings = registry().put<SettingsController>();
     }
@@ -57,6 +63,10 @@ protected:
     {
         UpdateInstallation::setStarter(nullptr);
         QCoreApplication::setApplicationVersion(QString());
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
         HomeTest::TearDown();
     }
 
@@ -73,6 +83,8 @@ protected:
     // Runs the download to its end.
     void download(UpdateInstallation &installation) { QCoro::waitFor(installation.startDownload()); }
 
+    QTemporaryDir tempRoot;
+    QByteArray savedTmpDir;
     LocalAccountService server;
     SettingsController *settings = nullptr;
 };
