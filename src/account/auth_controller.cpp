@@ -468,6 +468,7 @@ QCoro::Task<bool> AuthController::logout()
             co_return false;
         }
         m_isLoggingOut = false;
+        forgetPassword();
         signOutLocally();
         co_return true;
     }
@@ -482,6 +483,15 @@ QCoro::Task<bool> AuthController::logout()
         AppSnackBar::error(QStringLiteral("Failed to delete database: ") + QString::fromUtf8(e.what()));
     }
     m_isLoggingOut = false;
+    forgetPassword();
     signOutLocally();
     co_return true;
+}
+
+void AuthController::forgetPassword()
+{
+    // The form outlives the session; whoever sits down after a sign-out must not find the password
+    // in it, one click on the eye away from being read.
+    m_password.clear();
+    m_isPasswordVisible = false;
 }

@@ -86,6 +86,7 @@ private:
     // asks whether this account may take the book over. False: the sign-in is undone.
     bool acceptBookOfAnotherAccount(bool hasBackup);
     // Clears the secure store and shows the sign-in choice; the book stays as it is.
+    void forgetPassword();
     void signOutLocally();
 
     AuthRepository m_authRepository;

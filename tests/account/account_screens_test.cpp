@@ -339,6 +339,9 @@ protected:
 
 TEST_F(SignOutTest, WithTheServiceUpTheBookIsUploadedThenEmptiedThenTheChoiceShows)
 {
+    // The form still holds what the user signed in with.
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
     ASSERT_TRUE(signOut());
     EXPECT_EQ(server.count("/backup/upload"), 1);
     EXPECT_TRUE(server.requests().last().body.contains("খাবার"));
@@ -350,6 +353,9 @@ TEST_F(SignOutTest, WithTheServiceUpTheBookIsUploadedThenEmptiedThenTheChoiceSho
     EXPECT_FALSE(auth->isLoggedIn());
     EXPECT_FALSE(SecureStorage::isLoggedIn());
     EXPECT_TRUE(dialogs.confirms.isEmpty());
+    EXPECT_EQ(auth->emailController()->text(), "rina@example.com")
+        << "the address stays for the next sign-in";
+    EXPECT_TRUE(auth->passwordController()->text().isEmpty()) << "the password leaves with the user";
 }
 
 TEST_F(SignOutTest, WithTheServiceDownTheUserChoosesAndEveryRowStays)
@@ -365,8 +371,10 @@ TEST_F(SignOutTest, WithTheServiceDownTheUserChoosesAndEveryRowStays)
     EXPECT_TRUE(navigator.log.isEmpty() || navigator.log.last() != "offAllNamed /beforeLogin");
 
     // Sign out, keeping the book.
+    auth->passwordController()->setText(QStringLiteral("secret1"));
     dialogs.confirmAnswers.enqueue(true);
     EXPECT_TRUE(signOut());
+    EXPECT_TRUE(auth->passwordController()->text().isEmpty());
     EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
     EXPECT_TRUE(db().getInvoiceSettings().has_value());
     EXPECT_FALSE(SecureStorage::isLoggedIn());

@@ -108,3 +108,35 @@ TEST_F(ConfirmDialogTest, WidgetDialogsOpenRegisteredKindsOnly)
 }
 
 } // namespace
+
+TEST_F(ConfirmDialogTest, AnswersTooLongToSitSideBySideStackAndAreNotCut)
+{
+    struct Case
+    {
+        QString confirm;
+        QString cancel;
+        bool sideBySide;
+    };
+    const Case cases[] = {
+        {"Delete", "Cancel", true},
+        {"Sign out and keep every book on this computer", "Stay signed in", false},
+        {"OK", "Stay signed in and try again tomorrow", false},
+    };
+    for (const Case &c : cases) {
+        ConfirmRequest r = request();
+        r.confirmText = c.confirm;
+        r.cancelText = c.cancel;
+        askAnd(
+            [&](ConfirmDialog &d) {
+                QPushButton *confirm = d.confirmButton();
+                QPushButton *cancel = d.cancelButton();
+                EXPECT_EQ(confirm->y() == cancel->y(), c.sideBySide) << c.confirm.toStdString();
+                if (!c.sideBySide)
+                    EXPECT_LT(confirm->y(), cancel->y()) << "the confirming answer comes first";
+                for (QPushButton *button : {confirm, cancel})
+                    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                d.cancelButton()->click();
+            },
+            r);
+    }
+}

@@ -159,8 +159,10 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:10px;}"
-                       "QPushButton:disabled{color:#9e9e9e;border-color:#9e9e9e;}")
+        QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %1;border-radius:10px;"
+                       "padding:10px;}"
+                       "QPushButton:hover,QPushButton:pressed{background:rgba(229,57,53,0.08);}"
+                       "QPushButton:disabled{color:#9e9e9e;border-color:#9e9e9e;background:transparent;}")
             .arg(kRed.name()));
     column->addWidget(m_delete);
     m_memberSince = AccountForm::muted(QString(), 12);

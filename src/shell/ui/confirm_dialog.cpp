@@ -76,11 +76,11 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
     m_confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; }")
             .arg(request.confirmColor.isValid() ? request.confirmColor.name() : QStringLiteral("#019764")));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_cancel, 1);
-    buttons->addWidget(m_confirm, 1);
-    layout->addLayout(buttons);
+    m_buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_buttons->setSpacing(12);
+    m_buttons->addWidget(m_cancel, 1);
+    m_buttons->addWidget(m_confirm, 1);
+    layout->addLayout(m_buttons);
     m_confirm->setDefault(true);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -91,6 +91,17 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
         m_answer = true;
         done(QDialog::Accepted);
     });
+}
+
+void ConfirmDialog::showEvent(QShowEvent *event)
+{
+    // The answers' widths are known only once the buttons carry their final font and style.
+    const QMargins margins = contentLayout()->contentsMargins();
+    const int half = (cardWidth() - margins.left() - margins.right() - m_buttons->spacing()) / 2;
+    const bool fits = m_cancel->sizeHint().width() <= half && m_confirm->sizeHint().width() <= half;
+    // Stacked, the confirming answer comes first (the layout runs from the bottom up).
+    m_buttons->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::BottomToTop);
+    OverlayDialog::showEvent(event);
 }
 
 std::optional<bool> ConfirmDialog::ask()

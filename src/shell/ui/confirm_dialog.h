@@ -3,11 +3,13 @@
 #include "core/ports.h"
 #include "shell/ui/overlay_dialog.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
 // The shared confirmation dialog: an optional round icon badge, the bold title, the message, and
-// two pill buttons of equal width (cancel outlined, confirm filled with the request's colour).
+// two pill buttons of equal width (cancel outlined, confirm filled with the request's colour),
+// stacked with the confirming one on top when either answer is too long for half the card.
 class ConfirmDialog : public OverlayDialog
 {
     Q_OBJECT
@@ -27,8 +29,12 @@ public:
     // The icon badge, or nullptr for a dialog without icon.
     QLabel *iconBadge() const { return m_badge; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::optional<bool> m_answer;
+    QBoxLayout *m_buttons = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_title;
     QLabel *m_message;

@@ -60,6 +60,11 @@ void OverlayDialog::setCardWidth(int width)
     m_card->setFixedWidth(width);
 }
 
+int OverlayDialog::cardWidth() const
+{
+    return m_card->minimumWidth();
+}
+
 int OverlayDialog::exec()
 {
     m_dismissed = false;

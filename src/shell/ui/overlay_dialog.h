@@ -21,6 +21,7 @@ public:
     QFrame *card() const { return m_card; }
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
     void setCardWidth(int width);
+    int cardWidth() const;
 
     // Whether the last close came from the backdrop or Escape rather than a button.
     bool wasDismissed() const { return m_dismissed; }
