@@ -134,6 +134,8 @@ QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] {
 QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[error="true"]:focus {
     border: 2px solid %red;
 }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
+QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text; }
 
 QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
