@@ -138,7 +138,9 @@ QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center r
 QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text; }
 
-QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %enabledBorderStrong; border-radius: 4px; background: transparent; }
+QCheckBox::indicator:checked { background: %brand; border-color: %brand; image: url(:/icons/tick.svg); }
+QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
 QProgressBar { border: none; border-radius: 3px; background: %tile; height: 6px; text-align: center; }
 QProgressBar::chunk { background: %brand; border-radius: 3px; }
 

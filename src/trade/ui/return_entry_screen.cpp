@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,28 +202,27 @@ QWidget *ReturnEntryScreen::buildHeader()
 QWidget *ReturnEntryScreen::buildNumberAndDate()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *numberColumn = new QVBoxLayout;
+    // One grid, so the number field and the date button share their row and its height.
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
     m_numberLabel = fieldLabel(QStringLiteral("Return Number"));
-    numberColumn->addWidget(m_numberLabel);
+    grid->addWidget(m_numberLabel, 0, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Return Date")), 0, 1);
     m_number = new QLineEdit(m_entry->returnNumber().value_or(QString()));
     m_number->setObjectName(QStringLiteral("returnNumber"));
     m_number->setEnabled(false);
     m_number->setPlaceholderText(QStringLiteral("…"));
-    numberColumn->addWidget(m_number);
-    row->addLayout(numberColumn, 1);
-    auto *dateColumn = new QVBoxLayout;
-    dateColumn->addWidget(fieldLabel(QStringLiteral("Return Date")));
+    grid->addWidget(m_number, 1, 0);
     m_date = new QPushButton(m_entry->returnDate().toString(QStringLiteral("dd/MM/yyyy")));
     m_date->setObjectName(QStringLiteral("returnDate"));
     m_date->setIcon(TradeIcons::icon(QStringLiteral("calendar"), ThemePalette::grey(), 18));
     m_date->setCursor(Qt::PointingHandCursor);
-    m_date->setFixedHeight(34);
+    m_date->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(m_date, &QPushButton::clicked, this, &ReturnEntryScreen::selectDate);
-    dateColumn->addWidget(m_date);
-    row->addLayout(dateColumn, 1);
+    grid->addWidget(m_date, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     return box;
 }
 
