@@ -149,7 +149,7 @@ void BM_ImportMerge(benchmark::State &state)
         state.PauseTiming();
         emptyBook(run++);
         state.ResumeTiming();
-        BackupMerge merge(db());
+        BackupMerge merge(db(), ResetReason::Import);
         auto task = merge.run(
             document["data"], [](double) {}, false);
         clock.drain();

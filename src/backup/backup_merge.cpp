@@ -84,7 +84,7 @@ void ClockPause::await_suspend(std::coroutine_handle<> handle) const
     Ports::clock().singleShot(ms, nullptr, [handle] { handle.resume(); });
 }
 
-BackupMerge::BackupMerge(AppDatabase &db) : m_db(db) {}
+BackupMerge::BackupMerge(AppDatabase &db, ResetReason reason) : m_db(db), m_reason(reason) {}
 
 QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(double)> progress,
                                bool stepPauses)
@@ -129,6 +129,7 @@ QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(
         progress(appSettingsStep);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
     }
+    m_db.announceReset(m_reason);
     transaction.commit();
 }
 

@@ -6,6 +6,7 @@
 // counted, a structural error undoes the whole merge.
 
 #include "backup/backup_document.h"
+#include "db/book_changes.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -77,12 +78,14 @@ public:
     // Rows are merged in slices of about this length, so the progress dialog keeps moving.
     static constexpr int sliceMs = 40;
 
-    explicit BackupMerge(AppDatabase &db);
+    // `reason` is the reset the merge announces (a file import or the online restore).
+    BackupMerge(AppDatabase &db, ResetReason reason);
 
     // Merges `data` (the document's "data" member) in one transaction, pausing after each table
     // (`stepPauses` false: only the brief turns of the event loop between slices). Reports each step's
     // progress value. Throws, with nothing written, when `data` is not an object, a table is not an
-    // array, "app_settings" is not an object or one of its switches is not a boolean.
+    // array, "app_settings" is not an object or one of its switches is not a boolean. The commit
+    // announces the reset in place of the parts written, so every book reloads once, after it.
     QCoro::Task<> run(const rapidjson::Value &data, std::function<void(double)> progress,
                       bool stepPauses = true);
 
@@ -101,6 +104,7 @@ private:
     void mergeAppSettings(const rapidjson::Value &object);
 
     AppDatabase &m_db;
+    ResetReason m_reason;
     ImportStats m_stats;
     // Persons whose document row names a party: the link is written once the parties are merged.
     std::vector<std::pair<qint64, qint64>> m_personParties;

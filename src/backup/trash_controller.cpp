@@ -288,7 +288,7 @@ void TrashController::emptyTrash()
     setLoading(true);
     AppDatabase::EmptyTrashResult result;
     try {
-        // HUB: a reset of the books is announced here once the change hub is in.
+        // The emptying announces its reset: every book registered reloads after the commit.
         result = m_database.transaction([&] { return m_database.emptyAllTrash(); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "emptyTrash ERROR: " << e.what();
@@ -304,10 +304,6 @@ void TrashController::emptyTrash()
                       .arg(result.keptProducts);
     AppSnackBar::success(notice);
     loadTrashItems();
-    reloadWalletController();
-    reloadTransactionController();
-    reloadLedgerController();
-    reloadPurchaseSalesController();
     qInfo().noquote() << "emptyTrash completed";
     setLoading(false);
 }
@@ -342,7 +338,7 @@ void TrashController::restoreAll()
     qInfo().noquote() << "Collected: Purchases=" << purchases.size() << ", Sales=" << sales.size()
                       << ", Others=" << others.size();
     try {
-        // HUB: a reset of the books is announced here once the change hub is in.
+        // Whole books change at once: one reset, after the commit, reloads every registered book.
         m_database.transaction([&] {
             for (const qint64 id : purchases) {
                 m_database.restorePurchase(id);
@@ -357,6 +353,7 @@ void TrashController::restoreAll()
                 qInfo().noquote() << "Restored other item ID: " << item.id
                                   << ", Type: " << trashItemTypeText(item.type);
             }
+            m_database.announceReset(ResetReason::RestoreAllFromTrash);
         });
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreAll ERROR: " << e.what();
@@ -365,10 +362,6 @@ void TrashController::restoreAll()
         return;
     }
     loadTrashItems();
-    reloadPurchaseSalesController();
-    reloadWalletController();
-    reloadTransactionController();
-    reloadLedgerController();
     AppSnackBar::success(QStringLiteral("All items restored successfully"));
     qInfo().noquote() << "restoreAll completed successfully";
     setLoading(false);

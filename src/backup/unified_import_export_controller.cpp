@@ -2,18 +2,14 @@
 
 #include "backup/backup_document.h"
 #include "backup/online_backup_service.h"
-#include "book/transaction_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/documents_folder.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/query_errors.h"
-#include "ledger/ledger_controller.h"
-#include "ledger/person_detail_controller.h"
 #include "shell/app_colors.h"
 #include "shell/settings_controller.h"
-#include "trade/purchase_sales_controller.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,19 +24,6 @@ namespace {
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
-}
-
-// Runs one reload of the merge's reload table, printing its line; a missing controller or a failed
-// reload is printed and passed over.
-template <class T, class F> void reloadStep(const char *name, F &&reload)
-{
-    try {
-        reload(*ControllerRegistry::instance().find<T>());
-        qInfo().noquote() << QStringLiteral("✓ %1 reloaded").arg(QLatin1String(name));
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("%1 not found or reload failed: ").arg(QLatin1String(name))
-                             << e.what();
-    }
 }
 
 // The document's "counts" as the confirmation shows them, values as stored.
@@ -321,7 +304,7 @@ QCoro::Task<> UnifiedImportExportController::runImport()
         const auto data = document.FindMember("data");
         if (data == document.MemberEnd())
             throw FormatException(QStringLiteral("\"data\" is missing"));
-        BackupMerge merge(m_database);
+        BackupMerge merge(m_database, ResetReason::Import);
         co_await merge.run(
             data->value, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
 
@@ -360,27 +343,6 @@ void UnifiedImportExportController::reloadAfterMerge(const BackupMerge &merge)
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ Online Backup Service not found: " << e.what();
         }
-    }
-    reloadAllControllers();
-}
-
-void UnifiedImportExportController::reloadAllControllers()
-{
-    // HUB: until the change hub lands, the books are reloaded here directly; this call site becomes
-    // one reset announcement of the hub.
-    try {
-        reloadStep<TransactionController>("TransactionController", [](TransactionController &c) {
-            c.loadTransactions();
-            c.loadWallets();
-        });
-        reloadStep<LedgerController>("LedgerController", [](LedgerController &c) { c.loadAllPersons(); });
-        reloadStep<PersonDetailController>("PersonDetailController",
-                                           [](PersonDetailController &c) { c.loadTransactions(); });
-        reloadStep<PurchaseSalesController>("PurchaseSalesController",
-                                            [](PurchaseSalesController &c) { c.loadAllData(); });
-        qInfo().noquote() << "🔄 All available controllers reloaded successfully";
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Error reloading controllers: " << e.what();
     }
 }
 
@@ -509,7 +471,7 @@ QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDial
             }
             setImportProgress(fileImportStep);
         };
-        BackupMerge merge(m_database);
+        BackupMerge merge(m_database, ResetReason::Restore);
         co_await merge.run(data->value, progress, false);
         if (!self)
             co_return true;

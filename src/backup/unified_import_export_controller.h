@@ -90,8 +90,8 @@ public:
     // The user id of the secure store, nullopt when there is none (or the store fails).
     static std::optional<QString> getUserId();
 
-    // After a merge has committed: the switch holders re-read the app settings (when the document
-    // carried them) and every book reloads.
+    // After a merge has committed (its commit announced the reset that reloads every book): the
+    // switch holders re-read the app settings when the document carried them.
     void reloadAfterMerge(const BackupMerge &merge);
 
     // Tests without pauses in the import can switch them off.
@@ -117,7 +117,6 @@ private:
     // One upload: the invoice settings, the document, the service; the notices of its outcome.
     QCoro::Task<bool> uploadOnce(bool showMessage);
     QCoro::Task<bool> runRestore(bool showConfirmDialog, bool showProgressDialog, bool showSuccessDialog);
-    void reloadAllControllers();
 
     AppDatabase &m_database;
     OnlineBackupService *m_backupService;

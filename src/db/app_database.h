@@ -96,7 +96,8 @@ public:
 
     // A transaction for work that spans turns of the event loop (the import's merge), where a body
     // function cannot hold it: begins at construction (a savepoint inside another transaction),
-    // commit() ends it, destruction without commit() rolls it back.
+    // commit() ends it and, when it was the outermost, announces what it wrote; destruction without
+    // commit() rolls it back.
     class TransactionScope
     {
     public:
@@ -112,6 +113,7 @@ public:
         {
             m_db.commitTransaction();
             m_open = false;
+            m_db.publishChanges();
         }
 
     private:
