@@ -194,6 +194,46 @@ TEST_F(SettingsScreenTest, TheOnlineSwitchNeedsASignInStoresAndUploads)
     EXPECT_TRUE(tile->toggle()->isChecked());
 }
 
+// The switch's silent upload is an automatic one: it must not replace an online backup that this
+// book has not taken in, nor one whose existence for this sign-in is not known yet.
+TEST_F(SettingsScreenTest, TheOnlineSwitchUploadsNothingOverABackupTheBookHasNotTaken)
+{
+    struct Case
+    {
+        const char *name;
+        bool statusUnknown;
+        bool held;
+    };
+    const Case cases[] = {
+        {"status of this sign-in not read", true, false},
+        {"backup not merged into the book", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backup->serverHasBackup = true;
+        backup->statusFails = false;
+        QCoro::waitFor(backup->checkBackupStatus());
+        if (c.statusUnknown) {
+            // Another sign-in whose status read failed.
+            backup->statusFails = true;
+            secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token-of-another-sign-in"));
+            QCoro::waitFor(backup->checkBackupStatus());
+        }
+        backup->holdAutomaticUploads(c.held);
+        tap("Auto Online Backup"); // off
+        importExport->uploads.clear();
+        notices.notices.clear();
+
+        tap("Auto Online Backup"); // on
+        EXPECT_EQ(notices.lastSuccess(), "Auto Online Backup Enabled");
+        EXPECT_TRUE(db().getAutoOnlineBackup());
+        EXPECT_TRUE(importExport->uploads.isEmpty()) << "the online backup would be replaced";
+
+        backup->holdAutomaticUploads(false);
+        secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token-123"));
+    }
+}
+
 TEST_F(SettingsScreenTest, DeleteAllNeedsBothTicksThenWipesAndGoesHome)
 {
     addEntry();

@@ -74,7 +74,9 @@ QCoro::Task<> switchOnlineBackup(OnlineBackupService *service, bool on)
     }
     AppSnackBar::success(on ? QStringLiteral("Auto Online Backup Enabled")
                             : QStringLiteral("Auto Online Backup Disabled"));
-    if (on) {
+    // The silent upload keeps to the rules of every automatic one: it never replaces a backup that
+    // the book has not taken in, nor one this sign-in has not yet learnt about.
+    if (on && service->statusAllowsAutomaticUpload()) {
         if (auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>())
             co_await importExport->uploadOnlineBackup(false);
     }
