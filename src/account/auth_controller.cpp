@@ -266,7 +266,8 @@ QCoro::Task<> AuthController::checkAndAutoRestore()
         if (!self)
             co_return;
         service = registry.tryFind<OnlineBackupService>();
-        const bool hasBackup = service && service->hasBackup();
+        // Only an answer for this sign-in counts: what an earlier one read says nothing about it.
+        const bool hasBackup = service && service->isBackupStatusKnown() && service->hasBackup();
         if (!acceptBookOfAnotherAccount(hasBackup))
             co_return;
         if (hasBackup) {
@@ -275,11 +276,53 @@ QCoro::Task<> AuthController::checkAndAutoRestore()
             Ports::navigator().offAllNamed(QStringLiteral("/auto-restore"));
             co_await performAutoRestore();
         } else {
+            if (service && !service->isBackupStatusKnown()) {
+                // The status call failed: a backup may be there that never reached this book, and
+                // the first automatic upload after a later status read would replace it.
+                service->holdAutomaticUploads(true);
+                releaseHoldWhenNoBackup();
+            }
             Ports::navigator().offAllNamed(QStringLiteral("/"));
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "Auto-restore check failed: " << e.what();
         Ports::navigator().offAllNamed(QStringLiteral("/"));
+    }
+}
+
+QCoro::Task<> AuthController::releaseHoldWhenNoBackup()
+{
+    QPointer<AuthController> self(this);
+    // A store that refuses the read counts as no sign-in, both here and below.
+    std::optional<QString> signIn;
+    try {
+        signIn = SecureStorage::getToken();
+    } catch (const std::exception &) {
+    }
+    for (;;) {
+        if (!co_await waitOnClock(statusRetryMs, this))
+            co_return;
+        auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+        std::optional<QString> now;
+        try {
+            now = SecureStorage::getToken();
+        } catch (const std::exception &) {
+        }
+        // Released meanwhile (a restore or an upload the user asked for), or another sign-in.
+        if (!service || !service->automaticUploadsHeld() || now != signIn)
+            co_return;
+        QPointer<OnlineBackupService> liveService(service);
+        if (!service->isBackupStatusKnown())
+            co_await service->checkBackupStatus();
+        if (!self || !liveService)
+            co_return;
+        if (!liveService->isBackupStatusKnown())
+            continue;
+        // With a backup on the service the hold stays until the user restores it or replaces it
+        // on purpose; without one there is nothing an upload could replace.
+        if (!liveService->hasBackup())
+            liveService->holdAutomaticUploads(false);
+        co_return;
     }
 }
 

@@ -29,6 +29,8 @@ public:
     // The account whose book this is: the last one signed in (a preference, kept across sign-outs).
     static inline const QString lastUserIdKey = QStringLiteral("last_signed_in_user_id");
     static inline const QString restoreFailedText = QStringLiteral("Auto-restore failed");
+    // How often the backup status is asked again after a sign-in that could not read it.
+    static constexpr int statusRetryMs = 30'000;
 
     // Takes the registered import/export and settings controllers, which must be registered before.
     AuthController();
@@ -85,6 +87,9 @@ private:
     // After a sign-in of another account than the book's last one over a book that holds data:
     // asks whether this account may take the book over. False: the sign-in is undone.
     bool acceptBookOfAnotherAccount(bool hasBackup);
+    // After a sign-in whose backup status could not be read (automatic uploads held): asks again
+    // until the status is known, and ends the hold when the service holds no backup.
+    QCoro::Task<> releaseHoldWhenNoBackup();
     // Clears the secure store and shows the sign-in choice; the book stays as it is.
     void forgetPassword();
     void signOutLocally();

@@ -279,6 +279,51 @@ TEST_F(AccountScreensTest, AFailedRestoreAfterSignInSaysSoInsteadOfCompletedAndG
     EXPECT_FALSE(registry().find<OnlineBackupService>()->statusAllowsAutomaticUpload());
 }
 
+// A sign-in whose status call fails cannot know whether the service holds a backup: automatic
+// uploads wait until a later status read says there is none, and a backup found then is never
+// replaced by the book that lacks it.
+TEST_F(AccountScreensTest, ASignInThatCouldNotReadTheBackupStatusLetsNoUploadReplaceABackupFoundLater)
+{
+    struct Case
+    {
+        const char *email;
+        bool serviceHoldsBackup;
+    };
+    const Case cases[] = {{"rina@example.com", true}, {"mitu@example.com", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.email);
+        existingAccount(QString::fromLatin1(c.email), QStringLiteral("secret1"));
+        if (c.serviceHoldsBackup)
+            serviceHoldsBookWith(QStringLiteral("ভাড়া"));
+        server.answer("GET", QStringLiteral("/backup/status"), 503, {});
+        auth->setPhoneMode(false);
+        auth->emailController()->setText(QString::fromLatin1(c.email));
+        auth->passwordController()->setText(QStringLiteral("secret1"));
+        auth->login();
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(navigator.log.last(), "offAllNamed /");
+        EXPECT_FALSE(navigator.log.contains("offAllNamed /auto-restore"));
+        auto *service = registry().find<OnlineBackupService>();
+        EXPECT_TRUE(service->automaticUploadsHeld());
+        EXPECT_FALSE(service->statusAllowsAutomaticUpload());
+
+        // The service answers again: the next status read learns what it holds.
+        server.answer("GET", QStringLiteral("/backup/status"), 200,
+                      {{"has_backup", c.serviceHoldsBackup},
+                       {"last_updated", "2026-01-01T10:00:00"},
+                       {"file_size", 1024}});
+        clock.advance(AuthController::statusRetryMs);
+        ASSERT_TRUE(waitUntil([&] { return service->isBackupStatusKnown(); }));
+        ASSERT_TRUE(waitUntil([&] { return service->automaticUploadsHeld() == c.serviceHoldsBackup; }));
+        EXPECT_EQ(service->statusAllowsAutomaticUpload(), !c.serviceHoldsBackup);
+        EXPECT_EQ(server.count("/backup/download"), 0);
+
+        secureStore.clear();
+        service->holdAutomaticUploads(false);
+        db().deleteFullDatabase();
+    }
+}
+
 TEST_F(AccountScreensTest, AnotherAccountOverABookWithDataIsAskedBeforeItsBackupMerges)
 {
     existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
