@@ -109,6 +109,9 @@ private:
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            // A peer that leaves halfway takes its partial request with it: a later socket at
+            // the same address must not start from that text.
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { m_heads.remove(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     }
