@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -11,5 +14,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("TolvenTests"));
     QApplication::setOrganizationName(QStringLiteral("TolvenTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for once the tests are done, while the application object still lives: what
+    // a test lost is unreachable by then. Checking later, after the application object went, also
+    // blames Qt's network thread: it is stopped without running the clean-up of the last
+    // connection still queued in it, so whatever that connection held shows up as lost, in some
+    // runs and not others. The check runs only once; the one at exit is skipped.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
