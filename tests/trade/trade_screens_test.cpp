@@ -40,8 +40,9 @@ QStringList shownNumbers(TransactionListModel *model)
     return numbers;
 }
 
-} // namespace
-
+// Kept inside this file: the screens' tests have a fixture of the same name in
+// trade/ui/trade_screens_fixture.h, and two classes of one name in one program end up with one
+// constructor and one table of virtual functions, so one file's fixtures were built as the other's.
 class TradeScreensTest : public TradeControllerTest
 {
 protected:
@@ -73,6 +74,8 @@ protected:
 
     qint64 product = 0;
 };
+
+} // namespace
 
 TEST_F(TradeScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
 {
