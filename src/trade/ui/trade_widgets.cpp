@@ -35,7 +35,10 @@ RowGestures::RowGestures(QAbstractItemView *view) : QObject(view), m_view(view),
 
 bool RowGestures::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view->viewport())
+    // The viewport still sends events while it is destroyed, after the view around it has been
+    // torn down to a bare widget: only its address may be compared then, nothing may be called on
+    // the view. Only pointer events, which never come during that, read the view.
+    if (watched->parent() != m_view)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
