@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,6 +21,11 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
+        // Downloads land in the temporary folder; each test gets its own, so that a test looking
+        // for what a download left never sees another test's download running beside it.
+        ASSERT_TRUE(tempRoot.isValid());
+        savedTmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tempRoot.path().toLocal8Bit());
         host.resize(600, 700);
         host.setObjectName(QStringLiteral("OverlayHost"));
         host.show();
@@ -29,6 +35,10 @@ protected:
         if (dialog && dialog->installation()->installerPath())
             QDir(QFileInfo(*dialog->installation()->installerPath()).absolutePath()).removeRecursively();
         dialog.reset();
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
         HomeTest::TearDown();
     }
     // Opens the dialog without a nested event loop, so that the test can act on it.
@@ -41,6 +51,8 @@ protected:
     }
     QString downloadUrl() const { return server.baseUrl().toString() + QStringLiteral("/files/setup.exe"); }
 
+    QTemporaryDir tempRoot;
+    QByteArray savedTmpDir;
     QWidget host;
     LocalAccountService server;
     std::unique_ptr<UpdateDialog> dialog;
@@ -119,21 +131,21 @@ TEST_F(UpdateDialogTest, AFailedDownloadShowsItsErrorAndOffersUpdateNowAgain)
 
 TEST_F(UpdateDialogTest, ClosingTheDialogDuringADownloadAbandonsIt)
 {
+    // 200 KB at 1 KB every 20 ms: the dialog closes long before the installer has arrived.
     TrickleServer slow(20, 200, 1024);
     open({"1.3.0", slow.baseUrl().toString() + "/setup.exe", false, {}});
-    const QStringList before = QDir::temp().entryList({"tolven-update-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const auto partInstallerKept = [] {
+        for (const QString &folder :
+             QDir::temp().entryList({"tolven-update-*"}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo::exists(QDir::temp().filePath(folder + "/Tolven-Setup-v1.3.0.exe")))
+                return true;
+        return false;
+    };
     dialog->downloadButton()->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor(partInstallerKept, 10000)) << "the download has begun";
     dialog.reset();
-    QTest::qWait(200);
-    for (const QString &folder :
-         QDir::temp().entryList({"tolven-update-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!before.contains(folder)) {
-            EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(folder + "/Tolven-Setup-v1.3.0.exe")))
-                << "a part of an installer is not kept";
-            QDir(QDir::temp().filePath(folder)).removeRecursively();
-        }
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !partInstallerKept(); }, 10000))
+        << "a part of an installer is not kept";
 }
 
 } // namespace
