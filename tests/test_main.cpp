@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -7,6 +10,14 @@
 
 int main(int argc, char **argv)
 {
+    // Test processes run side by side: each gets a temporary folder of its own, so no test sees
+    // what another left there (update downloads, exports). It is set before any thread starts, as
+    // changing the environment later races the threads that read it.
+    const char *inherited = std::getenv("TMPDIR");
+    std::string own = std::string(inherited && *inherited ? inherited : "/tmp") + "/tolven-test-XXXXXX";
+    const bool ownTemp = mkdtemp(own.data()) != nullptr;
+    if (ownTemp)
+        setenv("TMPDIR", own.c_str(), 1);
     // Discovery runs this binary at build time, outside ctest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,5 +34,7 @@ int main(int argc, char **argv)
     // runs and not others. The check runs only once; the one at exit is skipped.
     __lsan_do_leak_check();
 #endif
+    if (ownTemp)
+        QDir(QString::fromStdString(own)).removeRecursively();
     return result;
 }

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,11 +20,6 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        // Downloads land in the temporary folder; each test gets its own, so that a test looking
-        // for what a download left never sees another test's download running beside it.
-        ASSERT_TRUE(tempRoot.isValid());
-        savedTmpDir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tempRoot.path().toLocal8Bit());
         host.resize(600, 700);
         host.setObjectName(QStringLiteral("OverlayHost"));
         host.show();
@@ -35,10 +29,6 @@ protected:
         if (dialog && dialog->installation()->installerPath())
             QDir(QFileInfo(*dialog->installation()->installerPath()).absolutePath()).removeRecursively();
         dialog.reset();
-        if (savedTmpDir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTmpDir);
         HomeTest::TearDown();
     }
     // Opens the dialog without a nested event loop, so that the test can act on it.
@@ -51,8 +41,6 @@ protected:
     }
     QString downloadUrl() const { return server.baseUrl().toString() + QStringLiteral("/files/setup.exe"); }
 
-    QTemporaryDir tempRoot;
-    QByteArray savedTmpDir;
     QWidget host;
     LocalAccountService server;
     std::unique_ptr<UpdateDialog> dialog;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -51,11 +50,6 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        // Downloads land in the temporary folder; each test gets its own, so tests running side by
-        // side never see each other's update folders.
-        ASSERT_TRUE(tempRoot.isValid());
-        savedTmpDir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tempRoot.path().toLocal8Bit());
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
         settings = registry().put<SettingsController>();
     }
@@ -63,10 +57,6 @@ protected:
     {
         UpdateInstallation::setStarter(nullptr);
         QCoreApplication::setApplicationVersion(QString());
-        if (savedTmpDir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTmpDir);
         HomeTest::TearDown();
     }
 
@@ -83,8 +73,6 @@ protected:
     // Runs the download to its end.
     void download(UpdateInstallation &installation) { QCoro::waitFor(installation.startDownload()); }
 
-    QTemporaryDir tempRoot;
-    QByteArray savedTmpDir;
     LocalAccountService server;
     SettingsController *settings = nullptr;
 };
