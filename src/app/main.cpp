@@ -1,7 +1,9 @@
 #include "app/application.h"
 #include "app/first_frame_watch.h"
+#include "app/page_navigator.h"
 #include "core/documents_folder.h"
 #include "core/documents_folder_lock.h"
+#include "core/first_frame_loads.h"
 #include "core/process_memory.h"
 #include "shell/ui/main_window.h"
 
@@ -39,8 +41,16 @@ int main(int argc, char *argv[])
     }
 
     Application application;
-    if (parser.isSet(quitAfterFirstFrame))
+    // The long book reads wait until the first page past the splash is on screen; meanwhile the
+    // screens show that they are loading. A measurement that quits at the first frame never reads them.
+    FirstFrameLoads::hold();
+    if (parser.isSet(quitAfterFirstFrame)) {
         new FirstFrameWatch(application.window(), [] { QCoreApplication::quit(); });
+    } else {
+        PageNavigator *navigator = application.navigator();
+        new FirstFrameWatch(application.window(), &FirstFrameLoads::release,
+                            [navigator] { return navigator->currentRoute() != QLatin1String("/splash"); });
+    }
     application.start(parser.value(route));
     return app.exec();
 }

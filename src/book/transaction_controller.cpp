@@ -5,6 +5,7 @@
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
@@ -54,9 +55,55 @@ void TransactionController::onInit()
         if (parts.testFlag(BookPart::Categories))
             loadCategories();
     });
-    loadTransactions();
+    loadFirstEntries();
     loadCategories();
     loadWallets();
+}
+
+void TransactionController::loadFirstEntries()
+{
+    // A long book shows its newest entries first: whole local days, enough for a first screen.
+    // The rest is read once they are on screen, or at start-up once the window is.
+    setLoadingFlag(m_isLoading, true);
+    try {
+        if (const auto last = m_database.getActiveTransactionDateAt(firstEntriesCount - 1)) {
+            const Timestamp dayStart = Timestamp::fromSecs(dayWindow(last->toDateTime()).first);
+            m_transactions = m_database.getActiveTransactionsSince(dayStart);
+            m_hasAllEntries = !m_database.hasActiveTransactionsBefore(dayStart);
+        } else {
+            m_transactions = m_database.getAllTransactions();
+            m_hasAllEntries = true;
+        }
+    } catch (const std::exception &e) {
+        AppSnackBar::error(failure("load transactions", e));
+    }
+    setLoadingFlag(m_isLoading, false);
+    emit transactionsChanged();
+    if (!m_hasAllEntries)
+        FirstFrameLoads::runAfterPaint(this, [this] { loadRemainingEntries(); });
+}
+
+void TransactionController::loadRemainingEntries()
+{
+    // Not again from inside: a read that failed leaves the first screen, and what it notifies must
+    // not start the read once more.
+    if (m_hasAllEntries || m_readingRemaining)
+        return;
+    // The list stays on screen while the rest is read (a search being typed keeps its field).
+    m_readingRemaining = true;
+    readAllEntries();
+    m_readingRemaining = false;
+    emit transactionsChanged();
+}
+
+bool TransactionController::figuresReadTheRest(const QString &view)
+{
+    // Figures are sums over every entry: the first screen alone would understate them. The reload
+    // works out the figures of the view shown.
+    if (m_hasAllEntries || m_readingRemaining)
+        return false;
+    loadRemainingEntries();
+    return m_hasAllEntries && m_summaryView == view;
 }
 
 WalletController *TransactionController::walletController() const
@@ -91,8 +138,16 @@ void TransactionController::setSelectedWalletId(std::optional<qint64> id)
 void TransactionController::loadTransactions()
 {
     setLoadingFlag(m_isLoading, true);
+    readAllEntries();
+    setLoadingFlag(m_isLoading, false);
+    emit transactionsChanged();
+}
+
+void TransactionController::readAllEntries()
+{
     try {
         m_transactions = m_database.getAllTransactions();
+        m_hasAllEntries = true;
         if (m_summaryView == QLatin1String("month"))
             calculateMonthlySummary();
         else if (m_summaryView == QLatin1String("today"))
@@ -100,8 +155,6 @@ void TransactionController::loadTransactions()
     } catch (const std::exception &e) {
         AppSnackBar::error(failure("load transactions", e));
     }
-    setLoadingFlag(m_isLoading, false);
-    emit transactionsChanged();
 }
 
 void TransactionController::loadWallets()
@@ -146,12 +199,16 @@ std::pair<qint64, qint64> TransactionController::monthWindow(const QDateTime &da
 
 void TransactionController::calculateTodaySummary()
 {
+    if (figuresReadTheRest(QStringLiteral("today")))
+        return;
     std::tie(m_todayIncome, m_todayExpense) = sumWindow(m_transactions, dayWindow(m_selectedDate));
     emit figuresChanged();
 }
 
 void TransactionController::calculateMonthlySummary()
 {
+    if (figuresReadTheRest(QStringLiteral("month")))
+        return;
     std::tie(m_monthIncome, m_monthExpense) = sumWindow(m_transactions, monthWindow(m_selectedDate));
     emit figuresChanged();
 }

@@ -42,7 +42,15 @@ public:
     double monthIncome() const { return m_monthIncome; }
     double monthExpense() const { return m_monthExpense; }
 
+    // Every active entry, newest first.
     void loadTransactions();
+    // The newest entries of a long book (whole days, at least firstEntriesCount of them); the rest
+    // follows after the next paint. Until then hasAllEntries() is false, and the figures over
+    // every entry (today's, the month's) read the rest first when asked for.
+    void loadFirstEntries();
+    void loadRemainingEntries();
+    bool hasAllEntries() const { return m_hasAllEntries; }
+    static constexpr qint64 firstEntriesCount = 100;
     void loadWallets();
     void loadCategories();
     void calculateTodaySummary();
@@ -98,6 +106,8 @@ signals:
 private:
     WalletController *walletController() const;
     void setLoadingFlag(bool &flag, bool value);
+    void readAllEntries();
+    bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
 
     AppDatabase &m_database;
@@ -105,6 +115,8 @@ private:
     QList<Category> m_categories;
     bool m_isLoadingWallets = false;
     bool m_isLoading = false;
+    bool m_hasAllEntries = true;
+    bool m_readingRemaining = false;
     bool m_isLoadingCategories = false;
     std::optional<qint64> m_selectedCategoryId;
     std::optional<qint64> m_selectedWalletId;

@@ -133,6 +133,12 @@ public:
     // Writing an entry moves no wallet: callers apply updateWalletBalance themselves.
     QList<Transaction> getAllTransactions();
     QList<Transaction> getAllTransactionsWithoutFilter();
+    // The first screen of a long book: the date of the active entry at `position` of the newest-first
+    // list (none when the list is shorter), the active entries dated `from` or later in the order
+    // getAllTransactions lists them, and whether any active entry is older than `before`.
+    std::optional<Timestamp> getActiveTransactionDateAt(qint64 position);
+    QList<Transaction> getActiveTransactionsSince(Timestamp from);
+    bool hasActiveTransactionsBefore(Timestamp before);
     std::optional<Transaction> getTransactionById(qint64 id);
     qint64 addTransaction(const TransactionsCompanion &entry);
     qint64 addTransactionAndGetId(const TransactionsCompanion &entry);

@@ -46,6 +46,37 @@ QList<Transaction> AppDatabase::getAllTransactionsWithoutFilter()
                                       QStringLiteral(R"(SELECT * FROM "transactions" ORDER BY "date" DESC)"));
 }
 
+std::optional<Timestamp> AppDatabase::getActiveTransactionDateAt(qint64 position)
+{
+    SQLite::Statement statement = boundStatement(
+        connection(),
+        QStringLiteral(
+            R"(SELECT "date" FROM "transactions" WHERE "status" = ? ORDER BY "date" DESC LIMIT 1 OFFSET ?)"),
+        kStatusActive, position);
+    if (!statement.executeStep())
+        return std::nullopt;
+    return Timestamp::fromSecs(statement.getColumn(0).getInt64());
+}
+
+QList<Transaction> AppDatabase::getActiveTransactionsSince(Timestamp from)
+{
+    return selectRecords<Transaction>(
+        connection(),
+        QStringLiteral(
+            R"(SELECT * FROM "transactions" WHERE "status" = ? AND "date" >= ? ORDER BY "date" DESC)"),
+        kStatusActive, from);
+}
+
+bool AppDatabase::hasActiveTransactionsBefore(Timestamp before)
+{
+    SQLite::Statement statement = boundStatement(
+        connection(),
+        QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "transactions" WHERE "status" = ? AND "date" < ?))"),
+        kStatusActive, before);
+    statement.executeStep();
+    return statement.getColumn(0).getInt() != 0;
+}
+
 std::optional<Transaction> AppDatabase::getTransactionById(qint64 id)
 {
     return selectRecord<Transaction>(connection(),

@@ -1,6 +1,7 @@
 #include "trade/purchase_sales_controller.h"
 
 #include "core/app_snack_bar.h"
+#include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/book_changes.h"
@@ -130,11 +131,16 @@ void PurchaseSalesController::onInit()
             AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
         }
     });
-    try {
-        loadAllData();
-    } catch (const std::exception &e) {
-        AppSnackBar::failure(QStringLiteral("Failed to load data: "), e);
-    }
+    // At start-up the lists are read once the window is on screen; the dashboard shows them as
+    // loading until then.
+    setLoading(true);
+    FirstFrameLoads::run(this, [this] {
+        try {
+            loadAllData();
+        } catch (const std::exception &e) {
+            AppSnackBar::failure(QStringLiteral("Failed to load data: "), e);
+        }
+    });
 }
 
 void PurchaseSalesController::setLoading(bool loading)

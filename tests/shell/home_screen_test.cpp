@@ -1,4 +1,7 @@
 #include "app/widget_dialogs.h"
+#include "book/transaction_controller.h"
+#include "core/first_frame_loads.h"
+#include "db/companions.h"
 #include "shell/home_controller.h"
 #include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
@@ -8,6 +11,8 @@
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/home_screen.h"
 #include "support/local_account_service.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/purchase_sales_dashboard.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -36,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        FirstFrameLoads::release();
         delete screen;
         delete host;
         processEvents();
@@ -80,6 +86,36 @@ TEST_F(HomeScreenTest, ThreeTabsInOrderAndATapSelectsOne)
     screen->handleBackRequest();
     processEvents();
     EXPECT_EQ(screen->pages()->currentIndex(), 0);
+}
+
+TEST_F(HomeScreenTest, AtStartUpTheTabsShowThatTheyAreLoadingUntilTheFirstFrameIsOut)
+{
+    db().transaction([&] {
+        for (int i = 0; i < 150; ++i) {
+            TransactionsCompanion row;
+            row.amount = 10.0;
+            row.isIncome = true;
+            row.date = Timestamp::fromDateTime(clock.now().addSecs(-3600 * i));
+            db().addTransaction(row);
+        }
+    });
+    FirstFrameLoads::hold();
+    makeScreen();
+    auto *dashboard = screen->findChild<PurchaseSalesDashboard *>();
+    auto *shop = registry().find<PurchaseSalesController>();
+    auto *book = registry().find<TransactionController>();
+    ASSERT_NE(dashboard, nullptr);
+    processEvents();
+    dashboard->flush();
+    EXPECT_TRUE(shop->isLoading());
+    EXPECT_TRUE(dashboard->showsSpinner());
+    EXPECT_FALSE(book->hasAllEntries()) << "the book shows its newest entries only";
+
+    FirstFrameLoads::release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shop->isLoading() && book->hasAllEntries(); }));
+    dashboard->flush();
+    EXPECT_FALSE(dashboard->showsSpinner());
+    EXPECT_EQ(book->transactions().size(), 150);
 }
 
 TEST_F(HomeScreenTest, TheIndicatorHasFourStates)

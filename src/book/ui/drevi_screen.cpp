@@ -395,6 +395,16 @@ void DreviScreen::refreshBody()
 
 void DreviScreen::refreshList()
 {
+    // The first screen of a long book is the newest entries only: a search or a filter reads the rest
+    // first, so that nothing older is missing from what it finds (the reload lists again; a read
+    // that failed leaves what there is).
+    if (!m_controller->hasAllEntries() &&
+        (!m_searchQuery.isEmpty() || m_controller->selectedCategoryId() || m_controller->selectedWalletId() ||
+         m_controller->summaryView() != kTotal)) {
+        m_controller->loadRemainingEntries();
+        if (m_controller->hasAllEntries())
+            return;
+    }
     m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
     if (m_model->rowCount() == 0) {
         QString text = QStringLiteral("No transactions");
@@ -447,7 +457,12 @@ void DreviScreen::refreshSummary()
         income = m_model->listing().income();
         expense = m_model->listing().expense();
     }
-    const QStringList texts{toFormattedString(income), toFormattedString(expense),
+    // Until the rest of a long book is read, the listed entries' sums are not the book's: they show
+    // as loading, never as figures.
+    const bool figuresKnown = m_controller->hasAllEntries();
+    const QString loading = QStringLiteral("…");
+    const QStringList texts{figuresKnown ? toFormattedString(income) : loading,
+                            figuresKnown ? toFormattedString(expense) : loading,
                             toFormattedString(m_controller->totalWalletBalance())};
     const int size = figureFontSize(texts);
     const QColor colors[3] = {BookTheme::blue(), BookTheme::red(), BookTheme::brand()};

@@ -1,0 +1,160 @@
+// A long book is listed from its newest whole days first and read whole right after; nothing shown
+// in between is a figure over part of the book.
+
+#include "book/ui/book_list_model.h"
+#include "book/ui/drevi_screen.h"
+#include "book_fixture.h"
+#include "core/first_frame_loads.h"
+#include "core/format.h"
+#include "shell/calculator_controller.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class BookFirstScreenTest : public BookTest
+{
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        registry().put<CalculatorController>(true);
+        clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(18, 0)));
+    }
+    void TearDown() override
+    {
+        FirstFrameLoads::release();
+        processEvents();
+        BookTest::TearDown();
+    }
+
+    // `perDay` entries on each of `days` days back from the clock's day, at 9:00, 10:00, ...;
+    // incomes and expenses by turns. The oldest is titled "Oldest".
+    void writeBook(int days, int perDay)
+    {
+        db.transaction([&] {
+            for (int d = days - 1; d >= 0; --d)
+                for (int i = 0; i < perDay; ++i) {
+                    const QDateTime at(clock.now().date().addDays(-d), QTime(9 + i, 0));
+                    const bool income = (d + i) % 2 == 0;
+                    const double amount = 10 + d * 7 + i;
+                    addEntryRow(amount, income, at, std::nullopt,
+                                d == days - 1 && i == 0 ? QStringLiteral("Oldest") : QStringLiteral("Entry"));
+                    if (at.date().month() == 1)
+                        (income ? januaryIncome : januaryExpense) += amount;
+                }
+        });
+    }
+    // A fresh book controller, as the home screen registers it at start-up.
+    void openBook()
+    {
+        registry().remove<TransactionController>();
+        book = registry().put<TransactionController>();
+    }
+    static QList<qint64> ids(const QList<Transaction> &entries)
+    {
+        QList<qint64> result;
+        for (const Transaction &t : entries)
+            result << t.id;
+        return result;
+    }
+
+    double januaryIncome = 0;
+    double januaryExpense = 0;
+};
+
+TEST_F(BookFirstScreenTest, ALongBookListsItsNewestWholeDaysFirstThenEveryEntry)
+{
+    writeBook(40, 7); // 280 entries; the 100th newest falls on the 15th day back
+    openBook();
+    const QList<Transaction> all = db.getAllTransactions();
+    ASSERT_EQ(all.size(), 280);
+    EXPECT_FALSE(book->hasAllEntries());
+    EXPECT_FALSE(book->isLoading());
+    ASSERT_EQ(book->transactions().size(), 15 * 7) << "whole days, the oldest of them whole too";
+    EXPECT_EQ(ids(book->transactions()), ids(all.mid(0, 15 * 7)))
+        << "the start of the full list, in its order";
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return book->hasAllEntries(); }));
+    EXPECT_EQ(ids(book->transactions()), ids(all));
+}
+
+TEST_F(BookFirstScreenTest, ABookOfAFirstScreenOrLessIsWholeAtOnce)
+{
+    for (int count :
+         {TransactionController::firstEntriesCount - 1, TransactionController::firstEntriesCount}) {
+        SCOPED_TRACE(count);
+        db.transaction([&] {
+            for (const Transaction &t : db.getAllTransactions())
+                db.permanentlyDeleteTransaction(t.id);
+            for (int i = 0; i < count; ++i)
+                addEntryRow(5, true, clock.now().addSecs(-3600 * i));
+        });
+        openBook();
+        EXPECT_TRUE(book->hasAllEntries());
+        EXPECT_EQ(book->transactions().size(), count);
+    }
+}
+
+TEST_F(BookFirstScreenTest, FiguresOverEveryEntryReadTheRestFirst)
+{
+    writeBook(40, 7);
+    openBook();
+    ASSERT_FALSE(book->hasAllEntries());
+    book->toggleSummaryView(QStringLiteral("month"));
+    EXPECT_TRUE(book->hasAllEntries());
+    EXPECT_DOUBLE_EQ(book->monthIncome(), januaryIncome);
+    EXPECT_DOUBLE_EQ(book->monthExpense(), januaryExpense);
+
+    openBook();
+    ASSERT_FALSE(book->hasAllEntries());
+    book->changeSelectedMonth(QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
+    EXPECT_TRUE(book->hasAllEntries());
+    EXPECT_GT(book->monthIncome() + book->monthExpense(), 0) << "December lies past the first screen";
+}
+
+TEST_F(BookFirstScreenTest, TheScreenShowsTheFirstEntriesWithFiguresLoadingAndASearchFindsOlderOnes)
+{
+    addWalletRow(QStringLiteral("Cash"), 250, true);
+    writeBook(40, 7);
+    openBook();
+    book->loadWallets();
+    {
+        DreviScreen screen;
+        EXPECT_FALSE(book->hasAllEntries());
+        EXPECT_EQ(screen.listModel()->listing().size(), 15 * 7);
+        EXPECT_EQ(screen.incomeFigure()->text(), QStringLiteral("…"));
+        EXPECT_EQ(screen.expenseFigure()->text(), QStringLiteral("…"));
+        EXPECT_EQ(screen.balanceFigure()->text(), QStringLiteral("250")) << "wallets are read whole";
+
+        screen.searchField()->setText(QStringLiteral("oldest"));
+        EXPECT_TRUE(book->hasAllEntries());
+        ASSERT_EQ(screen.listModel()->listing().size(), 1);
+        EXPECT_EQ(screen.listModel()->listing().entry(0).title, QStringLiteral("Oldest"));
+        EXPECT_NE(screen.incomeFigure()->text(), QStringLiteral("…"));
+    }
+
+    openBook();
+    DreviScreen screen;
+    ASSERT_EQ(screen.incomeFigure()->text(), QStringLiteral("…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.listModel()->listing().size() == 280; }));
+    EXPECT_EQ(screen.incomeFigure()->text(), toFormattedString(screen.listModel()->listing().income()));
+}
+
+TEST_F(BookFirstScreenTest, WhileStartUpHoldsLoadsTheRestWaitsForTheRelease)
+{
+    writeBook(40, 7);
+    FirstFrameLoads::hold();
+    openBook();
+    EXPECT_EQ(book->transactions().size(), 15 * 7);
+    processEvents();
+    processEvents();
+    EXPECT_FALSE(book->hasAllEntries());
+    FirstFrameLoads::release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return book->hasAllEntries(); }));
+    EXPECT_EQ(book->transactions().size(), 280);
+}
+
+} // namespace
