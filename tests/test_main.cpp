@@ -18,6 +18,11 @@ int main(int argc, char **argv)
     const bool ownTemp = mkdtemp(own.data()) != nullptr;
     if (ownTemp)
         setenv("TMPDIR", own.c_str(), 1);
+    // Tests point these at their own folder and service and put them back afterwards. Made once
+    // here, empty (the application's defaults), so those changes only ever replace a value: adding
+    // or removing a variable while other threads read the environment can pull it from under them.
+    for (const char *name : {"TOLVEN_API_BASE_URL", "TOLVEN_DOCUMENTS_DIR"})
+        setenv(name, "", 0);
     // Discovery runs this binary at build time, outside ctest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

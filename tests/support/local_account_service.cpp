@@ -25,10 +25,8 @@ LocalAccountService::LocalAccountService(Serve serve) : m_previousBase(qgetenv("
 
 LocalAccountService::~LocalAccountService()
 {
-    if (m_previousBase.isEmpty())
-        qunsetenv("TOLVEN_API_BASE_URL");
-    else
-        qputenv("TOLVEN_API_BASE_URL", m_previousBase);
+    // Put back, never removed: an empty value means the default address (see the test main).
+    qputenv("TOLVEN_API_BASE_URL", m_previousBase);
 }
 
 QString LocalAccountService::key(const QByteArray &method, const QString &path)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 // Points the documents folder (TOLVEN_DOCUMENTS_DIR) at a fresh temporary folder for one test.
 class TempDocumentsFolder
@@ -16,10 +15,8 @@ public:
     }
     ~TempDocumentsFolder()
     {
-        if (m_previous.isEmpty())
-            qunsetenv("TOLVEN_DOCUMENTS_DIR");
-        else
-            qputenv("TOLVEN_DOCUMENTS_DIR", m_previous);
+        // Put back, never removed: an empty value means the default folder (see the test main).
+        qputenv("TOLVEN_DOCUMENTS_DIR", m_previous);
     }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
