@@ -11,12 +11,21 @@
 #include "db/app_database.h"
 #include "db/wallet_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 namespace {
 
 const QString kActive = QStringLiteral("active");
+const QString kEntriesTable = QStringLiteral("transactions");
+
+// The order of the full list: newest date first, and among entries of one date the higher id first,
+// as the date index hands them out.
+bool listedBefore(const Transaction &a, const Transaction &b)
+{
+    return std::pair(a.date.secs(), a.id) > std::pair(b.date.secs(), b.id);
+}
 
 QString failure(const char *operation, const std::exception &e)
 {
@@ -49,12 +58,20 @@ TransactionController::TransactionController(QObject *parent)
 void TransactionController::onInit()
 {
     // The wallet list belongs to WalletController, which follows the wallets itself.
-    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
-        if (parts.testFlag(BookPart::Entries))
-            loadTransactions();
-        if (parts.testFlag(BookPart::Categories))
-            loadCategories();
-    });
+    connect(&m_database.changes(), &BookChanges::changed, this,
+            [this](BookParts parts, const ChangedRows &rows) {
+                if (parts.testFlag(BookPart::Entries)) {
+                    // A posting elsewhere writes an entry or two; the book holds every entry, so patching
+                    // those beats reading them all again. A book still showing its first entries only
+                    // reads them all, as before.
+                    if (m_hasAllEntries && rows.known(kEntriesTable))
+                        patchTransactions(rows.rowsOf(kEntriesTable));
+                    else
+                        loadTransactions();
+                }
+                if (parts.testFlag(BookPart::Categories))
+                    loadCategories();
+            });
     loadFirstEntries();
     loadCategories();
     loadWallets();
@@ -155,6 +172,52 @@ void TransactionController::readAllEntries()
     } catch (const std::exception &e) {
         AppSnackBar::error(failure("load transactions", e));
     }
+}
+
+void TransactionController::patchTransactions(const QSet<qint64> &ids)
+{
+    setLoadingFlag(m_isLoading, true);
+    // Every named row is read before the list changes, so a failed read leaves it whole for the
+    // full load that follows.
+    std::vector<std::pair<qint64, std::optional<Transaction>>> rows;
+    try {
+        rows.reserve(std::size_t(ids.size()));
+        for (const qint64 id : ids)
+            rows.emplace_back(id, m_database.getTransactionById(id));
+    } catch (const std::exception &) {
+        setLoadingFlag(m_isLoading, false);
+        loadTransactions();
+        return;
+    }
+    for (const auto &[id, row] : rows) {
+        const auto old = std::find_if(m_transactions.cbegin(), m_transactions.cend(),
+                                      [id](const Transaction &t) { return t.id == id; });
+        const bool listed = row && row->status == kActive;
+        if (old != m_transactions.cend() && listed) {
+            // An edit that keeps its place (same date) is written over the old row.
+            const qsizetype at = old - m_transactions.cbegin();
+            const bool keepsPlace =
+                (at == 0 || listedBefore(m_transactions.at(at - 1), *row)) &&
+                (at + 1 == m_transactions.size() || listedBefore(*row, m_transactions.at(at + 1)));
+            if (keepsPlace) {
+                m_transactions[at] = *row;
+                continue;
+            }
+        }
+        if (old != m_transactions.cend())
+            m_transactions.remove(old - m_transactions.cbegin());
+        if (listed)
+            m_transactions.insert(
+                std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), *row, listedBefore) -
+                    m_transactions.cbegin(),
+                *row);
+    }
+    if (m_summaryView == QLatin1String("month"))
+        calculateMonthlySummary();
+    else if (m_summaryView == QLatin1String("today"))
+        calculateTodaySummary();
+    setLoadingFlag(m_isLoading, false);
+    emit transactionsChanged();
 }
 
 void TransactionController::loadWallets()

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -104,6 +105,9 @@ signals:
     void figuresChanged();
 
 private:
+    // The change hub named the entries a transaction wrote: those rows are read again and put where
+    // a full load would list them (or taken out), and the figures follow, as loadTransactions does.
+    void patchTransactions(const QSet<qint64> &ids);
     WalletController *walletController() const;
     void setLoadingFlag(bool &flag, bool value);
     void readAllEntries();

@@ -189,7 +189,7 @@ void AppDatabase::open()
     m_connection = std::move(db);
 }
 
-void AppDatabase::noteWrite(void *self, int, const char *, const char *table, long long)
+void AppDatabase::noteWrite(void *self, int, const char *, const char *table, long long rowId)
 {
     auto *database = static_cast<AppDatabase *>(self);
     // A statement outside transaction() and write() (a test's raw write, never the query layer) is
@@ -199,9 +199,11 @@ void AppDatabase::noteWrite(void *self, int, const char *, const char *table, lo
     // Imports write many rows of one table in a row: look the part up once per table change.
     if (database->m_lastTable != table) {
         database->m_lastTable = table;
-        database->m_lastTablePart = bookPartOfTable(QString::fromUtf8(table));
+        database->m_lastTableName = QString::fromUtf8(table);
+        database->m_lastTablePart = bookPartOfTable(database->m_lastTableName);
     }
     database->m_pending.parts |= database->m_lastTablePart;
+    database->m_pending.rows.note(database->m_lastTableName, rowId);
 }
 
 void AppDatabase::announceReset(ResetReason reason)
@@ -221,7 +223,7 @@ void AppDatabase::publishChanges()
     if (committed.reset)
         m_changes->emitReset(*committed.reset);
     else if (committed.parts)
-        m_changes->emitChanged(committed.parts);
+        m_changes->emitChanged(committed.parts, committed.rows);
 }
 
 void AppDatabase::resetForTesting()

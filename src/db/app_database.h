@@ -193,6 +193,9 @@ public:
     // Every active person, newest first, with the sums of its active entries ("received" and all
     // others); one grouped query.
     QList<PersonWithBalance> getAllPersonsWithBalance();
+    // One person of any status with the sums of its active entries, added in the order the grouped
+    // query adds them, so the figures equal that list's to the last bit; null without such a person.
+    std::optional<PersonWithBalance> getPersonWithBalance(qint64 personId);
     // Totals of the positive and negative balances of the active persons; one grouped query.
     LedgerSummary getLedgerSummary();
     // Adds (add) or subtracts the amount in one statement; a missing wallet is no error.
@@ -441,11 +444,13 @@ private:
     struct PendingChanges
     {
         BookParts parts;
+        ChangedRows rows;
         std::optional<ResetReason> reset;
     };
     PendingChanges m_pending;
     std::vector<PendingChanges> m_savepointPending;
     std::string m_lastTable;
+    QString m_lastTableName;
     BookParts m_lastTablePart;
     std::unique_ptr<BookChanges> m_changes;
 };

@@ -84,7 +84,15 @@ qint64 AppDatabase::addLedgerTransactionAndGetId(const LedgerTransactionsCompani
 
 bool AppDatabase::updateLedgerTransaction(const LedgerTransaction &entry)
 {
-    return write([&] { return replaceRow(connection(), entry); });
+    return write([&] {
+        // The ledger patches its persons from the entries a transaction names, finding each entry's
+        // person after the change; an entry moved to another person would leave the old person's
+        // totals behind, so such a move names no entries and the ledger is read whole.
+        const std::optional<LedgerTransaction> stored = getLedgerTransactionById(entry.id);
+        if (stored && stored->personId != entry.personId)
+            m_pending.rows.forget(QStringLiteral("ledger_transactions"));
+        return replaceRow(connection(), entry);
+    });
 }
 
 int AppDatabase::softDeleteLedgerTransaction(qint64 id)
@@ -116,6 +124,25 @@ QList<PersonWithBalance> AppDatabase::getAllPersonsWithBalance()
         result.append(PersonWithBalance{persons.read(), sqlite3_column_double(cursor.statement(), received),
                                         sqlite3_column_double(cursor.statement(), given)});
     return result;
+}
+
+std::optional<PersonWithBalance> AppDatabase::getPersonWithBalance(qint64 personId)
+{
+    std::optional<Person> person = getPersonById(personId);
+    if (!person)
+        return std::nullopt;
+    // The grouped query walks the person's part of the ledger index; this walks the same part, so the
+    // same rows are added in the same order.
+    SQLite::Statement sums =
+        boundStatement(connection(),
+                       QStringLiteral(R"(SELECT TOTAL(CASE WHEN "type" = ? THEN "amount" END),)"
+                                      R"( TOTAL(CASE WHEN "type" = ? THEN NULL ELSE "amount" END))"
+                                      R"( FROM "ledger_transactions")"
+                                      R"( WHERE "person_id" = ? AND "status" = ?)"),
+                       kReceived, kReceived, personId, kStatusActive);
+    sums.executeStep();
+    return PersonWithBalance{std::move(*person), sums.getColumn(0).getDouble(),
+                             sums.getColumn(1).getDouble()};
 }
 
 LedgerSummary AppDatabase::getLedgerSummary()

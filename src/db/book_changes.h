@@ -16,14 +16,19 @@
 //
 // Subscribers:
 // - Controllers connect `changed` in onInit, with themselves as context, and reload what they show
-//   when `parts` holds one of their parts. They do not react to `reset`: the ordered reloads after a
-//   bulk operation live in one table in the application layer (book_reloader), which connects `reset`.
+//   when `parts` holds one of their parts. A controller whose list is long may instead patch it from
+//   `rows`, the ids the transaction wrote, reading those rows again; where `rows` does not know a
+//   table's ids (too many were written) it reloads the table whole. They do not react to `reset`: the ordered
+//   reloads after a bulk operation live in one table in the application layer (book_reloader), which connects
+//   `reset`.
 // - Slots run synchronously, after the commit, on the database's thread; they may read and write
 //   (a write of a slot is announced by its own emission). They must not throw.
 
 #include <QFlags>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 enum class BookPart : unsigned
@@ -61,6 +66,82 @@ BookParts bookPartOfTable(const QString &table);
 QString describeBookParts(BookParts parts);
 QString describeResetReason(ResetReason reason);
 
+// The rows one transaction inserted, updated or deleted, by table: the ids SQLite reports for each row
+// written. A table with more rows written than a patch is worth (a bulk write) names none: its ids
+// are unknown and a subscriber reloads it whole. Rows written in a savepoint that was rolled back are
+// forgotten with it; a row named may also be unchanged in the end (written and written back), so a
+// subscriber reads each named row again instead of trusting the name alone.
+class ChangedRows
+{
+public:
+    // Beyond this many rows of one table the table's ids are not kept.
+    static constexpr qsizetype kMostRowsPerTable = 256;
+
+    // Whether the ids of `table` are known: true for a table the transaction did not write (no ids).
+    bool known(const QString &table) const
+    {
+        const Table *found = find(table);
+        return !found || !found->unknown;
+    }
+    // The ids written in `table`; empty when it wrote none there or when they are unknown.
+    QSet<qint64> rowsOf(const QString &table) const
+    {
+        const Table *found = find(table);
+        return found ? found->ids : QSet<qint64>();
+    }
+
+    // Called for every row a transaction writes, so the table last written is looked at first.
+    void note(const QString &table, qint64 id)
+    {
+        if (m_last >= m_tables.size() || m_tables[m_last].name != table) {
+            const Table *found = find(table);
+            if (found) {
+                m_last = found - m_tables.data();
+            } else {
+                m_tables.push_back({table, {}, false});
+                m_last = m_tables.size() - 1;
+            }
+        }
+        Table &current = m_tables[m_last];
+        if (current.unknown)
+            return;
+        current.ids.insert(id);
+        if (current.ids.size() > kMostRowsPerTable) {
+            current.ids.clear();
+            current.unknown = true;
+        }
+    }
+
+    // Makes the ids of `table` unknown for the rest of the transaction: for a write whose effect a
+    // patch of the named rows would miss.
+    void forget(const QString &table)
+    {
+        note(table, 0);
+        Table &current = m_tables[m_last];
+        current.ids.clear();
+        current.unknown = true;
+    }
+
+private:
+    struct Table
+    {
+        QString name;
+        QSet<qint64> ids;
+        bool unknown = false;
+    };
+    const Table *find(const QString &table) const
+    {
+        for (const Table &t : m_tables)
+            if (t.name == table)
+                return &t;
+        return nullptr;
+    }
+
+    // A transaction writes a handful of tables: a short list beats a hash here.
+    QList<Table> m_tables;
+    qsizetype m_last = 0;
+};
+
 class BookChanges : public QObject
 {
     Q_OBJECT
@@ -69,16 +150,18 @@ public:
     explicit BookChanges(QObject *parent = nullptr) : QObject(parent) {}
 
 signals:
-    // Emitted once after the outermost commit of a transaction that wrote these parts.
-    void changed(BookParts parts);
+    // Emitted once after the outermost commit of a transaction that wrote these parts, with the rows
+    // it wrote.
+    void changed(BookParts parts, const ChangedRows &rows);
     // Emitted after the commit of a bulk operation (or at once outside a transaction).
     void reset(ResetReason reason);
 
 private:
     friend class AppDatabase;
-    void emitChanged(BookParts parts) { emit changed(parts); }
+    void emitChanged(BookParts parts, const ChangedRows &rows) { emit changed(parts, rows); }
     void emitReset(ResetReason reason) { emit reset(reason); }
 };
 
 Q_DECLARE_METATYPE(BookParts)
+Q_DECLARE_METATYPE(ChangedRows)
 Q_DECLARE_METATYPE(ResetReason)

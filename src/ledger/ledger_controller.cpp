@@ -7,7 +7,17 @@
 #include "shell/app_colors.h"
 
 #include <QColor>
+#include <QSet>
+#include <algorithm>
 #include <exception>
+#include <vector>
+
+namespace {
+
+const QString kPersonsTable = QStringLiteral("persons");
+const QString kEntriesTable = QStringLiteral("ledger_transactions");
+
+} // namespace
 
 LedgerController::LedgerController(QObject *parent) : Controller(parent), m_database(AppDatabase::instance())
 {
@@ -16,10 +26,14 @@ LedgerController::LedgerController(QObject *parent) : Controller(parent), m_data
 void LedgerController::onInit()
 {
     // Parties reach the ledger through their mirror persons, which are persons writes themselves.
-    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
-        if (parts & (BookParts(BookPart::Persons) | BookPart::LedgerEntries))
-            loadAllPersons();
-    });
+    connect(&m_database.changes(), &BookChanges::changed, this,
+            [this](BookParts parts, const ChangedRows &rows) {
+                if (!(parts & (BookParts(BookPart::Persons) | BookPart::LedgerEntries)))
+                    return;
+                // A posting names the one or two persons whose totals moved: only those are read again.
+                if (!rows.known(kPersonsTable) || !rows.known(kEntriesTable) || !patchPersons(rows))
+                    loadAllPersons();
+            });
     loadAllPersons();
 }
 
@@ -37,6 +51,54 @@ void LedgerController::loadAllPersons()
         AppSnackBar::failure(QStringLiteral("ডেটা লোড করতে সমস্যা হয়েছে: "), e);
     }
     setLoading(false);
+}
+
+namespace {
+
+// The order of the full list: newest created first, and among persons created at one time the higher
+// id first, as the creation index hands them out.
+bool listedBefore(const PersonWithBalance &a, const PersonWithBalance &b)
+{
+    return std::pair(a.person.createdAt.secs(), a.person.id) >
+           std::pair(b.person.createdAt.secs(), b.person.id);
+}
+
+} // namespace
+
+bool LedgerController::patchPersons(const ChangedRows &rows)
+{
+    std::vector<std::pair<qint64, std::optional<PersonWithBalance>>> read;
+    LedgerSummary summary;
+    try {
+        QSet<qint64> persons = rows.rowsOf(kPersonsTable);
+        for (const qint64 id : rows.rowsOf(kEntriesTable)) {
+            const std::optional<LedgerTransaction> entry = m_database.getLedgerTransactionById(id);
+            // Whose a removed entry was is not known any more.
+            if (!entry)
+                return false;
+            persons.insert(entry->personId);
+        }
+        for (const qint64 id : std::as_const(persons))
+            read.emplace_back(id, m_database.getPersonWithBalance(id));
+        summary = m_database.getLedgerSummary();
+    } catch (const std::exception &) {
+        return false; // the full load reports it
+    }
+    setLoading(true);
+    for (auto &[id, row] : read) {
+        m_allPersons.removeIf([id](const PersonWithBalance &p) { return p.person.id == id; });
+        if (row && row->person.status == QLatin1String("active"))
+            m_allPersons.insert(
+                std::lower_bound(m_allPersons.cbegin(), m_allPersons.cend(), *row, listedBefore) -
+                    m_allPersons.cbegin(),
+                std::move(*row));
+    }
+    emit allPersonsChanged();
+    setPersons(m_allPersons);
+    m_summary = summary;
+    emit summaryChanged();
+    setLoading(false);
+    return true;
 }
 
 void LedgerController::searchPersons(const QString &query)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller.h"
+#include "db/book_changes.h"
 #include "db/ledger_results.h"
 #include "ledger/ledger_writer.h"
 
@@ -58,6 +59,11 @@ signals:
     void allPersonsChanged();
 
 private:
+    // After a change that named its rows: the persons of the named persons and entries are read again
+    // with their totals and put where a full load would list them, with the summary read again; the
+    // signals follow as after loadAllPersons. False, with nothing changed, when the rows cannot say
+    // which persons moved (an entry removed for good) or a read failed.
+    bool patchPersons(const ChangedRows &rows);
     void applyFilter();
     void setPersons(QList<PersonWithBalance> persons);
     void setLoading(bool loading);

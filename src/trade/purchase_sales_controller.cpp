@@ -108,6 +108,8 @@ private:
     int &m_depth;
 };
 
+const QString kProductsTable = QStringLiteral("products");
+
 // What the lists and figures are read from.
 constexpr BookParts kShownParts =
     BookParts(BookPart::Parties) | BookPart::Products | BookPart::Documents | BookPart::Returns;
@@ -122,15 +124,21 @@ PurchaseSalesController::PurchaseSalesController(QObject *parent)
 void PurchaseSalesController::onInit()
 {
     // Bulk rewrites reach this controller through the application's reload table, not from here.
-    connect(&m_database.changes(), &BookChanges::changed, this, [this](BookParts parts) {
-        if (m_ownWrites > 0 || !(parts & kShownParts))
-            return;
-        try {
-            loadAllData();
-        } catch (const std::exception &e) {
-            AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
-        }
-    });
+    connect(&m_database.changes(), &BookChanges::changed, this,
+            [this](BookParts parts, const ChangedRows &rows) {
+                if (m_ownWrites > 0) {
+                    // The refresh after the write reads again only the products the write names.
+                    m_ownWriteRows = rows;
+                    return;
+                }
+                if (!(parts & kShownParts))
+                    return;
+                try {
+                    loadAllData();
+                } catch (const std::exception &e) {
+                    AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
+                }
+            });
     // At start-up the lists are read once the window is on screen; the dashboard shows them as
     // loading until then.
     setLoading(true);
@@ -291,10 +299,29 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             m_figures->rereadReturn(m_database, id);
             break;
         }
-        loadProducts();
+        reloadWrittenProducts();
         updateFigures();
         calculateTotalLoss();
     });
+}
+
+void PurchaseSalesController::reloadWrittenProducts()
+{
+    const std::optional<ChangedRows> rows = std::exchange(m_ownWriteRows, std::nullopt);
+    if (!rows || !rows->known(kProductsTable)) {
+        loadProducts();
+        return;
+    }
+    // A posting moves the stock of the products on its lines; the list keeps its order (newest
+    // created first) and the short low-stock list is read again, as it sorts by stock.
+    std::vector<std::pair<qint64, std::optional<Product>>> read;
+    for (const qint64 id : rows->rowsOf(kProductsTable))
+        read.emplace_back(id, m_database.getProductById(id));
+    QList<Product> lowStock = m_database.getLowStockProducts();
+    for (const auto &[id, row] : read)
+        splice(m_products, id, row, [](const Product &p) { return p.createdAt; });
+    emit productsChanged();
+    replace(this, m_lowStockProducts, std::move(lowStock), &PurchaseSalesController::lowStockProductsChanged);
 }
 
 void PurchaseSalesController::reloadReportingFailure(const std::function<void()> &reload)

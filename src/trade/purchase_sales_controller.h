@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller.h"
+#include "db/book_changes.h"
 #include "db/records.h"
 #include "db/trade_results.h"
 #include "trade/trade_figures.h"
@@ -255,6 +256,8 @@ private:
     {
         return kind == DocumentKind::Sale ? Written::Sale : Written::Purchase;
     }
+    // The products the last own write named, read again in place; all of them when it named none.
+    void reloadWrittenProducts();
     // Today, month, profit and loss from the lists and the lines read so far.
     void updateFigures();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
@@ -280,6 +283,8 @@ private:
     bool m_isLoading = false;
     // Above zero while one of the controller's own writes runs.
     int m_ownWrites = 0;
+    // The rows the last own write named, kept for the refresh after it; none when it announced nothing.
+    std::optional<ChangedRows> m_ownWriteRows;
     std::optional<TodayStatistics> m_todayStatistics;
     QString m_selectedPeriod = QStringLiteral("today");
     std::optional<MonthStatistics> m_monthStatistics;

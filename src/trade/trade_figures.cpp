@@ -33,10 +33,17 @@ template <class Row> void forEachRow(SQLite::Database &db, const char *sql, Row 
 }
 
 // Every line of one table: document id, creation time, id, product, quantity and unit price, in the
-// order of the query layer's lists of a document's lines.
-std::vector<RawLine> readLines(SQLite::Database &db, const char *sql)
+// order of the query layer's lists of a document's lines. `highestId` answers the table's highest id,
+// which bounds the row count closely (few lines are removed for good): one allocation instead of a run
+// of growing copies over hundreds of thousands of lines.
+std::vector<RawLine> readLines(SQLite::Database &db, const char *sql, const char *highestId)
 {
     std::vector<RawLine> raw;
+    forEachRow(db, highestId, [&](sqlite3_stmt *row) {
+        // Ids far beyond any real shop's line count (a file with gaps) are no guide.
+        if (const qint64 highest = sqlite3_column_int64(row, 0); highest > 0 && highest <= 4'000'000)
+            raw.reserve(std::size_t(highest));
+    });
     forEachRow(db, sql, [&](sqlite3_stmt *row) {
         raw.push_back(
             {sqlite3_column_int64(row, 0),
@@ -147,15 +154,18 @@ TradeFigures TradeFigures::read(AppDatabase &db)
     TradeFigures figures;
 
     const std::vector<RawLine> sales = readLines(
-        connection, "SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items");
+        connection, "SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items",
+        "SELECT MAX(id) FROM sale_items");
     figures.m_saleIndex.build(sales, figures.m_saleLines);
     const std::vector<RawLine> returns = readLines(
         connection,
-        "SELECT return_id, created_at, id, product_id, quantity, unit_price FROM product_return_items");
+        "SELECT return_id, created_at, id, product_id, quantity, unit_price FROM product_return_items",
+        "SELECT MAX(id) FROM product_return_items");
     figures.m_returnIndex.build(returns, figures.m_returnLines);
     const std::vector<RawLine> purchases =
         readLines(connection,
-                  "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items");
+                  "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items",
+                  "SELECT MAX(id) FROM purchase_items");
     figures.m_purchaseIndex.build(purchases, figures.m_purchaseLines);
 
     // Discount of each active purchase and the subtotal of its lines, summed in line order.

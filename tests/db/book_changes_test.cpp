@@ -3,6 +3,7 @@
 #include "db/trade_fixture.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -218,4 +219,121 @@ TEST(BookPartsTest, EveryTableOfTheSchemaBelongsToAPart)
     for (const TableDef &table : schemaTables())
         EXPECT_TRUE(bookPartOfTable(table.name)) << table.name.toStdString();
     EXPECT_FALSE(bookPartOfTable(QStringLiteral("sqlite_sequence")));
+}
+
+namespace {
+
+// The rows each `changed` named, as "transactions 3 5; wallets 1", or "transactions ?" where the ids
+// were not known; only the tables asked for.
+class ChangedRowsTest : public TradeTest
+{
+protected:
+    ChangedRowsTest()
+    {
+        QObject::connect(&db.changes(), &BookChanges::changed, &context,
+                         [this](BookParts, const ChangedRows &rows) {
+                             QStringList tables;
+                             for (const QString &table : watched) {
+                                 if (!rows.known(table)) {
+                                     tables << table + QStringLiteral(" ?");
+                                     continue;
+                                 }
+                                 QList<qint64> ids = rows.rowsOf(table).values();
+                                 if (ids.isEmpty())
+                                     continue;
+                                 std::sort(ids.begin(), ids.end());
+                                 QString line = table;
+                                 for (const qint64 id : ids)
+                                     line += QLatin1Char(' ') + QString::number(id);
+                                 tables << line;
+                             }
+                             heard << tables.join(QStringLiteral("; "));
+                         });
+        db.getAllWallets();
+    }
+
+    qint64 addEntry(qint64 day = 2)
+    {
+        return db.addTransaction(
+            TransactionsCompanion{.amount = 50.0, .isIncome = false, .date = TradeTest::day(int(day))});
+    }
+
+    QObject context;
+    QStringList watched{QStringLiteral("transactions"), QStringLiteral("wallets"),
+                        QStringLiteral("ledger_transactions")};
+    QStringList heard;
+};
+
+} // namespace
+
+TEST_F(ChangedRowsTest, EachChangeNamesTheRowsItInsertedUpdatedOrDeleted)
+{
+    const qint64 first = addEntry();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("transactions %1").arg(first)});
+
+    const qint64 wallet = addWallet(QStringLiteral("Cash"), 100.0);
+    qint64 second = 0;
+    heard.clear();
+    db.transaction([&] {
+        second = addEntry();
+        db.softDeleteTransaction(first);
+        db.updateWalletBalance(wallet, false, 50.0);
+    });
+    EXPECT_EQ(
+        heard,
+        QStringList{QStringLiteral("transactions %1 %2; wallets %3").arg(first).arg(second).arg(wallet)});
+
+    heard.clear();
+    db.permanentlyDeleteTransaction(first);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("transactions %1").arg(first)});
+}
+
+TEST_F(ChangedRowsTest, RowsOfARolledBackSavepointAreForgottenAndARollbackNamesNothing)
+{
+    const qint64 kept = addEntry();
+    heard.clear();
+    db.transaction([&] {
+        db.softDeleteTransaction(kept);
+        try {
+            db.transaction([&] {
+                addEntry();
+                throw std::runtime_error("inner refusal");
+            });
+        } catch (const std::runtime_error &) {
+        }
+    });
+    EXPECT_EQ(heard, QStringList{QStringLiteral("transactions %1").arg(kept)});
+
+    heard.clear();
+    EXPECT_THROW(db.transaction([&] {
+        addEntry();
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST_F(ChangedRowsTest, ABulkWriteOrALedgerEntryMovedToAnotherPersonNamesNoRowsOfItsTable)
+{
+    db.transaction([&] {
+        for (qsizetype i = 0; i <= ChangedRows::kMostRowsPerTable; ++i)
+            addEntry();
+    });
+    EXPECT_EQ(heard, QStringList{QStringLiteral("transactions ?")});
+
+    const qint64 karim = db.addPerson(PersonsCompanion{.name = QStringLiteral("Karim"), .createdAt = day(1)});
+    const qint64 rahim = db.addPerson(PersonsCompanion{.name = QStringLiteral("Rahim"), .createdAt = day(1)});
+    const qint64 entry = db.addLedgerTransaction(LedgerTransactionsCompanion{.personId = karim,
+                                                                             .amount = 10.0,
+                                                                             .type = QStringLiteral("given"),
+                                                                             .date = day(1),
+                                                                             .createdAt = day(1)});
+    LedgerTransaction changed = *db.getLedgerTransactionById(entry);
+    changed.amount = 20.0;
+    heard.clear();
+    db.updateLedgerTransaction(changed);
+    changed.personId = rahim;
+    db.updateLedgerTransaction(changed);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("ledger_transactions %1").arg(entry),
+                                  QStringLiteral("ledger_transactions ?")}));
 }

@@ -4,6 +4,7 @@
 
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
+#include "ledger/ledger_controller.h"
 #include "trade_fixture.h"
 
 #include <QRandomGenerator>
@@ -45,6 +46,29 @@ protected:
         TradeControllerTest::SetUp();
         registry().put<WalletController>(true);
         book = registry().put<TransactionController>();
+        ledgerTab = registry().put<LedgerController>();
+    }
+
+    // What each book patched in after the step equals what a full load reads.
+    void expectPatchedEqualsFullLoad(int step)
+    {
+        const auto shopState = [this] {
+            return std::tuple(shop->products(), shop->lowStockProducts(), shop->sales(), shop->purchases(),
+                              shop->saleReturns(), shop->purchaseReturns(), shop->stockSummary(),
+                              shop->purchaseSalesSummary(), shop->todayStatistics(), shop->monthStatistics(),
+                              shop->totalProfit(), shop->totalLoss());
+        };
+        const auto patchedShop = shopState();
+        const QList<Transaction> patchedEntries = book->transactions();
+        const QList<PersonWithBalance> patchedPersons = ledgerTab->allPersons();
+        const LedgerSummary patchedSummary = ledgerTab->summary();
+        shop->loadAllData();
+        book->loadTransactions();
+        ledgerTab->loadAllPersons();
+        ASSERT_TRUE(patchedShop == shopState()) << "shop after step " << step;
+        ASSERT_EQ(patchedEntries, book->transactions()) << "book after step " << step;
+        ASSERT_EQ(patchedPersons, ledgerTab->allPersons()) << "ledger after step " << step;
+        ASSERT_EQ(patchedSummary, ledgerTab->summary()) << "ledger after step " << step;
     }
 
     // +1 applies what the document did to money, goods and the ledger; -1 takes it back.
@@ -95,6 +119,7 @@ protected:
     }
 
     TransactionController *book = nullptr;
+    LedgerController *ledgerTab = nullptr;
     std::map<qint64, double> wallets, stock, ledger;
     std::map<std::pair<DocumentKind, qint64>, ModelDocument> documents;
     std::map<qint64, ModelReturn> returns;
@@ -346,6 +371,7 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                 wallets[*wallet] += income ? amount : -amount;
         }
         expectModel(step);
+        expectPatchedEqualsFullLoad(step);
         if (HasFatalFailure())
             return;
     }
