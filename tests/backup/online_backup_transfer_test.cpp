@@ -2,6 +2,7 @@
 
 #include "backup/online_backup_service.h"
 #include "shell/home_fixture.h"
+#include "support/confirmed_account.h"
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
 
@@ -21,23 +22,7 @@ protected:
     {
         HomeTest::SetUp();
         // A confirmed account on the service; its token is the stored sign-in.
-        auto &accounts = server.accounts();
-        AccountService::Request request{"POST",
-                                        QStringLiteral("/auth/register/email"),
-                                        {},
-                                        {},
-                                        "application/json",
-                                        R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
-        ASSERT_EQ(accounts.handle(request).status, 201);
-        request.path = QStringLiteral("/auth/verify-otp");
-        request.body =
-            QJsonDocument(QJsonObject{{"email", "rina@example.com"},
-                                      {"otp", accounts.lastCodeFor(QStringLiteral("rina@example.com"))}})
-                .toJson(QJsonDocument::Compact);
-        const auto reply = accounts.handle(request);
-        ASSERT_EQ(reply.status, 200);
-        secureStore.write(OnlineBackupService::tokenKey,
-                          QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+        secureStore.write(OnlineBackupService::tokenKey, confirmedRinaToken(server));
     }
 
     bool upload(const QJsonObject &document)
