@@ -131,8 +131,9 @@ TEST_F(ConfirmDialogTest, AnswersTooLongToSitSideBySideStackAndAreNotCut)
                 QPushButton *confirm = d.confirmButton();
                 QPushButton *cancel = d.cancelButton();
                 EXPECT_EQ(confirm->y() == cancel->y(), c.sideBySide) << c.confirm.toStdString();
-                if (!c.sideBySide)
+                if (!c.sideBySide) {
                     EXPECT_LT(confirm->y(), cancel->y()) << "the confirming answer comes first";
+                }
                 for (QPushButton *button : {confirm, cancel})
                     EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
                 d.cancelButton()->click();

@@ -7,7 +7,9 @@
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
 #include "shell/ui/book_theme.h"
+#include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
+#include "shell/ui/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 #include <cmath>
 
 namespace {
@@ -216,7 +217,9 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // The texts: title, subtitle, badge, date.
     const int left = avatar.right() + 14;
     const int width = std::max(40, right - left);
-    int y = card.top() + 10;
+    // The block of texts sits in the middle of the card, like the avatar.
+    const int textBlock = 22 + (item.subtitle ? 19 : 0) + 21 + 18;
+    int y = card.top() + std::max(8, (card.height() - textBlock) / 2);
     painter->setFont(bold);
     painter->setPen(text);
     painter->drawText(QRect(left, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
@@ -275,25 +278,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QFrame;
-    bar->setProperty("role", QStringLiteral("appBar"));
-    bar->setFixedHeight(56);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 0, 12, 0);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("BackButton"));
-    back->setText(QStringLiteral("←"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAutoRaise(true);
-    back->setFixedSize(40, 40);
-    back->setFont(AppTheme::font(TextStyle::TitleLarge));
-    connect(back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
-    barLayout->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Trash"));
-    QFont titleFont = AppTheme::font(TextStyle::TitleLarge);
-    titleFont.setWeight(QFont::Bold);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    auto *bar = new TitleBar(QStringLiteral("Trash"));
     m_restoreAll->setObjectName(QStringLiteral("RestoreAllButton"));
     m_restoreAll->setToolTip(QStringLiteral("Restore All"));
     m_restoreAll->setIcon(QIcon(restoreIcon(kBlue)));
@@ -305,7 +290,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
         button->setIconSize(QSize(24, 24));
         button->setFixedSize(40, 40);
         button->setCursor(Qt::PointingHandCursor);
-        barLayout->addWidget(button);
+        bar->addAction(button);
     }
     layout->addWidget(bar);
     // Run after the click has been handled: the operations open modal dialogs.
@@ -431,39 +416,23 @@ QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
     const TrashItem item = m_model->itemAt(row);
-    auto *menu = new QMenu(this);
+    auto *menu = new CardMenu(this);
     menu->setObjectName(QStringLiteral("TrashItemMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *restore = menu->addAction(QIcon(restoreIcon(kBlue, 18)), QStringLiteral("Restore"));
-    // A menu item has no colour of its own: the red entry is a flat button in the menu.
-    auto *remove = new QWidgetAction(menu);
-    auto *removeButton =
-        new QPushButton(HomeIcons::icon(QStringLiteral("trash"), kRed, 18), QStringLiteral("Delete Forever"));
-    removeButton->setObjectName(QStringLiteral("DeleteForeverItem"));
-    removeButton->setFlat(true);
-    removeButton->setCursor(Qt::PointingHandCursor);
-    removeButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(kRed.name(), BookTheme::rgba(BookTheme::tint(kRed, 30))));
-    remove->setDefaultWidget(removeButton);
-    remove->setText(QStringLiteral("Delete Forever"));
-    menu->addAction(remove);
-    connect(removeButton, &QPushButton::clicked, remove, &QAction::trigger);
-    connect(removeButton, &QPushButton::clicked, menu, &QMenu::close);
-    // The chosen action runs once the menu has closed.
-    connect(restore, &QAction::triggered, this, [this, item] {
-        QTimer::singleShot(0, this, [this, item] {
+    // Restore keeps its blue symbol whatever the menu's text colour; Delete Forever is the red entry.
+    menu->addItem(
+        QStringLiteral("Restore"), [](const QColor &) { return QIcon(restoreIcon(kBlue, 18)); },
+        [this, item] {
             if (m_controller)
                 m_controller->restoreItem(item);
         });
-    });
-    connect(remove, &QAction::triggered, this, [this, item] {
-        QTimer::singleShot(0, this, [this, item] {
+    menu->addItem(
+        QStringLiteral("Delete Forever"),
+        [](const QColor &color) { return HomeIcons::icon(QStringLiteral("trash"), color, 18); },
+        [this, item] {
             if (m_controller)
                 m_controller->permanentlyDelete(item);
-        });
-    });
-    menu->popup(globalPos);
+        },
+        true);
+    menu->popupAt(globalPos);
     return menu;
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 namespace BookTheme {
@@ -203,13 +204,28 @@ void drawAdd(QPainter &p, const QColor &)
     line(p, 5, 12, 19, 12);
 }
 
-void drawAmount(QPainter &p, const QColor &)
+void drawAmount(QPainter &p, const QColor &color)
 {
+    // The taka sign sits small and high inside its font's line box, so centring the text box leaves it
+    // off-centre. Its outline is fitted to the glyph box instead, like every drawn glyph.
     QFont f;
-    f.setPixelSize(18);
+    f.setPixelSize(48);
     f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("৳"));
+    QPainterPath sign;
+    sign.addText(0, 0, f, QStringLiteral("৳"));
+    const QRectF ink = sign.boundingRect();
+    if (ink.isEmpty())
+        return;
+    const qreal scale = 17.0 / std::max(ink.width(), ink.height());
+    QTransform fit;
+    fit.translate(12, 12);
+    fit.scale(scale, scale);
+    fit.translate(-ink.center().x(), -ink.center().y());
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(fit.map(sign));
+    p.restore();
 }
 
 void drawArrow(QPainter &p, const QColor &)

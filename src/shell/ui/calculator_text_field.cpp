@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -89,6 +91,34 @@ void CalculatorTextField::setPrefixIcon(const QIcon &icon)
     }
     if (!icon.isNull())
         m_prefixAction = addAction(icon, QLineEdit::LeadingPosition);
+    centrePrefixIcon();
+}
+
+void CalculatorTextField::centrePrefixIcon()
+{
+    // The line edit centres its icon in the whole widget, but the outline starts below the floating
+    // label's half-height inset; the icon belongs in the middle of the outline, with the text.
+    if (!m_prefixAction)
+        return;
+    for (QObject *object : m_prefixAction->associatedObjects()) {
+        auto *button = qobject_cast<QWidget *>(object);
+        if (!button || button == this)
+            continue;
+        const int outlineTop = labelInset();
+        button->move(button->x(), outlineTop + (height() - outlineTop - button->height()) / 2);
+    }
+}
+
+void CalculatorTextField::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    centrePrefixIcon();
+}
+
+void CalculatorTextField::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    centrePrefixIcon();
 }
 
 std::optional<double> CalculatorTextField::value() const

@@ -57,6 +57,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Carries out a key of the hardware key table; answers whether the key belongs to it.
@@ -65,6 +67,7 @@ private:
     static quint32 physicalKey(const QKeyEvent *event);
     bool isUnmarkedRepeat(const QKeyEvent *event) const;
     int labelInset() const;
+    void centrePrefixIcon();
 
     QString m_label;
     QColor m_accentColor;
