@@ -1,5 +1,7 @@
 #include "app/widget_file_dialogs.h"
 
+#include "core/documents_folder.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -10,7 +12,8 @@ std::optional<QString> WidgetFileDialogs::openFile(const QString &title, const Q
         patterns << QStringLiteral("*.") + extension;
     const QString filter =
         patterns.isEmpty() ? QString() : QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+    // Exports and invoices are written to the documents folder, so that is where the picker opens.
+    const QString path = QFileDialog::getOpenFileName(m_parent, title, documentsFolder(), filter);
     if (path.isEmpty())
         return std::nullopt;
     // A typed-in name can slip past the filter.

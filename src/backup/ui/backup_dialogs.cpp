@@ -104,6 +104,20 @@ QFrame *card(QWidget *owner)
     return frame;
 }
 
+QIcon closeCross(const QColor &color)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(22, 22) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 5), QPointF(17, 17));
+    p.drawLine(QPointF(17, 5), QPointF(5, 17));
+    return QIcon(pixmap);
+}
+
 QWidget *hostOf(QWidget *parent)
 {
     QWidget *window = parent ? parent->window() : QApplication::activeWindow();
@@ -119,8 +133,8 @@ QWidget *hostOf(QWidget *parent)
 // ---- full-window dialogs -----------------------------------------------------------------------
 
 BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonText, QWidget *parent)
-    : QDialog(hostOf(parent)), m_title(plainLabel(title, TextStyle::TitleLarge, true)),
-      m_close(new QToolButton), m_main(new QPushButton(buttonText)), m_body(nullptr)
+    : QDialog(hostOf(parent)), m_title(new QLabel(title)), m_close(new QToolButton),
+      m_main(new QPushButton(buttonText)), m_body(nullptr)
 {
     if (parentWidget()) {
         setWindowFlags(Qt::Widget);
@@ -146,12 +160,17 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     bar->setFixedHeight(56);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 16, 0);
+    // The same bar as every pushed page: the title in the pages' title style, the close cross drawn
+    // in the colour of their back arrow.
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setProperty("role", QStringLiteral("title"));
     m_close->setObjectName(QStringLiteral("DialogCloseButton"));
-    m_close->setText(QStringLiteral("✕"));
+    m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setFixedSize(40, 40);
+    m_close->setIconSize(QSize(22, 22));
+    m_close->setIcon(closeCross(dark ? AppTheme::textColor(true) : AppColors::appBrandColor));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setFont(AppTheme::font(TextStyle::TitleMedium));
     barLayout->addWidget(m_close);
     barLayout->addWidget(m_title, 1);
     layout->addWidget(bar);
