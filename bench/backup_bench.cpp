@@ -3,25 +3,43 @@
 //   TOLVEN_LARGE_BOOK=/path/to/book.sqlite backup_bench    runs on a copy of that book
 //   backup_bench                                            writes a fresh large book first (~30 s)
 //
-// export/document      the backup file of the whole book, streamed as the export writes it
+// export/document      the export as the user starts it (the controller writing the backup file)
 // export/sqlite3-json  `sqlite3 -json` dumping the same tables to a file (the yardstick: at most 1.0x)
-// import/merge         the merge of that document into an empty book (pauses off; rows/s)
+// import/file          the import of that backup file into an empty book as the user starts it (pauses
+//                      off), with the books registered so that their reloads after the commit count
+// import/merge         the merge alone of the parsed document into an empty book (pauses off)
 // import/bare-insert   one prepared INSERT per row of the same tables in one transaction (the
-//                      yardstick: the merge keeps at least 0.5x of its rate)
+//                      yardstick: the import keeps at least 0.5x of its rate)
+//
+// stall_ms is the longest time the event loop went without turning while the operation ran (a timer
+// due every 10 ms measures it, so 10 is the floor; the progress dialog must keep moving: at most 100).
+// peak_MB is how far the process's resident memory rose above where it stood before the operation.
+// The ratios are printed at the end.
 
+#include "app/book_reloader.h"
 #include "backup/backup_document.h"
 #include "backup/backup_merge.h"
+#include "backup/online_backup_service.h"
+#include "backup/unified_import_export_controller.h"
+#include "book/transaction_controller.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/row_json.h"
 #include "large_book.h"
+#include "ledger/ledger_controller.h"
+#include "trade/purchase_sales_controller.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
@@ -32,7 +50,11 @@ namespace {
 
 QString g_book;    // the large book's file (a copy, opened by the export benchmarks)
 QString g_scratch; // a folder for documents and empty books
-QByteArray g_document;
+QString g_export;  // the backup file of the large book that the imports read
+QString g_userId = QStringLiteral("bench-user");
+
+// Mean wall time per iteration (ms) and rows per second, for the ratios printed at the end.
+double g_exportMs = 0, g_sqliteMs = 0, g_importRate = 0, g_mergeRate = 0, g_bareRate = 0;
 
 const char *const kTables[] = {
     "transactions",        "categories",   "wallets",         "persons",
@@ -60,27 +82,143 @@ qint64 bookRows()
     return rows;
 }
 
+// The dialogs answer at once: the import is confirmed, every other dialog is closed again.
+class AnsweringDialogs : public Dialogs
+{
+public:
+    std::optional<bool> confirm(const ConfirmRequest &) override { return true; }
+    QVariant show(const QString &kind, const QVariantMap &) override
+    {
+        if (kind == UnifiedImportExportController::importConfirmKind)
+            return true;
+        return {};
+    }
+};
+
+class PickedFile : public FileDialogs
+{
+public:
+    std::optional<QString> openFile(const QString &, const QStringList &) override { return g_export; }
+};
+
+// The longest time the event loop went without turning, seen by a timer due every 10 ms.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    }
+    void start()
+    {
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_longest = std::max(m_longest, m_since.elapsed());
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+// Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().
+qint64 memoryKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Measures one run of `operation`: its longest stall and how far memory rose.
+struct Watched
+{
+    qint64 stallMs = 0;
+    double peakMb = 0;
+};
+template <class F> Watched watch(F &&operation)
+{
+    resetPeak();
+    const qint64 before = memoryKb("VmRSS:");
+    StallWatch stalls;
+    stalls.start();
+    operation();
+    Watched result;
+    result.stallMs = stalls.stop();
+    result.peakMb = double(memoryKb("VmHWM:") - before) / 1024.0;
+    return result;
+}
+
+UnifiedImportExportController *importExport()
+{
+    auto &registry = ControllerRegistry::instance();
+    if (auto *controller = registry.tryFind<UnifiedImportExportController>())
+        return controller;
+    registry.put<OnlineBackupService>(true);
+    auto *controller = registry.put<UnifiedImportExportController>(true);
+    controller->setStepPauses(false);
+    return controller;
+}
+
+// Exports the large book through the controller; answers the file it wrote (the only backup file
+// in the book's folder: each run's file is taken away after it).
+QString exportBook()
+{
+    const QDir folder(QFileInfo(g_book).absolutePath());
+    useFolder(folder.path());
+    if (!QCoro::waitFor(importExport()->exportCompleteDatabase(false)))
+        return {};
+    const QStringList written = folder.entryList({QStringLiteral("drevi_complete_backup_*.json")});
+    return written.size() == 1 ? folder.filePath(written[0]) : QString();
+}
+
 void BM_ExportDocument(benchmark::State &state)
 {
-    useFolder(QFileInfo(g_book).absolutePath());
-    const QString path = QDir(g_scratch).filePath(QStringLiteral("export.json"));
+    Watched worst;
     qint64 bytes = 0;
+    QElapsedTimer total;
+    qint64 elapsed = 0;
     for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        bytes = 0;
-        db().transaction([&] {
-            BackupDocument::write(db(), BackupDocument::userHash(QStringLiteral("bench")),
-                                  QDateTime::currentDateTime(), JsonWriter::Indented,
-                                  [&](const QByteArray &piece) {
-                                      file.write(piece);
-                                      bytes += piece.size();
-                                  });
-        });
-        file.close();
+        QString written;
+        total.start();
+        const Watched run = watch([&] { written = exportBook(); });
+        elapsed += total.elapsed();
+        worst.stallMs = std::max(worst.stallMs, run.stallMs);
+        worst.peakMb = std::max(worst.peakMb, run.peakMb);
+        state.PauseTiming();
+        if (written.isEmpty()) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        bytes = QFileInfo(written).size();
+        QFile::remove(written);
+        state.ResumeTiming();
     }
+    g_exportMs = double(elapsed) / double(state.iterations());
+    useFolder(QFileInfo(g_book).absolutePath());
     state.counters["MB"] = double(bytes) / 1e6;
     state.counters["rows"] = double(bookRows());
+    state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["peak_MB"] = worst.peakMb;
 }
 BENCHMARK(BM_ExportDocument)->Name("export/document")->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -93,7 +231,10 @@ void BM_SqliteJson(benchmark::State &state)
     for (const char *table : kTables)
         sql += QStringLiteral("SELECT * FROM \"%1\";").arg(QLatin1String(table));
     const QString out = QDir(g_scratch).filePath(QStringLiteral("sqlite3.json"));
+    QElapsedTimer total;
+    qint64 elapsed = 0;
     for (auto _ : state) {
+        total.start();
         QProcess process;
         process.setStandardOutputFile(out);
         process.start(QStringLiteral("sqlite3"),
@@ -102,10 +243,82 @@ void BM_SqliteJson(benchmark::State &state)
             state.SkipWithError("sqlite3 failed (install it with scripts/install-deps)");
             return;
         }
+        elapsed += total.elapsed();
     }
+    g_sqliteMs = double(elapsed) / double(state.iterations());
     state.counters["MB"] = double(QFileInfo(out).size()) / 1e6;
 }
 BENCHMARK(BM_SqliteJson)->Name("export/sqlite3-json")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The backup file the imports read, written once.
+bool ensureExport()
+{
+    if (!g_export.isEmpty())
+        return true;
+    const QString written = exportBook();
+    if (written.isEmpty())
+        return false;
+    g_export = QDir(g_scratch).filePath(QStringLiteral("backup.json"));
+    QFile::remove(g_export);
+    return QFile::rename(written, g_export);
+}
+
+void emptyBook(int run)
+{
+    const QString folder = QDir(g_scratch).filePath(QStringLiteral("empty%1").arg(run));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    useFolder(folder);
+    db().connection();
+}
+
+void BM_ImportFile(benchmark::State &state)
+{
+    if (!ensureExport()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    AnsweringDialogs dialogs;
+    PickedFile files;
+    Ports::setDialogs(&dialogs);
+    Ports::setFileDialogs(&files);
+    // The books a user has open reload after the commit, as in the application.
+    auto &registry = ControllerRegistry::instance();
+    static BookReloader *reloader = new BookReloader(qApp);
+    Q_UNUSED(reloader);
+    emptyBook(200);
+    registry.put<WalletController>(true);
+    registry.put<TransactionController>(true);
+    registry.put<LedgerController>(true);
+    registry.put<PurchaseSalesController>(true);
+
+    Watched worst;
+    qint64 rows = 0;
+    int run = 201;
+    QElapsedTimer total;
+    qint64 elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyBook(run++);
+        state.ResumeTiming();
+        total.start();
+        const Watched one = watch([] { QCoro::waitFor(importExport()->importCompleteDatabase()); });
+        elapsed += total.elapsed();
+        worst.stallMs = std::max(worst.stallMs, one.stallMs);
+        worst.peakMb = std::max(worst.peakMb, one.peakMb);
+        state.PauseTiming();
+        rows = bookRows();
+        state.ResumeTiming();
+    }
+    Ports::setDialogs(nullptr);
+    Ports::setFileDialogs(nullptr);
+    g_importRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
+    state.counters["rows"] = double(rows);
+    state.counters["rows/s"] = g_importRate;
+    state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["peak_MB"] = worst.peakMb;
+}
+BENCHMARK(BM_ImportFile)->Name("import/file")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A clock whose timers run at once, so that the merge's pauses cost nothing.
 class ImmediateClock : public Clock
@@ -129,38 +342,39 @@ private:
     std::vector<std::function<void()>> m_queue;
 };
 
-void emptyBook(int run)
-{
-    const QString folder = QDir(g_scratch).filePath(QStringLiteral("empty%1").arg(run));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    useFolder(folder);
-    db().connection();
-}
-
 void BM_ImportMerge(benchmark::State &state)
 {
+    if (!ensureExport()) {
+        state.SkipWithError("the export failed");
+        return;
+    }
+    QFile file(g_export);
+    file.open(QIODevice::ReadOnly);
+    const rapidjson::Document document = parseJson(file.readAll());
     ImmediateClock clock;
     Ports::setClock(&clock);
-    const rapidjson::Document document = parseJson(g_document);
     qint64 rows = 0;
     int run = 0;
+    QElapsedTimer total;
+    qint64 elapsed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         emptyBook(run++);
         state.ResumeTiming();
+        total.start();
         BackupMerge merge(db(), ResetReason::Import);
         auto task = merge.run(
             document["data"], [](double) {}, false);
         clock.drain();
+        elapsed += total.elapsed();
         rows = 0;
         for (const ImportCounters &c : merge.stats().counters)
             rows += c.added + c.replaced;
     }
     Ports::setClock(nullptr);
+    g_mergeRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
     state.counters["rows"] = double(rows);
-    state.counters["rows/s"] =
-        benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"] = g_mergeRate;
 }
 BENCHMARK(BM_ImportMerge)->Name("import/merge")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -192,10 +406,13 @@ void BM_BareInsert(benchmark::State &state)
     }
     qint64 rows = 0;
     int run = 100;
+    QElapsedTimer total;
+    qint64 elapsed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         emptyBook(run++);
         state.ResumeTiming();
+        total.start();
         rows = 0;
         // Bare: no foreign-key checks (the persons name parties that come later in this order).
         db().connection().exec("PRAGMA foreign_keys = OFF");
@@ -226,10 +443,11 @@ void BM_BareInsert(benchmark::State &state)
             }
         });
         db().connection().exec("PRAGMA foreign_keys = ON");
+        elapsed += total.elapsed();
     }
+    g_bareRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
     state.counters["rows"] = double(rows);
-    state.counters["rows/s"] =
-        benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"] = g_bareRate;
 }
 BENCHMARK(BM_BareInsert)->Name("import/bare-insert")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -239,6 +457,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The book's own console lines (one per linked entry) would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false\n*.debug=false"));
 
     QTemporaryDir scratch;
     g_scratch = scratch.path();
@@ -256,14 +476,17 @@ int main(int argc, char **argv)
     }
     useFolder(bookFolder);
     db().connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    db().transaction([&] {
-        BackupDocument::write(db(), BackupDocument::userHash(QStringLiteral("bench")),
-                              QDateTime::currentDateTime(), JsonWriter::Indented,
-                              [](const QByteArray &piece) { g_document += piece; });
-    });
+    Ports::secureStore().write(UnifiedImportExportController::userIdKey, g_userId);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_exportMs > 0 && g_sqliteMs > 0)
+        std::printf("export / sqlite3 -json time: %.2f (target at most 1.0)\n", g_exportMs / g_sqliteMs);
+    if (g_importRate > 0 && g_bareRate > 0)
+        std::printf("import / bare insert rate:   %.2f (target at least 0.5)\n", g_importRate / g_bareRate);
+    if (g_mergeRate > 0 && g_bareRate > 0)
+        std::printf("merge alone / bare insert:   %.2f\n", g_mergeRate / g_bareRate);
+    ControllerRegistry::instance().resetForTesting();
     AppDatabase::resetForTesting();
     return 0;
 }

@@ -12,8 +12,12 @@
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <optional>
 
 class AppDatabase;
+namespace SQLite {
+class Database;
+}
 
 namespace BackupDocument {
 
@@ -61,11 +65,31 @@ QString fileName(const QDateTime &time);
 
 // The number of rows each key would carry now.
 Counts countRows(AppDatabase &db);
+Counts countRows(SQLite::Database &connection);
 
 // Streams the document of the book's current rows to `sink`, piece by piece and in order; answers the
 // counts it wrote. Call it inside one read transaction so that every table shows the same moment.
 Counts write(AppDatabase &db, const QString &userHash, const QDateTime &exportDate, JsonWriter::Style style,
              const std::function<void(const QByteArray &)> &sink);
+Counts write(SQLite::Database &connection, const QString &userHash, const QDateTime &exportDate,
+             JsonWriter::Style style, const std::function<void(const QByteArray &)> &sink);
+
+// What exportToFile did: the counts it wrote, or that the book was empty and no file was begun.
+struct FileExport
+{
+    Counts counts;
+    bool empty = false;
+    // Whether the finished file is in place; false when renaming it into place failed.
+    bool written = false;
+};
+
+// Writes the indented document of the book file `bookPath` to `filePath`, reading through a
+// connection of its own in one read transaction, so that it may run on a thread of its own while
+// the application's connection goes on writing: the document shows the book as it was when the
+// reading began. The file is written beside its place and renamed into it only when whole. Throws
+// when the book cannot be read or the file cannot be written; an empty book writes nothing.
+FileExport exportToFile(const QString &bookPath, const QString &filePath, const QString &userHash,
+                        const QDateTime &exportDate);
 
 // The compact document that the online backup uploads, read in one transaction.
 QByteArray buildCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate);

@@ -6,6 +6,7 @@
 #include "core/controller_registry.h"
 #include "core/documents_folder.h"
 #include "core/ports.h"
+#include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/query_errors.h"
 #include "shell/app_colors.h"
@@ -17,7 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
+#include <SQLiteCpp/Database.h>
+#include <memory>
 
 namespace {
 
@@ -133,6 +135,11 @@ std::optional<QByteArray> UnifiedImportExportController::buildUploadDocument()
     return document;
 }
 
+QString UnifiedImportExportController::bookFilePath()
+{
+    return QString::fromStdString(m_database.connection().getFilename());
+}
+
 QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool showSuccessDialog,
                                                                         bool uploadToServer)
 {
@@ -140,14 +147,16 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
         AppSnackBar::error(importRunningText);
         co_return false;
     }
+    QPointer<UnifiedImportExportController> self(this);
     try {
         if (uploadToServer) {
+            // Read at the request, in one turn: requests that come while it uploads are served by a
+            // later round that reads the book afresh.
             std::optional<QByteArray> document = buildUploadDocument();
             if (!document) {
                 m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
                 co_return false;
             }
-            QPointer<UnifiedImportExportController> self(this);
             QPointer<OnlineBackupService> service(m_backupService);
             const bool uploaded = co_await m_backupService->uploadBackup(std::move(*document));
             if (!self)
@@ -181,33 +190,26 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
         const QString fileName = BackupDocument::fileName(Ports::clock().now());
         const QString filePath = folder + QLatin1Char('/') + fileName;
 
-        // Written beside the old file and renamed over it only when whole: a failed export leaves
-        // the previous backup of the same name as it was.
-        QSaveFile file(filePath);
-        BackupDocument::Counts counts;
-        bool empty = false;
-        m_database.transaction([&] {
-            counts = BackupDocument::countRows(m_database);
-            if (counts.isEmptyBook()) {
-                empty = true;
-                return;
-            }
-            if (!file.open(QIODevice::WriteOnly))
-                throw std::runtime_error(file.errorString().toStdString());
-            counts = BackupDocument::write(m_database, hash, exportDate, JsonWriter::Indented,
-                                           [&file](const QByteArray &piece) {
-                                               if (file.write(piece) != piece.size())
-                                                   throw std::runtime_error(file.errorString().toStdString());
-                                           });
+        // The book is read and the file written on a thread of their own, through a connection of
+        // their own, so that the event loop keeps turning however large the book is.
+        const QString bookPath = bookFilePath();
+        auto outcome = std::make_shared<BackupDocument::FileExport>();
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> exporting = runOnWorkerThread([outcome, bookPath, filePath, hash, exportDate] {
+            *outcome = BackupDocument::exportToFile(bookPath, filePath, hash, exportDate);
         });
-        if (empty) {
+        co_await exporting;
+        if (!self)
+            co_return outcome->written;
+        if (outcome->empty) {
             AppSnackBar::error(noDataText);
             co_return false;
         }
-        if (!file.commit() || !QFileInfo::exists(filePath)) {
+        if (!outcome->written) {
             AppSnackBar::error(fileNotCreatedText);
             co_return false;
         }
+        const BackupDocument::Counts counts = outcome->counts;
         if (showSuccessDialog) {
             AppSnackBar::success(exportedText);
             showLater(exportSummaryKind, {{QStringLiteral("fileName"), fileName},
@@ -218,7 +220,8 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
     } catch (const std::exception &e) {
         qWarning().noquote() << "Export error: " << e.what();
         AppSnackBar::error(exportFailedPrefix + errorText(e));
-        m_lastUploadProblem = exportFailedPrefix + errorText(e);
+        if (self)
+            m_lastUploadProblem = exportFailedPrefix + errorText(e);
         co_return false;
     }
 }

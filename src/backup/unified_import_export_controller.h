@@ -117,6 +117,8 @@ private:
     // One upload: the invoice settings, the document, the service; the notices of its outcome.
     QCoro::Task<bool> uploadOnce(bool showMessage);
     QCoro::Task<bool> runRestore(bool showConfirmDialog, bool showProgressDialog, bool showSuccessDialog);
+    // The book file the application's connection has open (opening it when nothing has yet).
+    QString bookFilePath();
 
     AppDatabase &m_database;
     OnlineBackupService *m_backupService;
