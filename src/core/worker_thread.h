@@ -7,4 +7,16 @@
 // that a long read or parse never holds up the event loop. An exception that leaves `work` is
 // rethrown to the caller. `work` must share nothing with the caller's thread that is not safe to
 // share (a SQLite connection above all: the worker opens its own); it owns what it captures.
+//
+// When the application quits, every worker still running is asked to stop and waited for before the
+// event loop's owner goes on tearing down: nothing a worker holds (a connection, a file being
+// written) outlives the application half done. The caller is not resumed after that.
 QCoro::Task<> runOnWorkerThread(std::function<void()> work);
+
+// Whether the workers are asked to stop. Long work polls it and gives up, undoing what it began
+// (work that is nearly done, such as writing a file, may as well finish).
+bool workerThreadsStopping();
+
+// Asks every running worker to stop and waits until each has ended; later workers run as usual.
+// Runs on the application's thread when it is about to quit.
+void stopWorkerThreads();

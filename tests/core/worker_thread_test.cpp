@@ -1,0 +1,70 @@
+#include "core/worker_thread.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+TEST(WorkerThreadTest, WorkRunsOnAnotherThreadAndTheCallerResumesOnItsOwnWithTheWorksFailure)
+{
+    QThread *const caller = QThread::currentThread();
+    QThread *ranOn = nullptr;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        // Each task named: the compiler destroys temporaries of a co_await expression twice.
+        QCoro::Task<> work = runOnWorkerThread([&] { ranOn = QThread::currentThread(); });
+        co_await work;
+        EXPECT_EQ(QThread::currentThread(), caller);
+    }());
+    EXPECT_NE(ranOn, nullptr);
+    EXPECT_NE(ranOn, caller);
+
+    bool caught = false;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        try {
+            QCoro::Task<> work = runOnWorkerThread([] { throw std::runtime_error("unreadable"); });
+            co_await work;
+        } catch (const std::runtime_error &e) {
+            caught = QByteArray(e.what()) == "unreadable";
+        }
+        EXPECT_EQ(QThread::currentThread(), caller);
+    }());
+    EXPECT_TRUE(caught);
+}
+
+TEST(WorkerThreadTest, StoppingAsksRunningWorkersToGiveUpAndWaitsUntilTheyHaveEnded)
+{
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    bool resumed = false;
+    // Named: the coroutine reads its captures through the lambda, which must outlive it.
+    auto body = [&]() -> QCoro::Task<> {
+        QCoro::Task<> work = runOnWorkerThread([started, ended] {
+            *started = true;
+            while (!workerThreadsStopping())
+                QThread::yieldCurrentThread();
+            *ended = true;
+        });
+        co_await work;
+        resumed = true;
+    };
+    QCoro::Task<> task = body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started->load(); }, 60000));
+    EXPECT_FALSE(workerThreadsStopping());
+
+    stopWorkerThreads();
+    EXPECT_TRUE(ended->load()) << "the stop waits for the worker";
+    EXPECT_FALSE(workerThreadsStopping()) << "later workers run as usual";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resumed; }, 60000));
+
+    bool later = false;
+    QCoro::waitFor(runOnWorkerThread([&] { later = !workerThreadsStopping(); }));
+    EXPECT_TRUE(later);
+}
+
+} // namespace
