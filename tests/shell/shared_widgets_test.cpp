@@ -2,18 +2,22 @@
 // empty state, the day and time pickers, the card menu and its placement, the list with room for
 // the floating button, the elided label and the shipped icons.
 
+#include "ledger/ui/ledger_form_parts.h"
 #include "shell/ui/book_theme.h"
+#include "shell/ui/calculator_text_field.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/confirm_dialog.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/elided_label.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/floating_action_button.h"
+#include "shell/ui/one_line.h"
 #include "shell/ui/plain_button_text.h"
 #include "shell/ui/roomy_list_view.h"
 #include "shell/ui/title_bar.h"
 #include "support/recording_ports.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -240,6 +244,63 @@ TEST_F(SharedWidgetsTest, ElidedLabelCutsWithAnEllipsisAndKeepsTheWholeText)
     EXPECT_EQ(label.toolTip(), label.text());
     label.resize(400, 20);
     EXPECT_EQ(label.shownText(), label.text());
+}
+
+TEST_F(SharedWidgetsTest, TypedTextInARowShowsOnlyItsFirstLine)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString ellipsis(QChar(0x2026));
+    struct Case
+    {
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"চাল কেনা", "চাল কেনা"},
+        {"first line\nsecond line", "first line…"},
+        {"first line\r\nsecond line", "first line…"},
+        {"first line\u2028second", "first line…"},
+        {"\nsecond", "…"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(oneLine(metrics, QString::fromUtf8(c.text), 1000), QString::fromUtf8(c.shown)) << c.text;
+    // A first line wider than the room is cut within it, on one line.
+    const QString cut = oneLine(metrics, QStringLiteral("a rather long first line\nsecond"), 60);
+    EXPECT_TRUE(cut.endsWith(ellipsis));
+    EXPECT_FALSE(cut.contains(QLatin1Char('\n')));
+    EXPECT_LE(metrics.horizontalAdvance(cut), 60);
+    EXPECT_EQ(oneLine(QFontMetricsF(QApplication::font()), QStringLiteral("one\ntwo"), 1000.0),
+              QStringLiteral("one") + ellipsis);
+}
+
+TEST_F(SharedWidgetsTest, PrefixIconsSitInsideTheFieldOutlineLevelWithTheText)
+{
+    QPixmap icon(20, 20);
+    icon.fill(Qt::red);
+    CalculatorTextField amount(QStringLiteral("Amount"), QIcon(icon), &window);
+    amount.resize(300, 60);
+    amount.show();
+    QToolButton *button = nullptr;
+    for (auto *child : amount.findChildren<QToolButton *>())
+        if (child->isVisible())
+            button = child;
+    ASSERT_TRUE(button);
+    // The outline starts below the floating label's inset; the icon is centred between it and the bottom.
+    const int outlineMiddle = (amount.contentsMargins().top() + amount.height()) / 2;
+    EXPECT_NEAR(button->geometry().center().y(), outlineMiddle, 1);
+    amount.resize(300, 80);
+    EXPECT_NEAR(button->geometry().center().y(), (amount.contentsMargins().top() + amount.height()) / 2, 1);
+
+    GrowingTextEdit notes(&window);
+    notes.setPrefixIcon(icon);
+    notes.resize(300, notes.sizeHint().height());
+    notes.show();
+    auto *prefix = notes.findChild<QLabel *>(QStringLiteral("prefixIcon"));
+    ASSERT_TRUE(prefix);
+    EXPECT_TRUE(notes.rect().contains(prefix->geometry())) << "inside the outline";
+    const int textLeft = notes.viewport()->geometry().left() + int(notes.document()->documentMargin());
+    EXPECT_GT(textLeft, prefix->geometry().right()) << "the text starts after it";
 }
 
 TEST_F(SharedWidgetsTest, NamesOnButtonsKeepTheirAmpersand)

@@ -9,6 +9,7 @@
 #include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
+#include "shell/ui/one_line.h"
 #include "shell/ui/title_bar.h"
 
 #include <QEvent>
@@ -223,14 +224,14 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setFont(bold);
     painter->setPen(text);
     painter->drawText(QRect(left, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(bold).elidedText(item.title, Qt::ElideRight, width));
+                      oneLine(QFontMetrics(bold), item.title, width));
     y += 22;
     const QFont small = AppTheme::font(TextStyle::BodySmall);
     painter->setFont(small);
     if (item.subtitle) {
         painter->setPen(grey);
         painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(small).elidedText(*item.subtitle, Qt::ElideRight, width));
+                          oneLine(QFontMetrics(small), *item.subtitle, width));
         y += 19;
     }
     const QString badge = kindLabel(item.type);

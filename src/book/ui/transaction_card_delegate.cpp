@@ -4,6 +4,7 @@
 #include "book/ui/book_list_model.h"
 #include "core/format.h"
 #include "shell/ui/book_theme.h"
+#include "shell/ui/one_line.h"
 
 #include <QAbstractItemView>
 #include <QLocale>
@@ -79,7 +80,7 @@ void paintTitleAndTime(QPainter &painter, const QStyleOptionViewItem &option, co
     painter.setFont(titleFont);
     painter.setPen(dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21));
     painter.drawText(QRect(part.left(), part.top(), part.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, part.width()));
+                     oneLine(QFontMetrics(titleFont), title, part.width()));
 
     const QRectF badge(part.left(), part.top() + 30, 16, 16);
     painter.setPen(Qt::NoPen);

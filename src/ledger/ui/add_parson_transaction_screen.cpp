@@ -66,16 +66,11 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     m_amount->setObjectName(QStringLiteral("amountField"));
     column->addWidget(m_amount);
 
-    auto *descriptionRow = new QHBoxLayout;
-    descriptionRow->setSpacing(8);
-    auto *notesIcon = new QLabel;
-    notesIcon->setPixmap(BookTheme::icon(BookTheme::Icon::Notes, BookTheme::grey(), 20).pixmap(20, 20));
-    descriptionRow->addWidget(notesIcon, 0, Qt::AlignTop | Qt::AlignHCenter);
     m_description = new GrowingTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setPlaceholderText(QStringLiteral("Description (Optional)"));
-    descriptionRow->addWidget(m_description, 1);
-    column->addLayout(descriptionRow);
+    m_description->setPrefixIcon(BookTheme::pixmap(BookTheme::Icon::Notes, BookTheme::grey(), 20));
+    column->addWidget(m_description);
 
     column->addWidget(buildWalletStrip());
     column->addWidget(buildDateSelection());

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 GrowingTextEdit::GrowingTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -20,6 +21,22 @@ GrowingTextEdit::GrowingTextEdit(QWidget *parent) : QPlainTextEdit(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
     fit();
+}
+
+void GrowingTextEdit::setPrefixIcon(const QPixmap &icon)
+{
+    constexpr int kInset = 12;
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("prefixIcon"));
+    label->setPixmap(icon);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QSize size = icon.deviceIndependentSize().toSize();
+    label->setFixedSize(size);
+    // The first line's middle: the frame's top, the document margin and half a line down.
+    const int firstLineMiddle = frameWidth() + contentsMargins().top() + int(document()->documentMargin()) +
+                                fontMetrics().lineSpacing() / 2;
+    label->move(kInset, std::max(0, firstLineMiddle - size.height() / 2 + 5));
+    setViewportMargins(size.width() + kInset - 4, 0, 0, 0);
 }
 
 QSize GrowingTextEdit::sizeHint() const

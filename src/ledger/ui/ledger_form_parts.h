@@ -18,6 +18,8 @@ class GrowingTextEdit : public QPlainTextEdit
 
 public:
     explicit GrowingTextEdit(QWidget *parent = nullptr);
+    // An icon inside the field's outline, level with the first line, the text starting after it.
+    void setPrefixIcon(const QPixmap &icon);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

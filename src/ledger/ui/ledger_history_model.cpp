@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "ledger/ledger_writer.h"
 #include "shell/ui/book_theme.h"
+#include "shell/ui/one_line.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -121,8 +122,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setPen(BookTheme::textColor(view));
     painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top()),
                       Qt::AlignBottom | Qt::AlignLeft,
-                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
-                                                         Qt::ElideRight, textWidth));
+                      oneLine(QFontMetrics(titleFont), index.data(Qt::DisplayRole).toString(), textWidth));
     QFont dateFont = option.font;
     dateFont = BookTheme::scaledFont(option.font, 0.88);
     painter->setFont(dateFont);

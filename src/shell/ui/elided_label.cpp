@@ -1,5 +1,7 @@
 #include "shell/ui/elided_label.h"
 
+#include "shell/ui/one_line.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -18,7 +20,7 @@ void ElidedLabel::setFullText(const QString &text)
 QString ElidedLabel::shownText() const
 {
     const QRect area = contentsRect();
-    return fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    return oneLine(fontMetrics(), text(), area.width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

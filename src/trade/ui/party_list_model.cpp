@@ -1,6 +1,7 @@
 #include "trade/ui/party_list_model.h"
 
 #include "ledger/remote_image_loader.h"
+#include "shell/ui/one_line.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/trade_style.h"
 
@@ -129,7 +130,7 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         TradeStyle::paintIcon(*painter, icon, QRectF(cx, y + 1, iconSize, iconSize),
                               TradeStyle::mutedText(view));
         cx += iconSize + 4;
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, x + width - cx);
+        const QString shown = oneLine(metrics, text, x + width - cx);
         painter->drawText(QRectF(cx, y, x + width - cx, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
         cx += metrics.horizontalAdvance(shown) + 12;
     };

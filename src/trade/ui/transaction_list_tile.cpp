@@ -1,6 +1,7 @@
 #include "trade/ui/transaction_list_tile.h"
 
 #include "shell/ui/book_theme.h"
+#include "shell/ui/one_line.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
 #include "trade/ui/trade_icons.h"
@@ -97,7 +98,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     painter.setFont(titleFont);
     painter.setPen(textColor);
     painter.drawText(QRect(left, card.top(), width, middle - card.top()), Qt::AlignLeft | Qt::AlignBottom,
-                     QFontMetrics(titleFont).elidedText(text[0], Qt::ElideRight, width));
+                     oneLine(QFontMetrics(titleFont), text[0], width));
     painter.setFont(smallFont);
     painter.setPen(ThemePalette::grey());
     const int dateWidth = smallMetrics.horizontalAdvance(text[1]);
