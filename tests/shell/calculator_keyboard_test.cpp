@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -337,6 +338,36 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
     qApp->setStyleSheet(styleSheet);
     QApplication::setPalette(palette);
     QApplication::setFont(font);
+    ControllerRegistry::instance().resetForTesting();
+}
+
+TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKeyboard)
+{
+    ControllerRegistry::instance().resetForTesting();
+    auto *calculator = ControllerRegistry::instance().put<CalculatorController>(true);
+    auto *page = new QScrollArea;
+    page->setWidgetResizable(true);
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->addSpacing(420);
+    auto *paid = new CalculatorTextField(QStringLiteral("Paid Amount"));
+    column->addWidget(paid);
+    column->addStretch(1);
+    page->setWidget(form);
+    {
+        CalculatorWrapper window(page);
+        window.resize(400, 520);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        paid->setFocus(Qt::MouseFocusReason);
+        calculator->showKeyboard(paid);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.areaHeight() == CalculatorKeyboard::kGridHeight; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QRect shown(paid->mapTo(page->viewport(), QPoint(0, 0)), paid->size());
+            return page->viewport()->rect().contains(shown);
+        })) << "the field stays hidden behind the keyboard";
+    }
     ControllerRegistry::instance().resetForTesting();
 }
 

@@ -4,7 +4,9 @@
 #include "shell/calculator_controller.h"
 #include "shell/ui/calculator_keyboard.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -32,6 +34,8 @@ CalculatorWrapper::CalculatorWrapper(QWidget *content, QWidget *parent)
         // Once closed the area holds nothing, so no key can be reached.
         if (m_targetHeight == 0)
             m_keyboard->hide();
+        else
+            revealFocusedField();
     });
 
     auto &registry = ControllerRegistry::instance();
@@ -85,6 +89,20 @@ void CalculatorWrapper::setKeyboardVisible(bool visible)
     m_animation->setStartValue(m_area->height());
     m_animation->setEndValue(target);
     m_animation->start();
+}
+
+void CalculatorWrapper::revealFocusedField()
+{
+    // The page has shrunk above the keyboard; the field being typed into must not stay behind it.
+    QWidget *field = QApplication::focusWidget();
+    if (!field || !m_content || !m_content->isAncestorOf(field))
+        return;
+    for (QWidget *w = field->parentWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(field, 0, 16);
+            return;
+        }
+    }
 }
 
 void CalculatorWrapper::placeKeyboard()

@@ -34,6 +34,8 @@ private:
     void attach(CalculatorController *controller);
     void setKeyboardVisible(bool visible);
     void placeKeyboard();
+    // Scrolls the field that has the focus into view once the keyboard has opened.
+    void revealFocusedField();
     // Height of the system area below the window (gesture bar and the like); none on a desktop.
     int bottomInset() const { return 0; }
 
