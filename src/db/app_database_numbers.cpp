@@ -2,6 +2,8 @@
 #include "db/app_database.h"
 #include "db/query_helpers.h"
 
+#include <optional>
+
 namespace {
 
 // The two columns of one kind of document number in the invoice-settings row, and the prefix used
@@ -10,6 +12,7 @@ struct NumberColumns
 {
     const char *prefix;
     const char *counter;
+    // The prefix of the preview while there is no settings row.
     const char *fallbackPrefix;
 };
 
@@ -34,7 +37,8 @@ QString previewNumber(SQLite::Database &db, const NumberColumns &columns)
                         statement.getColumn(1).getInt64());
 }
 
-QString takeNumber(SQLite::Database &db, const NumberColumns &columns)
+// The number the settings row hands out, advancing its counter; nullopt when there is no row.
+std::optional<QString> takeNumber(SQLite::Database &db, const NumberColumns &columns)
 {
     const QDateTime now = Ports::clock().now();
     // Reading the counter and advancing it is one statement, so two takes can never hand out the
@@ -46,13 +50,26 @@ QString takeNumber(SQLite::Database &db, const NumberColumns &columns)
             .arg(QLatin1String(columns.prefix), QLatin1String(columns.counter)),
         Timestamp::fromDateTime(now));
     if (!statement.executeStep())
-        return QLatin1String(columns.fallbackPrefix) + QString::number(now.toMSecsSinceEpoch());
+        return std::nullopt;
     const QString number =
         formatNumber(QString::fromUtf8(statement.getColumn(0).getText()), statement.getColumn(1).getInt64());
     // Runs the statement to its end so that the change is complete before the number is handed out.
     while (statement.executeStep()) {
     }
     return number;
+}
+
+// `take` is the single-statement take as the query layer writes it. Without a settings row the
+// default row is made first, as the invoice view and the invoice settings would make it: the entry
+// screens showed the preview ("S-01" while there is no row), and the document must get that number.
+template <class Take> QString takeWithSettings(AppDatabase &db, const NumberColumns &columns, Take take)
+{
+    if (std::optional<QString> number = take())
+        return *number;
+    return db.transaction([&] {
+        db.createDefaultInvoiceSettingsIfNeeded();
+        return takeNumber(db.connection(), columns).value();
+    });
 }
 
 } // namespace
@@ -74,15 +91,18 @@ QString AppDatabase::getNextReturnInvoiceNumber()
 
 QString AppDatabase::generateAndIncrementSaleInvoiceNumber()
 {
-    return write([&] { return takeNumber(connection(), kSaleNumber); });
+    return takeWithSettings(*this, kSaleNumber,
+                            [&] { return write([&] { return takeNumber(connection(), kSaleNumber); }); });
 }
 
 QString AppDatabase::generateAndIncrementPurchaseInvoiceNumber()
 {
-    return write([&] { return takeNumber(connection(), kPurchaseNumber); });
+    return takeWithSettings(*this, kPurchaseNumber,
+                            [&] { return write([&] { return takeNumber(connection(), kPurchaseNumber); }); });
 }
 
 QString AppDatabase::generateAndIncrementReturnInvoiceNumber()
 {
-    return write([&] { return takeNumber(connection(), kReturnNumber); });
+    return takeWithSettings(*this, kReturnNumber,
+                            [&] { return write([&] { return takeNumber(connection(), kReturnNumber); }); });
 }

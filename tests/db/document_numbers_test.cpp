@@ -27,13 +27,20 @@ TEST_F(DocumentNumbersTest, WithoutSettingsThePreviewsAreTheFirstDefaultNumbers)
     EXPECT_EQ(countRows("invoice_settings"), 0);
 }
 
-TEST_F(DocumentNumbersTest, WithoutSettingsATakeIsThePrefixAndTheEpochMillisecondsAndWritesNothing)
+TEST_F(DocumentNumbersTest, WithoutSettingsATakeGivesThePreviewedNumberFromANewDefaultRow)
 {
-    clock.setNow(QDateTime::fromMSecsSinceEpoch(1'736'935'200'123));
-    EXPECT_EQ(db.generateAndIncrementSaleInvoiceNumber(), "S-1736935200123");
-    EXPECT_EQ(db.generateAndIncrementPurchaseInvoiceNumber(), "P-1736935200123");
-    EXPECT_EQ(db.generateAndIncrementReturnInvoiceNumber(), "R-1736935200123");
-    EXPECT_EQ(countRows("invoice_settings"), 0);
+    // The entry screens show the preview; the saved document must carry that number, not a time-based one.
+    const QString previews[] = {db.getNextSaleInvoiceNumber(), db.getNextPurchaseInvoiceNumber(),
+                                db.getNextReturnInvoiceNumber()};
+    EXPECT_EQ(db.generateAndIncrementSaleInvoiceNumber(), previews[0]);
+    EXPECT_EQ(db.generateAndIncrementPurchaseInvoiceNumber(), previews[1]);
+    EXPECT_EQ(db.generateAndIncrementReturnInvoiceNumber(), previews[2]);
+    EXPECT_EQ(countRows("invoice_settings"), 1);
+    EXPECT_EQ(settings().companyName, QStringLiteral("Tolven App"))
+        << "the same defaults as the invoice view's";
+    EXPECT_EQ(db.getNextSaleInvoiceNumber(), "S-02");
+    EXPECT_EQ(db.getNextPurchaseInvoiceNumber(), "P-02");
+    EXPECT_EQ(db.getNextReturnInvoiceNumber(), "R-02");
 }
 
 TEST_F(DocumentNumbersTest, APreviewChangesNothingAndATakeAdvancesTheCounter)

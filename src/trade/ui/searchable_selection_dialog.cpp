@@ -228,7 +228,8 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     auto *title = new QLabel(settings.title);
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:19px;font-weight:bold;"));
+    // The same title as every page bar.
+    title->setProperty("role", QStringLiteral("title"));
     barRow->addWidget(title, 1);
     outer->addWidget(bar);
 
