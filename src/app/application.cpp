@@ -11,6 +11,7 @@
 #include "app/widget_dialogs.h"
 #include "app/widget_file_dialogs.h"
 #include "backup/ui/backup_dialogs.h"
+#include "core/cached_secure_store.h"
 #include "core/controller_registry.h"
 #include "core/system_clock.h"
 #include "invoice/ui/invoice_view_screen.h"
@@ -29,7 +30,10 @@ Application::Application(bool installSystemPorts)
     if (installSystemPorts) {
         m_clock = std::make_unique<SystemClock>();
         m_preferences = std::make_unique<SettingsPreferences>();
-        m_secureStore = std::make_unique<KeychainSecureStore>();
+        m_keychain = std::make_unique<KeychainSecureStore>();
+        // Each keychain call waits out a D-Bus round trip; the start-up alone asks for the sign-in
+        // several times.
+        m_secureStore = std::make_unique<CachedSecureStore>(*m_keychain);
         m_connectivity = std::make_unique<NetworkConnectivityMonitor>();
         m_launcher = std::make_unique<DesktopLauncher>();
         Ports::setClock(m_clock.get());

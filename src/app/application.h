@@ -10,6 +10,7 @@ class SnackBarNotices;
 class WidgetDialogs;
 class SettingsPreferences;
 class KeychainSecureStore;
+class CachedSecureStore;
 class NetworkConnectivityMonitor;
 class DesktopLauncher;
 class WidgetFileDialogs;
@@ -41,7 +42,8 @@ private:
 
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<SettingsPreferences> m_preferences;
-    std::unique_ptr<KeychainSecureStore> m_secureStore;
+    std::unique_ptr<KeychainSecureStore> m_keychain;
+    std::unique_ptr<CachedSecureStore> m_secureStore;
     std::unique_ptr<NetworkConnectivityMonitor> m_connectivity;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<MainWindow> m_window;
