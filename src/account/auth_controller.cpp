@@ -10,6 +10,7 @@
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "shell/app_colors.h"
@@ -37,7 +38,9 @@ AuthController::AuthController()
 void AuthController::onInit()
 {
     getAppSignature();
-    checkLoginStatus();
+    // No first page shows the sign-in state (the splash reads it itself); each keychain read waits
+    // out a D-Bus round trip, so the window comes first.
+    FirstFrameLoads::run(this, [this] { checkLoginStatus(); });
 }
 
 void AuthController::onClose()

@@ -2,6 +2,7 @@
 
 #include "backup/unified_import_export_controller.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "core/web_call.h"
 #include "db/app_database.h"
@@ -39,7 +40,9 @@ OnlineBackupService::OnlineBackupService() : m_database(AppDatabase::instance())
 void OnlineBackupService::onInit()
 {
     loadAutoBackupStatus();
-    checkBackupStatus();
+    // The status check reads the sign-in token from the keychain, a D-Bus round trip the first page
+    // need not wait for.
+    FirstFrameLoads::run(this, [this] { checkBackupStatus(); });
 }
 
 std::optional<QString> OnlineBackupService::storedToken() const

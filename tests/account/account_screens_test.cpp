@@ -13,6 +13,7 @@
 #include "account/ui/verify_otp_screen.h"
 #include "backup/auto_restore_controller.h"
 #include "backup/unified_import_export_controller.h"
+#include "core/first_frame_loads.h"
 #include "db/app_database.h"
 #include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
@@ -723,6 +724,24 @@ TEST_F(AccountScreensTest, AKeychainThatRefusesTheReadMeansSignedOutNotACrash)
     EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Reading the sign-in state failed")));
     Ports::setSecureStore(&secureStore);
+}
+
+// The start-up holds the sign-in check until the first page is painted; it must still run then.
+TEST_F(AccountScreensTest, AHeldStartReadsTheSignInAfterTheFirstPage)
+{
+    secureStore.write(SecureStorage::tokenKey, "token-123");
+    registry().remove<AuthController>();
+    FirstFrameLoads::hold();
+    struct ReleaseAtEnd
+    {
+        ~ReleaseAtEnd() { FirstFrameLoads::release(); }
+    } releaseAtEnd;
+    auth = registry().put<AuthController>();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(auth->isLoggedIn());
+
+    FirstFrameLoads::release();
+    EXPECT_TRUE(waitUntil([this] { return auth->isLoggedIn(); }));
 }
 
 TEST_F(AccountScreensTest, TheChoiceScreenSetsTheModeAndOpensTheForms)

@@ -1,5 +1,7 @@
 #include "app/application.h"
 #include "app/page_navigator.h"
+#include "core/first_frame_loads.h"
+#include "core/memory_secure_store.h"
 #include "db/app_database.h"
 #include "shell/app_colors.h"
 #include "shell/theme_controller.h"
@@ -49,6 +51,41 @@ TEST_F(ApplicationTest, RegistersTheThemeThenTheSevenInitialControllersInOrderAn
     // The splash moves on by itself.
     clock.advance(1300);
     EXPECT_EQ(Ports::navigator().stack(), QStringList{"/beforeLogin"});
+}
+
+// Each keychain read waits out a D-Bus round trip: the window's first page must not wait for one,
+// and the splash still decides by what the keychain holds.
+TEST_F(ApplicationTest, NothingReadsTheKeychainBeforeTheFirstPage)
+{
+    struct CountingStore : MemorySecureStore
+    {
+        std::optional<QString> read(const QString &key) override
+        {
+            ++reads;
+            return MemorySecureStore::read(key);
+        }
+        int reads = 0;
+    } store;
+    Ports::setSecureStore(&store);
+    // As the application's main() has it until the first page past the splash is painted.
+    FirstFrameLoads::hold();
+    struct ReleaseAtEnd
+    {
+        ~ReleaseAtEnd()
+        {
+            FirstFrameLoads::release();
+            QCoreApplication::processEvents();
+        }
+    } releaseAtEnd;
+
+    Application app(false);
+    app.start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.reads, 0);
+
+    clock.advance(1300);
+    EXPECT_EQ(Ports::navigator().stack(), QStringList{"/beforeLogin"});
+    EXPECT_GT(store.reads, 0);
 }
 
 TEST_F(ApplicationTest, TheThemeSwitchesLiveWithoutLeavingThePage)

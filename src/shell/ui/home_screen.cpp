@@ -1,5 +1,6 @@
 #include "shell/ui/home_screen.h"
 
+#include "account/profile_controller.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "backup/unified_import_export_controller.h"
@@ -7,11 +8,11 @@
 #include "book/ui/drevi_screen.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "shell/app_colors.h"
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
-#include "account/profile_controller.h"
 #include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_icons.h"
 #include "shell/ui/backup_status_indicator.h"
@@ -263,7 +264,7 @@ void HomeScreen::showEvent(QShowEvent *event)
     }
     if (!m_firstFrameDone) {
         m_firstFrameDone = true;
-        QTimer::singleShot(0, this, [this] { m_lifecycleObserver->firstFrameCheck(); });
+        FirstFrameLoads::runAfterPaint(this, [this] { m_lifecycleObserver->firstFrameCheck(); });
     }
 }
 
