@@ -72,8 +72,8 @@ SearchableSelectionDialog *productPicker()
     SearchableSelectionDialog::Settings settings{QStringLiteral("Select Product"),
                                                  QStringLiteral("Search Product"),
                                                  QStringLiteral("No products found"),
-                                                 TradeStyle::Icon::Product,
-                                                 TradeStyle::blue(),
+                                                 BookTheme::Icon::Product,
+                                                 BookTheme::saleBlue(),
                                                  {},
                                                  QStringLiteral("Add New Product")};
     return new SearchableSelectionDialog(settings, source, [](int) {});
@@ -112,7 +112,7 @@ void BM_ProductPickerKeystroke(benchmark::State &state)
 void BM_PersonStripPaint(benchmark::State &state)
 {
     ControllerRegistry::instance().put<LedgerController>(true);
-    LedgerPersonSelector strip(TradeStyle::blue());
+    LedgerPersonSelector strip(BookTheme::saleBlue());
     strip.resize(420, 60);
     strip.show();
     QCoreApplication::processEvents();

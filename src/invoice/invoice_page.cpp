@@ -1,9 +1,9 @@
 #include "invoice/invoice_page.h"
 
 #include "invoice/invoice_format.h"
-#include "invoice/invoice_glyphs.h"
 #include "ledger/remote_image_loader.h"
 #include "shell/app_colors.h"
+#include "shell/book_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -366,7 +366,7 @@ void InvoicePageLayout::paintPicture(QPainter &p, const QRectF &box, const QStri
     if (!logo)
         return; // a signature that is missing leaves its place empty
     if (pic.state == InvoicePicture::State::Failed)
-        InvoiceGlyphs::paint(p, InvoiceGlyphs::Glyph::BrokenImage, box, grey);
+        BookIcons::paint(p, BookIcon::BrokenImage, box, grey);
     else if (pic.state == InvoicePicture::State::Loading) {
         QPainterPath rounded;
         rounded.addRoundedRect(box, 8, 8);
@@ -411,7 +411,7 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
     if (p) {
         const QRectF logo(x, y, logoSize, logoSize);
         if (m_company.companyLogoUrl.trimmed().isEmpty())
-            InvoiceGlyphs::paint(*p, InvoiceGlyphs::Glyph::Business, logo, grey);
+            BookIcons::paint(*p, BookIcon::Business, logo, grey);
         else
             paintPicture(*p, logo, m_company.companyLogoUrl, true);
         name.draw(p, blockX, y);
@@ -743,7 +743,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     const double leftWidth = contentWidth - (signature ? signatureWidth + 8 : 0);
     struct Contact
     {
-        InvoiceGlyphs::Glyph glyph;
+        BookIcon glyph;
         Text text;
         Text page;
     };
@@ -751,11 +751,11 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     const TextStyle contactStyle{.px = 7, .color = grey};
     const double textX = 8 + 3;
     if (!m_company.companyPhone.isEmpty())
-        contacts.append({InvoiceGlyphs::Glyph::Phone,
+        contacts.append({BookIcon::Phone,
                          makeText(m_company.companyPhone, contactStyle, leftWidth - textX, Qt::AlignLeft, 2),
                          {}});
     if (!m_company.companyEmail.isEmpty())
-        contacts.append({InvoiceGlyphs::Glyph::Mail,
+        contacts.append({BookIcon::Mail,
                          makeText(m_company.companyEmail, contactStyle, leftWidth - textX, Qt::AlignLeft, 2),
                          {}});
     if (!m_company.companyAddress.isEmpty()) {
@@ -766,7 +766,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
                                 {.px = 6, .color = grey, .italic = true});
             pageRoom = 16 + pageText.width;
         }
-        contacts.append({InvoiceGlyphs::Glyph::Location,
+        contacts.append({BookIcon::Location,
                          makeText(m_company.companyAddress, contactStyle,
                                   std::max(30.0, leftWidth - textX - pageRoom), Qt::AlignLeft, 3),
                          pageText});
@@ -779,9 +779,9 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
         double cy = y + h + rowHeight - contactsHeight;
         for (const Contact &c : contacts) {
             const double lineHeight = std::max(c.text.height, c.page.height);
-            const double iconBottom = c.glyph == InvoiceGlyphs::Glyph::Location ? 2 : 0;
+            const double iconBottom = c.glyph == BookIcon::Location ? 2 : 0;
             const double first = std::min(lineHeight, lineOf(contactStyle));
-            InvoiceGlyphs::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8), grey);
+            BookIcons::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8), grey);
             c.text.draw(p, x + textX, cy);
             if (c.page.layout)
                 c.page.draw(p, x + textX + c.text.width + 16, cy + (first - c.page.height) / 2);

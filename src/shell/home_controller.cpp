@@ -10,12 +10,9 @@
 
 HomeController::HomeController()
     : m_tabs{
-          {QStringLiteral("Deza Rera"), QStringLiteral("store-filled"), QStringLiteral("store"),
-           AppColors::appBrandColor},
-          {QStringLiteral("Zed Odi"), QStringLiteral("people-filled"), QStringLiteral("people"),
-           AppColors::appBrandColor},
-          {QStringLiteral("Drevi"), QStringLiteral("book-filled"), QStringLiteral("book"),
-           AppColors::appBrandColor},
+          {QStringLiteral("Deza Rera"), BookIcon::StoreFilled, BookIcon::Store, AppColors::appBrandColor},
+          {QStringLiteral("Zed Odi"), BookIcon::People, BookIcon::PeopleOutline, AppColors::appBrandColor},
+          {QStringLiteral("Drevi"), BookIcon::BookFilled, BookIcon::Book, AppColors::appBrandColor},
       }
 {
 }

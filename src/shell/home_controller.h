@@ -1,18 +1,19 @@
 #pragma once
 
 #include "core/controller.h"
+#include "shell/book_icons.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-// One tab of the home screen. The icons are names the home screen draws.
+// One tab of the home screen and its icons, chosen and not chosen.
 struct TabItem
 {
     QString label;
-    QString activeIcon;
-    QString inactiveIcon;
+    BookIcon activeIcon;
+    BookIcon inactiveIcon;
     QColor color;
 };
 

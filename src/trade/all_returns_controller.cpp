@@ -12,10 +12,10 @@ const QString kSaleReturn = QStringLiteral("sale_return");
 } // namespace
 
 AllReturnsController::AllReturnsController(QObject *parent)
-    : Controller(parent), m_tabs{{QStringLiteral("Sale Returns"), QStringLiteral("saleReturn"),
-                                  QStringLiteral("saleReturnOutline"), TradeDisplay::Colors::blue()},
-                                 {QStringLiteral("Purchase Returns"), QStringLiteral("purchaseReturn"),
-                                  QStringLiteral("purchaseReturnOutline"), TradeDisplay::Colors::orange()}}
+    : Controller(parent), m_tabs{{QStringLiteral("Sale Returns"), BookIcon::ReturnBold, BookIcon::Return,
+                                  TradeDisplay::Colors::blue()},
+                                 {QStringLiteral("Purchase Returns"), BookIcon::ReturnBold, BookIcon::Return,
+                                  TradeDisplay::Colors::orange()}}
 {
 }
 

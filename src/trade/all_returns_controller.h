@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller.h"
+#include "shell/book_icons.h"
 #include "trade/purchase_sales_controller.h"
 
 #include <QColor>
@@ -15,9 +16,8 @@ struct ProductReturn;
 struct ReturnTabItem
 {
     QString label;
-    // Keys of the trade icons.
-    QString activeIcon;
-    QString inactiveIcon;
+    BookIcon activeIcon;
+    BookIcon inactiveIcon;
     QColor color;
 };
 

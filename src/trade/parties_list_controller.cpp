@@ -1,10 +1,12 @@
 #include "trade/parties_list_controller.h"
 
+#include "shell/app_colors.h"
+
 PartiesListController::PartiesListController(QObject *parent)
-    : Controller(parent), m_tabs{{QStringLiteral("Customers"), CustomerFilled, CustomerOutline,
-                                  QColor(0x1E, 0x88, 0xE5), QStringLiteral("customer")},
-                                 {QStringLiteral("Suppliers"), SupplierFilled, SupplierOutline,
-                                  QColor(0xFB, 0x8C, 0x00), QStringLiteral("supplier")}}
+    : Controller(parent), m_tabs{{QStringLiteral("Customers"), BookIcon::Person, BookIcon::PersonOutline,
+                                  AppColors::saleBlue, QStringLiteral("customer")},
+                                 {QStringLiteral("Suppliers"), BookIcon::Supplier, BookIcon::SupplierOutline,
+                                  AppColors::appOrange, QStringLiteral("supplier")}}
 {
 }
 

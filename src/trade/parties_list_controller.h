@@ -1,18 +1,19 @@
 #pragma once
 
 #include "core/controller.h"
+#include "shell/book_icons.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 
-// One tab of the parties list: its text, its two icons (shape numbers of the trade icon set, chosen
-// and not chosen), its colour and the party type it lists and adds.
+// One tab of the parties list: its text, its two icons (chosen and not chosen), its colour and the
+// party type it lists and adds.
 struct PartyTabItem
 {
     QString label;
-    int activeIcon = 0;
-    int inactiveIcon = 0;
+    BookIcon activeIcon = BookIcon::Person;
+    BookIcon inactiveIcon = BookIcon::PersonOutline;
     QColor color;
     QString type;
 };
@@ -25,15 +26,6 @@ class PartiesListController : public Controller
     Q_OBJECT
 
 public:
-    // Shapes the screen draws for the tab icons.
-    enum TabIcon
-    {
-        CustomerFilled = 1,
-        CustomerOutline,
-        SupplierFilled,
-        SupplierOutline
-    };
-
     explicit PartiesListController(QObject *parent = nullptr);
 
     int selectedTabIndex() const { return m_selectedTabIndex; }

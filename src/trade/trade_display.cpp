@@ -87,43 +87,43 @@ QColor brand()
 }
 QColor orange()
 {
-    return QColor(0xFB, 0x8C, 0x00);
+    return AppColors::appOrange;
 }
 QColor red()
 {
-    return QColor(0xE5, 0x39, 0x35);
+    return AppColors::appRed;
 }
 QColor blue()
 {
-    return QColor(0x1E, 0x88, 0xE5);
+    return AppColors::saleBlue;
 }
 QColor purple()
 {
-    return QColor(0x8E, 0x24, 0xAA);
+    return AppColors::appPurple;
 }
 QColor lightRed()
 {
-    return QColor(0xEF, 0x53, 0x50);
+    return AppColors::lightRed;
 }
 QColor teal()
 {
-    return QColor(0x00, 0x89, 0x7B);
+    return AppColors::appTeal;
 }
 QColor green()
 {
-    return QColor(0x43, 0xA0, 0x47);
+    return AppColors::appGreen;
 }
 QColor deepOrange()
 {
-    return QColor(0xF4, 0x51, 0x1E);
+    return AppColors::deepOrange;
 }
 QColor darkerBlue()
 {
-    return QColor(0x15, 0x65, 0xC0);
+    return AppColors::darkerBlue;
 }
 QColor darkRed()
 {
-    return QColor(0xB7, 0x1C, 0x1C);
+    return AppColors::darkRed;
 }
 } // namespace Colors
 
@@ -162,61 +162,55 @@ QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString
                              : window(shop.monthStatistics().value_or(MonthStatistics{}),
                                       shop.monthStatistics().has_value());
         QList<StatCardData> cards{
-            {QStringLiteral("Purchase"), wholeMoney(w.purchases), QStringLiteral("purchase"),
-             Colors::orange(), Tap::Purchases},
-            {QStringLiteral("Sale"), wholeMoney(w.sales), QStringLiteral("sale"), Colors::brand(),
-             Tap::Sales},
-            {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), QStringLiteral("due"), Colors::red()},
-            {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), QStringLiteral("due"), Colors::blue()},
-            {QStringLiteral("Purchased"), itemCount(w.purchased - w.purchaseReturns),
-             QStringLiteral("inbound"), Colors::orange()},
-            {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), QStringLiteral("outbound"),
-             Colors::brand()},
-            {QStringLiteral("Purchase Returns"), itemCount(w.purchaseReturns), QStringLiteral("return"),
+            {QStringLiteral("Purchase"), wholeMoney(w.purchases), BookIcon::Purchase, Colors::orange(),
+             Tap::Purchases},
+            {QStringLiteral("Sale"), wholeMoney(w.sales), BookIcon::Sale, Colors::brand(), Tap::Sales},
+            {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), BookIcon::Clock, Colors::red()},
+            {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), BookIcon::Clock, Colors::blue()},
+            {QStringLiteral("Purchased"), itemCount(w.purchased - w.purchaseReturns), BookIcon::Import,
+             Colors::orange()},
+            {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), BookIcon::Export, Colors::brand()},
+            {QStringLiteral("Purchase Returns"), itemCount(w.purchaseReturns), BookIcon::Return,
              Colors::purple()},
-            {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), QStringLiteral("return"),
-             Colors::lightRed()},
-            {QStringLiteral("Current Stock"), stock, QStringLiteral("stock"), Colors::teal()},
-            {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), QStringLiteral("profit"),
-             Colors::green()},
-            {QStringLiteral("Purchase VAT"), wholeMoney(w.purchaseVat), QStringLiteral("vat"),
+            {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), BookIcon::Return, Colors::lightRed()},
+            {QStringLiteral("Current Stock"), stock, BookIcon::Product, Colors::teal()},
+            {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), BookIcon::Profit, Colors::green()},
+            {QStringLiteral("Purchase VAT"), wholeMoney(w.purchaseVat), BookIcon::Percent,
              Colors::deepOrange()},
-            {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), QStringLiteral("vat"), Colors::darkerBlue()},
+            {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), BookIcon::Percent, Colors::darkerBlue()},
         };
         if (w.hasRecord && w.loss > 0)
-            cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), QStringLiteral("loss"),
-                          Colors::darkRed(), Tap::None, true});
+            cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), BookIcon::Loss, Colors::darkRed(),
+                          Tap::None, true});
         return cards;
     }
 
     const PurchaseSalesSummary summary = shop.purchaseSalesSummary().value_or(PurchaseSalesSummary{});
     QList<StatCardData> cards{
-        {QStringLiteral("Total Purchases"), wholeMoney(summary.totalPurchases), QStringLiteral("purchase"),
+        {QStringLiteral("Total Purchases"), wholeMoney(summary.totalPurchases), BookIcon::Purchase,
          Colors::orange(), Tap::Purchases},
-        {QStringLiteral("Total Sales"), wholeMoney(summary.totalSales), QStringLiteral("sale"),
-         Colors::brand(), Tap::Sales},
-        {QStringLiteral("Purchase Due"), wholeMoney(summary.purchaseDue), QStringLiteral("due"),
-         Colors::red()},
-        {QStringLiteral("Sales Due"), wholeMoney(summary.salesDue), QStringLiteral("due"), Colors::blue()},
+        {QStringLiteral("Total Sales"), wholeMoney(summary.totalSales), BookIcon::Sale, Colors::brand(),
+         Tap::Sales},
+        {QStringLiteral("Purchase Due"), wholeMoney(summary.purchaseDue), BookIcon::Clock, Colors::red()},
+        {QStringLiteral("Sales Due"), wholeMoney(summary.salesDue), BookIcon::Clock, Colors::blue()},
         {QStringLiteral("Purchased"),
-         itemCount(today.allTimePurchasedQuantity - today.allTimePurchaseReturnQuantity),
-         QStringLiteral("inbound"), Colors::orange()},
+         itemCount(today.allTimePurchasedQuantity - today.allTimePurchaseReturnQuantity), BookIcon::Import,
+         Colors::orange()},
         {QStringLiteral("Sold"), itemCount(today.allTimeSoldQuantity - today.allTimeSaleReturnQuantity),
-         QStringLiteral("outbound"), Colors::brand()},
-        {QStringLiteral("Purchase Returns"), itemCount(today.allTimePurchaseReturnQuantity),
-         QStringLiteral("return"), Colors::purple()},
-        {QStringLiteral("Sale Returns"), itemCount(today.allTimeSaleReturnQuantity), QStringLiteral("return"),
+         BookIcon::Export, Colors::brand()},
+        {QStringLiteral("Purchase Returns"), itemCount(today.allTimePurchaseReturnQuantity), BookIcon::Return,
+         Colors::purple()},
+        {QStringLiteral("Sale Returns"), itemCount(today.allTimeSaleReturnQuantity), BookIcon::Return,
          Colors::lightRed()},
-        {QStringLiteral("Current Stock"), stock, QStringLiteral("stock"), Colors::teal()},
-        {QStringLiteral("Net Profit"), wholeMoney(shop.totalProfit()), QStringLiteral("profit"),
-         Colors::green()},
-        {QStringLiteral("Total Purchase VAT"), wholeMoney(summary.purchaseVat), QStringLiteral("vat"),
+        {QStringLiteral("Current Stock"), stock, BookIcon::Product, Colors::teal()},
+        {QStringLiteral("Net Profit"), wholeMoney(shop.totalProfit()), BookIcon::Profit, Colors::green()},
+        {QStringLiteral("Total Purchase VAT"), wholeMoney(summary.purchaseVat), BookIcon::Percent,
          Colors::deepOrange()},
-        {QStringLiteral("Total Sale VAT"), wholeMoney(summary.salesVat), QStringLiteral("vat"),
+        {QStringLiteral("Total Sale VAT"), wholeMoney(summary.salesVat), BookIcon::Percent,
          Colors::darkerBlue()},
     };
     if (shop.totalLoss() > 0)
-        cards.append({QStringLiteral("Total Loss"), wholeMoney(shop.totalLoss()), QStringLiteral("loss"),
+        cards.append({QStringLiteral("Total Loss"), wholeMoney(shop.totalLoss()), BookIcon::Loss,
                       Colors::darkRed(), Tap::None, true});
     return cards;
 }

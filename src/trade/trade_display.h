@@ -2,6 +2,7 @@
 
 #include "core/ports.h"
 #include "db/trade_results.h"
+#include "shell/book_icons.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -50,8 +51,7 @@ struct StatCardData
 
     QString title;
     QString value;
-    // A key of the trade icons ("purchase", "sale", ...).
-    QString icon;
+    BookIcon icon;
     QColor color;
     Tap tap = Tap::None;
     // The loss card spans the width of the grid.

@@ -5,7 +5,7 @@
 #include "core/controller_registry.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/dialog_kinds.h"
 #include "shell/ui/theme_palette.h"
 
@@ -50,19 +50,19 @@ QColor sectionColor(Section section)
     return AppColors::appBrandColor;
 }
 
-QString sectionIcon(Section section)
+BookTheme::Icon sectionIcon(Section section)
 {
     switch (section) {
     case Section::IncomeExpense:
-        return QStringLiteral("book");
+        return BookTheme::Icon::Book;
     case Section::Ledger:
-        return QStringLiteral("people");
+        return BookTheme::Icon::PeopleOutline;
     case Section::Stock:
-        return QStringLiteral("store");
+        return BookTheme::Icon::Store;
     case Section::InvoiceSettings:
-        return QStringLiteral("file");
+        return BookTheme::Icon::File;
     }
-    return QStringLiteral("file");
+    return BookTheme::Icon::File;
 }
 
 QLabel *plainLabel(const QString &text, TextStyle style, bool bold = false)
@@ -76,10 +76,10 @@ QLabel *plainLabel(const QString &text, TextStyle style, bool bold = false)
     return label;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size)
+QLabel *iconLabel(BookTheme::Icon name, const QColor &color, int size)
 {
     auto *label = new QLabel;
-    label->setPixmap(HomeIcons::pixmap(name, color, size));
+    label->setPixmap(BookTheme::pixmap(name, color, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -232,7 +232,7 @@ QStringList BackupPageDialog::bodyTexts() const
     return texts;
 }
 
-QWidget *BackupPageDialog::headerBand(const QColor &color, const QString &icon, const QString &heading,
+QWidget *BackupPageDialog::headerBand(const QColor &color, BookIcon icon, const QString &heading,
                                       const QString &pillText)
 {
     auto *band = new QFrame;
@@ -243,7 +243,7 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, const QString &icon, 
     layout->setContentsMargins(16, 20, 16, 20);
     layout->setSpacing(10);
     auto *circle = new QLabel;
-    circle->setPixmap(HomeIcons::pixmap(icon, Qt::white, 36));
+    circle->setPixmap(BookTheme::pixmap(icon, Qt::white, 36));
     circle->setFixedSize(64, 64);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 32px;"));
@@ -258,14 +258,14 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, const QString &icon, 
     return band;
 }
 
-QWidget *BackupPageDialog::sectionHeading(const QString &text, const QString &icon)
+QWidget *BackupPageDialog::sectionHeading(const QString &text, std::optional<BookIcon> icon)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 6, 4, 0);
     layout->setSpacing(8);
-    if (!icon.isEmpty())
-        layout->addWidget(iconLabel(icon, AppColors::appBrandColor, 20));
+    if (icon)
+        layout->addWidget(iconLabel(*icon, AppColors::appBrandColor, 20));
     layout->addWidget(plainLabel(text, TextStyle::TitleMedium, true), 1);
     return row;
 }
@@ -294,7 +294,7 @@ void BackupPageDialog::addCountSections(const QVariantMap &counts)
     }
 }
 
-QWidget *BackupPageDialog::noteCard(const QColor &color, const QString &icon, const QString &title,
+QWidget *BackupPageDialog::noteCard(const QColor &color, BookIcon icon, const QString &title,
                                     const QString &text)
 {
     auto *frame = new QFrame;
@@ -323,12 +323,12 @@ ExportSummaryDialog::ExportSummaryDialog(const QString &fileName, const QString 
     : BackupPageDialog(QStringLiteral("Export successful"), QStringLiteral("✓  Okay"), parent)
 {
     setObjectName(QStringLiteral("ExportSummaryDialog"));
-    body()->addWidget(headerBand(AppColors::appBrandColor, QStringLiteral("export"),
+    body()->addWidget(headerBand(AppColors::appBrandColor, BookTheme::Icon::Export,
                                  QStringLiteral("ব্যাকআপ সম্পন্ন হয়েছে!"),
                                  QStringLiteral("মোট %1 টি ডেটা").arg(exportTotal(counts))));
-    body()->addWidget(sectionHeading(QStringLiteral("ফাইল তথ্য"), QStringLiteral("file")));
+    body()->addWidget(sectionHeading(QStringLiteral("ফাইল তথ্য"), BookTheme::Icon::File));
 
-    const auto fileCard = [this](const QString &icon, const QString &title, const QString &value,
+    const auto fileCard = [this](BookIcon icon, const QString &title, const QString &value,
                                  const QString &small) {
         QFrame *frame = card(this);
         auto *layout = new QHBoxLayout(frame);
@@ -355,16 +355,16 @@ ExportSummaryDialog::ExportSummaryDialog(const QString &fileName, const QString 
         layout->addLayout(texts, 1);
         body()->addWidget(frame);
     };
-    fileCard(QStringLiteral("file"), QStringLiteral("ফাইলের নাম"), fileName, {});
-    fileCard(QStringLiteral("export"), QStringLiteral("সংরক্ষিত লোকেশন"), QStringLiteral("Documents ফোল্ডার"),
+    fileCard(BookTheme::Icon::File, QStringLiteral("ফাইলের নাম"), fileName, {});
+    fileCard(BookTheme::Icon::Export, QStringLiteral("সংরক্ষিত লোকেশন"), QStringLiteral("Documents ফোল্ডার"),
              filePath);
-    fileCard(QStringLiteral("clock"), QStringLiteral("এক্সপোর্ট সময়"),
+    fileCard(BookTheme::Icon::Clock, QStringLiteral("এক্সপোর্ট সময়"),
              QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd MMMM yyyy, hh:mm AP")),
              {});
 
     body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
     addCountSections(counts);
-    body()->addWidget(noteCard(kAmber, QStringLiteral("warning"), QStringLiteral("গুরুত্বপূর্ণ তথ্য"),
+    body()->addWidget(noteCard(kAmber, BookTheme::Icon::Warning, QStringLiteral("গুরুত্বপূর্ণ তথ্য"),
                                QStringLiteral("এই ব্যাকআপ ফাইলটি নিরাপদে সংরক্ষণ করুন। প্রয়োজনে যেকোনো সময় এই "
                                               "ফাইল থেকে সম্পূর্ণ ডেটা রিস্টোর করতে পারবেন।")));
     body()->addStretch();
@@ -377,12 +377,12 @@ ImportConfirmDialog::ImportConfirmDialog(const QVariantMap &counts, QWidget *par
     mainButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                "border-radius: 12px; }")
                                     .arg(kOrange.name()));
-    body()->addWidget(headerBand(kOrange, QStringLiteral("import"), QStringLiteral("Import data"),
+    body()->addWidget(headerBand(kOrange, BookTheme::Icon::Import, QStringLiteral("Import data"),
                                  QStringLiteral("মোট %1 টি ডেটা").arg(confirmTotal(counts))));
     body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
     addCountSections(counts);
     body()->addWidget(
-        noteCard(kRed, QStringLiteral("warning"), QStringLiteral("Warning"),
+        noteCard(kRed, BookTheme::Icon::Warning, QStringLiteral("Warning"),
                  QStringLiteral("The data that matches the current data will be updated and new "
                                 "data will be added. This process cannot be canceled.")));
     body()->addStretch();
@@ -400,7 +400,7 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
     setObjectName(QStringLiteral("ImportSummaryDialog"));
     const qint64 added = totalAdded(importStats);
     const qint64 replaced = totalReplaced(importStats);
-    body()->addWidget(headerBand(AppColors::appBrandColor, QStringLiteral("import"),
+    body()->addWidget(headerBand(AppColors::appBrandColor, BookTheme::Icon::Import,
                                  QStringLiteral("Import Completed!"),
                                  QStringLiteral("Total %1 items").arg(added + replaced)));
 
@@ -459,7 +459,7 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
         body()->addWidget(frame);
     }
     body()->addWidget(
-        noteCard(AppColors::appBrandColor, QStringLiteral("check"), QStringLiteral("Auto-reload Completed"),
+        noteCard(AppColors::appBrandColor, BookTheme::Icon::Check, QStringLiteral("Auto-reload Completed"),
                  QStringLiteral("All controllers reloaded automatically. Your data is updated and "
                                 "ready to use.")));
     body()->addStretch();
@@ -526,7 +526,7 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     p.setBrush(ThemePalette::tint(AppColors::appBrandColor, 40));
     p.drawEllipse(circle);
     p.drawPixmap(QPointF(circle.center().x() - 22, circle.center().y() - 22),
-                 HomeIcons::pixmap(QStringLiteral("import"), AppColors::appBrandColor, 44));
+                 BookTheme::pixmap(BookTheme::Icon::Import, AppColors::appBrandColor, 44));
     y += 96;
 
     QFont title = AppTheme::font(TextStyle::TitleLarge);
@@ -649,7 +649,7 @@ AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
     auto *layout = contentLayout();
     layout->setSpacing(14);
     auto *badge = new QLabel;
-    badge->setPixmap(HomeIcons::pixmap(QStringLiteral("warning"), kRed, 36));
+    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, kRed, 36));
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")

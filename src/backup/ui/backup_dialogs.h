@@ -5,11 +5,13 @@
 // import progress and the account mismatch (cards that cannot be dismissed). The controller opens them
 // by kind through the dialogs port; registerKinds() makes the kinds known.
 
+#include "shell/book_icons.h"
 #include "shell/ui/overlay_dialog.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QVariantMap>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -45,12 +47,11 @@ protected:
     QVBoxLayout *body() const { return m_body; }
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The coloured band under the title bar: icon, heading and a pill with the total.
-    QWidget *headerBand(const QColor &color, const QString &icon, const QString &heading,
-                        const QString &pill);
-    QWidget *sectionHeading(const QString &text, const QString &icon = {});
+    QWidget *headerBand(const QColor &color, BookIcon icon, const QString &heading, const QString &pill);
+    QWidget *sectionHeading(const QString &text, std::optional<BookIcon> icon = std::nullopt);
     // The count sections of a "counts" object (export summary and import confirmation).
     void addCountSections(const QVariantMap &counts);
-    QWidget *noteCard(const QColor &color, const QString &icon, const QString &title, const QString &text);
+    QWidget *noteCard(const QColor &color, BookIcon icon, const QString &title, const QString &text);
 
 private:
     void coverHost();

@@ -5,7 +5,6 @@
 #include "ledger/ui/busy_spinner.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/backup_status_icons.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
@@ -37,27 +36,27 @@ const QColor kRed(0xE5, 0x39, 0x35);
 constexpr int kTileHeight = 104;
 constexpr int kTileGap = 8;
 
-QString kindIcon(TrashItemType type)
+BookTheme::Icon kindIcon(TrashItemType type)
 {
     switch (type) {
     case TrashItemType::transaction:
-        return QStringLiteral("book");
+        return BookTheme::Icon::Book;
     case TrashItemType::person:
-        return QStringLiteral("people");
+        return BookTheme::Icon::PeopleOutline;
     case TrashItemType::ledgerTransaction:
-        return QStringLiteral("people-filled");
+        return BookTheme::Icon::People;
     case TrashItemType::category:
-        return QStringLiteral("file");
+        return BookTheme::Icon::File;
     case TrashItemType::party:
-        return QStringLiteral("store");
+        return BookTheme::Icon::Store;
     case TrashItemType::product:
-        return QStringLiteral("store-filled");
+        return BookTheme::Icon::StoreFilled;
     case TrashItemType::purchase:
-        return QStringLiteral("download");
+        return BookTheme::Icon::Download;
     case TrashItemType::sale:
-        return QStringLiteral("upload");
+        return BookTheme::Icon::Upload;
     }
-    return QStringLiteral("file");
+    return BookTheme::Icon::File;
 }
 
 // The restore symbol: an arrow turning back on itself.
@@ -194,7 +193,7 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(Qt::NoPen);
     painter->setBrush(BookTheme::tint(color, 40));
     painter->drawEllipse(avatar);
-    painter->drawPixmap(avatar.center() - QPoint(11, 11), HomeIcons::pixmap(kindIcon(item.type), color, 22));
+    painter->drawPixmap(avatar.center() - QPoint(11, 11), BookTheme::pixmap(kindIcon(item.type), color, 22));
 
     // The amount on the right, above the menu button.
     const QRect menu = menuButtonRect(option.rect);
@@ -285,7 +284,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     m_restoreAll->setIcon(QIcon(restoreIcon(kBlue)));
     m_emptyTrash->setObjectName(QStringLiteral("EmptyTrashButton"));
     m_emptyTrash->setToolTip(QStringLiteral("Empty Trash"));
-    m_emptyTrash->setIcon(HomeIcons::icon(QStringLiteral("trash"), kRed));
+    m_emptyTrash->setIcon(BookTheme::icon(BookTheme::Icon::Delete, kRed, 24));
     for (QToolButton *button : {m_restoreAll, m_emptyTrash}) {
         button->setAutoRaise(true);
         button->setIconSize(QSize(24, 24));
@@ -346,7 +345,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     loadingLayout->addWidget(new BusySpinner(loading, 40, AppColors::appBrandColor), 0, Qt::AlignCenter);
     loadingLayout->addStretch();
     auto *empty = new EmptyState(
-        [](const QColor &color, int size) { return HomeIcons::pixmap(QStringLiteral("trash"), color, size); },
+        [](const QColor &color, int size) { return BookTheme::pixmap(BookTheme::Icon::Delete, color, size); },
         QStringLiteral("Trash is empty"), QStringLiteral("Deleted items will appear here"));
     m_emptyTitle = empty->titleLabel();
     m_list->setObjectName(QStringLiteral("TrashList"));
@@ -398,7 +397,7 @@ void UnifiedTrashScreen::refresh()
         const bool chosen = button->text() == m_controller->selectedFilter();
         button->setText(button->text());
         button->setStyleSheet(BookTheme::chip(this, chosen, AppColors::appBrandColor));
-        button->setIcon(chosen ? HomeIcons::icon(QStringLiteral("check"), Qt::white, 14) : QIcon());
+        button->setIcon(chosen ? BookTheme::icon(BookTheme::Icon::Check, Qt::white, 14) : QIcon());
     }
     const QList<TrashItem> filtered = m_controller->filteredTrashItems();
     m_count->setVisible(!filtered.isEmpty());
@@ -428,7 +427,7 @@ QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
         });
     menu->addItem(
         QStringLiteral("Delete Forever"),
-        [](const QColor &color) { return HomeIcons::icon(QStringLiteral("trash"), color, 18); },
+        [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [this, item] {
             if (m_controller)
                 m_controller->permanentlyDelete(item);

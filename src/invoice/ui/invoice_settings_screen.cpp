@@ -1,10 +1,10 @@
 #include "invoice/ui/invoice_settings_screen.h"
 
 #include "core/controller_registry.h"
-#include "invoice/invoice_glyphs.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/ui/invoice_preview_widget.h"
 #include "ledger/ui/busy_spinner.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/title_bar.h"
 
@@ -22,32 +22,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using InvoiceGlyphs::Glyph;
-
 namespace {
 
-QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 18)
+QIcon glyphIcon(BookIcon glyph, const QColor &color, int size = 18)
 {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    InvoiceGlyphs::paint(painter, glyph, QRectF(0, 0, size, size), color);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-QColor orange()
-{
-    return QColor(0xF5, 0x7C, 0x00);
-}
-QColor blue()
-{
-    return QColor(0x1E, 0x88, 0xE5);
-}
-QColor deepPurple()
-{
-    return QColor(0x5E, 0x35, 0xB1);
+    return BookTheme::icon(glyph, color, size);
 }
 
 enum SampleKind
@@ -135,8 +114,9 @@ QWidget *InvoiceSettingsScreen::section(QVBoxLayout *form, const QString &headin
     return label;
 }
 
-QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &hint, int glyph,
-                                          InvoiceTextField *field, const QString &name)
+QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &hint,
+                                          std::optional<BookIcon> glyph, InvoiceTextField *field,
+                                          const QString &name)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -152,9 +132,9 @@ QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &h
     if (field->maxLength() > 0)
         edit->setMaxLength(field->maxLength());
     edit->setText(field->text());
-    if (glyph >= 0)
-        edit->addAction(glyphIcon(Glyph(glyph), BookTheme::brand()), QLineEdit::LeadingPosition);
-    auto *clear = edit->addAction(glyphIcon(Glyph::Clear, BookTheme::grey()), QLineEdit::TrailingPosition);
+    if (glyph)
+        edit->addAction(glyphIcon(*glyph, BookTheme::brand()), QLineEdit::LeadingPosition);
+    auto *clear = edit->addAction(glyphIcon(BookIcon::Clear, BookTheme::grey()), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(!edit->text().isEmpty());
@@ -176,8 +156,9 @@ QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &h
     return box;
 }
 
-QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QString &hint, int glyph,
-                                               int lines, InvoiceTextField *field, const QString &name)
+QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QString &hint,
+                                               std::optional<BookIcon> glyph, int lines,
+                                               InvoiceTextField *field, const QString &name)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -192,7 +173,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     row->setContentsMargins(8, 6, 6, 6);
     row->setSpacing(6);
     auto *icon = new QLabel;
-    icon->setPixmap(glyphIcon(Glyph(glyph), BookTheme::brand()).pixmap(18, 18));
+    icon->setPixmap(glyphIcon(*glyph, BookTheme::brand()).pixmap(18, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(name);
@@ -206,7 +187,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     auto *clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearButton"));
     clear->setAutoRaise(true);
-    clear->setIcon(glyphIcon(Glyph::Clear, BookTheme::grey()));
+    clear->setIcon(glyphIcon(BookIcon::Clear, BookTheme::grey()));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(!field->text().isEmpty());
     row->addWidget(clear, 0, Qt::AlignTop);
@@ -280,7 +261,7 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     sampleRow->setContentsMargins(0, 0, 0, 0);
     sampleRow->setSpacing(0);
     auto *tagIcon = new QLabel;
-    tagIcon->setPixmap(glyphIcon(Glyph::Tag, color).pixmap(18, 18));
+    tagIcon->setPixmap(glyphIcon(BookIcon::Tag, color).pixmap(18, 18));
     tagIcon->setStyleSheet(
         QStringLiteral("background:%1;border-top-left-radius:8px;border-bottom-left-radius:8px;"
                        "padding:0 0 0 8px;")
@@ -309,47 +290,48 @@ QWidget *InvoiceSettingsScreen::buildForm()
 
     section(form, QStringLiteral("Company Information"));
     form->addWidget(lineInput(QStringLiteral("Company Logo URL"),
-                              QStringLiteral("https://example.com/logo.png"), int(Glyph::Image),
+                              QStringLiteral("https://example.com/logo.png"), BookIcon::Image,
                               c->companyLogoUrlController(), QStringLiteral("logoField")));
     form->addWidget(lineInput(QStringLiteral("Company Name *"), QStringLiteral("e.g: My Business"),
-                              int(Glyph::Business), c->companyNameController(),
+                              BookIcon::Business, c->companyNameController(),
                               QStringLiteral("companyNameField")));
     form->addWidget(lineInput(QStringLiteral("Subtitle"), QStringLiteral("e.g: Business Management System"),
-                              int(Glyph::Notes), c->companySubtitleController(),
+                              BookIcon::Notes, c->companySubtitleController(),
                               QStringLiteral("subtitleField")));
     auto *phone = lineInput(QStringLiteral("Phone Number"), QStringLiteral("e.g: 01712-345678"),
-                            int(Glyph::Phone), c->companyPhoneController(), QStringLiteral("phoneField"));
+                            BookIcon::Phone, c->companyPhoneController(), QStringLiteral("phoneField"));
     m_lineEdits.last()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addWidget(phone);
     auto *email = lineInput(QStringLiteral("Email"), QStringLiteral("e.g: info@mybusiness.com"),
-                            int(Glyph::Mail), c->companyEmailController(), QStringLiteral("emailField"));
+                            BookIcon::Mail, c->companyEmailController(), QStringLiteral("emailField"));
     m_lineEdits.last()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     form->addWidget(email);
     form->addWidget(multiLineInput(QStringLiteral("Address"), QStringLiteral("Dhaka, Bangladesh"),
-                                   int(Glyph::Location), 2, c->companyAddressController(),
+                                   BookIcon::Location, 2, c->companyAddressController(),
                                    QStringLiteral("addressField")));
 
     section(form, QStringLiteral("Authorized Person"));
     form->addWidget(lineInput(QStringLiteral("Signature URL"),
-                              QStringLiteral("https://example.com/signature.png"), int(Glyph::Image),
+                              QStringLiteral("https://example.com/signature.png"), BookIcon::Image,
                               c->signatureUrlController(), QStringLiteral("signatureField")));
-    form->addWidget(lineInput(QStringLiteral("Name"), QStringLiteral("e.g: Abdul Karim"), int(Glyph::Person),
-                              c->authorizedPersonNameController(), QStringLiteral("personField")));
-    form->addWidget(lineInput(QStringLiteral("Designation"), QStringLiteral("e.g: Director"),
-                              int(Glyph::Badge), c->authorizedPersonDesignationController(),
+    form->addWidget(lineInput(QStringLiteral("Name"), QStringLiteral("e.g: Abdul Karim"),
+                              BookIcon::PersonOutline, c->authorizedPersonNameController(),
+                              QStringLiteral("personField")));
+    form->addWidget(lineInput(QStringLiteral("Designation"), QStringLiteral("e.g: Director"), BookIcon::Badge,
+                              c->authorizedPersonDesignationController(),
                               QStringLiteral("designationField")));
 
     section(form, QStringLiteral("Terms & Others"));
-    form->addWidget(multiLineInput(
-        QStringLiteral("Terms and Conditions"),
-        QStringLiteral("The goods/services have been received after proper verification."), int(Glyph::Notes),
-        3, c->termsAndConditionsController(), QStringLiteral("termsField")));
+    form->addWidget(
+        multiLineInput(QStringLiteral("Terms and Conditions"),
+                       QStringLiteral("The goods/services have been received after proper verification."),
+                       BookIcon::Notes, 3, c->termsAndConditionsController(), QStringLiteral("termsField")));
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
-    pair->addWidget(lineInput(QStringLiteral("Currency Symbol"), QStringLiteral("Tk"), int(Glyph::Money),
+    pair->addWidget(lineInput(QStringLiteral("Currency Symbol"), QStringLiteral("Tk"), BookIcon::Money,
                               c->currencyController(), QStringLiteral("currencyField")),
                     1);
-    auto *vat = lineInput(QStringLiteral("Default VAT (%)"), QStringLiteral("0"), int(Glyph::Percent),
+    auto *vat = lineInput(QStringLiteral("Default VAT (%)"), QStringLiteral("0"), BookIcon::Percent,
                           c->defaultVatRateController(), QStringLiteral("vatField"));
     m_lineEdits.last()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     pair->addWidget(vat, 1);
@@ -361,18 +343,18 @@ QWidget *InvoiceSettingsScreen::buildForm()
     auto *infoRow = new QHBoxLayout(m_infoBox);
     infoRow->setContentsMargins(10, 8, 10, 8);
     auto *infoIcon = new QLabel;
-    infoIcon->setPixmap(glyphIcon(Glyph::Info, blue()).pixmap(18, 18));
+    infoIcon->setPixmap(glyphIcon(BookIcon::Info, BookTheme::saleBlue()).pixmap(18, 18));
     infoRow->addWidget(infoIcon);
     m_infoText = new QLabel(QStringLiteral("The number increases by 1 for each new invoice."));
     m_infoText->setWordWrap(true);
     infoRow->addWidget(m_infoText, 1);
     form->addWidget(m_infoBox);
     form->addWidget(numberRow(QStringLiteral("Purchase Invoice"), c->purchaseInvoicePrefixController(),
-                              c->purchaseInvoiceNextNumberController(), orange(), PurchaseSample));
+                              c->purchaseInvoiceNextNumberController(), BookTheme::orange(), PurchaseSample));
     form->addWidget(numberRow(QStringLiteral("Sale Invoice"), c->saleInvoicePrefixController(),
-                              c->saleInvoiceNextNumberController(), blue(), SaleSample));
+                              c->saleInvoiceNextNumberController(), BookTheme::saleBlue(), SaleSample));
     form->addWidget(numberRow(QStringLiteral("Return Invoice"), c->returnInvoicePrefixController(),
-                              c->returnInvoiceNextNumberController(), deepPurple(), ReturnSample));
+                              c->returnInvoiceNextNumberController(), AppColors::appPurple, ReturnSample));
     return m_form;
 }
 
@@ -390,7 +372,7 @@ QWidget *InvoiceSettingsScreen::buildPreviewCard()
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     auto *icon = new QLabel;
-    icon->setPixmap(glyphIcon(Glyph::Preview, BookTheme::brand()).pixmap(18, 18));
+    icon->setPixmap(glyphIcon(BookIcon::Preview, BookTheme::brand()).pixmap(18, 18));
     stripRow->addWidget(icon);
     m_previewTitle = new QLabel(QStringLiteral("Live Preview"));
     stripRow->addWidget(m_previewTitle);
@@ -453,7 +435,7 @@ void InvoiceSettingsScreen::restyle()
             QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(BookTheme::rgba(text)));
     for (QLineEdit *edit : std::as_const(m_lineEdits))
         edit->setStyleSheet(BookTheme::lineEdit(this));
-    const QColor fieldBorder = dark ? QColor(0x4A, 0x4B, 0x4D) : QColor(0xD6, 0xD6, 0xD6);
+    const QColor fieldBorder = BookTheme::fieldBorder(this);
     for (QPlainTextEdit *edit : std::as_const(m_textEdits)) {
         edit->setStyleSheet(
             QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;padding:0;}")
@@ -463,7 +445,7 @@ void InvoiceSettingsScreen::restyle()
                 .arg(BookTheme::rgba(card), BookTheme::rgba(fieldBorder)));
     }
     m_infoBox->setStyleSheet(QStringLiteral("QFrame#infoBox{background:%1;border-radius:8px;}")
-                                 .arg(BookTheme::rgba(BookTheme::tint(blue(), 28))));
+                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::saleBlue(), 28))));
     m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(BookTheme::rgba(text)));
     m_previewCard->setStyleSheet(
         QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QWidget>
+#include <optional>
 
 class BusySpinner;
 class TitleBar;
@@ -38,10 +41,10 @@ private:
     QWidget *buildForm();
     QWidget *buildPreviewCard();
     QWidget *section(QVBoxLayout *form, const QString &heading);
-    QWidget *lineInput(const QString &label, const QString &hint, int glyph, InvoiceTextField *field,
-                       const QString &name);
-    QWidget *multiLineInput(const QString &label, const QString &hint, int glyph, int lines,
-                            InvoiceTextField *field, const QString &name);
+    QWidget *lineInput(const QString &label, const QString &hint, std::optional<BookIcon> glyph,
+                       InvoiceTextField *field, const QString &name);
+    QWidget *multiLineInput(const QString &label, const QString &hint, std::optional<BookIcon> glyph,
+                            int lines, InvoiceTextField *field, const QString &name);
     QWidget *numberRow(const QString &title, InvoiceTextField *prefix, InvoiceTextField *next,
                        const QColor &color, int kind);
     void refreshFlags();

@@ -1,6 +1,5 @@
 #include "invoice/ui/invoice_view_screen.h"
 
-#include "invoice/invoice_glyphs.h"
 #include "invoice/invoice_view_controller.h"
 #include "invoice/ui/invoice_page_widget.h"
 #include "ledger/remote_image_loader.h"
@@ -20,21 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-
-namespace {
-
-QIcon glyphIcon(InvoiceGlyphs::Glyph glyph, const QColor &color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    InvoiceGlyphs::paint(painter, glyph, QRectF(0, 0, size, size), color);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
     : QWidget(parent), m_controller(new InvoiceViewController(std::move(data), this))
@@ -245,7 +229,7 @@ void InvoiceViewScreen::restyle()
     m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar{background:%1;}")
                                    .arg(BookTheme::rgba(BookTheme::cardBackground(this))));
     m_pdfButton->setStyleSheet(BookTheme::filledButton(brand, 12));
-    m_pdfButton->setIcon(glyphIcon(InvoiceGlyphs::Glyph::Pdf, Qt::white, 22));
+    m_pdfButton->setIcon(BookTheme::icon(BookTheme::Icon::Pdf, Qt::white, 22));
     m_progressTitle->setStyleSheet(
         QStringLiteral("font-size:14px;font-weight:600;color:%1;").arg(BookTheme::rgba(text)));
     m_progressPercent->setStyleSheet(

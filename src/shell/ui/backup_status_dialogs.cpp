@@ -3,7 +3,7 @@
 #include "backup/online_backup_service.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/book_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,18 +50,18 @@ QWidget *BackupStatusDialog::badge(const QColor &tint, const QColor &iconColor)
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-    label->setPixmap(HomeIcons::pixmap(QStringLiteral("backup"), iconColor, 34));
+    label->setPixmap(BookTheme::pixmap(BookTheme::Icon::Backup, iconColor, 34));
     return label;
 }
 
-QWidget *BackupStatusDialog::infoRow(const QString &icon, const QString &label, const QString &value)
+QWidget *BackupStatusDialog::infoRow(BookIcon icon, const QString &label, const QString &value)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(8);
     auto *iconLabel = new QLabel;
-    iconLabel->setPixmap(HomeIcons::pixmap(icon, Qt::gray, 18));
+    iconLabel->setPixmap(BookTheme::pixmap(icon, Qt::gray, 18));
     auto *name = plainLabel(label + QStringLiteral(": "));
     name->setStyleSheet(QStringLiteral("color: gray;"));
     name->setFont(AppTheme::font(TextStyle::BodyMedium));
@@ -84,18 +84,18 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
     layout->addWidget(badge(tint, AppColors::appBrandColor), 0, Qt::AlignHCenter);
     m_title = plainLabel(QStringLiteral("Online Backup"));
     layout->addWidget(m_title);
-    layout->addWidget(infoRow(QStringLiteral("clock"), QStringLiteral("Last Backup"), service.getTimeAgo()));
+    layout->addWidget(infoRow(BookTheme::Icon::Clock, QStringLiteral("Last Backup"), service.getTimeAgo()));
     layout->addWidget(
-        infoRow(QStringLiteral("file"), QStringLiteral("File Size"), service.getFormattedFileSize()));
+        infoRow(BookTheme::Icon::File, QStringLiteral("File Size"), service.getFormattedFileSize()));
     layout->addSpacing(6);
 
-    m_first = new QPushButton(
-        HomeIcons::icon(QStringLiteral("upload"), AppTheme::textColor(AppTheme::isDark()), 18),
-        QStringLiteral("Backup"));
+    m_first =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, AppTheme::textColor(AppTheme::isDark()), 18),
+                        QStringLiteral("Backup"));
     m_first->setProperty("role", QStringLiteral("outlined"));
     m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
-    m_second = new QPushButton(HomeIcons::icon(QStringLiteral("download"), Qt::white, 18),
-                               QStringLiteral("Restore"));
+    m_second =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Download, Qt::white, 18), QStringLiteral("Restore"));
     m_second->setStyleSheet(pillStyle(AppColors::appBrandColor));
     connect(m_first, &QPushButton::clicked, this, [this] {
         m_choice = Choice::Backup;
@@ -139,7 +139,7 @@ void BackupStatusDialog::buildNoBackup()
     tagLayout->setContentsMargins(12, 6, 12, 6);
     tagLayout->setSpacing(6);
     auto *warning = new QLabel;
-    warning->setPixmap(HomeIcons::pixmap(QStringLiteral("warning"), orange, 16));
+    warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, orange, 16));
     auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
     tagText->setStyleSheet(QStringLiteral("color: #E65100;"));
     tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
@@ -163,7 +163,7 @@ void BackupStatusDialog::buildNoBackup()
     m_first->setProperty("role", QStringLiteral("outlined"));
     m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
     m_second =
-        new QPushButton(HomeIcons::icon(QStringLiteral("upload"), Qt::white, 18), QStringLiteral("Backup"));
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, Qt::white, 18), QStringLiteral("Backup"));
     m_second->setStyleSheet(pillStyle(orange));
     connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_second, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/book_icons.h"
 #include "shell/ui/overlay_dialog.h"
 
 class OnlineBackupService;
@@ -35,7 +36,7 @@ private:
     void buildOnlineBackup(const OnlineBackupService &service);
     void buildNoBackup();
     QWidget *badge(const QColor &tint, const QColor &iconColor);
-    QWidget *infoRow(const QString &icon, const QString &label, const QString &value);
+    QWidget *infoRow(BookIcon icon, const QString &label, const QString &value);
 
     bool m_hasBackup;
     Choice m_choice = Choice::None;

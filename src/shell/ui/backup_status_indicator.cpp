@@ -4,7 +4,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "shell/app_colors.h"
 #include "shell/ui/backup_status_dialogs.h"
-#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/book_theme.h"
 
 #include <QPainter>
 #include <QStackedLayout>
@@ -48,8 +48,10 @@ private:
 QPixmap indicatorPixmap(bool hasBackup)
 {
     const int size = 26;
-    QPixmap pixmap = HomeIcons::pixmap(QStringLiteral("backup"),
+    QPixmap pixmap = BookTheme::pixmap(BookTheme::Icon::Backup,
                                        hasBackup ? AppColors::appBrandColor : QColor(Qt::gray), size);
+    // The cached icon stays as it is: the dot goes on a copy of its own.
+    pixmap.detach();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 1.5));

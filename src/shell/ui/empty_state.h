@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -7,7 +9,7 @@
 class QLabel;
 class QPushButton;
 namespace BookTheme {
-enum class Icon;
+using Icon = BookIcon;
 }
 
 // The page shown in place of an empty list, the same in every book: a large grey icon, a title

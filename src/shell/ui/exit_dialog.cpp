@@ -5,7 +5,7 @@
 #include "shell/home_controller.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/backup_status_icons.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/dialog_kinds.h"
 
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ ExitDialog::ExitDialog(bool exported, bool backupDisabled, QWidget *parent)
     tint.setAlpha(36);
     badge->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
-    badge->setPixmap(HomeIcons::pixmap(exported ? QStringLiteral("check") : QStringLiteral("exit"),
+    badge->setPixmap(BookTheme::pixmap(exported ? BookTheme::Icon::Check : BookTheme::Icon::Exit,
                                        AppColors::appBrandColor, 32));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addWidget(m_title);

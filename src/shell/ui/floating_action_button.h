@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QPushButton>
 
 namespace BookTheme {
-enum class Icon;
+using Icon = BookIcon;
 }
 
 // The floating action button of the books' lists ("Add", "Transfer"): one size, one shape, the

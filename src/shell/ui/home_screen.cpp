@@ -14,9 +14,9 @@
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/backup_status_icons.h"
 #include "shell/ui/backup_status_indicator.h"
 #include "shell/ui/book_file_notice.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/logo.h"
 #include "trade/ui/purchase_sales_dashboard.h"
@@ -116,18 +116,18 @@ QWidget *HomeScreen::buildAppBar()
     const struct
     {
         const char *name;
-        const char *icon;
+        BookTheme::Icon icon;
         const char *tip;
     } actions[] = {
-        {"TrashButton", "trash", "Trash"},
-        {"ImportButton", "import", "Import"},
-        {"ExportButton", "export", "Export"},
-        {"SettingsButton", "settings", "Settings"},
+        {"TrashButton", BookTheme::Icon::Delete, "Trash"},
+        {"ImportButton", BookTheme::Icon::Import, "Import"},
+        {"ExportButton", BookTheme::Icon::Export, "Export"},
+        {"SettingsButton", BookTheme::Icon::Settings, "Settings"},
     };
     for (const auto &action : actions) {
         auto *button = new QToolButton;
         button->setObjectName(QString::fromLatin1(action.name));
-        button->setProperty("iconName", QString::fromLatin1(action.icon));
+        button->setProperty("bookIcon", int(action.icon));
         button->setToolTip(QString::fromLatin1(action.tip));
         button->setAutoRaise(true);
         button->setIconSize(QSize(24, 24));
@@ -202,9 +202,10 @@ void HomeScreen::restyleTabs()
     const bool dark = AppTheme::isDark();
     const QColor iconColor = AppTheme::textColor(dark);
     for (QToolButton *button : std::as_const(m_actions))
-        button->setIcon(HomeIcons::icon(
-            button->property("iconName").toString(),
-            button->objectName() == QLatin1String("SettingsButton") ? AppColors::appBrandColor : iconColor));
+        button->setIcon(BookTheme::icon(
+            BookTheme::Icon(button->property("bookIcon").toInt()),
+            button->objectName() == QLatin1String("SettingsButton") ? AppColors::appBrandColor : iconColor,
+            24));
     const auto &tabs = m_controller->tabs();
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         const bool selected = m_controller->currentIndex() == i;
@@ -213,7 +214,7 @@ void HomeScreen::restyleTabs()
         m_tabButtons[i]->setFont(font);
         const QColor color = selected ? tabs[i].color : QColor(Qt::gray);
         m_tabButtons[i]->setIcon(
-            HomeIcons::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
+            BookTheme::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
         m_tabButtons[i]->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none; background: transparent; "
                            "padding: 0 8px; }")

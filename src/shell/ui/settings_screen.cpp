@@ -11,7 +11,7 @@
 #include "shell/app_colors.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/app_theme.h"
-#include "shell/ui/settings_icons.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "shell/ui/title_bar.h"
 #include "shell/ui/toggle_switch.h"
@@ -188,7 +188,7 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
                              .arg(ThemePalette::rgba(ThemePalette::tint(red, 36))));
-    badge->setPixmap(SettingsIcons::pixmap(QStringLiteral("warning"), red, 34));
+    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, red, 34));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Delete Full Database?"));
@@ -308,37 +308,35 @@ SettingsScreen::SettingsScreen(QWidget *parent)
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    m_offline = addEntry(column, QStringLiteral("Auto Backup on Exit"), QStringLiteral("history"), nullptr);
+    m_offline = addEntry(column, QStringLiteral("Auto Backup on Exit"), BookTheme::Icon::History, nullptr);
     connect(m_offline->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOfflineBackup);
-    m_online = addEntry(column, QStringLiteral("Auto Online Backup"), QStringLiteral("backup"), nullptr);
+    m_online = addEntry(column, QStringLiteral("Auto Online Backup"), BookTheme::Icon::Backup, nullptr);
     connect(m_online->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOnlineBackup);
     m_online->toggle()->setActiveColor(blue);
-    m_delete = addEntry(column, QStringLiteral("Delete Full Database"), QStringLiteral("trash"),
+    m_delete = addEntry(column, QStringLiteral("Delete Full Database"), BookTheme::Icon::Delete,
                         &SettingsScreen::openDeleteDialog);
     m_delete->setSubtitle(QStringLiteral("Permanently delete all data"));
-    addEntry(column, QStringLiteral("Profile"), QStringLiteral("person"), &SettingsScreen::openProfile);
-    addEntry(column, QStringLiteral("Invoice settings"), QStringLiteral("receipt"),
+    addEntry(column, QStringLiteral("Profile"), BookTheme::Icon::PersonOutline, &SettingsScreen::openProfile);
+    addEntry(column, QStringLiteral("Invoice settings"), BookTheme::Icon::Receipt,
              &SettingsScreen::openInvoiceSettings);
-    addEntry(column, QStringLiteral("Join the community"), QStringLiteral("people"),
+    addEntry(column, QStringLiteral("Join the community"), BookTheme::Icon::PeopleOutline,
              &SettingsScreen::openCommunity);
-    addEntry(column, QStringLiteral("Privacy Policy"), QStringLiteral("shield"),
+    addEntry(column, QStringLiteral("Privacy Policy"), BookTheme::Icon::Shield,
              &SettingsScreen::openPrivacyPolicy);
-    addEntry(column, QStringLiteral("Support Email"), QStringLiteral("mail"),
-             &SettingsScreen::contactSupport);
-    addEntry(column, QStringLiteral("Brevolt All Apps"), QStringLiteral("apps"),
-             &SettingsScreen::openAllApps);
-    addEntry(column, QStringLiteral("Watch the tutorial"), QStringLiteral("play"),
+    addEntry(column, QStringLiteral("Support Email"), BookTheme::Icon::Mail, &SettingsScreen::contactSupport);
+    addEntry(column, QStringLiteral("Brevolt All Apps"), BookTheme::Icon::Apps, &SettingsScreen::openAllApps);
+    addEntry(column, QStringLiteral("Watch the tutorial"), BookTheme::Icon::Play,
              &SettingsScreen::openTutorial);
-    addEntry(column, QStringLiteral("Whatsapp"), QString(), &SettingsScreen::openChat);
-    addEntry(column, QStringLiteral("Share the app"), QStringLiteral("share"), &SettingsScreen::shareApp);
-    addEntry(column, QStringLiteral("Rate the app"), QStringLiteral("star"), &SettingsScreen::rateApp);
-    addEntry(column, QStringLiteral("Check for updates"), QStringLiteral("update"),
+    addEntry(column, QStringLiteral("Whatsapp"), std::nullopt, &SettingsScreen::openChat);
+    addEntry(column, QStringLiteral("Share the app"), BookTheme::Icon::Share, &SettingsScreen::shareApp);
+    addEntry(column, QStringLiteral("Rate the app"), BookTheme::Icon::Star, &SettingsScreen::rateApp);
+    addEntry(column, QStringLiteral("Check for updates"), BookTheme::Icon::Update,
              &SettingsScreen::checkForUpdate);
-    m_version = addEntry(column, QStringLiteral("App Version"), QStringLiteral("info"), nullptr);
+    m_version = addEntry(column, QStringLiteral("App Version"), BookTheme::Icon::Info, nullptr);
     m_version->setCursor(Qt::ArrowCursor);
     column->addSpacing(24);
     m_logout =
-        addEntry(column, QStringLiteral("logout"), QStringLiteral("exit"), &SettingsScreen::confirmLogout);
+        addEntry(column, QStringLiteral("logout"), BookTheme::Icon::Exit, &SettingsScreen::confirmLogout);
     m_logout->setObjectName(QStringLiteral("logoutEntry"));
     column->addStretch(1);
 
@@ -352,11 +350,12 @@ SettingsScreen::SettingsScreen(QWidget *parent)
     m_settings->checkCommunityDialogStatus();
 }
 
-SettingsTile *SettingsScreen::addEntry(QVBoxLayout *column, const QString &title, const QString &icon,
-                                       void (SettingsScreen::*action)())
+SettingsTile *SettingsScreen::addEntry(QVBoxLayout *column, const QString &title,
+                                       std::optional<BookTheme::Icon> icon, void (SettingsScreen::*action)())
 {
     auto *tile = new SettingsTile(title);
-    tile->setProperty("iconName", icon);
+    if (icon)
+        tile->setProperty("bookIcon", int(*icon));
     if (action)
         connect(tile, &SettingsTile::clicked, this, action);
     column->addWidget(tile);
@@ -400,7 +399,7 @@ void SettingsScreen::restyle()
     const QColor text = iconColor(this);
     const QColor grey = ThemePalette::grey();
     for (SettingsTile *tile : std::as_const(m_entries)) {
-        const QString icon = tile->property("iconName").toString();
+        const QVariant icon = tile->property("bookIcon");
         QColor color = text;
         if (tile == m_offline)
             color = m_settings->autoBackupEnabled() ? AppColors::appBrandColor : grey;
@@ -410,10 +409,10 @@ void SettingsScreen::restyle()
             color = red;
         else
             color = AppColors::appBrandColor;
-        if (icon.isEmpty())
+        if (!icon.isValid())
             tile->setIcon(chatIcon(24));
         else
-            tile->setIcon(SettingsIcons::pixmap(icon, color, 24));
+            tile->setIcon(BookTheme::pixmap(BookTheme::Icon(icon.toInt()), color, 24));
     }
     for (SettingsTile *tile : {m_delete, m_logout}) {
         tile->setStyleSheet(QStringLiteral("SettingsTile { background: %1; border-radius: 12px; }")

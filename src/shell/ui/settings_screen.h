@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/book_icons.h"
 #include "shell/ui/overlay_dialog.h"
 
 #include <QFrame>
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class AuthController;
 class OnlineBackupService;
@@ -105,7 +107,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    SettingsTile *addEntry(QVBoxLayout *column, const QString &title, const QString &icon,
+    SettingsTile *addEntry(QVBoxLayout *column, const QString &title, std::optional<BookIcon> icon,
                            void (SettingsScreen::*action)());
     void refresh();
     void restyle();

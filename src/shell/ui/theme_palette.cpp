@@ -1,5 +1,7 @@
 #include "shell/ui/theme_palette.h"
 
+#include "shell/app_colors.h"
+
 #include <QPalette>
 #include <QWidget>
 
@@ -7,7 +9,7 @@ namespace ThemePalette {
 
 QColor grey()
 {
-    return QColor(0x9E, 0x9E, 0x9E);
+    return AppColors::grey;
 }
 
 bool isDark(const QWidget *widget)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QFrame>
 
 class QLabel;
 class QToolButton;
 namespace BookTheme {
-enum class Icon;
+using Icon = BookIcon;
 }
 
 // The title row of every pushed page of the books: the back arrow (closes the page through the

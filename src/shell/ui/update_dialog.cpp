@@ -3,8 +3,8 @@
 #include "ledger/ui/busy_spinner.h"
 #include "shell/app_colors.h"
 #include "shell/ui/app_theme.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/dialog_kinds.h"
-#include "shell/ui/settings_icons.h"
 #include "shell/ui/theme_palette.h"
 #include "shell/update_installation.h"
 
@@ -88,7 +88,7 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
                              .arg(ThemePalette::rgba(ThemePalette::tint(primary, 36))));
-    badge->setPixmap(SettingsIcons::pixmap(QStringLiteral("update"), primary, 26));
+    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Update, primary, 26));
     header->addWidget(badge);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -105,7 +105,7 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(QIcon(SettingsIcons::pixmap(QStringLiteral("close"), ThemePalette::grey(), 20)));
+    m_close->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Close, ThemePalette::grey(), 20)));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close, 0, Qt::AlignTop);
     layout->addLayout(header);
@@ -115,7 +115,7 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     chips->addStretch(1);
     chips->addWidget(versionChip(QStringLiteral("Current"), currentVersion, ThemePalette::grey()));
     auto *arrow = new QLabel;
-    arrow->setPixmap(SettingsIcons::pixmap(QStringLiteral("arrow"), ThemePalette::grey(), 20));
+    arrow->setPixmap(BookTheme::pixmap(BookTheme::Icon::Arrow, ThemePalette::grey(), 20));
     chips->addWidget(arrow);
     chips->addWidget(versionChip(QStringLiteral("Latest"), offer.latestVersion, primary));
     chips->addStretch(1);
@@ -161,7 +161,7 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
     auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(SettingsIcons::pixmap(QStringLiteral("error"), red, 18));
+    errorIcon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Error, red, 18));
     errorLine->addWidget(errorIcon, 0, Qt::AlignTop);
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->setWordWrap(true);
@@ -182,7 +182,7 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     downloadRow->addStretch(1);
     m_install->setObjectName(QStringLiteral("installButton"));
     m_install->setStyleSheet(filledStyle(green));
-    m_install->setIcon(QIcon(SettingsIcons::pixmap(QStringLiteral("install"), Qt::white, 18)));
+    m_install->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Install, Qt::white, 18)));
     for (QPushButton *button : {m_later, m_download, m_install}) {
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
@@ -230,8 +230,8 @@ void UpdateDialog::refresh()
     m_download->setEnabled(!downloading);
     m_spinner->setVisible(downloading);
     m_download->setText(downloading ? QStringLiteral("     Downloading...") : QStringLiteral("Update Now"));
-    m_download->setIcon(
-        downloading ? QIcon() : QIcon(SettingsIcons::pixmap(QStringLiteral("download"), Qt::white, 18)));
+    m_download->setIcon(downloading ? QIcon()
+                                    : QIcon(BookTheme::pixmap(BookTheme::Icon::Download, Qt::white, 18)));
     fitCardHeight();
     // Once the labels have laid out their new texts.
     QTimer::singleShot(0, this, &UpdateDialog::fitCardHeight);

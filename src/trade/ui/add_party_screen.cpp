@@ -3,9 +3,9 @@
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/schema.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QEvent>
@@ -35,7 +35,7 @@ std::optional<QString> noneWhenEmpty(const QString &text)
 
 QColor typeColour(const QString &type)
 {
-    return type == kCustomer ? TradeStyle::brand() : TradeStyle::orange();
+    return type == kCustomer ? BookTheme::brand() : BookTheme::orange();
 }
 
 // The address field: grows with its lines.
@@ -195,35 +195,35 @@ void AddPartyScreen::restyle()
 {
     const QColor colour = typeColour(m_type);
     m_titleBar->setTitle(title());
-    m_save->setStyleSheet(TradeStyle::filledButton(colour));
-    m_typeBox->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("typeBox"), colour));
-    const QString fields = TradeStyle::lineEdit(this, colour);
+    m_save->setStyleSheet(BookTheme::formButton(colour));
+    m_typeBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("typeBox"), colour));
+    const QString fields = BookTheme::formField(this, colour);
     for (QWidget *field :
          {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone), static_cast<QWidget *>(m_email),
           static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
         field->setStyleSheet(fields);
     m_preview->setAccent(colour);
     if (m_typeLabel) {
-        m_typeIcon->setPixmap(TradeStyle::pixmap(
-            m_type == kCustomer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier, colour, 22));
+        m_typeIcon->setPixmap(BookTheme::pixmap(
+            m_type == kCustomer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier, colour, 22));
         m_typeLabel->setText(m_type == kCustomer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
         m_typeLabel->setStyleSheet(
-            QStringLiteral("color:%1;font-weight:bold;font-size:16px;").arg(TradeStyle::rgba(colour)));
+            QStringLiteral("color:%1;font-weight:bold;font-size:16px;").arg(BookTheme::rgba(colour)));
         return;
     }
     for (QPushButton *button : {m_customerChoice, m_supplierChoice}) {
         const bool customer = button == m_customerChoice;
         const bool chosen = (customer ? kCustomer : kSupplier) == m_type;
         // The customer choice is marked in blue, the supplier choice in orange.
-        const QColor mark = customer ? TradeStyle::blue() : TradeStyle::orange();
-        button->setIcon(TradeStyle::icon(customer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier,
-                                         chosen ? QColor(Qt::white) : mark, 20));
+        const QColor mark = customer ? BookTheme::saleBlue() : BookTheme::orange();
+        button->setIcon(BookTheme::icon(customer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
+                                        chosen ? QColor(Qt::white) : mark, 20));
         button->setStyleSheet(
             chosen
-                ? TradeStyle::filledButton(mark)
+                ? BookTheme::formButton(mark)
                 : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:10px;"
                                  "color:%2;padding:8px 16px;font-weight:600;}")
-                      .arg(TradeStyle::rgba(TradeStyle::tint(mark, 160)), TradeStyle::rgba(mark)));
+                      .arg(BookTheme::rgba(BookTheme::tint(mark, 160)), BookTheme::rgba(mark)));
     }
 }
 

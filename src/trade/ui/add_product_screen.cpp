@@ -3,10 +3,10 @@
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "db/schema.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
 {
     setObjectName(QStringLiteral("AddProductScreen"));
     setAutoFillBackground(true);
-    const QColor accent = TradeStyle::brand();
+    const QColor accent = BookTheme::brand();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -66,7 +66,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     m_save = new QPushButton(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(TradeStyle::filledButton(accent));
+    m_save->setStyleSheet(BookTheme::formButton(accent));
     connect(m_save, &QPushButton::clicked, this, &AddProductScreen::save);
     m_titleBar->addAction(m_save);
     outer->addWidget(m_titleBar);
@@ -78,7 +78,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(6);
-    const QString fieldStyle = TradeStyle::lineEdit(this, accent);
+    const QString fieldStyle = BookTheme::formField(this, accent);
     const auto makeField = [&](const QString &name, const QString &hint, bool numeric) {
         auto *field = new QLineEdit;
         field->setObjectName(name);
@@ -122,21 +122,21 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
 
     m_marginBox = new QFrame;
     m_marginBox->setObjectName(QStringLiteral("marginBox"));
-    m_marginBox->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("marginBox"), TradeStyle::green()));
+    m_marginBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("marginBox"), BookTheme::green()));
     auto *marginRow = new QHBoxLayout(m_marginBox);
     marginRow->setContentsMargins(14, 10, 14, 10);
     marginRow->addWidget(new QLabel(QStringLiteral("Profit Margin")));
     m_margin = new QLabel;
     m_margin->setObjectName(QStringLiteral("marginText"));
     m_margin->setStyleSheet(
-        QStringLiteral("font-weight:bold;color:%1;").arg(TradeStyle::rgba(TradeStyle::green())));
+        QStringLiteral("font-weight:bold;color:%1;").arg(BookTheme::rgba(BookTheme::green())));
     marginRow->addWidget(m_margin, 0, Qt::AlignRight);
     column->addWidget(m_marginBox);
 
     if (isEditing()) {
         auto *stockBox = new QFrame;
         stockBox->setObjectName(QStringLiteral("stockBox"));
-        stockBox->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("stockBox"), TradeStyle::blue()));
+        stockBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("stockBox"), BookTheme::saleBlue()));
         auto *stockRow = new QHBoxLayout(stockBox);
         stockRow->setContentsMargins(14, 10, 14, 10);
         auto *stockText = new QVBoxLayout;
@@ -151,7 +151,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
         auto *tag = new QLabel(QStringLiteral("Increase from purchase"));
         tag->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:3px 8px;"
                                           "font-size:12px;")
-                               .arg(TradeStyle::rgba(TradeStyle::blue())));
+                               .arg(BookTheme::rgba(BookTheme::saleBlue())));
         stockRow->addWidget(tag, 0, Qt::AlignVCenter);
         column->addWidget(stockBox);
     }
@@ -182,7 +182,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
         note->setObjectName(QStringLiteral("newProductNote"));
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color:%1;font-style:italic;padding-top:6px;")
-                                .arg(TradeStyle::rgba(TradeStyle::mutedText(this))));
+                                .arg(BookTheme::rgba(BookTheme::mutedText(this))));
         column->addWidget(note);
     }
     column->addStretch(1);

@@ -14,7 +14,6 @@
 #include "trade/trade_display.h"
 #include "trade/ui/invoice_search_bar.h"
 #include "trade/ui/return_list_model.h"
-#include "trade/ui/trade_icons.h"
 #include "trade/ui/transaction_list_model.h"
 
 #include <QEvent>
@@ -73,8 +72,7 @@ public:
 
         auto *head = new QHBoxLayout;
         auto *icon = new QLabel;
-        icon->setPixmap(TradeIcons::pixmap(
-            sale ? QStringLiteral("saleReturn") : QStringLiteral("purchaseReturn"), color, 26));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::ReturnBold, color, 26));
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
         icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
@@ -91,7 +89,7 @@ public:
         head->addLayout(titles, 1);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("closeSheet"));
-        close->setIcon(TradeIcons::icon(QStringLiteral("close"), ThemePalette::grey(), 20));
+        close->setIcon(BookTheme::icon(BookTheme::Icon::Close, ThemePalette::grey(), 20));
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);
         connect(close, &QToolButton::clicked, this, &QDialog::accept);
@@ -102,8 +100,8 @@ public:
         if (details.party) {
             auto *partyRow = new QHBoxLayout;
             auto *partyIcon = new QLabel;
-            partyIcon->setPixmap(TradeIcons::pixmap(
-                sale ? QStringLiteral("person") : QStringLiteral("business"), ThemePalette::grey(), 18));
+            partyIcon->setPixmap(BookTheme::pixmap(
+                sale ? BookTheme::Icon::PersonOutline : BookTheme::Icon::Store, ThemePalette::grey(), 18));
             partyRow->addWidget(partyIcon);
             auto *party = plainLabel((sale ? QStringLiteral("Customer: ") : QStringLiteral("Supplier: ")) +
                                      details.party->name);
@@ -269,9 +267,9 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     const ReturnTabItem &tab = m_tabsState->tabs().at(index);
     TabPage page;
     page.body = new QStackedWidget;
-    const QString icon = tab.activeIcon;
+    const BookTheme::Icon icon = tab.activeIcon;
     page.empty = new EmptyState(
-        [icon](const QColor &color, int size) { return TradeIcons::pixmap(icon, color, size); },
+        [icon](const QColor &color, int size) { return BookTheme::pixmap(icon, color, size); },
         index == 0 ? QStringLiteral("No sale returns yet") : QStringLiteral("No purchase returns yet"));
     page.body->addWidget(page.empty);
     auto *content = new QWidget;
@@ -369,7 +367,7 @@ void AllReturnsScreen::restyleTabs()
         const ReturnTabItem &tab = m_tabsState->tabs().at(i);
         const bool on = i == selected;
         const QColor color = on ? tab.color : ThemePalette::grey();
-        m_tabButtons[i]->setIcon(TradeIcons::icon(on ? tab.activeIcon : tab.inactiveIcon, color, 20));
+        m_tabButtons[i]->setIcon(BookTheme::icon(on ? tab.activeIcon : tab.inactiveIcon, color, 20));
         m_tabButtons[i]->setStyleSheet(
             QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:%2;}")
                 .arg(ThemePalette::rgba(color), on ? QStringLiteral("600") : QStringLiteral("normal")));
@@ -445,11 +443,11 @@ void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QRect &gl
     menu->setObjectName(QStringLiteral("returnMenu"));
     menu->addItem(
         QStringLiteral("View Details"),
-        [](const QColor &color) { return TradeIcons::icon(QStringLiteral("info"), color, 18); },
+        [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Info, color, 18); },
         [this, row] { showReturnDetails(row); });
     menu->addItem(
         QStringLiteral("Delete"),
-        [](const QColor &color) { return TradeIcons::icon(QStringLiteral("delete"), color, 18); },
+        [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [this, row] { showDeleteConfirmation(row); }, true);
     menu->popupAt(QPoint(globalRect.right() - 150, globalRect.center().y()));
 }

@@ -1,9 +1,9 @@
 #include "trade/ui/document_menu.h"
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "trade/trade_display.h"
 #include "trade/trade_document_actions.h"
-#include "trade/ui/trade_icons.h"
 
 CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
                            const QRect &globalTileRect, const QString &returnLabel)
@@ -14,17 +14,17 @@ CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, Docum
         kind == DocumentKind::Sale ? TradeDisplay::Colors::orange() : TradeDisplay::Colors::blue();
     menu->addItem(
         returnLabel,
-        [returnColor](const QColor &) { return TradeIcons::icon(QStringLiteral("return"), returnColor, 18); },
+        [returnColor](const QColor &) { return BookTheme::icon(BookTheme::Icon::Return, returnColor, 18); },
         [&actions, kind, id] { actions.openReturn(kind, id); });
     menu->addItem(
         QStringLiteral("Edit"),
         [](const QColor &) {
-            return TradeIcons::icon(QStringLiteral("edit"), TradeDisplay::Colors::blue(), 18);
+            return BookTheme::icon(BookTheme::Icon::Edit, TradeDisplay::Colors::blue(), 18);
         },
         [&actions, kind, id] { actions.openEdit(kind, id); });
     menu->addItem(
         QStringLiteral("Delete"),
-        [](const QColor &color) { return TradeIcons::icon(QStringLiteral("delete"), color, 18); },
+        [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [&actions, kind, id] { actions.confirmDelete(kind, id); }, true);
     menu->popupAt(QPoint(globalTileRect.right() - 150, globalTileRect.center().y()));
     return menu;

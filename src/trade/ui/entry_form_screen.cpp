@@ -3,6 +3,7 @@
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/dialog_kinds.h"
@@ -14,7 +15,6 @@
 #include "trade/ui/ledger_person_selector.h"
 #include "trade/ui/searchable_selection_dialog.h"
 #include "trade/ui/summary_row.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QGridLayout>
@@ -42,7 +42,7 @@ QLabel *plainLabel(const QString &text = {})
 QString labelStyle(const QColor &colour, bool bold = false)
 {
     return QStringLiteral("color:%1;%2")
-        .arg(TradeStyle::rgba(colour), bold ? QStringLiteral("font-weight:600;") : QString());
+        .arg(BookTheme::rgba(colour), bold ? QStringLiteral("font-weight:600;") : QString());
 }
 
 // The "Stock Issue!" dialog: the rows whose stock does not cover them, one "OK".
@@ -59,7 +59,7 @@ void registerStockIssueDialog()
         auto *content = dialog.contentLayout();
         auto *titleRow = new QHBoxLayout;
         auto *icon = new QLabel;
-        icon->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Warning, TradeStyle::red(), 26));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, BookTheme::red(), 26));
         titleRow->addWidget(icon);
         auto *title = plainLabel(QStringLiteral("Stock Issue!"));
         title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
@@ -69,17 +69,17 @@ void registerStockIssueDialog()
         for (const QString &line : arguments.value(QStringLiteral("lines")).toStringList()) {
             auto *row = new QHBoxLayout;
             auto *cross = new QLabel;
-            cross->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Cancel, TradeStyle::red(), 16));
+            cross->setPixmap(BookTheme::pixmap(BookTheme::Icon::Clear, BookTheme::red(), 16));
             row->addWidget(cross, 0, Qt::AlignTop);
             auto *text = plainLabel(line);
             text->setWordWrap(true);
-            text->setStyleSheet(labelStyle(TradeStyle::red()));
+            text->setStyleSheet(labelStyle(BookTheme::red()));
             row->addWidget(text, 1);
             content->addLayout(row);
         }
         auto *ok = new QPushButton(QStringLiteral("OK"));
         ok->setCursor(Qt::PointingHandCursor);
-        ok->setStyleSheet(TradeStyle::textButton(TradeStyle::blue()));
+        ok->setStyleSheet(BookTheme::textButton(BookTheme::saleBlue()));
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         content->addWidget(ok, 0, Qt::AlignRight);
         dialog.exec();
@@ -108,8 +108,8 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
         m_remove->setObjectName(QStringLiteral("removeItem"));
         m_remove->setToolTip(QStringLiteral("Remove item"));
         m_remove->setCursor(Qt::PointingHandCursor);
-        m_remove->setIcon(TradeStyle::icon(TradeStyle::Icon::Delete, TradeStyle::red(), 18));
-        m_remove->setStyleSheet(TradeStyle::iconButton(TradeStyle::red()));
+        m_remove->setIcon(BookTheme::icon(BookTheme::Icon::Delete, BookTheme::red(), 18));
+        m_remove->setStyleSheet(BookTheme::iconButton(BookTheme::red(), 18));
         connect(m_remove, &QToolButton::clicked, this, [this] { m_form->removeItem(m_row); });
         header->addWidget(m_remove);
     }
@@ -134,7 +134,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
     fields->setVerticalSpacing(4);
-    const QString fieldStyle = TradeStyle::lineEdit(this, accent);
+    const QString fieldStyle = BookTheme::formField(this, accent);
     m_quantity = new QLineEdit(item.quantityText);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -145,7 +145,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     quantityBox->setSpacing(6);
     quantityBox->addWidget(m_quantity, 1);
     auto *unit = plainLabel(item.product->unit);
-    unit->setStyleSheet(labelStyle(TradeStyle::grey()));
+    unit->setStyleSheet(labelStyle(BookTheme::grey()));
     quantityBox->addWidget(unit);
     m_price = new QLineEdit(item.priceText);
     m_price->setObjectName(QStringLiteral("priceField"));
@@ -157,7 +157,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     priceBox->setSpacing(6);
     if (form->isSale()) {
         auto *taka = plainLabel(QStringLiteral("৳"));
-        taka->setStyleSheet(labelStyle(TradeStyle::grey(), true));
+        taka->setStyleSheet(labelStyle(BookTheme::grey(), true));
         priceBox->addWidget(taka);
     }
     priceBox->addWidget(m_price, 1);
@@ -173,7 +173,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
         m_max = plainLabel();
         m_max->setObjectName(QStringLiteral("maxLine"));
         m_max->setStyleSheet(
-            QStringLiteral("font-size:12px;color:%1;").arg(TradeStyle::rgba(TradeStyle::grey())));
+            QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
         fields->addWidget(m_max, 3, 0);
     }
     fields->setColumnStretch(0, 1);
@@ -208,20 +208,19 @@ void ItemRowWidget::refresh(bool showErrors)
     const bool out = m_form->isOutOfStock(m_row);
     const bool over = m_form->isOverStock(m_row);
     const bool trouble = out || over;
-    const QColor frame = trouble ? TradeStyle::red() : m_accent;
+    const QColor frame = trouble ? BookTheme::red() : m_accent;
     setStyleSheet(QStringLiteral("QFrame#itemRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                      .arg(TradeStyle::rgba(TradeStyle::tint(frame, trouble ? 26 : 14)),
-                           TradeStyle::rgba(TradeStyle::tint(frame, trouble ? 200 : 70))));
+                      .arg(BookTheme::rgba(BookTheme::tint(frame, trouble ? 26 : 14)),
+                           BookTheme::rgba(BookTheme::tint(frame, trouble ? 200 : 70))));
     const QColor text =
-        item.product ? (trouble ? TradeStyle::red() : TradeStyle::textColor(this)) : TradeStyle::grey();
+        item.product ? (trouble ? BookTheme::red() : BookTheme::textColor(this)) : BookTheme::grey();
     m_product->setIcon(
-        out ? TradeStyle::icon(TradeStyle::Icon::Warning, TradeStyle::red(), 18)
-            : TradeStyle::icon(TradeStyle::Icon::Product, item.product ? m_accent : TradeStyle::grey(), 18));
+        out ? BookTheme::icon(BookTheme::Icon::Warning, BookTheme::red(), 18)
+            : BookTheme::icon(BookTheme::Icon::Product, item.product ? m_accent : BookTheme::grey(), 18));
     m_product->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:9px 12px;border-radius:10px;"
                                             "border:1px solid %1;background:%2;color:%3;font-weight:%4;}")
-                                 .arg(TradeStyle::rgba(TradeStyle::tint(frame, 120)),
-                                      TradeStyle::rgba(TradeStyle::cardBackground(this)),
-                                      TradeStyle::rgba(text),
+                                 .arg(BookTheme::rgba(BookTheme::tint(frame, 120)),
+                                      BookTheme::rgba(BookTheme::cardBackground(this)), BookTheme::rgba(text),
                                       item.product ? QStringLiteral("600") : QStringLiteral("normal")));
     if (!item.product)
         return;
@@ -229,7 +228,7 @@ void ItemRowWidget::refresh(bool showErrors)
     const double available = m_form->rowAvailable(m_row);
     if (sale) {
         m_notice->setVisible(trouble);
-        m_notice->setStyleSheet(labelStyle(TradeStyle::red(), true));
+        m_notice->setStyleSheet(labelStyle(BookTheme::red(), true));
         m_notice->setText(out ? QStringLiteral("This product is out of stock! Add stock before selling.")
                               : QStringLiteral("Only ") + TradeText::whole(available) + QLatin1Char(' ') +
                                     product.unit + QStringLiteral(" available in stock! Cannot sell more."));
@@ -237,7 +236,7 @@ void ItemRowWidget::refresh(bool showErrors)
         m_price->setEnabled(!out);
         m_max->setVisible(!out);
         m_max->setText(QStringLiteral("Max: ") + TradeText::whole(available));
-        const QColor state = out ? TradeStyle::red() : over ? TradeStyle::orange() : TradeStyle::green();
+        const QColor state = out ? BookTheme::red() : over ? BookTheme::orange() : BookTheme::green();
         m_status->setStyleSheet(labelStyle(state, true));
         m_status->setText((out    ? QStringLiteral("✕ ")
                            : over ? QStringLiteral("⚠ ")
@@ -250,7 +249,7 @@ void ItemRowWidget::refresh(bool showErrors)
                          QStringLiteral("/-"));
     }
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;")
-                               .arg(TradeStyle::rgba(trouble ? TradeStyle::red() : m_accent)));
+                               .arg(BookTheme::rgba(trouble ? BookTheme::red() : m_accent)));
     showFieldError(m_quantityError, showErrors && !out ? m_form->quantityError(m_row) : QString());
     showFieldError(m_priceError, showErrors && !out ? m_form->priceError(m_row) : QString());
 }
@@ -260,7 +259,7 @@ void ItemRowWidget::refresh(bool showErrors)
 EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
       m_wallets(ControllerRegistry::instance().put<WalletController>()),
-      m_accent(kind == DocumentEntryForm::Kind::Sale ? TradeStyle::blue() : TradeStyle::orange())
+      m_accent(kind == DocumentEntryForm::Kind::Sale ? BookTheme::saleBlue() : BookTheme::orange())
 {
     registerStockIssueDialog();
     m_form = new DocumentEntryForm(kind, m_controller, this);
@@ -274,7 +273,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     m_save = new QPushButton(QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(TradeStyle::filledButton(m_accent));
+    m_save->setStyleSheet(BookTheme::formButton(m_accent));
     connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
     m_titleBar->addAction(m_save);
     outer->addWidget(m_titleBar);
@@ -286,7 +285,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 18);
     column->setSpacing(10);
-    const QString fieldStyle = TradeStyle::lineEdit(this, m_accent);
+    const QString fieldStyle = BookTheme::formField(this, m_accent);
 
     // Invoice number and date.
     auto *header = new QGridLayout;
@@ -301,13 +300,13 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     m_dateButton = new QPushButton;
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setIcon(TradeStyle::icon(TradeStyle::Icon::Calendar, m_accent, 18));
+    m_dateButton->setIcon(BookTheme::icon(BookTheme::Icon::Calendar, m_accent, 18));
     m_dateButton->setStyleSheet(
         QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:10px;"
                        "border:1px solid %1;background:%2;color:%3;}")
-            .arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 140)),
-                 TradeStyle::rgba(TradeStyle::cardBackground(this)),
-                 TradeStyle::rgba(TradeStyle::textColor(this))));
+            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 140)),
+                 BookTheme::rgba(BookTheme::cardBackground(this)),
+                 BookTheme::rgba(BookTheme::textColor(this))));
     connect(m_dateButton, &QPushButton::clicked, this, &EntryFormScreen::selectDate);
     header->addWidget(m_dateButton, 1, 1);
     m_invoiceError = fieldError();
@@ -326,15 +325,15 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     m_partyCard->setStyleSheet(
         QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:12px;"
                        "border:1px solid %1;background:%2;color:%3;font-weight:600;}")
-            .arg(TradeStyle::rgba(TradeStyle::tint(m_accent, 150)),
-                 TradeStyle::rgba(TradeStyle::tint(m_accent, 24)), TradeStyle::rgba(m_accent)));
+            .arg(BookTheme::rgba(BookTheme::tint(m_accent, 150)),
+                 BookTheme::rgba(BookTheme::tint(m_accent, 24)), BookTheme::rgba(m_accent)));
     connect(m_partyCard, &QPushButton::clicked, this, &EntryFormScreen::selectParty);
     partyRow->addWidget(m_partyCard, 1);
     m_partyClear = new QToolButton;
     m_partyClear->setObjectName(QStringLiteral("partyClear"));
     m_partyClear->setToolTip(QStringLiteral("Clear"));
-    m_partyClear->setIcon(TradeStyle::icon(TradeStyle::Icon::Close, m_accent, 18));
-    m_partyClear->setStyleSheet(TradeStyle::iconButton(m_accent));
+    m_partyClear->setIcon(BookTheme::icon(BookTheme::Icon::Close, m_accent, 18));
+    m_partyClear->setStyleSheet(BookTheme::iconButton(m_accent, 18));
     connect(m_partyClear, &QToolButton::clicked, m_form, &DocumentEntryForm::clearParty);
     partyRow->addWidget(m_partyClear);
     column->addLayout(partyRow);
@@ -344,12 +343,12 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     m_rowsLayout->setSpacing(10);
     column->addLayout(m_rowsLayout);
     m_addItem =
-        new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, m_accent, 18), QStringLiteral("Add Item"));
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, m_accent, 18), QStringLiteral("Add Item"));
     m_addItem->setObjectName(QStringLiteral("addItemButton"));
     m_addItem->setCursor(Qt::PointingHandCursor);
     m_addItem->setStyleSheet(QStringLiteral("QPushButton{border:1px dashed %1;border-radius:10px;padding:9px;"
                                             "color:%1;font-weight:600;background:transparent;}")
-                                 .arg(TradeStyle::rgba(m_accent)));
+                                 .arg(BookTheme::rgba(m_accent)));
     connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
     column->addWidget(m_addItem);
 
@@ -385,12 +384,12 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     auto *vatBox = new QVBoxLayout;
     auto *vatFrame = new QFrame;
     vatFrame->setObjectName(QStringLiteral("vatBox"));
-    vatFrame->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("vatBox"), m_accent));
+    vatFrame->setStyleSheet(BookTheme::tintedBox(QStringLiteral("vatBox"), m_accent));
     auto *vatRow = new QVBoxLayout(vatFrame);
     vatRow->setContentsMargins(12, 6, 12, 6);
     vatRow->setSpacing(0);
     auto *vatTitle = plainLabel(QStringLiteral("Vat Amount"));
-    vatTitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(TradeStyle::rgba(m_accent)));
+    vatTitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(m_accent)));
     vatRow->addWidget(vatTitle);
     m_vatAmount = plainLabel();
     m_vatAmount->setObjectName(QStringLiteral("vatAmount"));
@@ -402,7 +401,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     pair(vatField, vatBox);
     m_amounts.value(int(Field::Vat))->setPlaceholderText(QStringLiteral("0"));
     m_amounts.value(int(Field::Vat))
-        ->setPrefixIcon(TradeStyle::icon(TradeStyle::Icon::Percent, TradeStyle::grey(), 18));
+        ->setPrefixIcon(BookTheme::icon(BookTheme::Icon::Percent, BookTheme::grey(), 18));
 
     // Wallets.
     m_walletStrip = new QWidget;
@@ -449,8 +448,8 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     summary->setObjectName(QStringLiteral("summaryCard"));
     summary->setStyleSheet(
         QStringLiteral("QFrame#summaryCard{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(TradeStyle::rgba(TradeStyle::cardBackground(this)),
-                 TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+            .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
+                 BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
     auto *sum = new QVBoxLayout(summary);
     sum->setContentsMargins(14, 12, 14, 12);
     sum->setSpacing(2);
@@ -458,7 +457,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
         line->setStyleSheet(
-            QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+            QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
         sum->addWidget(line);
     };
     for (const char *name : {"Subtotal", "Shipping Cost", "Other Cost", "VAT", "Discount"}) {
@@ -556,11 +555,11 @@ void EntryFormScreen::refresh()
     const bool sale = m_form->isSale();
     if (const auto &party = m_form->party()) {
         m_partyCard->setText(party->name);
-        m_partyCard->setIcon(TradeStyle::icon(TradeStyle::Icon::Person, m_accent, 22));
+        m_partyCard->setIcon(BookTheme::icon(BookTheme::Icon::PersonOutline, m_accent, 22));
         m_partyClear->show();
     } else {
         m_partyCard->setText(sale ? QStringLiteral("Add Customer") : QStringLiteral("Add Supplier"));
-        m_partyCard->setIcon(TradeStyle::icon(TradeStyle::Icon::AddCircle, m_accent, 22));
+        m_partyCard->setIcon(BookTheme::icon(BookTheme::Icon::AddCircle, m_accent, 22));
         m_partyClear->hide();
     }
     for (Field field : {Field::Shipping, Field::Other, Field::Discount, Field::Paid, Field::Vat}) {
@@ -585,13 +584,13 @@ void EntryFormScreen::refresh()
     m_summary.value(QStringLiteral("Grand Total"))->setAmount(m_form->grandTotal());
     m_summary.value(QStringLiteral("Paid"))->setAmount(m_form->paidAmount());
     const double due = m_form->due();
-    const QColor dueColour = due > 0 ? TradeStyle::red() : TradeStyle::brand();
+    const QColor dueColour = due > 0 ? BookTheme::red() : BookTheme::brand();
     m_due->setText(QStringLiteral("৳ ") + TradeText::twoDecimals(due));
     m_due->setStyleSheet(
-        QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(TradeStyle::rgba(dueColour)));
-    m_dueTitle->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(TradeStyle::rgba(dueColour)));
+        QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(BookTheme::rgba(dueColour)));
+    m_dueTitle->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(BookTheme::rgba(dueColour)));
     m_dueBox->setStyleSheet(QStringLiteral("QFrame#dueBox{background:%1;border-radius:10px;}")
-                                .arg(TradeStyle::rgba(TradeStyle::tint(dueColour, 30))));
+                                .arg(BookTheme::rgba(BookTheme::tint(dueColour, 30))));
     refreshWallets();
 }
 
@@ -606,13 +605,13 @@ void EntryFormScreen::refreshWallets()
         return;
     auto *row = static_cast<QHBoxLayout *>(m_walletChipBox->layout());
     const QString query = m_walletSearch->text().toLower();
-    const QColor chosenColour = TradeStyle::orange();
+    const QColor chosenColour = BookTheme::orange();
     for (const Wallet &wallet : m_wallets->wallets()) {
         if (!query.isEmpty() && !wallet.name.toLower().contains(query))
             continue;
         const bool chosen = m_form->walletId() == wallet.id;
         auto *chip = new QPushButton(
-            TradeStyle::icon(TradeStyle::Icon::Wallet, chosen ? QColor(Qt::white) : chosenColour, 16),
+            BookTheme::icon(BookTheme::Icon::Wallet, chosen ? QColor(Qt::white) : chosenColour, 16),
             wallet.name);
         chip->setObjectName(QStringLiteral("walletChip"));
         chip->setProperty("walletId", wallet.id);
@@ -620,11 +619,11 @@ void EntryFormScreen::refreshWallets()
         chip->setStyleSheet(
             chosen ? QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:16px;"
                                     "color:white;font-weight:bold;padding:5px 12px;}")
-                         .arg(TradeStyle::rgba(chosenColour))
+                         .arg(BookTheme::rgba(chosenColour))
                    : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;"
                                     "border-radius:16px;padding:5px 12px;color:%2;}")
-                         .arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 160)),
-                              TradeStyle::rgba(TradeStyle::textColor(this))));
+                         .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 160)),
+                              BookTheme::rgba(BookTheme::textColor(this))));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id] {
             m_form->chooseWallet(m_form->walletId() == id ? std::nullopt : std::optional<qint64>(id));

@@ -1,8 +1,8 @@
 #include "trade/ui/invoice_search_bar.h"
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
-#include "trade/ui/trade_icons.h"
 
 #include <QAction>
 #include <QEvent>
@@ -19,9 +19,9 @@ InvoiceSearchBar::InvoiceSearchBar(const QString &hintText, QWidget *parent) : Q
     m_field->setObjectName(QStringLiteral("invoiceSearchField"));
     m_field->setPlaceholderText(hintText);
     m_field->setFixedHeight(40);
-    m_field->addAction(TradeIcons::icon(QStringLiteral("search"), ThemePalette::grey(), 18),
+    m_field->addAction(BookTheme::icon(BookTheme::Icon::Search, ThemePalette::grey(), 18),
                        QLineEdit::LeadingPosition);
-    m_clear = m_field->addAction(TradeIcons::icon(QStringLiteral("clear"), ThemePalette::grey(), 18),
+    m_clear = m_field->addAction(BookTheme::icon(BookTheme::Icon::Close, ThemePalette::grey(), 18),
                                  QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->setVisible(false);

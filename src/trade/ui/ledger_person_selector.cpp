@@ -5,7 +5,6 @@
 #include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
 #include "trade/trade_text.h"
-#include "trade/ui/trade_style.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -109,23 +108,23 @@ public:
         if (chosen) {
             painter->fillPath(path, m_accent);
         } else {
-            painter->fillPath(path, TradeStyle::cardBackground(view));
-            painter->setPen(QPen(TradeStyle::tint(TradeStyle::grey(), 150), 1));
+            painter->fillPath(path, BookTheme::cardBackground(view));
+            painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 150), 1));
             painter->drawPath(path);
         }
         const QRectF avatar(chip.left() + 5, chip.center().y() - 12, 24, 24);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(chosen ? TradeStyle::tint(Qt::white, 60) : TradeStyle::tint(m_accent, 45));
+        painter->setBrush(chosen ? BookTheme::tint(Qt::white, 60) : BookTheme::tint(m_accent, 45));
         painter->drawEllipse(avatar);
-        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Person, avatar.adjusted(4, 4, -4, -4),
-                              chosen ? QColor(Qt::white) : m_accent);
+        BookTheme::paintIcon(*painter, BookTheme::Icon::PersonOutline, avatar.adjusted(4, 4, -4, -4),
+                             chosen ? QColor(Qt::white) : m_accent);
         QFont font = option.font;
         if (chosen)
             font.setWeight(QFont::DemiBold);
         painter->setFont(font);
         painter->setPen(
             chosen ? QColor(Qt::white)
-                   : (TradeStyle::isDark(view) ? TradeStyle::textColor(view) : QColor(0x42, 0x42, 0x42)));
+                   : (BookTheme::isDark(view) ? BookTheme::textColor(view) : QColor(0x42, 0x42, 0x42)));
         const qreal x = avatar.right() + 6;
         const qreal nameWidth = QFontMetricsF(font).horizontalAdvance(index.data().toString());
         painter->drawText(QRectF(x, chip.top(), nameWidth + 2, chip.height()),
@@ -133,16 +132,16 @@ public:
         if (!badge.isEmpty()) {
             QColor ground, text;
             if (chosen) {
-                ground = TradeStyle::tint(Qt::white, 70);
+                ground = BookTheme::tint(Qt::white, 70);
                 text = Qt::white;
             } else if (balance > 0) {
-                ground = TradeStyle::tint(TradeStyle::red(), 40);
-                text = TradeStyle::red();
+                ground = BookTheme::tint(BookTheme::red(), 40);
+                text = BookTheme::red();
             } else {
-                ground = TradeStyle::tint(TradeStyle::brand(), 40);
-                text = TradeStyle::brand();
+                ground = BookTheme::tint(BookTheme::brand(), 40);
+                text = BookTheme::brand();
             }
-            TradeStyle::paintBadge(*painter, badge, x + nameWidth + 8, chip.center().y(), ground, text);
+            BookTheme::paintBadge(*painter, badge, x + nameWidth + 8, chip.center().y(), ground, text);
         }
         painter->restore();
     }
@@ -169,7 +168,7 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     m_search->setObjectName(QStringLiteral("personSearch"));
     m_search->setFixedWidth(160);
     m_search->setPlaceholderText(QStringLiteral("Search Person"));
-    m_search->setStyleSheet(TradeStyle::lineEdit(this, accentColor) +
+    m_search->setStyleSheet(BookTheme::formField(this, accentColor) +
                             QStringLiteral("QLineEdit{font-size:12px;}"));
     connect(m_search, &QLineEdit::textChanged, m_model, &PersonChipModel::setQuery);
     row->addWidget(m_search);

@@ -1,12 +1,12 @@
 #include "trade/ui/low_stock_alert_screen.h"
 
 #include "core/controller_registry.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/product_list_model.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QListView>
@@ -23,8 +23,8 @@ LowStockAlertScreen::LowStockAlertScreen(QWidget *parent)
     outer->setSpacing(0);
     outer->addWidget(new TitleBar(QStringLiteral("Low Stock Alert")));
     m_pages = new QStackedWidget;
-    m_empty = tradeEmptyState(int(TradeStyle::Icon::Check), QStringLiteral("All products are in stock!"),
-                              QStringLiteral("No low stock alerts"), TradeStyle::green());
+    m_empty = tradeEmptyState(BookTheme::Icon::Check, QStringLiteral("All products are in stock!"),
+                              QStringLiteral("No low stock alerts"), BookTheme::green());
     m_pages->addWidget(m_empty);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("lowStockList"));

@@ -4,6 +4,7 @@
 #include "core/dialog_helper.h"
 #include "core/ports.h"
 #include "ledger/remote_image_loader.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
@@ -11,7 +12,6 @@
 #include "trade/parties_list_controller.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/party_list_model.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QListView>
@@ -31,11 +31,11 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *titleBar = new TitleBar(QStringLiteral("Parties"));
-    m_add = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, TradeStyle::brand(), 18),
-                            QStringLiteral("Add"));
+    m_add =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(TradeStyle::textButton(TradeStyle::brand()));
+    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
     titleBar->addAction(m_add);
     outer->addWidget(titleBar);
@@ -53,7 +53,7 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
         auto *tabPage = new QStackedWidget;
         const bool customers = tab.type == QLatin1String("customer");
         auto *empty = tradeEmptyState(
-            int(customers ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier),
+            customers ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
             QStringLiteral("No ") + (customers ? QStringLiteral("customers") : QStringLiteral("suppliers")) +
                 QStringLiteral(" yet"));
         const QString type = tab.type;
@@ -129,23 +129,16 @@ void PartiesListScreen::restyleTabs()
     const auto &tabs = m_tabsController->tabs();
     for (int i = 0; i < tabs.size(); ++i) {
         const bool chosen = i == current;
-        const auto icon = TradeStyle::Icon(chosen ? tabs[i].activeIcon : tabs[i].inactiveIcon);
-        const TradeStyle::Icon shape = icon == TradeStyle::Icon(PartiesListController::CustomerFilled)
-                                           ? TradeStyle::Icon::Customer
-                                       : icon == TradeStyle::Icon(PartiesListController::CustomerOutline)
-                                           ? TradeStyle::Icon::CustomerOutline
-                                       : icon == TradeStyle::Icon(PartiesListController::SupplierFilled)
-                                           ? TradeStyle::Icon::Supplier
-                                           : TradeStyle::Icon::SupplierOutline;
-        m_tabBar->setTabIcon(i, TradeStyle::icon(shape, chosen ? tabs[i].color : TradeStyle::grey(), 20));
-        m_tabBar->setTabTextColor(i, chosen ? tabs[i].color : TradeStyle::grey());
+        const BookTheme::Icon shape = chosen ? tabs[i].activeIcon : tabs[i].inactiveIcon;
+        m_tabBar->setTabIcon(i, BookTheme::icon(shape, chosen ? tabs[i].color : BookTheme::grey(), 20));
+        m_tabBar->setTabTextColor(i, chosen ? tabs[i].color : BookTheme::grey());
     }
     const QColor colour = tabs.at(current).color;
     m_tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 12px;border:none;border-bottom:2px solid "
                        "transparent;background:transparent;font-weight:normal;color:%2;}"
                        "QTabBar::tab:selected{border-bottom:3px solid %1;font-weight:600;color:%1;}")
-            .arg(TradeStyle::rgba(colour), TradeStyle::rgba(TradeStyle::grey())));
+            .arg(BookTheme::rgba(colour), BookTheme::rgba(BookTheme::grey())));
 }
 
 void PartiesListScreen::openForm(const QString &type, const std::optional<Party> &party)
@@ -163,11 +156,11 @@ QMenu *PartiesListScreen::partyMenu(const Party &party)
         m_tabsController->tabs().at(party.type == QLatin1String("customer") ? 0 : 1).color;
     menu->addItem(
         QStringLiteral("Edit"),
-        [tabColour](const QColor &) { return TradeStyle::icon(TradeStyle::Icon::Edit, tabColour, 18); },
+        [tabColour](const QColor &) { return BookTheme::icon(BookTheme::Icon::Edit, tabColour, 18); },
         [party] { openForm(party.type, party); });
     menu->addItem(
         QStringLiteral("Delete"),
-        [](const QColor &colour) { return TradeStyle::icon(TradeStyle::Icon::Delete, colour, 18); },
+        [](const QColor &colour) { return BookTheme::icon(BookTheme::Icon::Delete, colour, 18); },
         [this, party] { confirmDelete(party); }, true);
     return menu;
 }
@@ -179,6 +172,6 @@ void PartiesListScreen::confirmDelete(const Party &party)
     DialogHelper::showConfirmDialog(
         QStringLiteral("Delete Party"),
         QStringLiteral("Are you sure you want to delete ") + party.name + QLatin1Char('?'),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"), TradeStyle::red(), QStringLiteral("delete"),
-        TradeStyle::red(), [this, id, type] { m_controller->deleteParty(id, type); });
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
+        BookTheme::red(), [this, id, type] { m_controller->deleteParty(id, type); });
 }

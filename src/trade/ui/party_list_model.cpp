@@ -1,9 +1,9 @@
 #include "trade/ui/party_list_model.h"
 
 #include "ledger/remote_image_loader.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/one_line.h"
 #include "trade/purchase_sales_controller.h"
-#include "trade/ui/trade_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,14 +67,14 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, TradeStyle::cardBackground(view));
-    painter->fillPath(path, TradeStyle::tint(m_color, 20));
-    painter->setPen(QPen(TradeStyle::tint(m_color, 60), 1));
+    painter->fillPath(path, BookTheme::cardBackground(view));
+    painter->fillPath(path, BookTheme::tint(m_color, 20));
+    painter->setPen(QPen(BookTheme::tint(m_color, 60), 1));
     painter->drawPath(path);
 
     const QRectF avatar(card.left() + 12, card.center().y() - 22, 44, 44);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(TradeStyle::tint(m_color, 45));
+    painter->setBrush(BookTheme::tint(m_color, 45));
     painter->drawEllipse(avatar);
     const bool customer = model->type() == QLatin1String("customer");
     auto &images = RemoteImageLoader::instance();
@@ -99,12 +99,12 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         }
     }
     if (!drawn)
-        TradeStyle::paintIcon(*painter, customer ? TradeStyle::Icon::Customer : TradeStyle::Icon::Supplier,
-                              avatar.adjusted(10, 10, -10, -10), m_color);
+        BookTheme::paintIcon(*painter, customer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
+                             avatar.adjusted(10, 10, -10, -10), m_color);
 
     const QRect menu = menuButtonRect(option.rect);
-    TradeStyle::paintIcon(*painter, TradeStyle::Icon::More, QRectF(menu).adjusted(8, 8, -8, -8),
-                          TradeStyle::mutedText(view));
+    BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(menu).adjusted(8, 8, -8, -8),
+                         BookTheme::mutedText(view));
 
     const qreal x = avatar.right() + 12;
     const qreal width = menu.left() - 6 - x;
@@ -116,27 +116,27 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QFont bold = base;
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(TradeStyle::textColor(view));
+    painter->setPen(BookTheme::textColor(view));
     painter->drawText(QRectF(x, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(bold).elidedText(party.name, Qt::ElideRight, width));
     y += line + 2;
     painter->setFont(base);
-    painter->setPen(TradeStyle::mutedText(view));
+    painter->setPen(BookTheme::mutedText(view));
     qreal cx = x;
     const qreal iconSize = line - 2;
-    const auto addPart = [&](TradeStyle::Icon icon, const QString &text) {
+    const auto addPart = [&](BookTheme::Icon icon, const QString &text) {
         if (cx >= x + width - iconSize)
             return;
-        TradeStyle::paintIcon(*painter, icon, QRectF(cx, y + 1, iconSize, iconSize),
-                              TradeStyle::mutedText(view));
+        BookTheme::paintIcon(*painter, icon, QRectF(cx, y + 1, iconSize, iconSize),
+                             BookTheme::mutedText(view));
         cx += iconSize + 4;
         const QString shown = oneLine(metrics, text, x + width - cx);
         painter->drawText(QRectF(cx, y, x + width - cx, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
         cx += metrics.horizontalAdvance(shown) + 12;
     };
     if (party.phoneNumber)
-        addPart(TradeStyle::Icon::Phone, *party.phoneNumber);
+        addPart(BookTheme::Icon::Phone, *party.phoneNumber);
     if (party.email)
-        addPart(TradeStyle::Icon::Mail, *party.email);
+        addPart(BookTheme::Icon::Mail, *party.email);
     painter->restore();
 }

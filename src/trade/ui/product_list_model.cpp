@@ -1,8 +1,8 @@
 #include "trade/ui/product_list_model.h"
 
+#include "shell/ui/book_theme.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
-#include "trade/ui/trade_style.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -63,15 +63,15 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const Product &product = model->productAt(index.row());
     const QWidget *view = option.widget;
     const bool low = TradeText::isLowStock(product);
-    const QColor accent = low || m_lowStockRow ? TradeStyle::red() : TradeStyle::blue();
+    const QColor accent = low || m_lowStockRow ? BookTheme::red() : BookTheme::saleBlue();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, TradeStyle::cardBackground(view));
-    painter->fillPath(path, TradeStyle::tint(accent, low ? 30 : 18));
-    painter->setPen(QPen(TradeStyle::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
+    painter->fillPath(path, BookTheme::cardBackground(view));
+    painter->fillPath(path, BookTheme::tint(accent, low ? 30 : 18));
+    painter->setPen(QPen(BookTheme::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
     painter->drawPath(path);
 
     const QFont base = option.font;
@@ -79,15 +79,15 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const qreal line = metrics.height();
     qreal x = card.left() + 14;
     if (m_lowStockRow) {
-        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Warning, QRectF(x, card.center().y() - 13, 26, 26),
-                              TradeStyle::red());
+        BookTheme::paintIcon(*painter, BookTheme::Icon::Warning, QRectF(x, card.center().y() - 13, 26, 26),
+                             BookTheme::red());
         x += 38;
     } else {
         const QRectF avatar(x, card.center().y() - 20, 40, 40);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(TradeStyle::tint(accent, 45));
+        painter->setBrush(BookTheme::tint(accent, 45));
         painter->drawEllipse(avatar);
-        TradeStyle::paintIcon(*painter, TradeStyle::Icon::Product, avatar.adjusted(9, 9, -9, -9), accent);
+        BookTheme::paintIcon(*painter, BookTheme::Icon::Product, avatar.adjusted(9, 9, -9, -9), accent);
         x += 52;
     }
 
@@ -98,8 +98,8 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QString stock =
         QStringLiteral("Stock: ") + TradeText::whole(product.currentStock) + QLatin1Char(' ') + product.unit;
     if (m_lowStockRow) {
-        right -= TradeStyle::paintBadge(*painter, QStringLiteral("Low Stock"), right, card.center().y(),
-                                        TradeStyle::red(), Qt::white, true) +
+        right -= BookTheme::paintBadge(*painter, QStringLiteral("Low Stock"), right, card.center().y(),
+                                       BookTheme::red(), Qt::white, true) +
                  10;
     } else {
         const QString price = TradeText::whole(product.sellingPrice) + QStringLiteral("/-");
@@ -108,11 +108,11 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const qreal width =
             qMax(QFontMetricsF(bold).horizontalAdvance(price), metrics.horizontalAdvance(cost));
         painter->setFont(bold);
-        painter->setPen(TradeStyle::textColor(view));
+        painter->setPen(BookTheme::textColor(view));
         painter->drawText(QRectF(right - width, card.center().y() - line, width, line), Qt::AlignRight,
                           price);
         painter->setFont(base);
-        painter->setPen(TradeStyle::mutedText(view));
+        painter->setPen(BookTheme::mutedText(view));
         painter->drawText(QRectF(right - width, card.center().y() + 1, width, line), Qt::AlignRight, cost);
         right -= width + 12;
     }
@@ -121,19 +121,19 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const qreal textHeight = line * (hasSku ? 3 : 2);
     qreal y = card.center().y() - textHeight / 2;
     painter->setFont(bold);
-    painter->setPen(TradeStyle::textColor(view));
+    painter->setPen(BookTheme::textColor(view));
     const QFontMetricsF boldMetrics(bold);
     const qreal badgeRoom = low && !m_lowStockRow ? 44 : 0;
     const QString name =
         boldMetrics.elidedText(product.name, Qt::ElideRight, qMax(20.0, right - x - badgeRoom));
     painter->drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (badgeRoom > 0)
-        TradeStyle::paintBadge(*painter, QStringLiteral("LOW"), x + boldMetrics.horizontalAdvance(name) + 6,
-                               y + line / 2, TradeStyle::red());
+        BookTheme::paintBadge(*painter, QStringLiteral("LOW"), x + boldMetrics.horizontalAdvance(name) + 6,
+                              y + line / 2, BookTheme::red());
     y += line;
     painter->setFont(base);
     if (hasSku) {
-        painter->setPen(TradeStyle::mutedText(view));
+        painter->setPen(BookTheme::mutedText(view));
         painter->drawText(
             QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
             metrics.elidedText(QStringLiteral("SKU: ") + *product.sku, Qt::ElideRight, right - x));
@@ -143,7 +143,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (low || m_lowStockRow)
         stockFont.setWeight(QFont::DemiBold);
     painter->setFont(stockFont);
-    painter->setPen(low || m_lowStockRow ? TradeStyle::red() : TradeStyle::mutedText(view));
+    painter->setPen(low || m_lowStockRow ? BookTheme::red() : BookTheme::mutedText(view));
     painter->drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(stockFont).elidedText(stock, Qt::ElideRight, right - x));
     painter->restore();

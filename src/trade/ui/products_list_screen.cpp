@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "core/ports.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/overlay_dialog.h"
@@ -10,7 +11,6 @@
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 #include "trade/ui/product_list_model.h"
-#include "trade/ui/trade_style.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QFrame>
@@ -31,18 +31,18 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_titleBar = new TitleBar(QStringLiteral("Products"));
-    m_add = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, TradeStyle::brand(), 18),
-                            QStringLiteral("Add"));
+    m_add =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(TradeStyle::textButton(TradeStyle::brand()));
+    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
     connect(m_add, &QPushButton::clicked, this, [] { openForm(); });
     m_titleBar->addAction(m_add);
     outer->addWidget(m_titleBar);
 
     m_pages = new QStackedWidget;
-    m_empty = tradeEmptyState(int(TradeStyle::Icon::Product), QStringLiteral("No products yet"));
-    connect(addEmptyStateButton(m_empty, QStringLiteral("Add Product"), TradeStyle::brand()),
+    m_empty = tradeEmptyState(BookTheme::Icon::Product, QStringLiteral("No products yet"));
+    connect(addEmptyStateButton(m_empty, QStringLiteral("Add Product"), BookTheme::brand()),
             &QPushButton::clicked, this, [] { openForm(); });
     m_pages->addWidget(m_empty);
 
@@ -94,20 +94,20 @@ void ProductsListScreen::openForm(const std::optional<Product> &product)
 QMenu *ProductsListScreen::productMenu(const Product &product)
 {
     auto *menu = new CardMenu(this);
-    const auto iconOf = [](TradeStyle::Icon shape) {
-        return [shape](const QColor &colour) { return TradeStyle::icon(shape, colour, 18); };
+    const auto iconOf = [](BookTheme::Icon shape) {
+        return [shape](const QColor &colour) { return BookTheme::icon(shape, colour, 18); };
     };
-    menu->addItem(QStringLiteral("Edit"), iconOf(TradeStyle::Icon::Edit), [product] { openForm(product); });
+    menu->addItem(QStringLiteral("Edit"), iconOf(BookTheme::Icon::Edit), [product] { openForm(product); });
     // Only an empty shelf may go: a product still in stock would leave its stock unaccounted for.
     const bool deletable = product.currentStock == 0.0;
     QAction *remove = menu->addItem(
-        QStringLiteral("Delete"), iconOf(TradeStyle::Icon::Delete),
+        QStringLiteral("Delete"), iconOf(BookTheme::Icon::Delete),
         [this, product] { confirmDelete(product); }, deletable);
     remove->setObjectName(QStringLiteral("deleteAction"));
     remove->setEnabled(deletable);
     if (product.currentStock > 0) {
         remove->setToolTip(QStringLiteral("Only a product with no stock can be deleted"));
-        CardMenu::setTrailingIcon(remove, TradeStyle::icon(TradeStyle::Icon::Info, TradeStyle::grey(), 16));
+        CardMenu::setTrailingIcon(remove, BookTheme::icon(BookTheme::Icon::Info, BookTheme::grey(), 16));
     }
     return menu;
 }
@@ -117,7 +117,7 @@ void ProductsListScreen::confirmDelete(const Product &product)
     const auto answer = Ports::dialogs().confirm(
         {QStringLiteral("Delete Product"),
          QStringLiteral("Are you sure you want to delete \"") + product.name + QStringLiteral("\"?"),
-         QStringLiteral("Delete"), QStringLiteral("Cancel"), TradeStyle::red(), QString(), QColor()});
+         QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QString(), QColor()});
     if (answer.value_or(false))
         m_controller->deleteProduct(product.id);
 }
@@ -125,7 +125,7 @@ void ProductsListScreen::confirmDelete(const Product &product)
 QWidget *ProductsListScreen::showDetails(const Product &product)
 {
     const bool low = TradeText::isLowStock(product);
-    const QColor accent = low ? TradeStyle::red() : TradeStyle::blue();
+    const QColor accent = low ? BookTheme::red() : BookTheme::saleBlue();
     auto *dialog = new OverlayDialog(window());
     dialog->setObjectName(QStringLiteral("productDetails"));
     dialog->setCardWidth(360);
@@ -133,11 +133,11 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
 
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("detailsHeader"));
-    header->setStyleSheet(TradeStyle::tintedBox(QStringLiteral("detailsHeader"), accent));
+    header->setStyleSheet(BookTheme::tintedBox(QStringLiteral("detailsHeader"), accent));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 14, 14, 14);
     auto *avatar = new QLabel;
-    avatar->setPixmap(TradeStyle::pixmap(TradeStyle::Icon::Product, accent, 36));
+    avatar->setPixmap(BookTheme::pixmap(BookTheme::Icon::Product, accent, 36));
     headerRow->addWidget(avatar);
     auto *names = new QVBoxLayout;
     auto *name = new QLabel(product.name);
@@ -156,7 +156,7 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
         badge->setObjectName(QStringLiteral("lowStockBadge"));
         badge->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;font-size:11px;"
                                             "border-radius:5px;padding:2px 6px;")
-                                 .arg(TradeStyle::rgba(TradeStyle::red())));
+                                 .arg(BookTheme::rgba(BookTheme::red())));
         names->addWidget(badge, 0, Qt::AlignLeft);
     }
     headerRow->addLayout(names, 1);
@@ -168,13 +168,13 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
     int row = 0;
     const auto addRow = [&](const QString &label, const QString &value, const QColor &colour = QColor()) {
         auto *left = new QLabel(label);
-        left->setStyleSheet(QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::mutedText(dialog))));
+        left->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::mutedText(dialog))));
         auto *right = new QLabel(value);
         right->setObjectName(label);
         right->setTextFormat(Qt::PlainText);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->setStyleSheet(colour.isValid()
-                                 ? QStringLiteral("font-weight:bold;color:%1;").arg(TradeStyle::rgba(colour))
+                                 ? QStringLiteral("font-weight:bold;color:%1;").arg(BookTheme::rgba(colour))
                                  : QStringLiteral("font-weight:600;"));
         grid->addWidget(left, row, 0);
         grid->addWidget(right, row, 1);
@@ -188,17 +188,17 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(
-        QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 90))));
+        QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
     grid->addWidget(divider, row++, 0, 1, 2);
     addRow(QStringLiteral("Profit per unit"),
            QStringLiteral("৳ ") + TradeText::whole(product.sellingPrice - product.purchasePrice),
-           TradeStyle::green());
+           BookTheme::green());
     content->addLayout(grid);
 
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(TradeStyle::textButton(accent));
+    close->setStyleSheet(BookTheme::textButton(accent));
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     content->addWidget(close, 0, Qt::AlignRight);
 

@@ -9,7 +9,6 @@
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
 #include "trade/ui/stat_card.h"
-#include "trade/ui/trade_icons.h"
 #include "trade/ui/transaction_list_tile.h"
 
 #include <QDate>
@@ -228,30 +227,30 @@ QWidget *PurchaseSalesDashboard::buildQuickActions()
     rows->setSpacing(8);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    first->addWidget(buildActionButton(QStringLiteral("New Purchase"), QStringLiteral("purchase"),
+    first->addWidget(buildActionButton(QStringLiteral("New Purchase"), BookTheme::Icon::Purchase,
                                        TradeDisplay::Colors::orange(), QStringLiteral("/add-purchase")));
-    first->addWidget(buildActionButton(QStringLiteral("New Sale"), QStringLiteral("sale"),
+    first->addWidget(buildActionButton(QStringLiteral("New Sale"), BookTheme::Icon::Sale,
                                        TradeDisplay::Colors::blue(), QStringLiteral("/add-sale")));
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
-    second->addWidget(buildActionButton(QStringLiteral("Products"), QStringLiteral("products"),
+    second->addWidget(buildActionButton(QStringLiteral("Products"), BookTheme::Icon::Product,
                                         TradeDisplay::Colors::red(), QStringLiteral("/products")));
-    second->addWidget(buildActionButton(QStringLiteral("Parties"), QStringLiteral("parties"),
+    second->addWidget(buildActionButton(QStringLiteral("Parties"), BookTheme::Icon::PeopleOutline,
                                         TradeDisplay::Colors::brand(), QStringLiteral("/parties")));
-    second->addWidget(buildActionButton(QStringLiteral("Returns"), QStringLiteral("return"),
+    second->addWidget(buildActionButton(QStringLiteral("Returns"), BookTheme::Icon::Return,
                                         TradeDisplay::Colors::purple(), QStringLiteral("/all-returns")));
     rows->addLayout(first);
     rows->addLayout(second);
     return box;
 }
 
-QWidget *PurchaseSalesDashboard::buildActionButton(const QString &label, const QString &icon,
+QWidget *PurchaseSalesDashboard::buildActionButton(const QString &label, BookTheme::Icon icon,
                                                    const QColor &color, const QString &route)
 {
     auto *button = new QPushButton(label);
     button->setObjectName(QStringLiteral("quickAction"));
     button->setProperty("actionColor", color);
-    button->setIcon(TradeIcons::icon(icon, color, 20));
+    button->setIcon(BookTheme::icon(icon, color, 20));
     button->setIconSize(QSize(20, 20));
     button->setFixedHeight(46);
     button->setCursor(Qt::PointingHandCursor);
@@ -362,7 +361,7 @@ void PurchaseSalesDashboard::redrawLowStock()
         layout->setContentsMargins(10, 8, 10, 8);
         layout->setSpacing(10);
         auto *icon = new QLabel;
-        icon->setPixmap(TradeIcons::pixmap(QStringLiteral("warning"), red, 22));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, red, 22));
         layout->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -417,7 +416,7 @@ void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
     const QColor color = sale ? TradeDisplay::Colors::brand() : TradeDisplay::Colors::orange();
     for (const TransactionTileData &row : rows) {
         auto *tile =
-            new TransactionListTile(row, color, sale ? QStringLiteral("sale") : QStringLiteral("purchase"));
+            new TransactionListTile(row, color, sale ? BookTheme::Icon::Sale : BookTheme::Icon::Purchase);
         tile->setProperty("documentKind", sale ? QStringLiteral("sale") : QStringLiteral("purchase"));
         const qint64 id = row.id;
         connect(tile, &TransactionListTile::tapped, this,

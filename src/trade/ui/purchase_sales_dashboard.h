@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/book_icons.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_document_actions.h"
 
@@ -76,7 +77,7 @@ protected:
 
 private:
     QWidget *buildQuickActions();
-    QWidget *buildActionButton(const QString &label, const QString &icon, const QColor &color,
+    QWidget *buildActionButton(const QString &label, BookIcon icon, const QColor &color,
                                const QString &route);
     QWidget *buildSectionHeader(const QString &title, const QString &route);
     QWidget *buildSummarySection();

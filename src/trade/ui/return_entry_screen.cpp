@@ -11,7 +11,6 @@
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
-#include "trade/ui/trade_icons.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -150,7 +149,7 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
         note->setObjectName(QStringLiteral("stockNote"));
         auto *noteRow = new QHBoxLayout(note);
         auto *icon = new QLabel;
-        icon->setPixmap(TradeIcons::pixmap(QStringLiteral("info"), TradeDisplay::Colors::orange(), 18));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, TradeDisplay::Colors::orange(), 18));
         noteRow->addWidget(icon);
         noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
         note->setStyleSheet(
@@ -216,7 +215,7 @@ QWidget *ReturnEntryScreen::buildNumberAndDate()
     grid->addWidget(m_number, 1, 0);
     m_date = new QPushButton(m_entry->returnDate().toString(QStringLiteral("dd/MM/yyyy")));
     m_date->setObjectName(QStringLiteral("returnDate"));
-    m_date->setIcon(TradeIcons::icon(QStringLiteral("calendar"), ThemePalette::grey(), 18));
+    m_date->setIcon(BookTheme::icon(BookTheme::Icon::Calendar, ThemePalette::grey(), 18));
     m_date->setCursor(Qt::PointingHandCursor);
     m_date->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(m_date, &QPushButton::clicked, this, &ReturnEntryScreen::selectDate);
@@ -298,7 +297,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         column->addWidget(row.quantityBox);
     } else {
         auto *icon = new QLabel;
-        icon->setPixmap(TradeIcons::pixmap(QStringLiteral("check"), TradeDisplay::Colors::green(), 22));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Check, TradeDisplay::Colors::green(), 22));
         top->addWidget(icon);
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(input.productName);

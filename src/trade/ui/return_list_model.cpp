@@ -3,7 +3,6 @@
 #include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
-#include "trade/ui/trade_icons.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -58,7 +57,7 @@ QVariant ReturnListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-ReturnCardDelegate::ReturnCardDelegate(const QColor &color, const QString &icon, QObject *parent)
+ReturnCardDelegate::ReturnCardDelegate(const QColor &color, BookIcon icon, QObject *parent)
     : QStyledItemDelegate(parent), m_color(color), m_icon(icon)
 {
 }
@@ -111,7 +110,7 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(Qt::NoPen);
     painter->setBrush(ThemePalette::tint(m_color, dark ? 60 : 36));
     painter->drawRoundedRect(iconBox, 10, 10);
-    TradeIcons::paint(*painter, m_icon, QRectF(iconBox).adjusted(10, 10, -10, -10), m_color);
+    BookTheme::paintIcon(*painter, m_icon, QRectF(iconBox).adjusted(10, 10, -10, -10), m_color);
 
     const QFont bold = sized(base, 1.05, true);
     const QFont small = sized(base, 0.86, false);

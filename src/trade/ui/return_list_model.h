@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/records.h"
+#include "shell/book_icons.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -41,7 +42,7 @@ class ReturnCardDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    ReturnCardDelegate(const QColor &color, const QString &icon, QObject *parent = nullptr);
+    ReturnCardDelegate(const QColor &color, BookIcon icon, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -53,5 +54,5 @@ public:
 
 private:
     QColor m_color;
-    QString m_icon;
+    BookIcon m_icon;
 };

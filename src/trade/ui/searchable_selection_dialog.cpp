@@ -85,10 +85,10 @@ public:
         const QRectF card = QRectF(option.rect).adjusted(12, 3, -12, -3);
         QPainterPath path;
         path.addRoundedRect(card, 10, 10);
-        painter->fillPath(path, TradeStyle::cardBackground(view));
+        painter->fillPath(path, BookTheme::cardBackground(view));
         if (option.state & QStyle::State_MouseOver)
-            painter->fillPath(path, TradeStyle::tint(m_accent, 26));
-        painter->setPen(QPen(TradeStyle::tint(TradeStyle::grey(), 70), 1));
+            painter->fillPath(path, BookTheme::tint(m_accent, 26));
+        painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 70), 1));
         painter->drawPath(path);
         QFont bold = option.font;
         bold.setBold(true);
@@ -107,11 +107,11 @@ public:
         const qreal x = card.left() + 14;
         const qreal y = card.center().y() - line;
         painter->setFont(bold);
-        painter->setPen(TradeStyle::textColor(view));
+        painter->setPen(BookTheme::textColor(view));
         painter->drawText(QRectF(x, y, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
                           QFontMetricsF(bold).elidedText(index.data().toString(), Qt::ElideRight, right - x));
         painter->setFont(option.font);
-        painter->setPen(TradeStyle::mutedText(view));
+        painter->setPen(BookTheme::mutedText(view));
         painter->drawText(QRectF(x, y + line, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
                           metrics.elidedText(index.data(SelectionRows::SubtitleRole).toString(),
                                              Qt::ElideRight, right - x));
@@ -156,7 +156,7 @@ void SearchableSelectionDialog::pickParty(PurchaseSalesController *controller, c
         customers ? QStringLiteral("Select Customer") : QStringLiteral("Select Supplier"),
         customers ? QStringLiteral("Search Customer") : QStringLiteral("Search Supplier"),
         customers ? QStringLiteral("No customers found") : QStringLiteral("No suppliers found"),
-        TradeStyle::Icon::PersonOff,
+        BookTheme::Icon::PersonOff,
         accent,
         [type] {
             Ports::navigator().toNamed(QStringLiteral("/add-party"), {{QStringLiteral("type"), type}});
@@ -184,7 +184,7 @@ void SearchableSelectionDialog::pickProduct(PurchaseSalesController *controller,
     Settings settings{QStringLiteral("Select Product"),
                       QStringLiteral("Search Product"),
                       QStringLiteral("No products found"),
-                      TradeStyle::Icon::Product,
+                      BookTheme::Icon::Product,
                       accent,
                       [] { Ports::navigator().toNamed(QStringLiteral("/add-product")); },
                       QStringLiteral("Add New Product")};
@@ -206,8 +206,8 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(56);
     bar->setStyleSheet(QStringLiteral("QFrame#titleBar{background:%1;border-bottom:1px solid %2;}")
-                           .arg(TradeStyle::rgba(TradeStyle::cardBackground(this)),
-                                TradeStyle::rgba(TradeStyle::tint(TradeStyle::grey(), 60))));
+                           .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
+                                BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 60))));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(6, 0, 12, 0);
     m_close = new QToolButton;
@@ -216,8 +216,8 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(TradeStyle::icon(TradeStyle::Icon::Close, TradeStyle::textColor(this), 22));
-    m_close->setStyleSheet(TradeStyle::iconButton(settings.accentColor));
+    m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close, BookTheme::textColor(this), 22));
+    m_close->setStyleSheet(BookTheme::iconButton(settings.accentColor, 18));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_closing) {
             m_closing = true;
@@ -239,9 +239,9 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(settings.searchHint);
-    m_search->addAction(TradeStyle::icon(TradeStyle::Icon::Search, TradeStyle::grey(), 18),
+    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(TradeStyle::lineEdit(this, settings.accentColor));
+    m_search->setStyleSheet(BookTheme::formField(this, settings.accentColor));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_rows->setQuery(text);
         refresh();
@@ -253,8 +253,8 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     m_add->setFixedSize(42, 42);
     m_add->setIconSize(QSize(30, 30));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setIcon(TradeStyle::icon(TradeStyle::Icon::AddCircle, settings.accentColor, 30));
-    m_add->setStyleSheet(TradeStyle::iconButton(settings.accentColor));
+    m_add->setIcon(BookTheme::icon(BookTheme::Icon::AddCircle, settings.accentColor, 30));
+    m_add->setStyleSheet(BookTheme::iconButton(settings.accentColor, 18));
     connect(m_add, &QToolButton::clicked, this, [this] {
         if (m_settings.onAddNew)
             m_settings.onAddNew();
@@ -264,7 +264,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     outer->addLayout(searchRow);
 
     m_pages = new QStackedWidget;
-    m_empty = tradeEmptyState(int(settings.emptyIcon), settings.emptyMessage);
+    m_empty = tradeEmptyState(settings.emptyIcon, settings.emptyMessage);
     m_pages->addWidget(m_empty);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("selectionList"));

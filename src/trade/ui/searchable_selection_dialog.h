@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trade/ui/trade_style.h"
+#include "shell/ui/book_theme.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -109,7 +109,7 @@ public:
         QString title;
         QString searchHint;
         QString emptyMessage;
-        TradeStyle::Icon emptyIcon = TradeStyle::Icon::Product;
+        BookTheme::Icon emptyIcon = BookTheme::Icon::Product;
         QColor accentColor;
         std::function<void()> onAddNew;
         QString addNewTooltip;

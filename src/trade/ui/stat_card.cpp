@@ -1,14 +1,14 @@
 #include "trade/ui/stat_card.h"
 
+#include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
-#include "trade/ui/trade_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-StatCard::StatCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
+StatCard::StatCard(const QString &title, const QString &value, BookIcon icon, const QColor &color,
                    QWidget *parent)
     : QFrame(parent), m_color(color)
 {
@@ -17,7 +17,7 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &ic
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(8);
     auto *picture = new QLabel;
-    picture->setPixmap(TradeIcons::pixmap(icon, color, kIconSize));
+    picture->setPixmap(BookTheme::pixmap(icon, color, kIconSize));
     layout->addWidget(picture, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

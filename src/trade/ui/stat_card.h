@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QColor>
 #include <QFrame>
 
@@ -16,7 +18,7 @@ public:
     static constexpr int kTitleSize = 10;
     static constexpr int kValueSize = 12;
 
-    StatCard(const QString &title, const QString &value, const QString &icon, const QColor &color,
+    StatCard(const QString &title, const QString &value, BookIcon icon, const QColor &color,
              QWidget *parent = nullptr);
 
     QString title() const;

@@ -1,7 +1,7 @@
 #include "trade/ui/summary_row.h"
 
+#include "shell/ui/book_theme.h"
 #include "trade/trade_text.h"
-#include "trade/ui/trade_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@ SummaryRow::SummaryRow(const QString &label, double amount, bool isBold, const Q
         m_amount->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
     } else {
         m_label->setStyleSheet(
-            QStringLiteral("color:%1;").arg(TradeStyle::rgba(TradeStyle::grey().darker(110))));
+            QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey().darker(110))));
         m_amount->setStyleSheet(QStringLiteral("font-weight:600;"));
     }
     row->addWidget(m_label, 1);

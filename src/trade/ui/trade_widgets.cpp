@@ -2,9 +2,9 @@
 
 #include "core/ports.h"
 #include "ledger/remote_image_loader.h"
+#include "shell/ui/book_theme.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
-#include "trade/ui/trade_style.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -127,7 +127,7 @@ void ImagePreview::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath rounded;
     rounded.addRoundedRect(frame, 12, 12);
-    p.fillPath(rounded, TradeStyle::tint(m_accent, 26));
+    p.fillPath(rounded, BookTheme::tint(m_accent, 26));
     const QString address = m_address.trimmed();
     const auto &images = RemoteImageLoader::instance();
     const auto state = address.isEmpty() ? RemoteImageLoader::State::None : images.state(address);
@@ -142,12 +142,12 @@ void ImagePreview::paintEvent(QPaintEvent *)
                            width() * ratio, height() * ratio));
         p.restore();
     } else {
-        const auto icon = state == RemoteImageLoader::State::Failed ? TradeStyle::Icon::BrokenImage
-                                                                    : TradeStyle::Icon::Image;
-        const QColor colour = state == RemoteImageLoader::State::Loading ? TradeStyle::grey() : m_accent;
-        TradeStyle::paintIcon(p, icon, QRectF(rect().center() - QPointF(24, 24), QSizeF(48, 48)), colour);
+        const auto icon =
+            state == RemoteImageLoader::State::Failed ? BookTheme::Icon::BrokenImage : BookTheme::Icon::Image;
+        const QColor colour = state == RemoteImageLoader::State::Loading ? BookTheme::grey() : m_accent;
+        BookTheme::paintIcon(p, icon, QRectF(rect().center() - QPointF(24, 24), QSizeF(48, 48)), colour);
     }
-    p.setPen(QPen(TradeStyle::tint(m_accent, 140), 1.2));
+    p.setPen(QPen(BookTheme::tint(m_accent, 140), 1.2));
     p.drawPath(rounded);
 }
 
@@ -165,7 +165,7 @@ QLabel *fieldError()
     label->setObjectName(QStringLiteral("fieldError"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(TradeStyle::rgba(TradeStyle::red())));
+    label->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(BookTheme::rgba(BookTheme::red())));
     label->hide();
     return label;
 }
@@ -176,21 +176,21 @@ void showFieldError(QLabel *error, const QString &message)
     error->setVisible(!message.isEmpty());
 }
 
-EmptyState *tradeEmptyState(int icon, const QString &title, const QString &hint, const QColor &color)
+EmptyState *tradeEmptyState(BookIcon icon, const QString &title, const QString &hint, const QColor &color)
 {
     return new EmptyState(
         [icon, color](const QColor &grey, int size) {
-            return TradeStyle::pixmap(TradeStyle::Icon(icon), color.isValid() ? color : grey, size);
+            return BookTheme::pixmap(icon, color.isValid() ? color : grey, size);
         },
         title, hint);
 }
 
 QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const QColor &color)
 {
-    auto *button = new QPushButton(TradeStyle::icon(TradeStyle::Icon::Add, color, 18), text);
+    auto *button = new QPushButton(BookTheme::icon(BookTheme::Icon::Add, color, 18), text);
     button->setObjectName(QStringLiteral("emptyAddButton"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(TradeStyle::textButton(color));
+    button->setStyleSheet(BookTheme::textButton(color));
     empty->addButton(button);
     return button;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QModelIndex>
@@ -77,7 +79,7 @@ class EmptyState;
 class QPushButton;
 
 // The shared empty state with one of the trade shapes as its icon, grey unless `color` is given.
-EmptyState *tradeEmptyState(int icon, const QString &title, const QString &hint = {},
+EmptyState *tradeEmptyState(BookIcon icon, const QString &title, const QString &hint = {},
                             const QColor &color = {});
 // A text button with an add icon under an empty state's texts ("Add Product").
 QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const QColor &color);

@@ -85,7 +85,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-TransactionTileDelegate::TransactionTileDelegate(const QColor &color, const QString &icon, QObject *parent)
+TransactionTileDelegate::TransactionTileDelegate(const QColor &color, BookIcon icon, QObject *parent)
     : QStyledItemDelegate(parent), m_color(color), m_icon(icon)
 {
 }

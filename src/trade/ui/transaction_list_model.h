@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/timestamp.h"
+#include "shell/book_icons.h"
 #include "trade/ui/transaction_list_tile.h"
 
 #include <QAbstractListModel>
@@ -60,7 +61,7 @@ class TransactionTileDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    TransactionTileDelegate(const QColor &color, const QString &icon, QObject *parent = nullptr);
+    TransactionTileDelegate(const QColor &color, BookIcon icon, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -68,7 +69,7 @@ public:
 
 private:
     QColor m_color;
-    QString m_icon;
+    BookIcon m_icon;
 };
 
 // A list of trade cards that reports a click as tapped() and a right click or a press held for

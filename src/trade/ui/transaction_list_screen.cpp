@@ -10,7 +10,6 @@
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
 #include "trade/ui/invoice_search_bar.h"
-#include "trade/ui/trade_icons.h"
 #include "trade/ui/transaction_list_model.h"
 
 #include <QLabel>
@@ -28,7 +27,7 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
     const bool sale = kind == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AllSalesScreen") : QStringLiteral("AllPurchasesScreen"));
     const QColor color = sale ? TradeDisplay::Colors::brand() : TradeDisplay::Colors::orange();
-    const QString icon = sale ? QStringLiteral("sale") : QStringLiteral("purchase");
+    const BookTheme::Icon icon = sale ? BookTheme::Icon::Sale : BookTheme::Icon::Purchase;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,9 +36,9 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
         new TitleBar(sale ? QStringLiteral("All Sales") : QStringLiteral("All Purchases"), this));
 
     m_body = new QStackedWidget;
-    m_empty = new EmptyState(
-        [icon](const QColor &color, int size) { return TradeIcons::pixmap(icon, color, size); },
-        sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
+    m_empty =
+        new EmptyState([icon](const QColor &color, int size) { return BookTheme::pixmap(icon, color, size); },
+                       sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
     m_body->addWidget(m_empty);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -4,7 +4,6 @@
 #include "shell/ui/one_line.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
-#include "trade/ui/trade_icons.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -25,8 +24,8 @@ QFont sized(const QFont &base, qreal factor, bool bold)
 
 } // namespace
 
-TransactionListTile::TransactionListTile(const TransactionTileData &data, const QColor &color,
-                                         const QString &icon, QWidget *parent)
+TransactionListTile::TransactionListTile(const TransactionTileData &data, const QColor &color, BookIcon icon,
+                                         QWidget *parent)
     : QWidget(parent), m_data(data), m_color(color), m_icon(icon), m_hold(new QTimer(this))
 {
     setObjectName(QStringLiteral("TransactionListTile"));
@@ -51,7 +50,7 @@ QStringList TransactionListTile::texts(const TransactionTileData &data)
 }
 
 void TransactionListTile::paint(QPainter &painter, const QRect &rect, const TransactionTileData &data,
-                                const QColor &color, const QString &icon, const QWidget *view, bool hovered)
+                                const QColor &color, BookIcon icon, const QWidget *view, bool hovered)
 {
     const QStringList text = texts(data);
     const bool dark = ThemePalette::isDark(view);
@@ -69,7 +68,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     const QRect badge(card.left() + 12, card.center().y() - 21, 42, 42);
     painter.setBrush(ThemePalette::tint(color, dark ? 70 : 40));
     painter.drawEllipse(badge);
-    TradeIcons::paint(painter, icon, QRectF(badge).adjusted(10, 10, -10, -10), color);
+    BookTheme::paintIcon(painter, icon, QRectF(badge).adjusted(10, 10, -10, -10), color);
 
     const QFont base0 = view ? view->font() : QFont();
     const QFont titleFont = sized(base0, 1.05, true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/book_icons.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -30,7 +32,7 @@ class TransactionListTile : public QWidget
 public:
     static constexpr int kHeight = 74;
 
-    TransactionListTile(const TransactionTileData &data, const QColor &color, const QString &icon,
+    TransactionListTile(const TransactionTileData &data, const QColor &color, BookIcon icon,
                         QWidget *parent = nullptr);
 
     const TransactionTileData &data() const { return m_data; }
@@ -41,7 +43,7 @@ public:
     static QStringList texts(const TransactionTileData &data);
     // Paints a tile into `rect` (the tile plus its small gap below); shared with the list delegate.
     static void paint(QPainter &painter, const QRect &rect, const TransactionTileData &data,
-                      const QColor &color, const QString &icon, const QWidget *view, bool hovered);
+                      const QColor &color, BookIcon icon, const QWidget *view, bool hovered);
 
 signals:
     void tapped();
@@ -59,7 +61,7 @@ protected:
 private:
     TransactionTileData m_data;
     QColor m_color;
-    QString m_icon;
+    BookIcon m_icon;
     QTimer *m_hold;
     QPoint m_pressPos;
     bool m_held = false;
