@@ -13,6 +13,7 @@
 #include "shell/ui/floating_action_button.h"
 #include "shell/ui/one_line.h"
 #include "shell/ui/plain_button_text.h"
+#include "shell/ui/prefix_text.h"
 #include "shell/ui/roomy_list_view.h"
 #include "shell/ui/title_bar.h"
 #include "support/recording_ports.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -301,6 +303,23 @@ TEST_F(SharedWidgetsTest, PrefixIconsSitInsideTheFieldOutlineLevelWithTheText)
     EXPECT_TRUE(notes.rect().contains(prefix->geometry())) << "inside the outline";
     const int textLeft = notes.viewport()->geometry().left() + int(notes.document()->documentMargin());
     EXPECT_GT(textLeft, prefix->geometry().right()) << "the text starts after it";
+}
+
+TEST_F(SharedWidgetsTest, APrefixTextSitsInsideItsFieldBeforeTheTypedText)
+{
+    QLineEdit refund(QStringLiteral("0"), &window);
+    QLabel *prefix = setPrefixText(&refund, QStringLiteral("৳ "));
+    refund.resize(300, 44);
+    refund.show();
+    EXPECT_EQ(prefix->text(), QStringLiteral("৳ "));
+    EXPECT_TRUE(refund.rect().contains(prefix->geometry())) << "inside the outline";
+    refund.setCursorPosition(0);
+    // The cursor rectangle is widened on both sides; its middle is where the text begins.
+    EXPECT_GT(refund.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(),
+              prefix->geometry().right())
+        << "the typed text starts after it";
+    refund.resize(300, 60);
+    EXPECT_NEAR(prefix->geometry().center().y(), refund.height() / 2, 1) << "level with the text";
 }
 
 TEST_F(SharedWidgetsTest, NamesOnButtonsKeepTheirAmpersand)

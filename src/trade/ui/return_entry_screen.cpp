@@ -7,6 +7,7 @@
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
+#include "shell/ui/prefix_text.h"
 #include "shell/ui/theme_palette.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
@@ -122,11 +123,8 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
         fieldLabel(sale ? QStringLiteral("Refund Amount") : QStringLiteral("Expected Refund from Supplier")));
     m_refund = new QLineEdit(m_entry->refundText);
     m_refund->setObjectName(QStringLiteral("refundField"));
-    auto *prefix = plainLabel(QStringLiteral("৳ "));
-    auto *refundRow = new QHBoxLayout;
-    refundRow->addWidget(prefix);
-    refundRow->addWidget(m_refund, 1);
-    column->addLayout(refundRow);
+    setPrefixText(m_refund, QStringLiteral("৳ "));
+    column->addWidget(m_refund);
     m_refundMessage = messageLabel();
     column->addWidget(m_refundMessage);
     connect(m_refund, &QLineEdit::textChanged, this, [this](const QString &text) {
