@@ -377,7 +377,12 @@ void AuthController::signOutLocally()
     try {
         SecureStorage::clearAll();
     } catch (const std::exception &e) {
+        // The sign-out stands: it is marked as waiting, and the next start removes the sign-in before
+        // anything else rather than signing back in with it.
         qWarning().noquote() << "⚠️ Clearing the secure store failed:" << e.what();
+        AppSnackBar::error(
+            QStringLiteral("Signed out, but the system keychain refused to forget the sign-in: ") +
+            QString::fromUtf8(e.what()));
     }
     if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
         service->holdAutomaticUploads(false);

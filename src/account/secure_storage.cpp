@@ -2,6 +2,8 @@
 
 #include "core/ports.h"
 
+#include <QDebug>
+
 std::optional<QString> SecureStorage::getToken()
 {
     return Ports::secureStore().read(tokenKey);
@@ -14,6 +16,14 @@ std::optional<QString> SecureStorage::getUserId()
 
 bool SecureStorage::isLoggedIn()
 {
+    if (Ports::preferences().getBool(signOutPendingKey).value_or(false)) {
+        try {
+            clearAll();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ The sign-out is still waiting for the keychain:" << e.what();
+        }
+        return false;
+    }
     const auto token = getToken();
     return token && !token->isEmpty();
 }
@@ -21,6 +31,7 @@ bool SecureStorage::isLoggedIn()
 void SecureStorage::saveToken(const QString &token)
 {
     Ports::secureStore().write(tokenKey, token);
+    Ports::preferences().remove(signOutPendingKey);
 }
 
 void SecureStorage::saveUserData(qint64 id, const QString &name, const std::optional<QString> &phone,
@@ -38,6 +49,8 @@ void SecureStorage::saveUserData(qint64 id, const QString &name, const std::opti
 
 void SecureStorage::clearAll()
 {
+    // Marked first: a store that fails half-way (or a process that ends) leaves the mark behind.
+    Ports::preferences().setBool(signOutPendingKey, true);
     auto &store = Ports::secureStore();
     store.clear();
     // clear() covers what this application stored; the named keys go too, in case a store only
@@ -45,4 +58,5 @@ void SecureStorage::clearAll()
     for (const QString &key : {tokenKey, userIdKey, userNameKey, userPhoneKey, userEmailKey, isAdminKey,
                                cachedProfileKey, lastProfileSyncKey})
         store.remove(key);
+    Ports::preferences().remove(signOutPendingKey);
 }

@@ -19,6 +19,7 @@
 #include "shell/settings_controller.h"
 #include "shell/ui/splash_screen.h"
 #include "support/local_account_service.h"
+#include "support/stubborn_secure_store.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -382,6 +383,24 @@ protected:
         return QCoro::waitFor(std::move(task));
     }
 };
+
+TEST_F(SignOutTest, AKeychainThatKeepsTheSignInIsToldAndTheNextStartIsSignedOut)
+{
+    StubbornSecureStore keychain;
+    keychain.write(SecureStorage::tokenKey, token);
+    keychain.write(SecureStorage::userIdKey, userId);
+    Ports::setSecureStore(&keychain);
+    keychain.refuse = true;
+    ASSERT_TRUE(signOut());
+    EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
+    EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Signed out, but the system keychain")));
+    EXPECT_TRUE(keychain.values().contains(SecureStorage::tokenKey));
+    EXPECT_FALSE(SecureStorage::isLoggedIn()) << "the next start must not sign back in with it";
+    keychain.refuse = false;
+    EXPECT_FALSE(SecureStorage::isLoggedIn());
+    EXPECT_TRUE(keychain.values().isEmpty()) << "the waiting sign-out is finished once the keychain lets go";
+    Ports::setSecureStore(&secureStore);
+}
 
 TEST_F(SignOutTest, WithTheServiceUpTheBookIsUploadedThenEmptiedThenTheChoiceShows)
 {
