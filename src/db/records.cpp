@@ -26,20 +26,30 @@ class RecentTexts
 public:
     QString text(const char *bytes, int size)
     {
-        if (m_plain)
-            return decode(bytes, size);
-        QString &slot = m_slots[hash(bytes, size) % m_slots.size()];
-        if (!slot.isNull() && holds(slot, bytes, size))
-            ++m_hits;
-        else
-            slot = decode(bytes, size);
-        // A column of names or numbers hardly repeats: it is read plainly after a short trial.
-        if (++m_reads == kTrialReads && m_hits < kTrialReads / 8)
-            m_plain = true;
-        return slot;
+        return m_plain ? decode(bytes, size) : remembered(bytes, size);
     }
 
 private:
+    Q_NEVER_INLINE QString remembered(const char *bytes, int size)
+    {
+        // Lists are read by status and often by kind or method, so a column mostly repeats the
+        // text of the row before: that one is tried before the hash.
+        if (m_last < 0 || m_slots[m_last].isNull() || !holds(m_slots[m_last], bytes, size)) {
+            m_last = int(hash(bytes, size) % m_slots.size());
+            QString &slot = m_slots[m_last];
+            if (slot.isNull() || !holds(slot, bytes, size))
+                slot = decode(bytes, size);
+            else
+                ++m_hits;
+        } else {
+            ++m_hits;
+        }
+        // A column of names or numbers hardly repeats: it is read plainly after a short trial.
+        if (++m_reads == kTrialReads && m_hits < kTrialReads / 8)
+            m_plain = true;
+        return m_slots[m_last];
+    }
+
     static constexpr int kTrialReads = 64;
 
     // Stored texts are mostly ASCII, which widens byte by byte; anything else goes through the
@@ -84,6 +94,7 @@ private:
     }
 
     std::array<QString, 16> m_slots;
+    int m_last = -1; // the slot of the text read last
     int m_reads = 0;
     int m_hits = 0;
     bool m_plain = false;
@@ -317,12 +328,53 @@ template <class R> void RecordReader<R>::readInto(R &record)
 {
     size_t position = 0;
     forEachColumn<R>([&](const auto &column) {
-        using Base = typename std::decay_t<decltype(column)>::Base;
+        using Column = std::decay_t<decltype(column)>;
+        using Base = typename Column::Base;
         const size_t at = position++;
-        std::optional<Base> value;
-        if (m_indices[at] >= 0)
-            value = readStored<Base>(StatementCell(m_statement, m_indices[at], m_texts[at]), column.sql);
-        storeField(record, column, std::move(value));
+        const int index = m_indices[at];
+        if (index < 0) {
+            storeField(record, column, std::optional<Base>());
+            return;
+        }
+        // The stored type each field is written with goes straight into the field; anything else
+        // (NULL, a number kept as text, an integer in a real column) takes the general conversion
+        // with its errors.
+        sqlite3_value *value = sqlite3_column_value(m_statement, index);
+        const int type = sqlite3_value_type(value);
+        auto &field = record.*column.field;
+        if constexpr (Column::nullable) {
+            if (type == SQLITE_NULL) {
+                field.reset();
+                return;
+            }
+        }
+        if constexpr (std::is_same_v<Base, double>) {
+            if (type == SQLITE_FLOAT) {
+                field = sqlite3_value_double(value);
+                return;
+            }
+        } else if constexpr (std::is_same_v<Base, qint64>) {
+            if (type == SQLITE_INTEGER) {
+                field = sqlite3_value_int64(value);
+                return;
+            }
+        } else if constexpr (std::is_same_v<Base, QString>) {
+            if (type == SQLITE_TEXT) {
+                field = m_texts[at].text(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                         sqlite3_value_bytes(value));
+                return;
+            }
+        } else if constexpr (std::is_same_v<Base, Timestamp>) {
+            if (type == SQLITE_INTEGER) {
+                const qint64 seconds = sqlite3_value_int64(value);
+                if (seconds <= kMaxSeconds && seconds >= -kMaxSeconds) {
+                    field = Timestamp::fromSecs(seconds);
+                    return;
+                }
+            }
+        }
+        storeField(record, column,
+                   readStored<Base>(StatementCell(m_statement, index, m_texts[at]), column.sql));
     });
 }
 
