@@ -17,13 +17,6 @@ namespace {
 
 constexpr double epsilon = 1e-9;
 
-const QColor nearBlack = QColor(0x21, 0x21, 0x21);
-const QColor grey = QColor(0x75, 0x75, 0x75);
-const QColor darkGrey = QColor(0x42, 0x42, 0x42);
-const QColor faintGrey = QColor(0xE0, 0xE0, 0xE0);
-const QColor rowGrey = QColor::fromRgba(0xFFFAFAFA);
-const QColor dueRed = QColor(0xE5, 0x39, 0x35);
-
 QColor brand()
 {
     return AppColors::appBrandColor;
@@ -51,7 +44,7 @@ struct TextStyle
 {
     int px = 8;
     QFont::Weight weight = QFont::Normal;
-    QColor color = nearBlack;
+    QColor color = AppColors::ink;
     bool italic = false;
     // Line box as a multiple of the size; 0 for the font's own line height.
     double lineHeight = 0;
@@ -366,11 +359,11 @@ void InvoicePageLayout::paintPicture(QPainter &p, const QRectF &box, const QStri
     if (!logo)
         return; // a signature that is missing leaves its place empty
     if (pic.state == InvoicePicture::State::Failed)
-        BookIcons::paint(p, BookIcon::BrokenImage, box, grey);
+        BookIcons::paint(p, BookIcon::BrokenImage, box, AppColors::wMutedText);
     else if (pic.state == InvoicePicture::State::Loading) {
         QPainterPath rounded;
         rounded.addRoundedRect(box, 8, 8);
-        p.fillPath(rounded, QColor(0xEE, 0xEE, 0xEE));
+        p.fillPath(rounded, AppColors::paleGrey);
     }
 }
 
@@ -382,7 +375,7 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
     const Text title = makeText(
         QStringLiteral("INVOICE"),
         {.px = 14, .weight = QFont::Bold, .color = brand(), .lineHeight = 1.0, .letterSpacing = 0.5});
-    const Text powered = makeText(QStringLiteral("Powered by"), {.px = 8, .color = grey});
+    const Text powered = makeText(QStringLiteral("Powered by"), {.px = 8, .color = AppColors::wMutedText});
     Text wordmark;
     double markWidth = 0;
     if (m_style == Style::Sample) {
@@ -399,19 +392,20 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
     const double logoSize = 26;
     const double blockX = x + logoSize + 8;
     const double blockWidth = std::max(40.0, contentWidth - logoSize - 8 - titleWidth - 8);
-    const Text name = makeText(m_company.companyName, {.px = 12, .weight = QFont::Bold, .color = nearBlack},
-                               blockWidth, Qt::AlignLeft, 2);
+    const Text name =
+        makeText(m_company.companyName, {.px = 12, .weight = QFont::Bold, .color = AppColors::ink},
+                 blockWidth, Qt::AlignLeft, 2);
     double blockHeight = name.height;
     Text subtitle;
     if (!m_company.companySubtitle.isEmpty()) {
-        subtitle =
-            makeText(m_company.companySubtitle, {.px = 8, .color = grey}, blockWidth, Qt::AlignLeft, 2);
+        subtitle = makeText(m_company.companySubtitle, {.px = 8, .color = AppColors::wMutedText}, blockWidth,
+                            Qt::AlignLeft, 2);
         blockHeight += subtitle.height;
     }
     if (p) {
         const QRectF logo(x, y, logoSize, logoSize);
         if (m_company.companyLogoUrl.trimmed().isEmpty())
-            BookIcons::paint(*p, BookIcon::Business, logo, grey);
+            BookIcons::paint(*p, BookIcon::Business, logo, AppColors::wMutedText);
         else
             paintPicture(*p, logo, m_company.companyLogoUrl, true);
         name.draw(p, blockX, y);
@@ -434,11 +428,12 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
 static double customerBlock(QPainter *p, double x, double y, double width, const InvoiceViewData &data,
                             bool details)
 {
-    const TextStyle rightGrey{.px = 9, .color = grey};
+    const TextStyle rightGrey{.px = 9, .color = AppColors::wMutedText};
     const Text noLabel = makeText(QStringLiteral("Invoice no: "), rightGrey);
     const double maxRight = 160;
-    const Text number = makeText(data.invoiceNumber, {.px = 9, .weight = QFont::Medium, .color = nearBlack},
-                                 std::max(30.0, maxRight - noLabel.width), Qt::AlignLeft, 1);
+    const Text number =
+        makeText(data.invoiceNumber, {.px = 9, .weight = QFont::Medium, .color = AppColors::ink},
+                 std::max(30.0, maxRight - noLabel.width), Qt::AlignLeft, 1);
     const Text date = makeText(data.date, rightGrey, maxRight, Qt::AlignLeft, 1);
     const Text kind = makeText(QStringLiteral("Invoice Type : ") + (data.invoiceType == InvoiceType::Sale
                                                                         ? QStringLiteral("Sale")
@@ -450,12 +445,13 @@ static double customerBlock(QPainter *p, double x, double y, double width, const
 
     const double leftWidth = std::max(40.0, width - rightWidth - 8);
     QList<Text> left;
-    left << makeText(QStringLiteral("Invoice to:"), {.px = 9, .color = nearBlack}, leftWidth, Qt::AlignLeft,
-                     1);
+    left << makeText(QStringLiteral("Invoice to:"), {.px = 9, .color = AppColors::ink}, leftWidth,
+                     Qt::AlignLeft, 1);
     left << makeText(QStringLiteral("Name: ") + data.customerName,
-                     {.px = 9, .weight = QFont::Medium, .color = nearBlack}, leftWidth, Qt::AlignLeft, 2);
+                     {.px = 9, .weight = QFont::Medium, .color = AppColors::ink}, leftWidth, Qt::AlignLeft,
+                     2);
     if (details) {
-        const TextStyle small{.px = 8, .color = grey};
+        const TextStyle small{.px = 8, .color = AppColors::wMutedText};
         if (!data.customerPhone.isEmpty())
             left << makeText(QStringLiteral("Phone: ") + data.customerPhone, small, leftWidth, Qt::AlignLeft,
                              1);
@@ -520,7 +516,7 @@ double descriptionWidth(double rowWidth)
 
 double InvoicePageLayout::tableHeading(QPainter *p, double x, double y, double width) const
 {
-    const TextStyle style{.px = 6, .weight = QFont::Bold, .color = nearBlack};
+    const TextStyle style{.px = 6, .weight = QFont::Bold, .color = AppColors::ink};
     const double desc = descriptionWidth(width);
     const Text no = makeText(QStringLiteral("NO"), style, numberWidth, Qt::AlignLeft, 1);
     const Text description = makeText(QStringLiteral("DESCRIPTION"), style, desc, Qt::AlignLeft, 1);
@@ -565,7 +561,7 @@ int InvoicePageLayout::descriptionLineLimit() const
 double InvoicePageLayout::productRow(QPainter *p, double x, double y, double width, const QVariantMap &line,
                                      int number) const
 {
-    const TextStyle style{.px = 7, .color = nearBlack};
+    const TextStyle style{.px = 7, .color = AppColors::ink};
     const double desc = descriptionWidth(width);
     const Text no = makeText(QString::number(number), style, numberWidth, Qt::AlignLeft, 1);
     const Text name = makeText(line.value(QStringLiteral("name")).toString(), style, desc, Qt::AlignLeft,
@@ -575,7 +571,8 @@ double InvoicePageLayout::productRow(QPainter *p, double x, double y, double wid
     const Text total = makeText(tableTotal(line), style, totalWidth, Qt::AlignRight, 3);
     const double height = std::max({no.height, name.height, qty.height, price.height, total.height}) + 6;
     if (p) {
-        p->fillRect(QRectF(x, y, width, height), number % 2 == 1 ? QColor(Qt::white) : rowGrey);
+        p->fillRect(QRectF(x, y, width, height),
+                    number % 2 == 1 ? QColor(Qt::white) : AppColors::wBackground);
         double cx = x + 6;
         no.draw(p, cx, y + 3);
         cx += numberWidth;
@@ -616,7 +613,7 @@ double InvoicePageLayout::tableBox(QPainter *p, double x, double y, const Invoic
     if (p) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(faintGrey, border));
+        p->setPen(QPen(AppColors::faintGrey, border));
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(x + border / 2, y + border / 2, contentWidth - border, h - border), 2, 2);
         p->restore();
@@ -652,7 +649,9 @@ double InvoicePageLayout::grandTotal(QPainter *p, double x, double y) const
     const auto column = [&](const QList<Item> &items, double cx, double cy) {
         double h = 0;
         for (const Item &item : items) {
-            const QColor color = item.highlight ? brand() : item.due ? dueRed : grey;
+            const QColor color = item.highlight ? brand()
+                                 : item.due     ? AppColors::appRed
+                                                : AppColors::wMutedText;
             const QFont::Weight labelWeight = item.highlight || item.due ? QFont::DemiBold : QFont::Normal;
             const QFont::Weight amountWeight = item.due ? QFont::Bold : QFont::DemiBold;
             const Text amount =
@@ -693,7 +692,8 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     double h = 6;
     const Text thanks = makeText(QStringLiteral("Thank You"), {.px = 8, .weight = QFont::DemiBold});
     const Text method = makeText(QStringLiteral("Payment Method: ") + m_data.paymentMethod,
-                                 {.px = 8, .color = grey}, contentWidth - thanks.width - 8, Qt::AlignLeft, 2);
+                                 {.px = 8, .color = AppColors::wMutedText}, contentWidth - thanks.width - 8,
+                                 Qt::AlignLeft, 2);
     method.draw(p, x, y + h);
     thanks.draw(p, x + contentWidth - thanks.width, y + h);
     h += std::max(method.height, thanks.height);
@@ -704,9 +704,9 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     const QString terms = m_company.terms();
     if (!terms.isEmpty()) {
         const Text heading = makeText(QStringLiteral("Terms and Conditions:"),
-                                      {.px = 7, .weight = QFont::DemiBold, .color = darkGrey});
-        const Text body =
-            makeText(terms, {.px = 6, .color = grey, .lineHeight = 1.3}, contentWidth, Qt::AlignLeft, 6);
+                                      {.px = 7, .weight = QFont::DemiBold, .color = AppColors::darkGrey});
+        const Text body = makeText(terms, {.px = 6, .color = AppColors::wMutedText, .lineHeight = 1.3},
+                                   contentWidth, Qt::AlignLeft, 6);
         heading.draw(p, x, y + h);
         h += heading.height;
         body.draw(p, x, y + h);
@@ -731,8 +731,8 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
             signatureWidth = std::max(signatureWidth, person.width);
         }
         if (!m_company.authorizedPersonDesignation.isEmpty()) {
-            designation = makeText(m_company.authorizedPersonDesignation, {.px = 7, .color = grey}, 120,
-                                   Qt::AlignLeft, 2);
+            designation = makeText(m_company.authorizedPersonDesignation,
+                                   {.px = 7, .color = AppColors::wMutedText}, 120, Qt::AlignLeft, 2);
             signatureWidth = std::max(signatureWidth, designation.width);
         }
         if (!m_company.signatureUrl.trimmed().isEmpty())
@@ -748,7 +748,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
         Text page;
     };
     QList<Contact> contacts;
-    const TextStyle contactStyle{.px = 7, .color = grey};
+    const TextStyle contactStyle{.px = 7, .color = AppColors::wMutedText};
     const double textX = 8 + 3;
     if (!m_company.companyPhone.isEmpty())
         contacts.append({BookIcon::Phone,
@@ -763,7 +763,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
         double pageRoom = 0;
         if (!sample) {
             pageText = makeText(QStringLiteral("Page %1 of %2").arg(number).arg(total),
-                                {.px = 6, .color = grey, .italic = true});
+                                {.px = 6, .color = AppColors::wMutedText, .italic = true});
             pageRoom = 16 + pageText.width;
         }
         contacts.append({BookIcon::Location,
@@ -781,7 +781,8 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
             const double lineHeight = std::max(c.text.height, c.page.height);
             const double iconBottom = c.glyph == BookIcon::Location ? 2 : 0;
             const double first = std::min(lineHeight, lineOf(contactStyle));
-            BookIcons::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8), grey);
+            BookIcons::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8),
+                             AppColors::wMutedText);
             c.text.draw(p, x + textX, cy);
             if (c.page.layout)
                 c.page.draw(p, x + textX + c.text.width + 16, cy + (first - c.page.height) / 2);
@@ -812,7 +813,7 @@ double InvoicePageLayout::continuedFooter(QPainter *p, double x, double y, int n
 {
     const Text text =
         makeText(QStringLiteral("Continued on next page...       Page %1 of %2").arg(number).arg(total),
-                 {.px = 8, .color = grey, .italic = true});
+                 {.px = 8, .color = AppColors::wMutedText, .italic = true});
     text.draw(p, x + (contentWidth - text.width) / 2, y);
     return text.height;
 }

@@ -23,20 +23,34 @@ struct AppColors
     static inline const QColor wMutedText = QColor::fromRgba(0xFF757575);
     static inline const QColor bMutedText = QColor::fromRgba(0xFFB0B3B8);
 
-    // The colours of meanings, the same in both themes.
+    // Light theme: printed text of invoices, and greys of fields, borders and placeholders.
+    static inline const QColor ink = QColor::fromRgba(0xFF212121);
+    static inline const QColor darkGrey = QColor::fromRgba(0xFF424242);
+    static inline const QColor faintGrey = QColor::fromRgba(0xFFE0E0E0);
+    static inline const QColor paleGrey = QColor::fromRgba(0xFFEEEEEE);
+    // Dark theme: hairlines and the placeholder of a picture.
+    static inline const QColor bBorder = QColor::fromRgba(0xFF3A3B3C);
+
+    // The colours of meanings, the same in both themes; each says where it is used.
     // The books' income figures of the summaries and the people count.
-    static inline const QColor appBlue = QColor::fromRgba(0xFF448AFF);
-    // Selling: sales, customers, "Sale Due", sale returns.
-    static inline const QColor saleBlue = QColor::fromRgba(0xFF1E88E5);
-    // Buying: purchases, suppliers; notices that ask for attention.
-    static inline const QColor appOrange = QColor::fromRgba(0xFFFB8C00);
+    static inline const QColor blueAccent = QColor::fromRgba(0xFF448AFF);
+    // Selling: sales, customers, "Sale Due", sale returns; restoring from the trash.
+    static inline const QColor blue = QColor::fromRgba(0xFF1E88E5);
+    // Buying: purchases, suppliers; imports.
+    static inline const QColor orange = QColor::fromRgba(0xFFFB8C00);
+    // Warnings of the backups and their waiting dot.
+    static inline const QColor lightOrange = QColor::fromRgba(0xFFFF9800);
+    // Notes that ask for attention; the trash's categories.
+    static inline const QColor amber = QColor::fromRgba(0xFFFFA000);
     // Profit and what went through.
-    static inline const QColor appGreen = QColor::fromRgba(0xFF43A047);
-    // The dashboard's other cards: purchase returns, sale returns, stock, VAT paid, VAT taken, loss.
-    static inline const QColor appPurple = QColor::fromRgba(0xFF8E24AA);
+    static inline const QColor green = QColor::fromRgba(0xFF43A047);
+    // Purchase returns, ledger entries in the trash.
+    static inline const QColor purple = QColor::fromRgba(0xFF8E24AA);
+    // The dashboard's other cards: sale returns, stock, VAT paid, VAT taken, loss; the trash's kinds.
     static inline const QColor lightRed = QColor::fromRgba(0xFFEF5350);
-    static inline const QColor appTeal = QColor::fromRgba(0xFF00897B);
+    static inline const QColor teal = QColor::fromRgba(0xFF00897B);
     static inline const QColor deepOrange = QColor::fromRgba(0xFFF4511E);
     static inline const QColor darkerBlue = QColor::fromRgba(0xFF1565C0);
     static inline const QColor darkRed = QColor::fromRgba(0xFFB71C1C);
+    static inline const QColor indigo = QColor::fromRgba(0xFF3949AB);
 };

@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "db/app_database.h"
+#include "shell/app_colors.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 
@@ -13,9 +14,9 @@ const QString kSaleReturn = QStringLiteral("sale_return");
 
 AllReturnsController::AllReturnsController(QObject *parent)
     : Controller(parent), m_tabs{{QStringLiteral("Sale Returns"), BookIcon::ReturnBold, BookIcon::Return,
-                                  TradeDisplay::Colors::blue()},
+                                  AppColors::blue},
                                  {QStringLiteral("Purchase Returns"), BookIcon::ReturnBold, BookIcon::Return,
-                                  TradeDisplay::Colors::orange()}}
+                                  AppColors::orange}}
 {
 }
 

@@ -4,9 +4,9 @@
 
 PartiesListController::PartiesListController(QObject *parent)
     : Controller(parent), m_tabs{{QStringLiteral("Customers"), BookIcon::Person, BookIcon::PersonOutline,
-                                  AppColors::saleBlue, QStringLiteral("customer")},
+                                  AppColors::blue, QStringLiteral("customer")},
                                  {QStringLiteral("Suppliers"), BookIcon::Supplier, BookIcon::SupplierOutline,
-                                  AppColors::appOrange, QStringLiteral("supplier")}}
+                                  AppColors::orange, QStringLiteral("supplier")}}
 {
 }
 

@@ -80,53 +80,6 @@ QString returnDate(const QDateTime &date)
     return QLocale::c().toString(date, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
-namespace Colors {
-QColor brand()
-{
-    return AppColors::appBrandColor;
-}
-QColor orange()
-{
-    return AppColors::appOrange;
-}
-QColor red()
-{
-    return AppColors::appRed;
-}
-QColor blue()
-{
-    return AppColors::saleBlue;
-}
-QColor purple()
-{
-    return AppColors::appPurple;
-}
-QColor lightRed()
-{
-    return AppColors::lightRed;
-}
-QColor teal()
-{
-    return AppColors::appTeal;
-}
-QColor green()
-{
-    return AppColors::appGreen;
-}
-QColor deepOrange()
-{
-    return AppColors::deepOrange;
-}
-QColor darkerBlue()
-{
-    return AppColors::darkerBlue;
-}
-QColor darkRed()
-{
-    return AppColors::darkRed;
-}
-} // namespace Colors
-
 QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString &period)
 {
     using Tap = StatCardData::Tap;
@@ -162,25 +115,27 @@ QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString
                              : window(shop.monthStatistics().value_or(MonthStatistics{}),
                                       shop.monthStatistics().has_value());
         QList<StatCardData> cards{
-            {QStringLiteral("Purchase"), wholeMoney(w.purchases), BookIcon::Purchase, Colors::orange(),
+            {QStringLiteral("Purchase"), wholeMoney(w.purchases), BookIcon::Purchase, AppColors::orange,
              Tap::Purchases},
-            {QStringLiteral("Sale"), wholeMoney(w.sales), BookIcon::Sale, Colors::brand(), Tap::Sales},
-            {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), BookIcon::Clock, Colors::red()},
-            {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), BookIcon::Clock, Colors::blue()},
+            {QStringLiteral("Sale"), wholeMoney(w.sales), BookIcon::Sale, AppColors::appBrandColor,
+             Tap::Sales},
+            {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), BookIcon::Clock, AppColors::appRed},
+            {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), BookIcon::Clock, AppColors::blue},
             {QStringLiteral("Purchased"), itemCount(w.purchased - w.purchaseReturns), BookIcon::Import,
-             Colors::orange()},
-            {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), BookIcon::Export, Colors::brand()},
+             AppColors::orange},
+            {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), BookIcon::Export,
+             AppColors::appBrandColor},
             {QStringLiteral("Purchase Returns"), itemCount(w.purchaseReturns), BookIcon::Return,
-             Colors::purple()},
-            {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), BookIcon::Return, Colors::lightRed()},
-            {QStringLiteral("Current Stock"), stock, BookIcon::Product, Colors::teal()},
-            {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), BookIcon::Profit, Colors::green()},
+             AppColors::purple},
+            {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), BookIcon::Return, AppColors::lightRed},
+            {QStringLiteral("Current Stock"), stock, BookIcon::Product, AppColors::teal},
+            {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), BookIcon::Profit, AppColors::green},
             {QStringLiteral("Purchase VAT"), wholeMoney(w.purchaseVat), BookIcon::Percent,
-             Colors::deepOrange()},
-            {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), BookIcon::Percent, Colors::darkerBlue()},
+             AppColors::deepOrange},
+            {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), BookIcon::Percent, AppColors::darkerBlue},
         };
         if (w.hasRecord && w.loss > 0)
-            cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), BookIcon::Loss, Colors::darkRed(),
+            cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), BookIcon::Loss, AppColors::darkRed,
                           Tap::None, true});
         return cards;
     }
@@ -188,30 +143,30 @@ QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString
     const PurchaseSalesSummary summary = shop.purchaseSalesSummary().value_or(PurchaseSalesSummary{});
     QList<StatCardData> cards{
         {QStringLiteral("Total Purchases"), wholeMoney(summary.totalPurchases), BookIcon::Purchase,
-         Colors::orange(), Tap::Purchases},
-        {QStringLiteral("Total Sales"), wholeMoney(summary.totalSales), BookIcon::Sale, Colors::brand(),
-         Tap::Sales},
-        {QStringLiteral("Purchase Due"), wholeMoney(summary.purchaseDue), BookIcon::Clock, Colors::red()},
-        {QStringLiteral("Sales Due"), wholeMoney(summary.salesDue), BookIcon::Clock, Colors::blue()},
+         AppColors::orange, Tap::Purchases},
+        {QStringLiteral("Total Sales"), wholeMoney(summary.totalSales), BookIcon::Sale,
+         AppColors::appBrandColor, Tap::Sales},
+        {QStringLiteral("Purchase Due"), wholeMoney(summary.purchaseDue), BookIcon::Clock, AppColors::appRed},
+        {QStringLiteral("Sales Due"), wholeMoney(summary.salesDue), BookIcon::Clock, AppColors::blue},
         {QStringLiteral("Purchased"),
          itemCount(today.allTimePurchasedQuantity - today.allTimePurchaseReturnQuantity), BookIcon::Import,
-         Colors::orange()},
+         AppColors::orange},
         {QStringLiteral("Sold"), itemCount(today.allTimeSoldQuantity - today.allTimeSaleReturnQuantity),
-         BookIcon::Export, Colors::brand()},
+         BookIcon::Export, AppColors::appBrandColor},
         {QStringLiteral("Purchase Returns"), itemCount(today.allTimePurchaseReturnQuantity), BookIcon::Return,
-         Colors::purple()},
+         AppColors::purple},
         {QStringLiteral("Sale Returns"), itemCount(today.allTimeSaleReturnQuantity), BookIcon::Return,
-         Colors::lightRed()},
-        {QStringLiteral("Current Stock"), stock, BookIcon::Product, Colors::teal()},
-        {QStringLiteral("Net Profit"), wholeMoney(shop.totalProfit()), BookIcon::Profit, Colors::green()},
+         AppColors::lightRed},
+        {QStringLiteral("Current Stock"), stock, BookIcon::Product, AppColors::teal},
+        {QStringLiteral("Net Profit"), wholeMoney(shop.totalProfit()), BookIcon::Profit, AppColors::green},
         {QStringLiteral("Total Purchase VAT"), wholeMoney(summary.purchaseVat), BookIcon::Percent,
-         Colors::deepOrange()},
+         AppColors::deepOrange},
         {QStringLiteral("Total Sale VAT"), wholeMoney(summary.salesVat), BookIcon::Percent,
-         Colors::darkerBlue()},
+         AppColors::darkerBlue},
     };
     if (shop.totalLoss() > 0)
         cards.append({QStringLiteral("Total Loss"), wholeMoney(shop.totalLoss()), BookIcon::Loss,
-                      Colors::darkRed(), Tap::None, true});
+                      AppColors::darkRed, Tap::None, true});
     return cards;
 }
 

@@ -24,21 +24,6 @@ QString tileDate(const QDateTime &date);
 // A return's date on its card and sheet: "05 Mar 2025, 02:30 PM".
 QString returnDate(const QDateTime &date);
 
-// The colours of the buying-and-selling screens. Sales keep the brand colour, purchases orange.
-namespace Colors {
-QColor brand();
-QColor orange();
-QColor red();
-QColor blue();
-QColor purple();
-QColor lightRed();
-QColor teal();
-QColor green();
-QColor deepOrange();
-QColor darkerBlue();
-QColor darkRed();
-} // namespace Colors
-
 // One card of the dashboard's summary panel.
 struct StatCardData
 {

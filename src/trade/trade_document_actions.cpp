@@ -3,6 +3,7 @@
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
+#include "shell/app_colors.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 
@@ -134,7 +135,7 @@ void TradeDocumentActions::confirmDelete(DocumentKind kind, qint64 id)
     DialogHelper::showConfirmDialog(
         QStringLiteral("Delete ") + word,
         QStringLiteral("Are you sure you want to delete this %1?").arg(word.toLower()),
-        QStringLiteral("Delete"), QStringLiteral("Cancel"), TradeDisplay::Colors::red(), QString(), QColor(),
+        QStringLiteral("Delete"), QStringLiteral("Cancel"), AppColors::appRed, QString(), QColor(),
         [this, kind, id] {
             if (!m_shop)
                 return;

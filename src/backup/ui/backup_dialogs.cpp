@@ -28,24 +28,17 @@ using namespace BackupDialogModel;
 
 namespace {
 
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kOrange(0xFB, 0x8C, 0x00);
-const QColor kPurple(0x8E, 0x24, 0xAA);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kAmber(0xFF, 0xA0, 0x00);
-const QColor kShimmerGrey = QColor::fromRgba(0xFF757575);
-
 QColor sectionColor(Section section)
 {
     switch (section) {
     case Section::IncomeExpense:
-        return kBlue;
+        return AppColors::blue;
     case Section::Ledger:
-        return kOrange;
+        return AppColors::orange;
     case Section::Stock:
         return AppColors::appBrandColor;
     case Section::InvoiceSettings:
-        return kPurple;
+        return AppColors::purple;
     }
     return AppColors::appBrandColor;
 }
@@ -364,7 +357,7 @@ ExportSummaryDialog::ExportSummaryDialog(const QString &fileName, const QString 
 
     body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
     addCountSections(counts);
-    body()->addWidget(noteCard(kAmber, BookTheme::Icon::Warning, QStringLiteral("গুরুত্বপূর্ণ তথ্য"),
+    body()->addWidget(noteCard(AppColors::amber, BookTheme::Icon::Warning, QStringLiteral("গুরুত্বপূর্ণ তথ্য"),
                                QStringLiteral("এই ব্যাকআপ ফাইলটি নিরাপদে সংরক্ষণ করুন। প্রয়োজনে যেকোনো সময় এই "
                                               "ফাইল থেকে সম্পূর্ণ ডেটা রিস্টোর করতে পারবেন।")));
     body()->addStretch();
@@ -376,13 +369,13 @@ ImportConfirmDialog::ImportConfirmDialog(const QVariantMap &counts, QWidget *par
     setObjectName(QStringLiteral("ImportConfirmDialog"));
     mainButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                "border-radius: 12px; }")
-                                    .arg(kOrange.name()));
-    body()->addWidget(headerBand(kOrange, BookTheme::Icon::Import, QStringLiteral("Import data"),
+                                    .arg(AppColors::orange.name()));
+    body()->addWidget(headerBand(AppColors::orange, BookTheme::Icon::Import, QStringLiteral("Import data"),
                                  QStringLiteral("মোট %1 টি ডেটা").arg(confirmTotal(counts))));
     body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
     addCountSections(counts);
     body()->addWidget(
-        noteCard(kRed, BookTheme::Icon::Warning, QStringLiteral("Warning"),
+        noteCard(AppColors::appRed, BookTheme::Icon::Warning, QStringLiteral("Warning"),
                  QStringLiteral("The data that matches the current data will be updated and new "
                                 "data will be added. This process cannot be canceled.")));
     body()->addStretch();
@@ -429,7 +422,7 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
     totals->addWidget(totalCard(QStringLiteral("AddedCard"), QStringLiteral("+"), QStringLiteral("Added"),
                                 added, AppColors::appBrandColor));
     totals->addWidget(totalCard(QStringLiteral("UpdatedCard"), QStringLiteral("↻"), QStringLiteral("Updated"),
-                                replaced, kBlue));
+                                replaced, AppColors::blue));
     body()->addLayout(totals);
 
     for (const StatSection &section : statSections(importStats)) {
@@ -452,8 +445,8 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
                 line->addWidget(pill(QStringLiteral("+ %1").arg(row.added), AppColors::appBrandColor,
                                      ThemePalette::tint(AppColors::appBrandColor, 36)));
             if (row.replaced > 0)
-                line->addWidget(
-                    pill(QStringLiteral("↻ %1").arg(row.replaced), kBlue, ThemePalette::tint(kBlue, 36)));
+                line->addWidget(pill(QStringLiteral("↻ %1").arg(row.replaced), AppColors::blue,
+                                     ThemePalette::tint(AppColors::blue, 36)));
             layout->addLayout(line);
         }
         body()->addWidget(frame);
@@ -566,10 +559,10 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     const QRectF textRect((w - textWidth) / 2.0, y, textWidth, 28);
     const double a = shimmer();
     QLinearGradient gradient(textRect.topLeft(), textRect.topRight());
-    gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), kShimmerGrey);
+    gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), AppColors::wMutedText);
     gradient.setColorAt(std::clamp(a, 0.0, 1.0), AppColors::appBrandColor);
     gradient.setColorAt(std::clamp(a + 0.1, 0.0, 1.0), AppColors::appBrandColor);
-    gradient.setColorAt(std::clamp(a + 0.4, 0.0, 1.0), kShimmerGrey);
+    gradient.setColorAt(std::clamp(a + 0.4, 0.0, 1.0), AppColors::wMutedText);
     p.setPen(QPen(QBrush(gradient), 1));
     p.drawText(textRect, Qt::AlignCenter, step);
 }
@@ -649,11 +642,11 @@ AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
     auto *layout = contentLayout();
     layout->setSpacing(14);
     auto *badge = new QLabel;
-    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, kRed, 36));
+    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::appRed, 36));
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(kRed, 36))));
+                             .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 36))));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     QLabel *title = plainLabel(QStringLiteral("Import Failed"), TextStyle::TitleLarge, true);
     title->setAlignment(Qt::AlignCenter);
@@ -665,7 +658,7 @@ AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
     m_gotIt->setCursor(Qt::PointingHandCursor);
     m_gotIt->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-            .arg(kRed.name()));
+            .arg(AppColors::appRed.name()));
     layout->addWidget(m_gotIt);
     connect(m_gotIt, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -30,9 +30,6 @@
 
 namespace {
 
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kRed(0xE5, 0x39, 0x35);
-
 constexpr int kTileHeight = 104;
 constexpr int kTileGap = 8;
 
@@ -131,19 +128,19 @@ QColor TrashItemDelegate::kindColor(TrashItemType type)
 {
     switch (type) {
     case TrashItemType::transaction:
-        return kBlue;
+        return AppColors::blue;
     case TrashItemType::person:
-        return QColor(0x8E, 0x24, 0xAA);
+        return AppColors::purple;
     case TrashItemType::ledgerTransaction:
-        return QColor(0x00, 0x89, 0x7B);
+        return AppColors::teal;
     case TrashItemType::category:
-        return QColor(0xFF, 0xA0, 0x00);
+        return AppColors::amber;
     case TrashItemType::party:
-        return QColor(0x39, 0x49, 0xAB);
+        return AppColors::indigo;
     case TrashItemType::product:
-        return QColor(0xFB, 0x8C, 0x00);
+        return AppColors::orange;
     case TrashItemType::purchase:
-        return kRed;
+        return AppColors::appRed;
     case TrashItemType::sale:
         return AppColors::appBrandColor;
     }
@@ -281,10 +278,10 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     auto *bar = new TitleBar(QStringLiteral("Trash"));
     m_restoreAll->setObjectName(QStringLiteral("RestoreAllButton"));
     m_restoreAll->setToolTip(QStringLiteral("Restore All"));
-    m_restoreAll->setIcon(QIcon(restoreIcon(kBlue)));
+    m_restoreAll->setIcon(QIcon(restoreIcon(AppColors::blue)));
     m_emptyTrash->setObjectName(QStringLiteral("EmptyTrashButton"));
     m_emptyTrash->setToolTip(QStringLiteral("Empty Trash"));
-    m_emptyTrash->setIcon(BookTheme::icon(BookTheme::Icon::Delete, kRed, 24));
+    m_emptyTrash->setIcon(BookTheme::icon(BookTheme::Icon::Delete, AppColors::appRed, 24));
     for (QToolButton *button : {m_restoreAll, m_emptyTrash}) {
         button->setAutoRaise(true);
         button->setIconSize(QSize(24, 24));
@@ -420,7 +417,7 @@ QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
     menu->setObjectName(QStringLiteral("TrashItemMenu"));
     // Restore keeps its blue symbol whatever the menu's text colour; Delete Forever is the red entry.
     menu->addItem(
-        QStringLiteral("Restore"), [](const QColor &) { return QIcon(restoreIcon(kBlue, 18)); },
+        QStringLiteral("Restore"), [](const QColor &) { return QIcon(restoreIcon(AppColors::blue, 18)); },
         [this, item] {
             if (m_controller)
                 m_controller->restoreItem(item);

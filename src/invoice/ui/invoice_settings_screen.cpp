@@ -354,7 +354,7 @@ QWidget *InvoiceSettingsScreen::buildForm()
     form->addWidget(numberRow(QStringLiteral("Sale Invoice"), c->saleInvoicePrefixController(),
                               c->saleInvoiceNextNumberController(), BookTheme::saleBlue(), SaleSample));
     form->addWidget(numberRow(QStringLiteral("Return Invoice"), c->returnInvoicePrefixController(),
-                              c->returnInvoiceNextNumberController(), AppColors::appPurple, ReturnSample));
+                              c->returnInvoiceNextNumberController(), AppColors::purple, ReturnSample));
     return m_form;
 }
 
@@ -447,9 +447,8 @@ void InvoiceSettingsScreen::restyle()
     m_infoBox->setStyleSheet(QStringLiteral("QFrame#infoBox{background:%1;border-radius:8px;}")
                                  .arg(BookTheme::rgba(BookTheme::tint(BookTheme::saleBlue(), 28))));
     m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(BookTheme::rgba(text)));
-    m_previewCard->setStyleSheet(
-        QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")
-            .arg(BookTheme::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
+    m_previewCard->setStyleSheet(QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")
+                                     .arg(BookTheme::rgba(dark ? AppColors::bBorder : AppColors::paleGrey)));
     m_previewTitle->setStyleSheet(
         QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(BookTheme::rgba(brand)));
     m_previewHint->setStyleSheet(

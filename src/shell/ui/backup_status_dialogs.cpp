@@ -13,8 +13,6 @@
 
 namespace {
 
-const QColor orange(0xFF, 0x98, 0x00);
-
 QLabel *plainLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -121,9 +119,9 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
 void BackupStatusDialog::buildNoBackup()
 {
     auto *layout = contentLayout();
-    QColor tint = orange;
+    QColor tint = AppColors::lightOrange;
     tint.setAlpha(40);
-    layout->addWidget(badge(tint, orange), 0, Qt::AlignHCenter);
+    layout->addWidget(badge(tint, AppColors::lightOrange), 0, Qt::AlignHCenter);
     m_title = plainLabel(QStringLiteral("No Online Backup"));
     QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
     titleFont.setWeight(QFont::Bold);
@@ -134,12 +132,12 @@ void BackupStatusDialog::buildNoBackup()
     auto *tag = new QFrame;
     tag->setObjectName(QStringLiteral("NoBackupTag"));
     tag->setStyleSheet(QStringLiteral("#NoBackupTag { background: %1; border-radius: 14px; }")
-                           .arg(QColor(0xFF, 0x98, 0x00, 40).name(QColor::HexArgb)));
+                           .arg(ThemePalette::tint(AppColors::lightOrange, 40).name(QColor::HexArgb)));
     auto *tagLayout = new QHBoxLayout(tag);
     tagLayout->setContentsMargins(12, 6, 12, 6);
     tagLayout->setSpacing(6);
     auto *warning = new QLabel;
-    warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, orange, 16));
+    warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::lightOrange, 16));
     auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
     tagText->setStyleSheet(QStringLiteral("color: #E65100;"));
     tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
@@ -164,7 +162,7 @@ void BackupStatusDialog::buildNoBackup()
     m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, Qt::white, 18), QStringLiteral("Backup"));
-    m_second->setStyleSheet(pillStyle(orange));
+    m_second->setStyleSheet(pillStyle(AppColors::lightOrange));
     connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_second, &QPushButton::clicked, this, [this] {
         m_choice = Choice::Backup;

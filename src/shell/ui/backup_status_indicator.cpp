@@ -13,8 +13,6 @@
 
 namespace {
 
-const QColor dotOrange(0xFF, 0x98, 0x00);
-
 // A small brand-coloured ring that turns while an upload runs.
 class UploadSpinner : public QWidget
 {
@@ -55,7 +53,7 @@ QPixmap indicatorPixmap(bool hasBackup)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 1.5));
-    p.setBrush(hasBackup ? AppColors::appBrandColor : dotOrange);
+    p.setBrush(hasBackup ? AppColors::appBrandColor : AppColors::lightOrange);
     p.drawEllipse(QRectF(size - 10, size - 10, 8.5, 8.5));
     return pixmap;
 }

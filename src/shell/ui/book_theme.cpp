@@ -25,22 +25,22 @@ QColor red()
 
 QColor blue()
 {
-    return AppColors::appBlue;
+    return AppColors::blueAccent;
 }
 
 QColor saleBlue()
 {
-    return AppColors::saleBlue;
+    return AppColors::blue;
 }
 
 QColor orange()
 {
-    return AppColors::appOrange;
+    return AppColors::orange;
 }
 
 QColor green()
 {
-    return AppColors::appGreen;
+    return AppColors::green;
 }
 
 QColor cardBackground(const QWidget *widget)
@@ -205,7 +205,7 @@ void paintListCard(QPainter &painter, const QRect &card, bool dark)
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
     painter.fillPath(path, dark ? AppColors::bCard : QColor(Qt::white));
-    painter.setPen(QPen(dark ? QColor(0x3a, 0x3b, 0x3c) : QColor(0xe4, 0xe4, 0xe4), 1));
+    painter.setPen(QPen(dark ? AppColors::bBorder : QColor(0xe4, 0xe4, 0xe4), 1));
     painter.drawPath(path);
 }
 

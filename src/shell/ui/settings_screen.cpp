@@ -32,9 +32,6 @@
 
 namespace {
 
-const QColor red(0xE5, 0x39, 0x35);
-const QColor blue(0x1E, 0x88, 0xE5);
-
 QColor iconColor(const QWidget *widget)
 {
     return ThemePalette::isDark(widget) ? AppColors::bIcon : AppColors::appBrandColorBlack;
@@ -187,8 +184,8 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(red, 36))));
-    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, red, 34));
+                             .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 36))));
+    badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::appRed, 34));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Delete Full Database?"));
@@ -197,7 +194,7 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::appRed.name()));
     layout->addWidget(title);
 
     for (QCheckBox *tick : {m_understand, m_backedUp}) {
@@ -246,10 +243,10 @@ void DeleteDatabaseDialog::refresh()
     m_delete->setEnabled(both);
     m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                            "border-radius: 22px; }")
-                                .arg(both ? red.name() : QStringLiteral("#9e9e9e")));
+                                .arg(both ? AppColors::appRed.name() : QStringLiteral("#9e9e9e")));
     const QColor grey = ThemePalette::grey();
     for (QCheckBox *tick : {m_understand, m_backedUp}) {
-        const QColor tint = tick->isChecked() ? red : grey;
+        const QColor tint = tick->isChecked() ? AppColors::appRed : grey;
         tick->setStyleSheet(
             QStringLiteral(
                 "QCheckBox { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px 10px; "
@@ -257,7 +254,8 @@ void DeleteDatabaseDialog::refresh()
                 "border-radius: 4px; background: transparent; } QCheckBox::indicator:checked { "
                 "background: %4; border-color: %4; image: url(:/icons/tick.svg); }")
                 .arg(ThemePalette::rgba(ThemePalette::tint(tint, 30)),
-                     ThemePalette::rgba(ThemePalette::tint(tint, 90)), grey.name(), red.name()));
+                     ThemePalette::rgba(ThemePalette::tint(tint, 90)), grey.name(),
+                     AppColors::appRed.name()));
     }
 }
 
@@ -312,7 +310,7 @@ SettingsScreen::SettingsScreen(QWidget *parent)
     connect(m_offline->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOfflineBackup);
     m_online = addEntry(column, QStringLiteral("Auto Online Backup"), BookTheme::Icon::Backup, nullptr);
     connect(m_online->addSwitch(), &ToggleSwitch::clicked, this, &SettingsScreen::toggleOnlineBackup);
-    m_online->toggle()->setActiveColor(blue);
+    m_online->toggle()->setActiveColor(AppColors::blue);
     m_delete = addEntry(column, QStringLiteral("Delete Full Database"), BookTheme::Icon::Delete,
                         &SettingsScreen::openDeleteDialog);
     m_delete->setSubtitle(QStringLiteral("Permanently delete all data"));
@@ -404,9 +402,9 @@ void SettingsScreen::restyle()
         if (tile == m_offline)
             color = m_settings->autoBackupEnabled() ? AppColors::appBrandColor : grey;
         else if (tile == m_online)
-            color = m_onlineBackup->autoOnlineBackup() ? blue : grey;
+            color = m_onlineBackup->autoOnlineBackup() ? AppColors::blue : grey;
         else if (tile == m_delete || tile == m_logout)
-            color = red;
+            color = AppColors::appRed;
         else
             color = AppColors::appBrandColor;
         if (!icon.isValid())
@@ -416,8 +414,9 @@ void SettingsScreen::restyle()
     }
     for (SettingsTile *tile : {m_delete, m_logout}) {
         tile->setStyleSheet(QStringLiteral("SettingsTile { background: %1; border-radius: 12px; }")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(red, 28))));
-        tile->titleLabel()->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(red.name()));
+                                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 28))));
+        tile->titleLabel()->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::appRed.name()));
     }
 }
 
@@ -523,6 +522,6 @@ void SettingsScreen::confirmLogout()
         QStringLiteral("Logout"),
         QStringLiteral(
             "Are you sure you want to logout?\nYou will need to sign in again to access your account."),
-        QStringLiteral("Logout"), QStringLiteral("Cancel"), red, QString(), QColor(),
+        QStringLiteral("Logout"), QStringLiteral("Cancel"), AppColors::appRed, QString(), QColor(),
         [auth] { auth->logout(); });
 }

@@ -21,7 +21,6 @@
 namespace {
 
 const QColor green(0x2E, 0x7D, 0x32);
-const QColor red(0xE5, 0x39, 0x35);
 
 QLabel *plain(const QString &text, TextStyle style)
 {
@@ -161,11 +160,11 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
     auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Error, red, 18));
+    errorIcon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Error, AppColors::appRed, 18));
     errorLine->addWidget(errorIcon, 0, Qt::AlignTop);
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::appRed.name()));
     errorLine->addWidget(m_error, 1);
     layout->addWidget(m_errorRow);
 
@@ -219,8 +218,8 @@ void UpdateDialog::refresh()
     m_percent->setVisible(state.progress() > 0);
     m_status->setText(state.statusText());
     const bool installFailed = state.statusText().startsWith(UpdateInstallation::installFailedPrefix);
-    m_status->setStyleSheet(
-        QStringLiteral("color: %1;").arg(installFailed ? red.name() : ThemePalette::grey().name()));
+    m_status->setStyleSheet(QStringLiteral("color: %1;")
+                                .arg(installFailed ? AppColors::appRed.name() : ThemePalette::grey().name()));
 
     m_errorRow->setVisible(!downloading && !state.statusText().isEmpty());
     m_error->setText(state.statusText());

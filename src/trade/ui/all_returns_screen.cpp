@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
@@ -53,7 +54,7 @@ public:
     {
         setObjectName(QStringLiteral("returnDetailsSheet"));
         const bool sale = row.returnType == kSaleReturn;
-        const QColor color = sale ? TradeDisplay::Colors::blue() : TradeDisplay::Colors::orange();
+        const QColor color = sale ? AppColors::blue : AppColors::orange;
         setCardWidth(420);
 
         auto *scroll = new QScrollArea;
@@ -430,8 +431,7 @@ void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)
     DialogHelper::showConfirmDialog(
         QStringLiteral("Delete %1 Return").arg(sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")),
         QStringLiteral("Are you sure you want to delete this return?\n\n") + note, QStringLiteral("Delete"),
-        QStringLiteral("Cancel"), TradeDisplay::Colors::red(), QStringLiteral("delete"),
-        TradeDisplay::Colors::orange(), [this, id] {
+        QStringLiteral("Cancel"), AppColors::appRed, QStringLiteral("delete"), AppColors::orange, [this, id] {
             if (m_shop)
                 m_shop->deleteReturn(id);
         });

@@ -1,5 +1,6 @@
 #include "trade/ui/document_menu.h"
 
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/card_menu.h"
 #include "trade/trade_display.h"
@@ -10,17 +11,14 @@ CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, Docum
 {
     auto *menu = new CardMenu(parent);
     menu->setObjectName(QStringLiteral("documentMenu"));
-    const QColor returnColor =
-        kind == DocumentKind::Sale ? TradeDisplay::Colors::orange() : TradeDisplay::Colors::blue();
+    const QColor returnColor = kind == DocumentKind::Sale ? AppColors::orange : AppColors::blue;
     menu->addItem(
         returnLabel,
         [returnColor](const QColor &) { return BookTheme::icon(BookTheme::Icon::Return, returnColor, 18); },
         [&actions, kind, id] { actions.openReturn(kind, id); });
     menu->addItem(
         QStringLiteral("Edit"),
-        [](const QColor &) {
-            return BookTheme::icon(BookTheme::Icon::Edit, TradeDisplay::Colors::blue(), 18);
-        },
+        [](const QColor &) { return BookTheme::icon(BookTheme::Icon::Edit, AppColors::blue, 18); },
         [&actions, kind, id] { actions.openEdit(kind, id); });
     menu->addItem(
         QStringLiteral("Delete"),

@@ -1,5 +1,6 @@
 #include "trade/ui/invoice_search_bar.h"
 
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
@@ -69,7 +70,7 @@ void InvoiceSearchBar::restyle()
             .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
                  ThemePalette::rgba(palette().color(QPalette::Text)),
                  ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), dark ? 90 : 70)),
-                 ThemePalette::rgba(TradeDisplay::Colors::brand()));
+                 ThemePalette::rgba(AppColors::appBrandColor));
     if (m_field->styleSheet() != sheet)
         m_field->setStyleSheet(sheet);
 }

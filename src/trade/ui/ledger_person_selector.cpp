@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "ledger/ledger_controller.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
 #include "trade/trade_text.h"
@@ -122,9 +123,9 @@ public:
         if (chosen)
             font.setWeight(QFont::DemiBold);
         painter->setFont(font);
-        painter->setPen(
-            chosen ? QColor(Qt::white)
-                   : (BookTheme::isDark(view) ? BookTheme::textColor(view) : QColor(0x42, 0x42, 0x42)));
+        painter->setPen(chosen
+                            ? QColor(Qt::white)
+                            : (BookTheme::isDark(view) ? BookTheme::textColor(view) : AppColors::darkGrey));
         const qreal x = avatar.right() + 6;
         const qreal nameWidth = QFontMetricsF(font).horizontalAdvance(index.data().toString());
         painter->drawText(QRectF(x, chip.top(), nameWidth + 2, chip.height()),

@@ -2,6 +2,7 @@
 
 #include "core/controller_registry.h"
 #include "ledger/ui/busy_spinner.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/theme_palette.h"
@@ -117,7 +118,7 @@ void PeriodSwitch::changeEvent(QEvent *event)
 
 void PeriodSwitch::restyle()
 {
-    const QColor brand = TradeDisplay::Colors::brand();
+    const QColor brand = AppColors::appBrandColor;
     const bool dark = ThemePalette::isDark(this);
     m_restyling = true;
     setAttribute(Qt::WA_StyledBackground);
@@ -125,7 +126,7 @@ void PeriodSwitch::restyle()
                       .arg(ThemePalette::rgba(ThemePalette::tint(brand, dark ? 50 : 28))));
     m_highlight->setStyleSheet(
         QStringLiteral("background:%1;border-radius:10px;").arg(ThemePalette::rgba(brand)));
-    const QColor text = dark ? QColor(0xE7, 0xE9, 0xED) : QColor(0x21, 0x21, 0x21);
+    const QColor text = BookTheme::textColor(this);
     for (int i = 0; i < m_segments.size(); ++i) {
         const bool on = i == m_index;
         m_segments.at(i)->setStyleSheet(
@@ -228,17 +229,17 @@ QWidget *PurchaseSalesDashboard::buildQuickActions()
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     first->addWidget(buildActionButton(QStringLiteral("New Purchase"), BookTheme::Icon::Purchase,
-                                       TradeDisplay::Colors::orange(), QStringLiteral("/add-purchase")));
-    first->addWidget(buildActionButton(QStringLiteral("New Sale"), BookTheme::Icon::Sale,
-                                       TradeDisplay::Colors::blue(), QStringLiteral("/add-sale")));
+                                       AppColors::orange, QStringLiteral("/add-purchase")));
+    first->addWidget(buildActionButton(QStringLiteral("New Sale"), BookTheme::Icon::Sale, AppColors::blue,
+                                       QStringLiteral("/add-sale")));
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
     second->addWidget(buildActionButton(QStringLiteral("Products"), BookTheme::Icon::Product,
-                                        TradeDisplay::Colors::red(), QStringLiteral("/products")));
+                                        AppColors::appRed, QStringLiteral("/products")));
     second->addWidget(buildActionButton(QStringLiteral("Parties"), BookTheme::Icon::PeopleOutline,
-                                        TradeDisplay::Colors::brand(), QStringLiteral("/parties")));
-    second->addWidget(buildActionButton(QStringLiteral("Returns"), BookTheme::Icon::Return,
-                                        TradeDisplay::Colors::purple(), QStringLiteral("/all-returns")));
+                                        AppColors::appBrandColor, QStringLiteral("/parties")));
+    second->addWidget(buildActionButton(QStringLiteral("Returns"), BookTheme::Icon::Return, AppColors::purple,
+                                        QStringLiteral("/all-returns")));
     rows->addLayout(first);
     rows->addLayout(second);
     return box;
@@ -278,7 +279,7 @@ QWidget *PurchaseSalesDashboard::buildSectionHeader(const QString &title, const 
         QStringLiteral(
             "QPushButton{background:transparent;border:none;color:%1;font-weight:600;padding:4px 8px;}"
             "QPushButton:hover{text-decoration:underline;}")
-            .arg(ThemePalette::rgba(TradeDisplay::Colors::brand())));
+            .arg(ThemePalette::rgba(AppColors::appBrandColor)));
     connect(viewAll, &QPushButton::clicked, this, [route] { Ports::navigator().toNamed(route); });
     row->addWidget(viewAll);
     m_viewAll.append(viewAll);
@@ -346,7 +347,7 @@ void PurchaseSalesDashboard::redrawLowStock()
     clearLayout(m_lowStockRows);
     const QList<Product> &products = m_shop->lowStockProducts();
     m_lowStock->setVisible(!products.isEmpty());
-    const QColor red = TradeDisplay::Colors::red();
+    const QColor red = AppColors::appRed;
     const bool dark = ThemePalette::isDark(this);
     for (int i = 0; i < std::min<qsizetype>(3, products.size()); ++i) {
         const Product &product = products.at(i);
@@ -413,7 +414,7 @@ void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
         area->addWidget(box);
         return;
     }
-    const QColor color = sale ? TradeDisplay::Colors::brand() : TradeDisplay::Colors::orange();
+    const QColor color = sale ? AppColors::appBrandColor : AppColors::orange;
     for (const TransactionTileData &row : rows) {
         auto *tile =
             new TransactionListTile(row, color, sale ? BookTheme::Icon::Sale : BookTheme::Icon::Purchase);
@@ -568,7 +569,7 @@ void PurchaseSalesDashboard::restyle()
     const bool dark = ThemePalette::isDark(this);
     m_summary->setStyleSheet(
         QStringLiteral("QFrame#summaryPanel{border:1px solid %1;border-radius:12px;background:%2;}")
-            .arg(ThemePalette::rgba(TradeDisplay::Colors::brand()),
+            .arg(ThemePalette::rgba(AppColors::appBrandColor),
                  ThemePalette::rgba(palette().color(QPalette::Base))));
     for (QPushButton *button : m_quickActions) {
         const QColor color = button->property("actionColor").value<QColor>();

@@ -3,6 +3,7 @@
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/empty_state.h"
@@ -47,7 +48,7 @@ QLabel *messageLabel()
     auto *label = plainLabel(QString());
     label->setObjectName(QStringLiteral("fieldMessage"));
     label->setStyleSheet(
-        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(TradeDisplay::Colors::red())));
+        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(AppColors::appRed)));
     label->hide();
     return label;
 }
@@ -77,8 +78,8 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
 {
     const bool sale = m_entry->kind() == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AddSaleReturnScreen") : QStringLiteral("AddPurchaseReturnScreen"));
-    m_accent = sale ? TradeDisplay::Colors::red() : TradeDisplay::Colors::orange();
-    m_headerTint = sale ? TradeDisplay::Colors::blue() : TradeDisplay::Colors::orange();
+    m_accent = sale ? AppColors::appRed : AppColors::orange;
+    m_headerTint = sale ? AppColors::blue : AppColors::orange;
 
     // The three loads of the opening; each only reads.
     m_entry->loadNextReturnNumber();
@@ -147,12 +148,11 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
         note->setObjectName(QStringLiteral("stockNote"));
         auto *noteRow = new QHBoxLayout(note);
         auto *icon = new QLabel;
-        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, TradeDisplay::Colors::orange(), 18));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, AppColors::orange, 18));
         noteRow->addWidget(icon);
         noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
-        note->setStyleSheet(
-            QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
-                .arg(ThemePalette::rgba(ThemePalette::tint(TradeDisplay::Colors::orange(), 36))));
+        note->setStyleSheet(QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
+                                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::orange, 36))));
         column->addWidget(note);
     }
     column->addStretch(1);
@@ -264,8 +264,8 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         auto *badge = plainLabel(badgeText);
         badge->setStyleSheet(
             QStringLiteral("background:%1;color:%2;border-radius:8px;padding:3px 8px;font-size:12px;")
-                .arg(ThemePalette::rgba(ThemePalette::tint(TradeDisplay::Colors::green(), 40)),
-                     ThemePalette::rgba(TradeDisplay::Colors::green())));
+                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::green, 40)),
+                     ThemePalette::rgba(AppColors::green)));
         top->addWidget(badge, 0, Qt::AlignTop);
         row.texts = {input.productName, line, badgeText};
         column->addLayout(top);
@@ -295,7 +295,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         column->addWidget(row.quantityBox);
     } else {
         auto *icon = new QLabel;
-        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Check, TradeDisplay::Colors::green(), 22));
+        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Check, AppColors::green, 22));
         top->addWidget(icon);
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(input.productName);
@@ -414,7 +414,6 @@ void ReturnEntryScreen::showWallets()
     m_walletBox->setVisible(!wallets.isEmpty());
     const QString query = m_walletSearch->text().toLower();
     auto *row = static_cast<QHBoxLayout *>(m_chipStrip->layout());
-    const bool dark = ThemePalette::isDark(this);
     for (const Wallet &wallet : wallets) {
         if (!query.isEmpty() && !wallet.name.toLower().contains(query))
             continue;
@@ -433,7 +432,7 @@ void ReturnEntryScreen::showWallets()
                 : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:17px;"
                                  "padding:0 14px;color:%2;}")
                       .arg(ThemePalette::rgba(ThemePalette::grey()),
-                           ThemePalette::rgba(dark ? QColor(0xE7, 0xE9, 0xED) : QColor(0x21, 0x21, 0x21))));
+                           ThemePalette::rgba(BookTheme::textColor(this))));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id] {
             m_entry->toggleWallet(id);

@@ -146,7 +146,7 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setPen(Qt::NoPen);
         painter->setBrush(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 30));
         painter->drawRoundedRect(reasonBox, 8, 8);
-        painter->setPen(dark ? textColor : QColor(0x61, 0x61, 0x61));
+        painter->setPen(dark ? textColor : BookTheme::mutedText(view));
         painter->setFont(small);
         // Two lines at most, the second cut with an ellipsis.
         const QRect inner = reasonBox.adjusted(8, 4, -8, -4);

@@ -1,6 +1,7 @@
 #include "trade/ui/transaction_list_screen.h"
 
 #include "core/controller_registry.h"
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/page_lifetime.h"
@@ -26,7 +27,7 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
 {
     const bool sale = kind == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AllSalesScreen") : QStringLiteral("AllPurchasesScreen"));
-    const QColor color = sale ? TradeDisplay::Colors::brand() : TradeDisplay::Colors::orange();
+    const QColor color = sale ? AppColors::appBrandColor : AppColors::orange;
     const BookTheme::Icon icon = sale ? BookTheme::Icon::Sale : BookTheme::Icon::Purchase;
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "trade/ui/transaction_list_tile.h"
 
+#include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/one_line.h"
 #include "shell/ui/theme_palette.h"
@@ -104,7 +105,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     const QRect dateRect(left, middle + 3, std::min(dateWidth, width), smallMetrics.height());
     painter.drawText(dateRect, Qt::AlignLeft | Qt::AlignVCenter, text[1]);
     if (!text[2].isEmpty()) {
-        const QColor red = TradeDisplay::Colors::red();
+        const QColor red = AppColors::appRed;
         const int chipWidth = smallMetrics.horizontalAdvance(text[2]) + 12;
         const QRect chip(dateRect.right() + 8, dateRect.top() - 1, chipWidth, smallMetrics.height() + 2);
         if (chip.right() <= left + width) {
