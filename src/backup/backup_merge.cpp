@@ -86,10 +86,66 @@ void ClockPause::await_suspend(std::coroutine_handle<> handle) const
 
 BackupMerge::BackupMerge(AppDatabase &db, ResetReason reason) : m_db(db), m_reason(reason) {}
 
+namespace {
+
+// The data of a document parsed whole (the online restore's).
+class DocumentSource : public BackupSource
+{
+public:
+    explicit DocumentSource(const rapidjson::Value &data) : m_data(data) {}
+
+    bool dataIsObject() const override { return m_data.IsObject(); }
+    BackupFileReader::MemberKind table(int key) const override
+    {
+        const rapidjson::Value *value = find(key);
+        if (!value)
+            return BackupFileReader::MemberKind::Missing;
+        return value->IsArray() ? BackupFileReader::MemberKind::Array : BackupFileReader::MemberKind::Other;
+    }
+    QCoro::Task<const rapidjson::Value *> nextRows(int key) override
+    {
+        // The whole array at once, then its end.
+        if (m_given == key)
+            co_return nullptr;
+        m_given = key;
+        co_return find(key);
+    }
+    const rapidjson::Value *settings(int key) const override
+    {
+        const rapidjson::Value *value = find(key);
+        return value && !value->IsNull() ? value : nullptr;
+    }
+
+private:
+    const rapidjson::Value *find(int key) const
+    {
+        const auto found = m_data.FindMember(BackupDocument::dataKeys[size_t(key)]);
+        return found == m_data.MemberEnd() ? nullptr : &found->value;
+    }
+
+    const rapidjson::Value &m_data;
+    int m_given = -1;
+};
+
+int indexOf(const char *key)
+{
+    return BackupDocument::keyIndex(QLatin1String(key));
+}
+
+} // namespace
+
 QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(double)> progress,
                                bool stepPauses)
 {
-    if (!data.IsObject())
+    DocumentSource source(data);
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<> merging = run(source, std::move(progress), stepPauses);
+    co_await merging;
+}
+
+QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)> progress, bool stepPauses)
+{
+    if (!source.dataIsObject())
         refuse(QStringLiteral("\"data\" must be an object"));
 
     // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
@@ -98,34 +154,43 @@ QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(
     const WriteStatementScope reuseWrites(m_db.connection());
     const BackupRows::Lookups reuseLookups(m_db);
 
+    m_slice.start();
     for (const auto &[key, step] : tableSteps) {
-        const auto found = data.FindMember(key);
-        if (found == data.MemberEnd())
+        const int index = indexOf(key);
+        const BackupFileReader::MemberKind kind = source.table(index);
+        if (kind == BackupFileReader::MemberKind::Missing)
             continue;
-        if (!found->value.IsArray())
+        if (kind != BackupFileReader::MemberKind::Array)
             refuse(QStringLiteral("\"%1\" must be an array").arg(QLatin1String(key)));
-        const rapidjson::Value &rows = found->value;
-        rapidjson::SizeType next = 0;
-        while (next < rows.Size()) {
-            next = mergeSlice(key, rows, next);
-            if (next < rows.Size())
-                co_await ClockPause{0};
+        for (;;) {
+            QCoro::Task<const rapidjson::Value *> reading = source.nextRows(index);
+            const rapidjson::Value *rows = co_await reading;
+            if (!rows)
+                break;
+            rapidjson::SizeType next = 0;
+            while (next < rows->Size()) {
+                next = mergeSlice(key, *rows, next);
+                // The slice runs across batches: the event loop turns once it is used up.
+                if (m_slice.elapsed() >= sliceMs) {
+                    co_await ClockPause{0};
+                    m_slice.start();
+                }
+            }
         }
         if (qstrcmp(key, "parties") == 0)
             relinkPersons();
         progress(step);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
+        m_slice.start();
     }
 
-    if (const auto invoice = data.FindMember("invoice_settings");
-        invoice != data.MemberEnd() && !invoice->value.IsNull()) {
-        mergeInvoiceSettings(invoice->value);
+    if (const rapidjson::Value *invoice = source.settings(indexOf("invoice_settings"))) {
+        mergeInvoiceSettings(*invoice);
         progress(invoiceSettingsStep);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
     }
-    if (const auto settings = data.FindMember("app_settings");
-        settings != data.MemberEnd() && !settings->value.IsNull()) {
-        mergeAppSettings(settings->value);
+    if (const rapidjson::Value *settings = source.settings(indexOf("app_settings"))) {
+        mergeAppSettings(*settings);
         progress(appSettingsStep);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
     }
@@ -137,8 +202,6 @@ rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Va
                                             rapidjson::SizeType from)
 {
     ImportCounters &counters = m_stats.of(key);
-    QElapsedTimer slice;
-    slice.start();
     rapidjson::SizeType i = from;
     const auto mergeAll = [&](auto tag) {
         using R = decltype(tag);
@@ -146,7 +209,7 @@ rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Va
         while (i < rows.Size()) {
             mergeRow<R>(key, rows[i], counters);
             ++i;
-            if (i % 64 == 0 && slice.elapsed() >= sliceMs)
+            if (i % 64 == 0 && m_slice.elapsed() >= sliceMs)
                 return;
         }
     };

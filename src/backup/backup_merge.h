@@ -6,9 +6,11 @@
 // counted, a structural error undoes the whole merge.
 
 #include "backup/backup_document.h"
+#include "backup/backup_file_reader.h"
 #include "db/book_changes.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QVariantMap>
 #include <array>
 #include <functional>
@@ -51,6 +53,21 @@ struct ClockPause
     void await_resume() const noexcept {}
 };
 
+// Where the merge reads the document's "data" from: a parsed document, or a file read a batch of
+// rows at a time. Keys are positions in BackupDocument::dataKeys.
+class BackupSource
+{
+public:
+    virtual ~BackupSource() = default;
+    virtual bool dataIsObject() const = 0;
+    virtual BackupFileReader::MemberKind table(int key) const = 0;
+    // The next rows (an array) of the table at `key`, which is an array; null when it has no more.
+    // The rows live until the next call.
+    virtual QCoro::Task<const rapidjson::Value *> nextRows(int key) = 0;
+    // A settings member; null when it is missing or null.
+    virtual const rapidjson::Value *settings(int key) const = 0;
+};
+
 class BackupMerge
 {
 public:
@@ -88,6 +105,8 @@ public:
     // announces the reset in place of the parts written, so every book reloads once, after it.
     QCoro::Task<> run(const rapidjson::Value &data, std::function<void(double)> progress,
                       bool stepPauses = true);
+    // The same from any source of the document's data.
+    QCoro::Task<> run(BackupSource &source, std::function<void(double)> progress, bool stepPauses = true);
 
     const ImportStats &stats() const { return m_stats; }
     // The switches of the app settings, when the document carried them; their controllers re-read
@@ -95,7 +114,8 @@ public:
     std::optional<std::pair<bool, bool>> appSettings() const { return m_appSettings; }
 
 private:
-    // Merges elements from `from` on until the slice's time is up; answers where to continue.
+    // Merges elements from `from` on until the slice's time is up (or `rows` ends); answers where to
+    // continue.
     rapidjson::SizeType mergeSlice(const char *key, const rapidjson::Value &rows, rapidjson::SizeType from);
     template <class R>
     void mergeRow(const char *key, const rapidjson::Value &element, ImportCounters &counters);
@@ -109,4 +129,6 @@ private:
     // Persons whose document row names a party: the link is written once the parties are merged.
     std::vector<std::pair<qint64, qint64>> m_personParties;
     std::optional<std::pair<bool, bool>> m_appSettings;
+    // The time since the event loop last turned.
+    QElapsedTimer m_slice;
 };

@@ -1,6 +1,7 @@
 #include "backup/unified_import_export_controller.h"
 
 #include "backup/backup_document.h"
+#include "backup/backup_file_reader.h"
 #include "backup/online_backup_service.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
@@ -244,8 +245,54 @@ QCoro::Task<> UnifiedImportExportController::importCompleteDatabase()
     setImportProgress(0.0);
 }
 
+namespace {
+
+// The data of a backup file, its tables read again from the file a batch of rows at a time.
+class FileSource : public BackupSource
+{
+public:
+    FileSource(const QString &path, const BackupFileReader::Outline &outline)
+        : m_outline(outline), m_stream(path, outline, arraysInMergeOrder(outline))
+    {
+    }
+
+    bool dataIsObject() const override { return m_outline.dataIsObject; }
+    BackupFileReader::MemberKind table(int key) const override { return m_outline.kinds[size_t(key)]; }
+    QCoro::Task<const rapidjson::Value *> nextRows(int key) override
+    {
+        QCoro::Task<const rapidjson::Value *> reading = m_stream.nextRows(key);
+        co_return co_await reading;
+    }
+    const rapidjson::Value *settings(int key) const override
+    {
+        const rapidjson::Value *value =
+            qstrcmp(BackupDocument::dataKeys[size_t(key)], "invoice_settings") == 0
+                ? m_outline.invoiceSettings
+                : m_outline.appSettings;
+        return value && !value->IsNull() ? value : nullptr;
+    }
+
+private:
+    static std::vector<int> arraysInMergeOrder(const BackupFileReader::Outline &outline)
+    {
+        std::vector<int> keys;
+        for (const auto &[key, step] : BackupMerge::tableSteps) {
+            const int index = BackupDocument::keyIndex(QLatin1String(key));
+            if (outline.kinds[size_t(index)] == BackupFileReader::MemberKind::Array)
+                keys.push_back(index);
+        }
+        return keys;
+    }
+
+    BackupFileReader::Outline m_outline;
+    BackupFileReader::TableStream m_stream;
+};
+
+} // namespace
+
 QCoro::Task<> UnifiedImportExportController::runImport()
 {
+    QPointer<UnifiedImportExportController> self(this);
     try {
         const std::optional<QString> path =
             Ports::fileDialogs().openFile(QStringLiteral("Select backup file"), {QStringLiteral("json")});
@@ -254,49 +301,53 @@ QCoro::Task<> UnifiedImportExportController::runImport()
         setImportProgress(0.1);
 
         // Size and kind are checked before anything is parsed or written.
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        if (file.size() > m_maxImportBytes)
-            throw std::runtime_error(
-                QStringLiteral("The file is larger than %1 bytes, too large for a backup")
-                    .arg(m_maxImportBytes)
-                    .toStdString());
-        const QByteArray text = file.readAll();
-        file.close();
-        const rapidjson::Document document = parseJson(text);
-        if (!document.IsObject())
+        {
+            QFile file(*path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            if (file.size() > m_maxImportBytes)
+                throw std::runtime_error(
+                    QStringLiteral("The file is larger than %1 bytes, too large for a backup")
+                        .arg(m_maxImportBytes)
+                        .toStdString());
+        }
+        // The whole file is read and checked on a thread of its own, keeping only what the checks
+        // below read and where each table begins: the event loop turns meanwhile, and no document
+        // of the whole file is ever held.
+        auto outline = std::make_shared<BackupFileReader::Outline>();
+        QCoro::Task<> reading =
+            runOnWorkerThread([outline, file = *path] { *outline = BackupFileReader::outline(file); });
+        co_await reading;
+        if (!self)
+            co_return;
+        if (!outline->isObject)
             throw FormatException(QStringLiteral("The file does not hold a JSON object"));
         setImportProgress(0.2);
 
-        const auto type = document.FindMember("backup_type");
-        if (type == document.MemberEnd() || !type->value.IsString() ||
-            QLatin1String(type->value.GetString()) != QLatin1String(BackupDocument::backupType)) {
+        if (!outline->backupType || *outline->backupType != QLatin1String(BackupDocument::backupType)) {
             AppSnackBar::error(notBackupFileText);
             co_return;
         }
 
-        const auto locked = document.FindMember("account_locked");
-        if (locked != document.MemberEnd() && locked->value.IsTrue()) {
+        if (outline->accountLocked) {
             const std::optional<QString> userId = getUserId();
             if (!userId || userId->isEmpty()) {
                 showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
                 co_return;
             }
-            const auto hash = document.FindMember("user_hash");
-            if (hash == document.MemberEnd() || !hash->value.IsString() ||
-                QString::fromUtf8(hash->value.GetString()) != BackupDocument::userHash(*userId)) {
+            if (!outline->userHash || *outline->userHash != BackupDocument::userHash(*userId)) {
                 showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
                 co_return;
             }
         }
         setImportProgress(0.25);
 
-        const auto counts = document.FindMember("counts");
-        if (counts == document.MemberEnd() || !counts->value.IsObject())
+        if (!outline->counts || !outline->counts->IsObject())
             throw FormatException(QStringLiteral("\"counts\" is missing or not an object"));
-        const QVariant answer =
-            Ports::dialogs().show(importConfirmKind, {{QStringLiteral("counts"), countsOf(counts->value)}});
+        const QVariant answer = Ports::dialogs().show(
+            importConfirmKind, {{QStringLiteral("counts"), countsOf(*outline->counts)}});
+        if (!self)
+            co_return;
         if (answer.typeId() != QMetaType::Bool || !answer.toBool())
             co_return;
 
@@ -304,12 +355,16 @@ QCoro::Task<> UnifiedImportExportController::runImport()
         setImportProgress(0.3);
         co_await ClockPause{m_stepPauses ? 200 : 0};
 
-        const auto data = document.FindMember("data");
-        if (data == document.MemberEnd())
+        if (!outline->hasData)
             throw FormatException(QStringLiteral("\"data\" is missing"));
         BackupMerge merge(m_database, ResetReason::Import);
-        co_await merge.run(
-            data->value, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
+        {
+            // The tables are read again, each from its place in the file, while the merge takes them.
+            FileSource source(*path, *outline);
+            QCoro::Task<> merging = merge.run(
+                source, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
+            co_await merging;
+        }
 
         setImportProgress(0.98);
         reloadAfterMerge(merge);
@@ -321,6 +376,8 @@ QCoro::Task<> UnifiedImportExportController::runImport()
         showLater(importSummaryKind, {{QStringLiteral("importStats"), merge.stats().toVariantMap()}});
         AppSnackBar::success(importedText);
     } catch (const std::exception &e) {
+        if (!self)
+            co_return;
         closeProgressDialog();
         qWarning().noquote() << "Import error: " << e.what();
         AppSnackBar::error(importFailedPrefix + errorText(e));

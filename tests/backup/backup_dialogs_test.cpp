@@ -127,6 +127,8 @@ TEST_F(BackupDialogsTest, TheProgressDialogFollowsTheImportAndOnlyTheImportClose
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
     dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
     auto task = controller->importCompleteDatabase();
+    // The file is read on a thread of its own; the dialog opens once the import is confirmed.
+    ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= 0.3; }, 0));
     clock.advance(0);
     EXPECT_TRUE(dialog.view()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.view()->percentText(), QStringLiteral("30%"));
@@ -143,11 +145,9 @@ TEST_F(BackupDialogsTest, TheProgressDialogFollowsTheImportAndOnlyTheImportClose
     QApplication::sendEvent(&dialog, &escape);
     EXPECT_TRUE(dialog.isVisible());
 
-    clock.advance(400);
+    ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= 0.5; }, 10));
     EXPECT_EQ(dialog.view()->percentText(), QStringLiteral("50%"));
-    for (int i = 0; i < 100 && !task.isReady(); ++i)
-        clock.advance(100);
-    ASSERT_TRUE(task.isReady());
+    ASSERT_TRUE(driveUntil([&] { return task.isReady(); }, 100));
     // Cleared at the end: the view empties.
     EXPECT_FALSE(dialog.view()->isVisibleTo(&dialog));
     dialog.reject();

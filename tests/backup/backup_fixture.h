@@ -7,9 +7,13 @@
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
@@ -216,10 +220,27 @@ protected:
     void runImport()
     {
         auto task = controller->importCompleteDatabase();
-        for (int i = 0; i < 1000 && !task.isReady(); ++i)
-            clock.advance(50);
-        ASSERT_TRUE(task.isReady());
+        ASSERT_TRUE(driveUntil([&] { return task.isReady(); }));
         clock.advance(1);
+    }
+
+    // Turns the event loop (the import's reading threads answer through it) and moves the fake clock
+    // on by `stepMs` at a time until `done` holds; false only after a generous deadline.
+    bool driveUntil(const std::function<bool()> &done, qint64 stepMs = 50)
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        for (;;) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            if (deadline.elapsed() > 120000)
+                return false;
+            clock.advance(stepMs);
+            if (done())
+                return true;
+            QThread::yieldCurrentThread();
+        }
     }
 
     // The counters of one key in the import summary shown last.

@@ -131,9 +131,7 @@ TEST_F(BackupImportTest, TheImportKeepsTheEventLoopTurningWhileItMerges)
     // Merging waits on the clock between its steps: it has not finished on its own.
     EXPECT_FALSE(task.isReady());
     EXPECT_TRUE(controller->isImporting());
-    for (int i = 0; i < 100 && !task.isReady(); ++i)
-        clock.advance(100);
-    EXPECT_TRUE(task.isReady());
+    EXPECT_TRUE(driveUntil([&] { return task.isReady(); }, 100));
     EXPECT_FALSE(controller->isImporting());
 }
 
@@ -383,9 +381,7 @@ TEST_F(BackupImportTest, ASecondImportOrAnExportWhileOneRunsIsRefused)
     EXPECT_EQ(notices.errors(), QStringList(2, Controller::importRunningText));
     EXPECT_EQ(fileDialogs.requests.size(), 1);
 
-    for (int i = 0; i < 100 && !first.isReady(); ++i)
-        clock.advance(100);
-    EXPECT_TRUE(first.isReady());
+    EXPECT_TRUE(driveUntil([&] { return first.isReady(); }, 100));
 }
 
 // A file written by hand the way the format allows: ISO dates, integers in real columns, an

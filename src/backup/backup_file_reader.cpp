@@ -1,0 +1,697 @@
+#include "backup/backup_file_reader.h"
+
+#include "core/worker_thread.h"
+#include "db/column_value.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QWaitCondition>
+#include <coroutine>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace BackupFileReader {
+
+namespace {
+
+// The parser's reading of a file: numbers keep their kind (5 and 5.0 differ), as in parseJson.
+constexpr unsigned kFileFlags = rapidjson::kParseFullPrecisionFlag;
+constexpr size_t kBufferBytes = 64 * 1024;
+
+class OpenFile
+{
+public:
+    explicit OpenFile(const QString &path) : m_file(std::fopen(QFile::encodeName(path).constData(), "rb"))
+    {
+        if (!m_file)
+            throw std::runtime_error(QStringLiteral("%1: %2")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
+    }
+    ~OpenFile() { std::fclose(m_file); }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    std::FILE *get() const { return m_file; }
+
+private:
+    std::FILE *m_file;
+};
+
+[[noreturn]] void refuseText(const rapidjson::ParseResult &result)
+{
+    throw FormatException(QStringLiteral("%1 (at offset %2)")
+                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
+                              .arg(result.Offset()));
+}
+
+// Builds one value from the parser's events into an allocator, the way a parsed document would
+// hold it. Containers wait on a stack until they close.
+class ValueBuilder
+{
+public:
+    void start(rapidjson::Document::AllocatorType &allocator)
+    {
+        m_allocator = &allocator;
+        m_stack.clear();
+        m_frames.clear();
+    }
+    // Whether a value is open (the builder takes every event until it closes).
+    bool open() const { return !m_frames.empty(); }
+    // The value finished last.
+    rapidjson::Value take()
+    {
+        rapidjson::Value value(std::move(m_stack.back()));
+        m_stack.pop_back();
+        return value;
+    }
+
+    bool Null() { return push(rapidjson::Value()); }
+    bool Bool(bool b) { return push(rapidjson::Value(b)); }
+    bool Int(int i) { return push(rapidjson::Value(i)); }
+    bool Uint(unsigned u) { return push(rapidjson::Value(u)); }
+    bool Int64(int64_t i) { return push(rapidjson::Value(i)); }
+    bool Uint64(uint64_t u) { return push(rapidjson::Value(u)); }
+    bool Double(double d) { return push(rapidjson::Value(d)); }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *text, rapidjson::SizeType length, bool)
+    {
+        return push(rapidjson::Value(text, length, *m_allocator));
+    }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy) { return String(text, length, copy); }
+    bool StartObject()
+    {
+        m_frames.push_back(m_stack.size());
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        const size_t from = m_frames.back();
+        m_frames.pop_back();
+        rapidjson::Value object(rapidjson::kObjectType);
+        for (size_t i = from; i + 1 < m_stack.size(); i += 2)
+            object.AddMember(m_stack[i], m_stack[i + 1], *m_allocator);
+        m_stack.resize(from);
+        return push(std::move(object));
+    }
+    bool StartArray()
+    {
+        m_frames.push_back(m_stack.size());
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        const size_t from = m_frames.back();
+        m_frames.pop_back();
+        rapidjson::Value array(rapidjson::kArrayType);
+        array.Reserve(elements, *m_allocator);
+        for (size_t i = from; i < m_stack.size(); ++i)
+            array.PushBack(m_stack[i], *m_allocator);
+        m_stack.resize(from);
+        return push(std::move(array));
+    }
+
+private:
+    bool push(rapidjson::Value &&value)
+    {
+        m_stack.push_back(std::move(value));
+        return true;
+    }
+
+    rapidjson::Document::AllocatorType *m_allocator = nullptr;
+    std::vector<rapidjson::Value> m_stack;
+    std::vector<size_t> m_frames;
+};
+
+// The first reading: follows the whole file, keeps the top members the checks read and notes
+// where each table of "data" begins.
+class OutlineHandler
+{
+public:
+    OutlineHandler(Outline &outline, const rapidjson::FileReadStream &stream)
+        : m_outline(outline), m_stream(stream)
+    {
+    }
+
+    bool Null()
+    {
+        return scalar([](ValueBuilder &b) { return b.Null(); }, Scalar::Other);
+    }
+    bool Bool(bool v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Bool(v); }, v ? Scalar::True : Scalar::Other);
+    }
+    bool Int(int v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Int(v); }, Scalar::Other);
+    }
+    bool Uint(unsigned v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Uint(v); }, Scalar::Other);
+    }
+    bool Int64(int64_t v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Int64(v); }, Scalar::Other);
+    }
+    bool Uint64(uint64_t v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Uint64(v); }, Scalar::Other);
+    }
+    bool Double(double v)
+    {
+        return scalar([v](ValueBuilder &b) { return b.Double(v); }, Scalar::Other);
+    }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        if (m_builder.open())
+            return m_builder.String(text, length, copy);
+        m_text = std::string_view(text, length);
+        return scalar([&](ValueBuilder &b) { return b.String(text, length, copy); }, Scalar::Text);
+    }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        if (m_builder.open())
+            return m_builder.Key(text, length, copy);
+        if (m_depth == 1 || (m_depth == 2 && m_inData))
+            m_key.assign(text, length);
+        return true;
+    }
+    bool StartObject() { return container(true); }
+    bool StartArray() { return container(false); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        if (m_builder.open()) {
+            m_builder.EndObject(members);
+            if (!m_builder.open())
+                captured();
+            return true;
+        }
+        return close();
+    }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        if (m_builder.open()) {
+            m_builder.EndArray(elements);
+            if (!m_builder.open())
+                captured();
+            return true;
+        }
+        return close();
+    }
+
+private:
+    enum class Scalar
+    {
+        Text,
+        True,
+        Other,
+    };
+    // What the member that begins now is kept as.
+    enum class Use
+    {
+        None,
+        BackupType,
+        AccountLocked,
+        UserHash,
+        Counts,
+        Data,
+        Table,
+        Settings,
+    };
+
+    Use use()
+    {
+        if (m_depth == 1) {
+            static const std::pair<const char *, Use> members[] = {
+                {"backup_type", Use::BackupType},
+                {"account_locked", Use::AccountLocked},
+                {"user_hash", Use::UserHash},
+                {"counts", Use::Counts},
+                {"data", Use::Data},
+            };
+            for (size_t i = 0; i < std::size(members); ++i) {
+                if (m_key == members[i].first) {
+                    if (m_seenTop & (1u << i))
+                        return Use::None;
+                    m_seenTop |= 1u << i;
+                    return members[i].second;
+                }
+            }
+            return Use::None;
+        }
+        if (m_depth == 2 && m_inData) {
+            for (size_t i = 0; i < BackupDocument::dataKeys.size(); ++i) {
+                if (m_key == BackupDocument::dataKeys[i]) {
+                    if (m_outline.kinds[i] != MemberKind::Missing)
+                        return Use::None;
+                    m_dataKey = int(i);
+                    const bool settings = m_key == "invoice_settings" || m_key == "app_settings";
+                    return settings ? Use::Settings : Use::Table;
+                }
+            }
+        }
+        return Use::None;
+    }
+
+    template <class Event> bool scalar(Event event, Scalar kind)
+    {
+        if (m_builder.open())
+            return event(m_builder);
+        if (m_depth == 0)
+            return true; // a root that is not an object
+        switch (use()) {
+        case Use::BackupType:
+            if (kind == Scalar::Text)
+                m_outline.backupType = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+            break;
+        case Use::AccountLocked:
+            m_outline.accountLocked = kind == Scalar::True;
+            break;
+        case Use::UserHash:
+            if (kind == Scalar::Text)
+                m_outline.userHash = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+            break;
+        case Use::Data:
+            m_outline.hasData = true;
+            break;
+        case Use::Table:
+            m_outline.kinds[size_t(m_dataKey)] = MemberKind::Other;
+            break;
+        case Use::Settings:
+            m_outline.kinds[size_t(m_dataKey)] = MemberKind::Other;
+            m_builder.start(m_outline.values->GetAllocator());
+            event(m_builder);
+            m_captureKey = m_dataKey;
+            captured();
+            break;
+        case Use::Counts:
+        case Use::None:
+            break;
+        }
+        return true;
+    }
+
+    bool container(bool object)
+    {
+        if (m_builder.open())
+            return object ? m_builder.StartObject() : m_builder.StartArray();
+        if (m_depth == 0) {
+            m_outline.isObject = object;
+        } else {
+            switch (use()) {
+            case Use::Data:
+                m_outline.hasData = true;
+                m_outline.dataIsObject = object;
+                m_inData = object;
+                m_dataDepth = m_depth + 1;
+                break;
+            case Use::Table:
+                m_outline.kinds[size_t(m_dataKey)] = object ? MemberKind::Other : MemberKind::Array;
+                // The parser has just taken the bracket.
+                m_outline.offsets[size_t(m_dataKey)] = qint64(m_stream.Tell()) - 1;
+                break;
+            case Use::Counts:
+            case Use::Settings:
+                if (m_depth == 2)
+                    m_outline.kinds[size_t(m_dataKey)] = MemberKind::Other;
+                m_captureKey = m_depth == 1 ? -1 : m_dataKey;
+                m_builder.start(m_outline.values->GetAllocator());
+                return object ? m_builder.StartObject() : m_builder.StartArray();
+            default:
+                break;
+            }
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool close()
+    {
+        --m_depth;
+        if (m_inData && m_depth < m_dataDepth)
+            m_inData = false;
+        return true;
+    }
+
+    // A kept member is whole: "counts" (-1) or a settings member of "data".
+    void captured()
+    {
+        auto *kept = new (m_outline.values->GetAllocator().Malloc(sizeof(rapidjson::Value)))
+            rapidjson::Value(m_builder.take());
+        if (m_captureKey < 0)
+            m_outline.counts = kept;
+        else if (qstrcmp(BackupDocument::dataKeys[size_t(m_captureKey)], "invoice_settings") == 0)
+            m_outline.invoiceSettings = kept;
+        else
+            m_outline.appSettings = kept;
+    }
+
+    Outline &m_outline;
+    const rapidjson::FileReadStream &m_stream;
+    ValueBuilder m_builder;
+    int m_depth = 0;
+    std::string m_key;
+    std::string_view m_text;
+    unsigned m_seenTop = 0;
+    bool m_inData = false;
+    int m_dataDepth = 0;
+    int m_dataKey = -1;
+    int m_captureKey = -1;
+};
+
+// A parsed document skips a byte-order mark the same way.
+void skipByteOrderMark(rapidjson::FileReadStream &stream)
+{
+    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+        if (static_cast<unsigned char>(stream.Peek()) == mark)
+            stream.Take();
+}
+
+} // namespace
+
+Outline outline(const QString &path)
+{
+    Outline result;
+    OpenFile file(path);
+    std::vector<char> buffer(kBufferBytes);
+    rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
+    skipByteOrderMark(stream);
+    OutlineHandler handler(result, stream);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult parsed = reader.Parse<kFileFlags>(stream, handler);
+    if (std::ferror(file.get()))
+        throw std::runtime_error(QStringLiteral("%1 could not be read").arg(path).toStdString());
+    if (parsed.IsError())
+        refuseText(parsed);
+    return result;
+}
+
+// ---- the tables, read ahead on a worker thread ------------------------------------------------------
+
+// Batches of rows between the reading thread and the merge on the application's thread.
+class TableFeed : public std::enable_shared_from_this<TableFeed>
+{
+public:
+    struct Batch
+    {
+        int key = -1;
+        // The rows (an array); null at the end of a table.
+        std::unique_ptr<rapidjson::Document> rows;
+        // Set when the reading failed: the merge stops with it.
+        QString failure;
+    };
+
+    // The reading thread: waits while the merge is that far behind. False once the merge stopped
+    // listening (or the application quits, which hands the merge a failure).
+    bool push(Batch batch)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (workerThreadsStopping() && !m_stopped) {
+            failLocked(QStringLiteral("The application is quitting"));
+            return false;
+        }
+        while (!m_stopped && int(m_batches.size()) >= TableStream::batchesAhead) {
+            if (workerThreadsStopping()) {
+                failLocked(QStringLiteral("The application is quitting"));
+                return false;
+            }
+            m_room.wait(&m_mutex, 50);
+        }
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        wakeLocked();
+        return true;
+    }
+    void fail(const QString &failure)
+    {
+        QMutexLocker lock(&m_mutex);
+        failLocked(failure);
+    }
+    bool stopped()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_stopped;
+    }
+    // The merge: no more batches are wanted.
+    void stop()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopped = true;
+        m_room.wakeAll();
+    }
+
+    // The merge's wait for the next batch, into `out`. Trivial to copy, as awaiters are.
+    class Next
+    {
+    public:
+        Next(TableFeed *feed, Batch *out) : m_feed(feed), m_out(out) {}
+
+        bool await_ready() { return m_have = m_feed->tryTake(*m_out); }
+        bool await_suspend(std::coroutine_handle<> waiter)
+        {
+            QMutexLocker lock(&m_feed->m_mutex);
+            if (!m_feed->m_batches.empty()) {
+                *m_out = m_feed->takeLocked();
+                m_have = true;
+                return false;
+            }
+            m_feed->m_waiter = waiter;
+            m_feed->m_keepWhileWaiting = m_feed->shared_from_this();
+            return true;
+        }
+        void await_resume()
+        {
+            if (!m_have)
+                m_feed->tryTake(*m_out);
+        }
+
+    private:
+        TableFeed *m_feed;
+        Batch *m_out;
+        bool m_have = false;
+    };
+
+private:
+    bool tryTake(Batch &batch)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_batches.empty())
+            return false;
+        batch = takeLocked();
+        return true;
+    }
+    Batch takeLocked()
+    {
+        Batch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_room.wakeAll();
+        return batch;
+    }
+    void failLocked(const QString &failure)
+    {
+        // Ahead of the queue's limit: the merge must hear of it whatever it has not taken yet.
+        m_batches.push_back(Batch{.key = -1, .rows = nullptr, .failure = failure});
+        m_stopped = true;
+        wakeLocked();
+    }
+    // Resumes the waiting merge on the application's thread, where it runs.
+    void wakeLocked()
+    {
+        if (!m_waiter)
+            return;
+        std::coroutine_handle<> waiter = std::exchange(m_waiter, nullptr);
+        std::shared_ptr<TableFeed> keep = std::move(m_keepWhileWaiting);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter, keep] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+
+    QMutex m_mutex;
+    QWaitCondition m_room;
+    std::deque<Batch> m_batches;
+    bool m_stopped = false;
+    std::coroutine_handle<> m_waiter;
+    std::shared_ptr<TableFeed> m_keepWhileWaiting;
+};
+
+namespace {
+
+// The rows of one table: each element of the array is built into the batch being filled.
+class RowsHandler
+{
+public:
+    RowsHandler(TableFeed &feed, int key) : m_feed(feed), m_key(key) { fresh(); }
+
+    bool Null()
+    {
+        return m_depth == 1 ? row([](ValueBuilder &b) { return b.Null(); }) : m_builder.Null();
+    }
+    bool Bool(bool v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Bool(v); }) : m_builder.Bool(v);
+    }
+    bool Int(int v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Int(v); }) : m_builder.Int(v);
+    }
+    bool Uint(unsigned v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Uint(v); }) : m_builder.Uint(v);
+    }
+    bool Int64(int64_t v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Int64(v); }) : m_builder.Int64(v);
+    }
+    bool Uint64(uint64_t v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Uint64(v); }) : m_builder.Uint64(v);
+    }
+    bool Double(double v)
+    {
+        return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Double(v); }) : m_builder.Double(v);
+    }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        return m_depth == 1 ? row([&](ValueBuilder &b) { return b.String(text, length, copy); })
+                            : m_builder.String(text, length, copy);
+    }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        return m_builder.Key(text, length, copy);
+    }
+    bool StartObject()
+    {
+        ++m_depth;
+        return m_builder.StartObject();
+    }
+    bool StartArray()
+    {
+        // The table's own array.
+        if (m_depth++ == 0)
+            return true;
+        return m_builder.StartArray();
+    }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        m_builder.EndObject(members);
+        return --m_depth == 1 ? rowDone() : true;
+    }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        if (--m_depth == 0)
+            return true;
+        m_builder.EndArray(elements);
+        return m_depth == 1 ? rowDone() : true;
+    }
+
+    // Hands on the rows not yet handed on, then the end of the table.
+    bool finish()
+    {
+        if (!m_batch->Empty() && !send())
+            return false;
+        return m_feed.push(TableFeed::Batch{.key = m_key, .rows = nullptr, .failure = {}});
+    }
+
+private:
+    template <class Event> bool row(Event event)
+    {
+        event(m_builder);
+        return rowDone();
+    }
+    bool rowDone()
+    {
+        m_batch->PushBack(m_builder.take(), m_batch->GetAllocator());
+        if (int(m_batch->Size()) < TableStream::batchRows)
+            return true;
+        return send();
+    }
+    bool send()
+    {
+        const bool taken =
+            m_feed.push(TableFeed::Batch{.key = m_key, .rows = std::move(m_batch), .failure = {}});
+        fresh();
+        return taken;
+    }
+    void fresh()
+    {
+        m_batch = std::make_unique<rapidjson::Document>(rapidjson::kArrayType);
+        m_batch->Reserve(TableStream::batchRows, m_batch->GetAllocator());
+        m_builder.start(m_batch->GetAllocator());
+    }
+
+    TableFeed &m_feed;
+    int m_key;
+    int m_depth = 0;
+    std::unique_ptr<rapidjson::Document> m_batch;
+    ValueBuilder m_builder;
+};
+
+void readTables(const std::shared_ptr<TableFeed> &feed, const QString &path, const std::vector<int> &keys,
+                const std::array<qint64, 16> &offsets)
+{
+    try {
+        OpenFile file(path);
+        std::vector<char> buffer(kBufferBytes);
+        for (const int key : keys) {
+            if (std::fseek(file.get(), long(offsets[size_t(key)]), SEEK_SET) != 0)
+                throw std::runtime_error("the file could not be read again");
+            rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
+            if (stream.Peek() != '[')
+                throw FormatException(QStringLiteral("The file changed while it was being imported"));
+            RowsHandler handler(*feed, key);
+            rapidjson::Reader reader;
+            const rapidjson::ParseResult parsed =
+                reader.Parse<kFileFlags | rapidjson::kParseStopWhenDoneFlag>(stream, handler);
+            if (feed->stopped())
+                return;
+            if (parsed.IsError())
+                refuseText(parsed);
+            if (!handler.finish())
+                return;
+        }
+    } catch (const std::exception &e) {
+        feed->fail(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+TableStream::TableStream(const QString &path, const Outline &outline, std::vector<int> keys)
+    : m_feed(std::make_shared<TableFeed>())
+{
+    // Left to run on: the merge takes its batches, or stops listening and the reading ends.
+    QCoro::Task<> reading =
+        runOnWorkerThread([feed = m_feed, path, keys = std::move(keys), offsets = outline.offsets] {
+            readTables(feed, path, keys, offsets);
+        });
+    Q_UNUSED(reading);
+}
+
+TableStream::~TableStream()
+{
+    m_feed->stop();
+}
+
+QCoro::Task<const rapidjson::Value *> TableStream::nextRows(int key)
+{
+    m_current.reset();
+    TableFeed::Batch batch;
+    co_await TableFeed::Next(m_feed.get(), &batch);
+    if (!batch.failure.isEmpty())
+        throw FormatException(batch.failure);
+    if (batch.key != key)
+        throw std::logic_error("tables asked for out of their order");
+    m_current = std::move(batch.rows);
+    co_return m_current.get();
+}
+
+} // namespace BackupFileReader
