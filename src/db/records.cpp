@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The texts one column of a list held lately, found again by a hash of their bytes. A long list
@@ -26,28 +28,36 @@ class RecentTexts
 public:
     QString text(const char *bytes, int size)
     {
-        return m_plain ? decode(bytes, size) : remembered(bytes, size);
+        if (m_plain)
+            return decode(bytes, size);
+        // Lists are read by status and often by kind or method, so a column mostly repeats the
+        // text of the row before: its bytes are compared before anything is hashed.
+        if (m_last >= 0 && std::string_view(bytes, size_t(size)) == m_lastBytes) {
+            count(true);
+            return m_slots[m_last];
+        }
+        return remembered(bytes, size);
     }
 
 private:
     Q_NEVER_INLINE QString remembered(const char *bytes, int size)
     {
-        // Lists are read by status and often by kind or method, so a column mostly repeats the
-        // text of the row before: that one is tried before the hash.
-        if (m_last < 0 || m_slots[m_last].isNull() || !holds(m_slots[m_last], bytes, size)) {
-            m_last = int(hash(bytes, size) % m_slots.size());
-            QString &slot = m_slots[m_last];
-            if (slot.isNull() || !holds(slot, bytes, size))
-                slot = decode(bytes, size);
-            else
-                ++m_hits;
-        } else {
-            ++m_hits;
-        }
-        // A column of names or numbers hardly repeats: it is read plainly after a short trial.
+        m_last = int(hash(bytes, size) % m_slots.size());
+        m_lastBytes.assign(bytes, size_t(size));
+        QString &slot = m_slots[m_last];
+        const bool hit = !slot.isNull() && holds(slot, bytes, size);
+        if (!hit)
+            slot = decode(bytes, size);
+        count(hit);
+        return slot;
+    }
+
+    // A column of names or numbers hardly repeats: it is read plainly after a short trial.
+    void count(bool hit)
+    {
+        m_hits += hit;
         if (++m_reads == kTrialReads && m_hits < kTrialReads / 8)
             m_plain = true;
-        return m_slots[m_last];
     }
 
     static constexpr int kTrialReads = 64;
@@ -56,17 +66,27 @@ private:
     // UTF-8 decoder.
     static QString decode(const char *bytes, int size)
     {
-        if (size == 0)
+        if (size == 0 || !isAscii(bytes, size))
             return QString::fromUtf8(bytes, size);
         QString text(size, Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        for (int i = 0; i < size; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (byte >= 0x80)
-                return QString::fromUtf8(bytes, size);
-            out[i] = byte;
-        }
+        for (int i = 0; i < size; ++i)
+            out[i] = static_cast<unsigned char>(bytes[i]);
         return text;
+    }
+
+    static bool isAscii(const char *bytes, int size)
+    {
+        quint64 high = 0;
+        int i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            high |= word;
+        }
+        for (; i < size; ++i)
+            high |= static_cast<unsigned char>(bytes[i]);
+        return (high & 0x8080808080808080ULL) == 0;
     }
 
     // Whether `text` equals the UTF-8 `bytes`: compared as ASCII while they are, decoded otherwise.
@@ -94,7 +114,8 @@ private:
     }
 
     std::array<QString, 16> m_slots;
-    int m_last = -1; // the slot of the text read last
+    int m_last = -1;         // the slot of the text read last
+    std::string m_lastBytes; // and its stored bytes
     int m_reads = 0;
     int m_hits = 0;
     bool m_plain = false;

@@ -311,7 +311,7 @@ TEST_F(RecordsFromRow, RefusesWhatCannotBeConverted)
 }
 
 // The list reader shares a text with the row before when they are equal; a text that differs in any
-// way, non-ASCII, empty or NULL, must still come out as stored.
+// way, non-ASCII (anywhere in it), empty or NULL, must still come out as stored.
 TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
 {
     const char *const names[] = {"'Food'",
@@ -327,7 +327,11 @@ TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
                                  "'খাবা'",
                                  "'Food'",
                                  "'Fo' || char(246) || 'd'",
-                                 "'Food'"};
+                                 "'Food'",
+                                 // the only non-ASCII letter past the first eight bytes
+                                 "'Fish and ' || char(246) || 'il'",
+                                 "'Rice and lentils ' || char(2453)",
+                                 "'Rice and lentils '"};
     const char *const statuses[] = {"'active'", "'active'", "'deleted'", "'active'", "'active'"};
     std::string select;
     int id = 0;
@@ -346,6 +350,8 @@ TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
     EXPECT_EQ(list[8].name, QStringLiteral("খাবার"));
     EXPECT_EQ(list[10].name, QStringLiteral("খাবা"));
     EXPECT_EQ(list[12].name, QStringLiteral("Fo\u00f6d"));
+    EXPECT_EQ(list[14].name, QStringLiteral("Fish and \u00f6il"));
+    EXPECT_EQ(list[15].name, QStringLiteral("Rice and lentils \u0995"));
 
     // Optional texts: NULL between equal texts, and an empty text after NULL.
     const std::string titles =
