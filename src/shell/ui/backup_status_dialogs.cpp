@@ -91,7 +91,8 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, AppTheme::textColor(AppTheme::isDark()), 18),
                         QStringLiteral("Backup"));
     m_first->setProperty("role", QStringLiteral("outlined"));
-    m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_first->setStyleSheet(
+        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Download, Qt::white, 18), QStringLiteral("Restore"));
     m_second->setStyleSheet(pillStyle(AppColors::appBrandColor));
@@ -159,7 +160,8 @@ void BackupStatusDialog::buildNoBackup()
 
     m_first = new QPushButton(QStringLiteral("Close"));
     m_first->setProperty("role", QStringLiteral("outlined"));
-    m_first->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_first->setStyleSheet(
+        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, Qt::white, 18), QStringLiteral("Backup"));
     m_second->setStyleSheet(pillStyle(AppColors::lightOrange));

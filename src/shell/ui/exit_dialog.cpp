@@ -37,7 +37,8 @@ QPushButton *outlinedPill(const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setProperty("role", QStringLiteral("outlined"));
-    button->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    button->setStyleSheet(
+        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
     return button;
 }
 

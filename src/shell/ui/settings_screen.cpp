@@ -243,7 +243,7 @@ void DeleteDatabaseDialog::refresh()
     m_delete->setEnabled(both);
     m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                            "border-radius: 22px; }")
-                                .arg(both ? AppColors::appRed.name() : QStringLiteral("#9e9e9e")));
+                                .arg((both ? AppColors::appRed : AppColors::grey).name()));
     const QColor grey = ThemePalette::grey();
     for (QCheckBox *tick : {m_understand, m_backedUp}) {
         const QColor tint = tick->isChecked() ? AppColors::appRed : grey;
