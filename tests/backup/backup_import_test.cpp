@@ -1,4 +1,5 @@
 #include "backup/backup_fixture.h"
+#include "core/worker_thread.h"
 #include "db/row_json.h"
 #include "shell/settings_controller.h"
 
@@ -434,6 +435,67 @@ TEST_F(BackupImportTest, AHandWrittenFileImports)
     EXPECT_TRUE(db().getAutoOnlineBackup());
     const QVariantMap confirmCounts = dialogs.shown[0].arguments.value(QStringLiteral("counts")).toMap();
     EXPECT_EQ(confirmCounts.value(QStringLiteral("wallets")).toInt(), 2);
+}
+
+TEST_F(BackupImportTest, TheMergeHoldsTheAutomaticCheckpointOnlyWhileItRuns)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    const auto automaticCheckpoint = [this] {
+        return db().connection().execAndGet("PRAGMA wal_autocheckpoint").getInt();
+    };
+    const int before = automaticCheckpoint();
+    ASSERT_GT(before, 0);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"merged", text},
+        {"refused half-way",
+         edited(text,
+                [](rapidjson::Document &d) { d["data"]["app_settings"]["autoOnlineBackup"].SetInt(1); })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        importText(c.text);
+        EXPECT_EQ(automaticCheckpoint(), before);
+    }
+    EXPECT_EQ(notices.successes(), (QStringList{Controller::importedText}));
+    EXPECT_EQ(notices.errors().size(), 1);
+}
+
+TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
+{
+    // More entries than the reading keeps ahead of the merge, so that it is still reading.
+    writeBook();
+    db().transaction([&] {
+        for (int i = 0; i < 5000; ++i)
+            db().addTransaction({.title = std::optional<QString>(QStringLiteral("Entry")),
+                                 .amount = 1.0,
+                                 .isIncome = false,
+                                 .date = at(1'700'000'000 + i),
+                                 .status = QStringLiteral("active")});
+    });
+    const QByteArray text = exportBook();
+    db().deleteFullDatabase();
+    db().addCategory({.name = QStringLiteral("Local"), .order = 0, .createdAt = at(1)});
+    const QByteArray before = fileBytes();
+
+    fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    auto task = controller->importCompleteDatabase();
+    // The categories are merged; the merge waits on the clock before the next table.
+    ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= 0.35; }, 10));
+    // What the application does as it quits.
+    stopWorkerThreads();
+    ASSERT_TRUE(driveUntil([&] { return task.isReady(); }, 100));
+
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(notices.successes().isEmpty());
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+    EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
 }
 
 } // namespace
