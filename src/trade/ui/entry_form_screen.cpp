@@ -269,14 +269,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_titleBar = new TitleBar(sale ? QStringLiteral("New Sale") : QStringLiteral("New Purchase"));
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(BookTheme::formButton(m_accent));
-    connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
-    m_titleBar->addAction(m_save);
-    outer->addWidget(m_titleBar);
+    buildTitleBar(outer, sale);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -287,7 +280,35 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     column->setSpacing(10);
     const QString fieldStyle = BookTheme::formField(this, m_accent);
 
-    // Invoice number and date.
+    buildInvoiceHeader(column, fieldStyle);
+    buildPartyRow(column);
+    buildItemArea(column);
+    buildAmountFields(column);
+    buildWalletStrip(column, fieldStyle);
+    buildPersonsAndNotes(column, fieldStyle);
+    buildSummaryCard(column);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    connectForm();
+}
+
+void EntryFormScreen::buildTitleBar(QVBoxLayout *outer, bool sale)
+{
+    m_titleBar = new TitleBar(sale ? QStringLiteral("New Sale") : QStringLiteral("New Purchase"));
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(BookTheme::formButton(m_accent));
+    connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
+    m_titleBar->addAction(m_save);
+    outer->addWidget(m_titleBar);
+}
+
+// Invoice number and date.
+void EntryFormScreen::buildInvoiceHeader(QVBoxLayout *column, const QString &fieldStyle)
+{
     auto *header = new QGridLayout;
     header->setHorizontalSpacing(12);
     header->addWidget(fieldLabel(QStringLiteral("Invoice Number")), 0, 0);
@@ -314,8 +335,11 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     header->setColumnStretch(0, 1);
     header->setColumnStretch(1, 1);
     column->addLayout(header);
+}
 
-    // The party card.
+// The party card.
+void EntryFormScreen::buildPartyRow(QVBoxLayout *column)
+{
     auto *partyRow = new QHBoxLayout;
     partyRow->setSpacing(6);
     m_partyCard = new QPushButton;
@@ -337,8 +361,11 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     connect(m_partyClear, &QToolButton::clicked, m_form, &DocumentEntryForm::clearParty);
     partyRow->addWidget(m_partyClear);
     column->addLayout(partyRow);
+}
 
-    // Item rows.
+// Item rows.
+void EntryFormScreen::buildItemArea(QVBoxLayout *column)
+{
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(10);
     column->addLayout(m_rowsLayout);
@@ -351,25 +378,31 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
                                  .arg(BookTheme::rgba(m_accent)));
     connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
     column->addWidget(m_addItem);
+}
 
-    // Amount fields, two a line.
-    const auto amountField = [&](Field field, const QString &label) {
-        auto *edit = new CalculatorTextField(label);
-        edit->setObjectName(label);
-        edit->setAccentColor(m_accent);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
-            if (m_form->text(field) != text)
-                m_form->setText(field, text);
-        });
-        m_amounts.insert(int(field), edit);
-        m_amountErrors.insert(int(field), fieldError());
-        auto *box = new QVBoxLayout;
-        box->setSpacing(2);
-        box->addWidget(edit);
-        box->addWidget(m_amountErrors.value(int(field)));
-        box->addStretch(1);
-        return box;
-    };
+// One amount field with its error line below.
+QVBoxLayout *EntryFormScreen::makeAmountField(Field field, const QString &label)
+{
+    auto *edit = new CalculatorTextField(label);
+    edit->setObjectName(label);
+    edit->setAccentColor(m_accent);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+        if (m_form->text(field) != text)
+            m_form->setText(field, text);
+    });
+    m_amounts.insert(int(field), edit);
+    m_amountErrors.insert(int(field), fieldError());
+    auto *box = new QVBoxLayout;
+    box->setSpacing(2);
+    box->addWidget(edit);
+    box->addWidget(m_amountErrors.value(int(field)));
+    box->addStretch(1);
+    return box;
+}
+
+// Amount fields, two a line.
+void EntryFormScreen::buildAmountFields(QVBoxLayout *column)
+{
     const auto pair = [&](QLayout *left, QLayout *right) {
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
@@ -377,10 +410,10 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
         line->addLayout(right, 1);
         column->addLayout(line);
     };
-    pair(amountField(Field::Shipping, QStringLiteral("Shipping Cost")),
-         amountField(Field::Other, QStringLiteral("Other Cost")));
-    pair(amountField(Field::Discount, QStringLiteral("Discount")),
-         amountField(Field::Paid, QStringLiteral("Paid Amount")));
+    pair(makeAmountField(Field::Shipping, QStringLiteral("Shipping Cost")),
+         makeAmountField(Field::Other, QStringLiteral("Other Cost")));
+    pair(makeAmountField(Field::Discount, QStringLiteral("Discount")),
+         makeAmountField(Field::Paid, QStringLiteral("Paid Amount")));
     auto *vatBox = new QVBoxLayout;
     auto *vatFrame = new QFrame;
     vatFrame->setObjectName(QStringLiteral("vatBox"));
@@ -397,13 +430,16 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     vatRow->addWidget(m_vatAmount);
     vatBox->addWidget(vatFrame);
     vatBox->addStretch(1);
-    QVBoxLayout *vatField = amountField(Field::Vat, QStringLiteral("Vat %"));
+    QVBoxLayout *vatField = makeAmountField(Field::Vat, QStringLiteral("Vat %"));
     pair(vatField, vatBox);
     m_amounts.value(int(Field::Vat))->setPlaceholderText(QStringLiteral("0"));
     m_amounts.value(int(Field::Vat))
         ->setPrefixIcon(BookTheme::icon(BookTheme::Icon::Percent, BookTheme::grey(), 18));
+}
 
-    // Wallets.
+// Wallets: a search field and a scrolling strip of chips.
+void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &fieldStyle)
+{
     m_walletStrip = new QWidget;
     m_walletStrip->setObjectName(QStringLiteral("walletStrip"));
     auto *walletRow = new QHBoxLayout(m_walletStrip);
@@ -429,7 +465,10 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     walletScroll->setWidget(m_walletChipBox);
     walletRow->addWidget(walletScroll, 1);
     column->addWidget(m_walletStrip);
+}
 
+void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle)
+{
     m_persons = new LedgerPersonSelector(m_accent);
     connect(m_persons, &LedgerPersonSelector::personSelected, m_form, &DocumentEntryForm::choosePerson);
     column->addWidget(m_persons);
@@ -442,8 +481,11 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     connect(m_notes, &QPlainTextEdit::textChanged, this,
             [this] { m_form->setNotes(m_notes->toPlainText()); });
     column->addWidget(m_notes);
+}
 
-    // The summary card.
+// The summary card: the amounts, the totals and the due box.
+void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
+{
     auto *summary = new QFrame;
     summary->setObjectName(QStringLiteral("summaryCard"));
     summary->setStyleSheet(
@@ -483,10 +525,10 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     dueRow->addWidget(m_due);
     sum->addWidget(m_dueBox);
     column->addWidget(summary);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+}
 
+void EntryFormScreen::connectForm()
+{
     connect(m_form, &DocumentEntryForm::itemsChanged, this, &EntryFormScreen::buildRows);
     connect(m_form, &DocumentEntryForm::changed, this, &EntryFormScreen::refresh);
     connect(m_wallets, &WalletController::walletsChanged, this, &EntryFormScreen::refreshWallets);

@@ -108,6 +108,18 @@ protected:
     QColor accent() const { return m_accent; }
 
 private:
+    // Construction steps, in the order the page is laid out.
+    void buildTitleBar(QVBoxLayout *outer, bool sale);
+    void buildInvoiceHeader(QVBoxLayout *column, const QString &fieldStyle);
+    void buildPartyRow(QVBoxLayout *column);
+    void buildItemArea(QVBoxLayout *column);
+    QVBoxLayout *makeAmountField(DocumentEntryForm::Field field, const QString &label);
+    void buildAmountFields(QVBoxLayout *column);
+    void buildWalletStrip(QVBoxLayout *column, const QString &fieldStyle);
+    void buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle);
+    void buildSummaryCard(QVBoxLayout *column);
+    void connectForm();
+
     void buildRows();
     void refresh();
     void refreshWallets();
