@@ -80,6 +80,19 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     layout->setSpacing(14);
     const QColor primary = AppColors::appBrandColor;
 
+    buildHeader(layout, primary);
+    buildVersionChips(layout, currentVersion, offer.latestVersion, primary);
+    if (!offer.releaseNotes.isEmpty())
+        buildReleaseNotes(layout, offer.releaseNotes);
+    buildProgressArea(layout, primary);
+    buildErrorRow(layout);
+    buildButtons(layout, primary);
+    connectInstallation();
+    refresh();
+}
+
+void UpdateDialog::buildHeader(QVBoxLayout *layout, const QColor &primary)
+{
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     auto *badge = new QLabel;
@@ -108,7 +121,11 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close, 0, Qt::AlignTop);
     layout->addLayout(header);
+}
 
+void UpdateDialog::buildVersionChips(QVBoxLayout *layout, const QString &currentVersion,
+                                     const QString &latestVersion, const QColor &primary)
+{
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     chips->addStretch(1);
@@ -116,27 +133,32 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     auto *arrow = new QLabel;
     arrow->setPixmap(BookTheme::pixmap(BookTheme::Icon::Arrow, ThemePalette::grey(), 20));
     chips->addWidget(arrow);
-    chips->addWidget(versionChip(QStringLiteral("Latest"), offer.latestVersion, primary));
+    chips->addWidget(versionChip(QStringLiteral("Latest"), latestVersion, primary));
     chips->addStretch(1);
     layout->addLayout(chips);
+}
 
-    if (!offer.releaseNotes.isEmpty()) {
-        auto *heading = plain(QStringLiteral("What's new"), TextStyle::TitleSmall);
-        QFont headingFont = heading->font();
-        headingFont.setWeight(QFont::DemiBold);
-        heading->setFont(headingFont);
-        layout->addWidget(heading);
-        m_notes = new QFrame;
-        m_notes->setObjectName(QStringLiteral("releaseNotes"));
-        m_notes->setProperty("role", QStringLiteral("tile"));
-        auto *notesColumn = new QVBoxLayout(m_notes);
-        notesColumn->setContentsMargins(12, 10, 12, 10);
-        auto *notes = plain(offer.releaseNotes, TextStyle::BodyMedium);
-        notes->setWordWrap(true);
-        notesColumn->addWidget(notes);
-        layout->addWidget(m_notes);
-    }
+void UpdateDialog::buildReleaseNotes(QVBoxLayout *layout, const QString &releaseNotes)
+{
+    auto *heading = plain(QStringLiteral("What's new"), TextStyle::TitleSmall);
+    QFont headingFont = heading->font();
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    m_notes = new QFrame;
+    m_notes->setObjectName(QStringLiteral("releaseNotes"));
+    m_notes->setProperty("role", QStringLiteral("tile"));
+    auto *notesColumn = new QVBoxLayout(m_notes);
+    notesColumn->setContentsMargins(12, 10, 12, 10);
+    auto *notes = plain(releaseNotes, TextStyle::BodyMedium);
+    notes->setWordWrap(true);
+    notesColumn->addWidget(notes);
+    layout->addWidget(m_notes);
+}
 
+// The progress bar with its status and percentage, shown while a download runs.
+void UpdateDialog::buildProgressArea(QVBoxLayout *layout, const QColor &primary)
+{
     auto *progressColumn = new QVBoxLayout(m_progressArea);
     progressColumn->setContentsMargins(0, 0, 0, 0);
     progressColumn->setSpacing(6);
@@ -155,7 +177,10 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     statusRow->addWidget(m_percent, 0, Qt::AlignTop);
     progressColumn->addLayout(statusRow);
     layout->addWidget(m_progressArea);
+}
 
+void UpdateDialog::buildErrorRow(QVBoxLayout *layout)
+{
     auto *errorLine = new QHBoxLayout(m_errorRow);
     errorLine->setContentsMargins(0, 0, 0, 0);
     errorLine->setSpacing(6);
@@ -167,7 +192,11 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::appRed.name()));
     errorLine->addWidget(m_error, 1);
     layout->addWidget(m_errorRow);
+}
 
+// Later, Download (with its spinner) and Install Now; refresh() decides which show.
+void UpdateDialog::buildButtons(QVBoxLayout *layout, const QColor &primary)
+{
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
@@ -188,12 +217,14 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+}
 
+void UpdateDialog::connectInstallation()
+{
     connect(m_later, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_download, &QPushButton::clicked, m_installation, &UpdateInstallation::startDownload);
     connect(m_install, &QPushButton::clicked, m_installation, &UpdateInstallation::installUpdate);
     connect(m_installation, &UpdateInstallation::changed, this, &UpdateDialog::refresh);
-    refresh();
 }
 
 void UpdateDialog::refresh()

@@ -42,6 +42,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Construction steps, top to bottom.
+    void buildHeader(QVBoxLayout *layout, const QColor &primary);
+    void buildVersionChips(QVBoxLayout *layout, const QString &currentVersion, const QString &latestVersion,
+                           const QColor &primary);
+    void buildReleaseNotes(QVBoxLayout *layout, const QString &releaseNotes);
+    void buildProgressArea(QVBoxLayout *layout, const QColor &primary);
+    void buildErrorRow(QVBoxLayout *layout);
+    void buildButtons(QVBoxLayout *layout, const QColor &primary);
+    void connectInstallation();
+
     void refresh();
     void fitCardHeight();
 
