@@ -275,6 +275,21 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    buildTitleBar(layout);
+    buildFilterChips(layout);
+    m_count->setObjectName(QStringLiteral("TrashCountStrip"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setContentsMargins(16, 8, 16, 8);
+    m_count->setFont(AppTheme::font(TextStyle::BodyMedium));
+    layout->addWidget(m_count);
+    buildBody(layout);
+    connectController();
+    refresh();
+}
+
+// The title bar with Restore All and Empty Trash.
+void UnifiedTrashScreen::buildTitleBar(QVBoxLayout *layout)
+{
     auto *bar = new TitleBar(QStringLiteral("Trash"));
     m_restoreAll->setObjectName(QStringLiteral("RestoreAllButton"));
     m_restoreAll->setToolTip(QStringLiteral("Restore All"));
@@ -303,7 +318,11 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
                 m_controller->emptyTrash();
         });
     });
+}
 
+// One chip per filter, in a row that scrolls sideways.
+void UnifiedTrashScreen::buildFilterChips(QVBoxLayout *layout)
+{
     auto *chipsArea = new QScrollArea;
     chipsArea->setFrameShape(QFrame::NoFrame);
     chipsArea->setWidgetResizable(true);
@@ -329,13 +348,11 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     chipsLayout->addStretch();
     chipsArea->setWidget(chipsRow);
     layout->addWidget(chipsArea);
+}
 
-    m_count->setObjectName(QStringLiteral("TrashCountStrip"));
-    m_count->setTextFormat(Qt::PlainText);
-    m_count->setContentsMargins(16, 8, 16, 8);
-    m_count->setFont(AppTheme::font(TextStyle::BodyMedium));
-    layout->addWidget(m_count);
-
+// The loading spinner, the empty state and the list, one shown at a time.
+void UnifiedTrashScreen::buildBody(QVBoxLayout *layout)
+{
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch();
@@ -360,13 +377,15 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     m_body->addWidget(empty);
     m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);
+}
 
+void UnifiedTrashScreen::connectController()
+{
     if (m_controller) {
         connect(m_controller, &TrashController::trashItemsChanged, this, &UnifiedTrashScreen::refresh);
         connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::refresh);
         connect(m_controller, &TrashController::isLoadingChanged, this, &UnifiedTrashScreen::refresh);
     }
-    refresh();
 }
 
 QPushButton *UnifiedTrashScreen::chip(const QString &label) const

@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // The rows of the trash list: the controller's filtered items.
 class TrashListModel : public QAbstractListModel
@@ -81,6 +82,12 @@ public:
     QMenu *showItemMenu(int row, const QPoint &globalPos);
 
 private:
+    // Construction steps, top to bottom.
+    void buildTitleBar(QVBoxLayout *layout);
+    void buildFilterChips(QVBoxLayout *layout);
+    void buildBody(QVBoxLayout *layout);
+    void connectController();
+
     void refresh();
 
     QPointer<TrashController> m_controller;
