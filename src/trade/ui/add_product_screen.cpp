@@ -62,14 +62,7 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("New Product"));
-    m_save = new QPushButton(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(BookTheme::formButton(accent));
-    connect(m_save, &QPushButton::clicked, this, &AddProductScreen::save);
-    m_titleBar->addAction(m_save);
-    outer->addWidget(m_titleBar);
+    buildTitleBar(outer, accent);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -79,35 +72,75 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(6);
     const QString fieldStyle = BookTheme::formField(this, accent);
-    const auto makeField = [&](const QString &name, const QString &hint, bool numeric) {
-        auto *field = new QLineEdit;
-        field->setObjectName(name);
-        field->setPlaceholderText(hint);
-        field->setStyleSheet(fieldStyle);
-        if (numeric)
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        m_errors.insert(field, fieldError());
-        return field;
-    };
-    const auto addField = [&](QVBoxLayout *into, const QString &label, QLineEdit *field) {
-        into->addWidget(fieldLabel(label));
-        into->addWidget(field);
-        into->addWidget(m_errors.value(field));
-    };
+    buildIdentityFields(column, fieldStyle, accent);
+    buildPriceFields(column, fieldStyle);
+    if (isEditing())
+        buildCurrentStockBox(column);
+    buildStockFields(column, fieldStyle);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
 
-    m_name = makeField(QStringLiteral("nameField"), QStringLiteral("Enter product name"), false);
+    fillFromProduct();
+    connect(m_selling, &QLineEdit::textChanged, this, &AddProductScreen::updateMargin);
+    connect(m_purchase, &QLineEdit::textChanged, this, &AddProductScreen::updateMargin);
+    updateMargin();
+}
+
+void AddProductScreen::buildTitleBar(QVBoxLayout *outer, const QColor &accent)
+{
+    m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("New Product"));
+    m_save = new QPushButton(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(BookTheme::formButton(accent));
+    connect(m_save, &QPushButton::clicked, this, &AddProductScreen::save);
+    m_titleBar->addAction(m_save);
+    outer->addWidget(m_titleBar);
+}
+
+// A line field with its error label (placed by addField).
+QLineEdit *AddProductScreen::makeField(const QString &fieldStyle, const QString &name, const QString &hint,
+                                       bool numeric)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setStyleSheet(fieldStyle);
+    if (numeric)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_errors.insert(field, fieldError());
+    return field;
+}
+
+void AddProductScreen::addField(QVBoxLayout *into, const QString &label, QLineEdit *field)
+{
+    into->addWidget(fieldLabel(label));
+    into->addWidget(field);
+    into->addWidget(m_errors.value(field));
+}
+
+// Name, SKU and the image address with its preview.
+void AddProductScreen::buildIdentityFields(QVBoxLayout *column, const QString &fieldStyle,
+                                           const QColor &accent)
+{
+    m_name = makeField(fieldStyle, QStringLiteral("nameField"), QStringLiteral("Enter product name"), false);
     addField(column, QStringLiteral("Product Name"), m_name);
-    m_sku = makeField(QStringLiteral("skuField"), QStringLiteral("Stock Keeping Unit"), false);
+    m_sku = makeField(fieldStyle, QStringLiteral("skuField"), QStringLiteral("Stock Keeping Unit"), false);
     addField(column, QStringLiteral("SKU (Optional)"), m_sku);
-    m_image =
-        makeField(QStringLiteral("imageField"), QStringLiteral("https://example.com/product.jpg"), false);
+    m_image = makeField(fieldStyle, QStringLiteral("imageField"),
+                        QStringLiteral("https://example.com/product.jpg"), false);
     m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     addField(column, QStringLiteral("Image URL (Optional)"), m_image);
     m_preview = new ImagePreview(m_image, accent);
     column->addWidget(m_preview);
+}
 
-    m_selling = makeField(QStringLiteral("sellingField"), QStringLiteral("0"), true);
-    m_purchase = makeField(QStringLiteral("purchaseField"), QStringLiteral("0"), true);
+// The two prices side by side and the profit margin below them.
+void AddProductScreen::buildPriceFields(QVBoxLayout *column, const QString &fieldStyle)
+{
+    m_selling = makeField(fieldStyle, QStringLiteral("sellingField"), QStringLiteral("0"), true);
+    m_purchase = makeField(fieldStyle, QStringLiteral("purchaseField"), QStringLiteral("0"), true);
     auto *prices = new QHBoxLayout;
     prices->setSpacing(12);
     for (auto [label, field] : {std::pair{QStringLiteral("Selling Price"), m_selling},
@@ -132,35 +165,40 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
         QStringLiteral("font-weight:bold;color:%1;").arg(BookTheme::rgba(BookTheme::green())));
     marginRow->addWidget(m_margin, 0, Qt::AlignRight);
     column->addWidget(m_marginBox);
+}
 
-    if (isEditing()) {
-        auto *stockBox = new QFrame;
-        stockBox->setObjectName(QStringLiteral("stockBox"));
-        stockBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("stockBox"), BookTheme::saleBlue()));
-        auto *stockRow = new QHBoxLayout(stockBox);
-        stockRow->setContentsMargins(14, 10, 14, 10);
-        auto *stockText = new QVBoxLayout;
-        stockText->addWidget(new QLabel(QStringLiteral("Current Stock")));
-        auto *stock =
-            new QLabel(TradeText::whole(m_product->currentStock) + QLatin1Char(' ') + m_product->unit);
-        stock->setObjectName(QStringLiteral("currentStock"));
-        stock->setTextFormat(Qt::PlainText);
-        stock->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-        stockText->addWidget(stock);
-        stockRow->addLayout(stockText, 1);
-        auto *tag = new QLabel(QStringLiteral("Increase from purchase"));
-        tag->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:3px 8px;"
-                                          "font-size:12px;")
-                               .arg(BookTheme::rgba(BookTheme::saleBlue())));
-        stockRow->addWidget(tag, 0, Qt::AlignVCenter);
-        column->addWidget(stockBox);
-    }
+// Editing only: the stock on hand, which only purchases raise.
+void AddProductScreen::buildCurrentStockBox(QVBoxLayout *column)
+{
+    auto *stockBox = new QFrame;
+    stockBox->setObjectName(QStringLiteral("stockBox"));
+    stockBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("stockBox"), BookTheme::saleBlue()));
+    auto *stockRow = new QHBoxLayout(stockBox);
+    stockRow->setContentsMargins(14, 10, 14, 10);
+    auto *stockText = new QVBoxLayout;
+    stockText->addWidget(new QLabel(QStringLiteral("Current Stock")));
+    auto *stock = new QLabel(TradeText::whole(m_product->currentStock) + QLatin1Char(' ') + m_product->unit);
+    stock->setObjectName(QStringLiteral("currentStock"));
+    stock->setTextFormat(Qt::PlainText);
+    stock->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    stockText->addWidget(stock);
+    stockRow->addLayout(stockText, 1);
+    auto *tag = new QLabel(QStringLiteral("Increase from purchase"));
+    tag->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:3px 8px;"
+                                      "font-size:12px;")
+                           .arg(BookTheme::rgba(BookTheme::saleBlue())));
+    stockRow->addWidget(tag, 0, Qt::AlignVCenter);
+    column->addWidget(stockBox);
+}
 
+// The unit, the minimum stock alert and, for a new product, the note on its starting stock.
+void AddProductScreen::buildStockFields(QVBoxLayout *column, const QString &fieldStyle)
+{
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("unitBox"));
     m_unit->addItems(units());
     m_unit->setStyleSheet(fieldStyle);
-    m_minimum = makeField(QStringLiteral("minimumField"), QStringLiteral("5"), true);
+    m_minimum = makeField(fieldStyle, QStringLiteral("minimumField"), QStringLiteral("5"), true);
     auto *stockLine = new QHBoxLayout;
     stockLine->setSpacing(12);
     auto *unitHalf = new QVBoxLayout;
@@ -185,10 +223,10 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
                                 .arg(BookTheme::rgba(BookTheme::mutedText(this))));
         column->addWidget(note);
     }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+}
 
+void AddProductScreen::fillFromProduct()
+{
     if (m_product) {
         m_name->setText(m_product->name);
         m_sku->setText(m_product->sku.value_or(QString()));
@@ -204,9 +242,6 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     } else {
         m_minimum->setText(QStringLiteral("5"));
     }
-    connect(m_selling, &QLineEdit::textChanged, this, &AddProductScreen::updateMargin);
-    connect(m_purchase, &QLineEdit::textChanged, this, &AddProductScreen::updateMargin);
-    updateMargin();
 }
 
 QString AddProductScreen::marginText() const

@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TitleBar;
 
 // Adds a product or edits one: name, SKU, picture address, selling and purchase price, unit and
@@ -49,6 +50,16 @@ public:
     void save();
 
 private:
+    // Construction steps, top to bottom.
+    void buildTitleBar(QVBoxLayout *outer, const QColor &accent);
+    QLineEdit *makeField(const QString &fieldStyle, const QString &name, const QString &hint, bool numeric);
+    void addField(QVBoxLayout *into, const QString &label, QLineEdit *field);
+    void buildIdentityFields(QVBoxLayout *column, const QString &fieldStyle, const QColor &accent);
+    void buildPriceFields(QVBoxLayout *column, const QString &fieldStyle);
+    void buildCurrentStockBox(QVBoxLayout *column);
+    void buildStockFields(QVBoxLayout *column, const QString &fieldStyle);
+    void fillFromProduct();
+
     void updateMargin();
     bool validate();
 
