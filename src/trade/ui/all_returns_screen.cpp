@@ -71,6 +71,21 @@ public:
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(10);
 
+        buildHead(column, row, color);
+        if (details.party)
+            buildPartyRow(column, *details.party, sale);
+        buildItems(column, details, color);
+        buildFigures(column, row, sale, color);
+        column->addStretch(1);
+        scroll->setWidget(content);
+        scroll->setMinimumHeight(std::min(520, content->sizeHint().height() + 8));
+        contentLayout()->addWidget(scroll);
+    }
+
+private:
+    // The return's icon, number and date, and the close button.
+    void buildHead(QVBoxLayout *column, const ProductReturn &row, const QColor &color)
+    {
         auto *head = new QHBoxLayout;
         auto *icon = new QLabel;
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::ReturnBold, color, 26));
@@ -97,20 +112,24 @@ public:
         head->addWidget(close, 0, Qt::AlignTop);
         column->addLayout(head);
         column->addWidget(divider());
+    }
 
-        if (details.party) {
-            auto *partyRow = new QHBoxLayout;
-            auto *partyIcon = new QLabel;
-            partyIcon->setPixmap(BookTheme::pixmap(
-                sale ? BookTheme::Icon::PersonOutline : BookTheme::Icon::Store, ThemePalette::grey(), 18));
-            partyRow->addWidget(partyIcon);
-            auto *party = plainLabel((sale ? QStringLiteral("Customer: ") : QStringLiteral("Supplier: ")) +
-                                     details.party->name);
-            party->setObjectName(QStringLiteral("sheetParty"));
-            partyRow->addWidget(party, 1);
-            column->addLayout(partyRow);
-        }
+    void buildPartyRow(QVBoxLayout *column, const Party &partyRecord, bool sale)
+    {
+        auto *partyRow = new QHBoxLayout;
+        auto *partyIcon = new QLabel;
+        partyIcon->setPixmap(BookTheme::pixmap(sale ? BookTheme::Icon::PersonOutline : BookTheme::Icon::Store,
+                                               ThemePalette::grey(), 18));
+        partyRow->addWidget(partyIcon);
+        auto *party = plainLabel((sale ? QStringLiteral("Customer: ") : QStringLiteral("Supplier: ")) +
+                                 partyRecord.name);
+        party->setObjectName(QStringLiteral("sheetParty"));
+        partyRow->addWidget(party, 1);
+        column->addLayout(partyRow);
+    }
 
+    void buildItems(QVBoxLayout *column, const ProductReturnWithDetails &details, const QColor &color)
+    {
         auto *itemsHeading = plainLabel(QStringLiteral("Returned Items"));
         itemsHeading->setStyleSheet(QStringLiteral("font-weight:bold;"));
         column->addWidget(itemsHeading);
@@ -138,7 +157,11 @@ public:
             itemRow->addWidget(total);
             column->addWidget(box);
         }
+    }
 
+    // The total and the refund, then the reason and the notes when given.
+    void buildFigures(QVBoxLayout *column, const ProductReturn &row, bool sale, const QColor &color)
+    {
         column->addWidget(divider());
         column->addLayout(figure(QStringLiteral("Total Amount"), row.totalAmount, QColor()));
         column->addLayout(figure(sale ? QStringLiteral("Refund Given") : QStringLiteral("Refund Received"),
@@ -158,13 +181,8 @@ public:
             text->setWordWrap(true);
             column->addWidget(text);
         }
-        column->addStretch(1);
-        scroll->setWidget(content);
-        scroll->setMinimumHeight(std::min(520, content->sizeHint().height() + 8));
-        contentLayout()->addWidget(scroll);
     }
 
-private:
     static QFrame *divider()
     {
         auto *line = new QFrame;
