@@ -114,6 +114,17 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
     QVBoxLayout *column = AccountForm::centredColumn(content, contentLayout, 480, false);
     m_stack->addWidget(content);
 
+    buildFields(column);
+    buildActions(column);
+
+    connectController();
+    refresh();
+    m_controller->loadProfile();
+}
+
+// The avatar and the four fields, each bound to its controller.
+void ProfileScreen::buildFields(QVBoxLayout *column)
+{
     m_avatar = new QLabel;
     m_avatar->setObjectName(QStringLiteral("avatar"));
     m_avatar->setFixedSize(kAvatar, kAvatar);
@@ -145,7 +156,11 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
     m_phoneCopy = endButton(QStringLiteral("phoneCopy"));
     m_phoneCopy->setToolTip(QStringLiteral("Copy phone"));
     column->addWidget(fieldRow(QStringLiteral("Phone Number"), m_phone, m_phoneAction, m_phoneCopy));
+}
 
+// Update Profile, the password and delete buttons and the member-since line.
+void ProfileScreen::buildActions(QVBoxLayout *column)
+{
     m_update = new LoadingButton(QStringLiteral("Update Profile"));
     m_update->setObjectName(QStringLiteral("updateButton"));
     column->addSpacing(6);
@@ -169,7 +184,11 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
     m_memberSince->setObjectName(QStringLiteral("memberSince"));
     column->addWidget(m_memberSince);
     column->addStretch(1);
+}
 
+void ProfileScreen::connectController()
+{
+    ProfileController *controller = m_controller;
     connect(m_update, &QPushButton::clicked, controller, [controller] { controller->updateProfile(); });
     connect(m_delete, &QPushButton::clicked, controller, [controller] { controller->deleteAccount(); });
     connect(m_password, &QPushButton::clicked, this, [this] {
@@ -195,8 +214,6 @@ ProfileScreen::ProfileScreen(ProfileController *profileController,
     if (m_connectivity)
         connect(m_connectivity, &ConnectivityController::isOfflineChanged, this, &ProfileScreen::refresh);
     connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this, [this] { refreshAvatar(); });
-    refresh();
-    controller->loadProfile();
 }
 
 bool ProfileScreen::connected() const

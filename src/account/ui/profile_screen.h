@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+class QVBoxLayout;
 
 // "/profile": the signed-in account with its editable name, image address and contacts, the
 // verification and copy buttons of the contacts, the password button and the account deletion.
@@ -38,6 +39,11 @@ public:
     QString fieldMark(const QLineEdit *edit) const;
 
 private:
+    // Construction steps, top to bottom.
+    void buildFields(QVBoxLayout *column);
+    void buildActions(QVBoxLayout *column);
+    void connectController();
+
     void refresh();
     void refreshAvatar();
     bool connected() const;
