@@ -89,14 +89,7 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
-    m_process = new QPushButton(QStringLiteral("Process Return"));
-    m_process->setObjectName(QStringLiteral("processReturn"));
-    m_process->setCursor(Qt::PointingHandCursor);
-    m_process->setFixedHeight(36);
-    connect(m_process, &QPushButton::clicked, this, &ReturnEntryScreen::saveReturn);
-    bar->addAction(m_process);
-    layout->addWidget(bar);
+    buildTitleBar(layout, sale);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -112,6 +105,38 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
     for (int i = 0; i < m_entry->rows().size(); ++i)
         column->addWidget(buildRow(i));
 
+    buildReasonAndRefund(column, sale);
+    column->addWidget(buildWalletChooser());
+    buildNotesField(column);
+    column->addWidget(buildSummary());
+    if (!sale)
+        column->addWidget(buildStockNote());
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    if (m_wallets)
+        connect(m_wallets, &WalletController::walletsChanged, this, &ReturnEntryScreen::showWallets);
+    showWallets();
+    showSummary();
+    restyle();
+}
+
+void ReturnEntryScreen::buildTitleBar(QVBoxLayout *layout, bool sale)
+{
+    auto *bar = new TitleBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
+    m_process = new QPushButton(QStringLiteral("Process Return"));
+    m_process->setObjectName(QStringLiteral("processReturn"));
+    m_process->setCursor(Qt::PointingHandCursor);
+    m_process->setFixedHeight(36);
+    connect(m_process, &QPushButton::clicked, this, &ReturnEntryScreen::saveReturn);
+    bar->addAction(m_process);
+    layout->addWidget(bar);
+}
+
+// The reason, and the refund with its message line.
+void ReturnEntryScreen::buildReasonAndRefund(QVBoxLayout *column, bool sale)
+{
     column->addWidget(fieldLabel(QStringLiteral("Return Reason (Optional)")));
     m_reason = new QLineEdit;
     m_reason->setObjectName(QStringLiteral("reasonField"));
@@ -132,38 +157,31 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
         m_entry->refundText = text;
         showSummary();
     });
+}
 
-    column->addWidget(buildWalletChooser());
-
+void ReturnEntryScreen::buildNotesField(QVBoxLayout *column)
+{
     column->addWidget(fieldLabel(QStringLiteral("Notes (Optional)")));
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_entry->notes = m_notes->toPlainText(); });
     column->addWidget(m_notes);
+}
 
-    column->addWidget(buildSummary());
-    if (!sale) {
-        auto *note = new QFrame;
-        note->setObjectName(QStringLiteral("stockNote"));
-        auto *noteRow = new QHBoxLayout(note);
-        auto *icon = new QLabel;
-        icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, AppColors::orange, 18));
-        noteRow->addWidget(icon);
-        noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
-        note->setStyleSheet(QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::orange, 36))));
-        column->addWidget(note);
-    }
-    column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-
-    if (m_wallets)
-        connect(m_wallets, &WalletController::walletsChanged, this, &ReturnEntryScreen::showWallets);
-    showWallets();
-    showSummary();
-    restyle();
+// Purchase returns only: the reminder that the stock goes down.
+QFrame *ReturnEntryScreen::buildStockNote()
+{
+    auto *note = new QFrame;
+    note->setObjectName(QStringLiteral("stockNote"));
+    auto *noteRow = new QHBoxLayout(note);
+    auto *icon = new QLabel;
+    icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, AppColors::orange, 18));
+    noteRow->addWidget(icon);
+    noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
+    note->setStyleSheet(QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
+                            .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::orange, 36))));
+    return note;
 }
 
 ReturnEntryScreen::~ReturnEntryScreen()

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,6 +60,10 @@ private:
         QStringList texts;
     };
 
+    void buildTitleBar(QVBoxLayout *layout, bool sale);
+    void buildReasonAndRefund(QVBoxLayout *column, bool sale);
+    void buildNotesField(QVBoxLayout *column);
+    QFrame *buildStockNote();
     QWidget *buildHeader();
     QWidget *buildNumberAndDate();
     QWidget *buildRow(int row);
