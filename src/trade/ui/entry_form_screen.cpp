@@ -99,21 +99,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(6);
-    auto *header = new QHBoxLayout;
-    auto *title = plainLabel(QStringLiteral("Item ") + QString::number(row + 1));
-    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    header->addWidget(title, 1);
-    if (form->items().size() > 1) {
-        m_remove = new QToolButton;
-        m_remove->setObjectName(QStringLiteral("removeItem"));
-        m_remove->setToolTip(QStringLiteral("Remove item"));
-        m_remove->setCursor(Qt::PointingHandCursor);
-        m_remove->setIcon(BookTheme::icon(BookTheme::Icon::Delete, BookTheme::red(), 18));
-        m_remove->setStyleSheet(BookTheme::iconButton(BookTheme::red(), 18));
-        connect(m_remove, &QToolButton::clicked, this, [this] { m_form->removeItem(m_row); });
-        header->addWidget(m_remove);
-    }
-    column->addLayout(header);
+    buildHeader(column, row);
 
     m_product = new QPushButton(item.product ? item.product->name : QStringLiteral("Select Product"));
     m_product->setObjectName(QStringLiteral("productButton"));
@@ -131,10 +117,38 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
         column->addWidget(m_notice);
     }
 
+    buildFields(column, item);
+    buildStatusRow(column);
+    refresh(false);
+}
+
+// "Item n" and, when there is more than one row, the remove button.
+void ItemRowWidget::buildHeader(QVBoxLayout *column, int row)
+{
+    auto *header = new QHBoxLayout;
+    auto *title = plainLabel(QStringLiteral("Item ") + QString::number(row + 1));
+    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    header->addWidget(title, 1);
+    if (m_form->items().size() > 1) {
+        m_remove = new QToolButton;
+        m_remove->setObjectName(QStringLiteral("removeItem"));
+        m_remove->setToolTip(QStringLiteral("Remove item"));
+        m_remove->setCursor(Qt::PointingHandCursor);
+        m_remove->setIcon(BookTheme::icon(BookTheme::Icon::Delete, BookTheme::red(), 18));
+        m_remove->setStyleSheet(BookTheme::iconButton(BookTheme::red(), 18));
+        connect(m_remove, &QToolButton::clicked, this, [this] { m_form->removeItem(m_row); });
+        header->addWidget(m_remove);
+    }
+    column->addLayout(header);
+}
+
+// Quantity and unit price with their errors and, for a sale, the maximum line.
+void ItemRowWidget::buildFields(QVBoxLayout *column, const ItemInput &item)
+{
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
     fields->setVerticalSpacing(4);
-    const QString fieldStyle = BookTheme::formField(this, accent);
+    const QString fieldStyle = BookTheme::formField(this, m_accent);
     m_quantity = new QLineEdit(item.quantityText);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -155,7 +169,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
             [this](const QString &text) { m_form->setPriceText(m_row, text); });
     auto *priceBox = new QHBoxLayout;
     priceBox->setSpacing(6);
-    if (form->isSale()) {
+    if (m_form->isSale()) {
         auto *taka = plainLabel(QStringLiteral("৳"));
         taka->setStyleSheet(labelStyle(BookTheme::grey(), true));
         priceBox->addWidget(taka);
@@ -169,7 +183,7 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     m_priceError = fieldError();
     fields->addWidget(m_quantityError, 2, 0);
     fields->addWidget(m_priceError, 2, 1);
-    if (form->isSale()) {
+    if (m_form->isSale()) {
         m_max = plainLabel();
         m_max->setObjectName(QStringLiteral("maxLine"));
         m_max->setStyleSheet(
@@ -179,9 +193,12 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     fields->setColumnStretch(0, 1);
     fields->setColumnStretch(1, 1);
     column->addLayout(fields);
+}
 
+void ItemRowWidget::buildStatusRow(QVBoxLayout *column)
+{
     auto *statusRow = new QHBoxLayout;
-    if (form->isSale()) {
+    if (m_form->isSale()) {
         m_status = plainLabel();
         m_status->setObjectName(QStringLiteral("statusLine"));
         statusRow->addWidget(m_status, 1);
@@ -193,7 +210,6 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;"));
     statusRow->addWidget(m_total);
     column->addLayout(statusRow);
-    refresh(false);
 }
 
 QString ItemRowWidget::quantityErrorText() const

@@ -47,6 +47,10 @@ signals:
     void productRequested(int row);
 
 private:
+    void buildHeader(QVBoxLayout *column, int row);
+    void buildFields(QVBoxLayout *column, const ItemInput &item);
+    void buildStatusRow(QVBoxLayout *column);
+
     DocumentEntryForm *m_form;
     int m_row;
     QColor m_accent;
