@@ -82,13 +82,7 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_titleBar = new TitleBar(title());
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    connect(m_save, &QPushButton::clicked, this, &AddPartyScreen::save);
-    m_titleBar->addAction(m_save);
-    outer->addWidget(m_titleBar);
+    buildTitleBar(outer);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -98,6 +92,31 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(6);
 
+    buildTypeBox(column);
+    buildFields(column);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    if (m_party)
+        fillFromParty();
+    restyle();
+}
+
+void AddPartyScreen::buildTitleBar(QVBoxLayout *outer)
+{
+    m_titleBar = new TitleBar(title());
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    connect(m_save, &QPushButton::clicked, this, &AddPartyScreen::save);
+    m_titleBar->addAction(m_save);
+    outer->addWidget(m_titleBar);
+}
+
+// A new party chooses customer or supplier; an edited one only shows its type.
+void AddPartyScreen::buildTypeBox(QVBoxLayout *column)
+{
     m_typeBox = new QFrame;
     m_typeBox->setObjectName(QStringLiteral("typeBox"));
     auto *typeRow = new QHBoxLayout(m_typeBox);
@@ -123,22 +142,32 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
     }
     column->addWidget(m_typeBox);
     column->addSpacing(6);
+}
 
-    const auto makeField = [&](const QString &name, const QString &label, const QString &hint) {
-        auto *field = new QLineEdit;
-        field->setObjectName(name);
-        field->setPlaceholderText(hint);
-        m_errors.insert(field, fieldError());
-        column->addWidget(fieldLabel(label));
-        column->addWidget(field);
-        column->addWidget(m_errors.value(field));
-        return field;
-    };
-    m_name = makeField(QStringLiteral("nameField"), QStringLiteral("Name"), QStringLiteral("Enter name"));
-    m_phone = makeField(QStringLiteral("phoneField"), QStringLiteral("Phone Number"),
+// A labelled line field with its error line below.
+QLineEdit *AddPartyScreen::makeField(QVBoxLayout *column, const QString &name, const QString &label,
+                                     const QString &hint)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    m_errors.insert(field, fieldError());
+    column->addWidget(fieldLabel(label));
+    column->addWidget(field);
+    column->addWidget(m_errors.value(field));
+    return field;
+}
+
+// Name, phone, email, address and the image address with its preview.
+void AddPartyScreen::buildFields(QVBoxLayout *column)
+{
+    m_name =
+        makeField(column, QStringLiteral("nameField"), QStringLiteral("Name"), QStringLiteral("Enter name"));
+    m_phone = makeField(column, QStringLiteral("phoneField"), QStringLiteral("Phone Number"),
                         QStringLiteral("Enter phone number"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = makeField(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("Enter email"));
+    m_email = makeField(column, QStringLiteral("emailField"), QStringLiteral("Email"),
+                        QStringLiteral("Enter email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(fieldLabel(QStringLiteral("Address")));
     m_address = new AddressEdit;
@@ -146,24 +175,21 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
     m_address->setPlaceholderText(QStringLiteral("Enter address"));
     column->addWidget(m_address);
     column->addSpacing(6);
-    m_image = makeField(QStringLiteral("imageField"), QStringLiteral("Image URL (Optional)"),
+    m_image = makeField(column, QStringLiteral("imageField"), QStringLiteral("Image URL (Optional)"),
                         QStringLiteral("https://example.com/photo.jpg"));
     m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     m_preview = new ImagePreview(m_image, typeColour(m_type));
     column->addWidget(m_preview);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+}
 
-    if (m_party) {
-        m_name->setText(m_party->name);
-        m_phone->setText(m_party->phoneNumber.value_or(QString()));
-        m_email->setText(m_party->email.value_or(QString()));
-        m_address->setPlainText(m_party->address.value_or(QString()));
-        m_image->setText(m_party->imageUrl.value_or(QString()));
-        m_preview->follow();
-    }
-    restyle();
+void AddPartyScreen::fillFromParty()
+{
+    m_name->setText(m_party->name);
+    m_phone->setText(m_party->phoneNumber.value_or(QString()));
+    m_email->setText(m_party->email.value_or(QString()));
+    m_address->setPlainText(m_party->address.value_or(QString()));
+    m_image->setText(m_party->imageUrl.value_or(QString()));
+    m_preview->follow();
 }
 
 QString AddPartyScreen::title() const

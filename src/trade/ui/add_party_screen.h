@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class TitleBar;
 
 // Adds a customer or supplier, or edits one: name, phone number, e-mail, address and picture
@@ -44,6 +45,13 @@ public:
     void save();
 
 private:
+    // Construction steps, top to bottom.
+    void buildTitleBar(QVBoxLayout *outer);
+    void buildTypeBox(QVBoxLayout *column);
+    QLineEdit *makeField(QVBoxLayout *column, const QString &name, const QString &label, const QString &hint);
+    void buildFields(QVBoxLayout *column);
+    void fillFromParty();
+
     bool validate();
     void restyle();
 
