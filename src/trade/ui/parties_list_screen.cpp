@@ -30,15 +30,7 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Parties"));
-    m_add =
-        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
-    m_add->setObjectName(QStringLiteral("addButton"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
-    titleBar->addAction(m_add);
-    outer->addWidget(titleBar);
+    buildTitleBar(outer);
 
     m_tabBar = new QTabBar;
     m_tabBar->setObjectName(QStringLiteral("partyTabs"));
@@ -48,54 +40,79 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
     outer->addWidget(m_tabBar);
 
     m_pages = new QStackedWidget;
-    for (const PartyTabItem &tab : m_tabsController->tabs()) {
-        m_tabBar->addTab(tab.label);
-        auto *tabPage = new QStackedWidget;
-        const bool customers = tab.type == QLatin1String("customer");
-        auto *empty = tradeEmptyState(
-            customers ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
-            QStringLiteral("No ") + (customers ? QStringLiteral("customers") : QStringLiteral("suppliers")) +
-                QStringLiteral(" yet"));
-        const QString type = tab.type;
-        connect(addEmptyStateButton(
-                    empty, customers ? QStringLiteral("Add Customer") : QStringLiteral("Add Supplier"),
-                    tab.color),
-                &QPushButton::clicked, this, [type] { openForm(type); });
-        tabPage->addWidget(empty);
-        auto *list = new QListView;
-        list->setObjectName(tab.type + QStringLiteral("List"));
-        list->setFrameShape(QFrame::NoFrame);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list->setSelectionMode(QAbstractItemView::NoSelection);
-        list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-        auto *model = new PartyListModel(m_controller, tab.type, this);
-        list->setModel(model);
-        list->setItemDelegate(new PartyRowDelegate(tab.color, list));
-        auto *gestures = new RowGestures(list);
-        const auto openMenu = [this, list, model](const QModelIndex &index, const QPoint &globalPos) {
-            static_cast<CardMenu *>(partyMenu(model->partyAt(index.row())))->popupAt(globalPos);
-            Q_UNUSED(list);
-        };
-        connect(gestures, &RowGestures::menuRequested, this, openMenu);
-        // A tap on the row does nothing; a tap on its menu button opens the menu.
-        connect(gestures, &RowGestures::tapped, this, [list, openMenu](const QModelIndex &index) {
-            const QPoint pointer = list->viewport()->mapFromGlobal(QCursor::pos());
-            const QRect button = PartyRowDelegate::menuButtonRect(list->visualRect(index));
-            if (button.contains(pointer))
-                openMenu(index, list->viewport()->mapToGlobal(button.bottomLeft()));
-        });
-        tabPage->addWidget(list);
-        m_pages->addWidget(tabPage);
-        m_models.append(model);
-        m_lists.append(list);
-        m_empties.append(empty);
-        m_tabPages.append(tabPage);
-        const int index = int(m_models.size()) - 1;
-        connect(model, &QAbstractItemModel::modelReset, this, [this, index] { refresh(index); });
-        refresh(index);
-    }
+    for (const PartyTabItem &tab : m_tabsController->tabs())
+        addTabPage(tab);
     outer->addWidget(m_pages, 1);
 
+    connectTabs();
+    restyleTabs();
+}
+
+void PartiesListScreen::buildTitleBar(QVBoxLayout *outer)
+{
+    auto *titleBar = new TitleBar(QStringLiteral("Parties"));
+    m_add =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
+    connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
+    titleBar->addAction(m_add);
+    outer->addWidget(titleBar);
+}
+
+// One tab with its page: the empty state and the list of that type, with its row menu.
+void PartiesListScreen::addTabPage(const PartyTabItem &tab)
+{
+    m_tabBar->addTab(tab.label);
+    auto *tabPage = new QStackedWidget;
+    const bool customers = tab.type == QLatin1String("customer");
+    auto *empty = tradeEmptyState(
+        customers ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
+        QStringLiteral("No ") + (customers ? QStringLiteral("customers") : QStringLiteral("suppliers")) +
+            QStringLiteral(" yet"));
+    const QString type = tab.type;
+    connect(addEmptyStateButton(empty,
+                                customers ? QStringLiteral("Add Customer") : QStringLiteral("Add Supplier"),
+                                tab.color),
+            &QPushButton::clicked, this, [type] { openForm(type); });
+    tabPage->addWidget(empty);
+    auto *list = new QListView;
+    list->setObjectName(tab.type + QStringLiteral("List"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    auto *model = new PartyListModel(m_controller, tab.type, this);
+    list->setModel(model);
+    list->setItemDelegate(new PartyRowDelegate(tab.color, list));
+    auto *gestures = new RowGestures(list);
+    const auto openMenu = [this, list, model](const QModelIndex &index, const QPoint &globalPos) {
+        static_cast<CardMenu *>(partyMenu(model->partyAt(index.row())))->popupAt(globalPos);
+        Q_UNUSED(list);
+    };
+    connect(gestures, &RowGestures::menuRequested, this, openMenu);
+    // A tap on the row does nothing; a tap on its menu button opens the menu.
+    connect(gestures, &RowGestures::tapped, this, [list, openMenu](const QModelIndex &index) {
+        const QPoint pointer = list->viewport()->mapFromGlobal(QCursor::pos());
+        const QRect button = PartyRowDelegate::menuButtonRect(list->visualRect(index));
+        if (button.contains(pointer))
+            openMenu(index, list->viewport()->mapToGlobal(button.bottomLeft()));
+    });
+    tabPage->addWidget(list);
+    m_pages->addWidget(tabPage);
+    m_models.append(model);
+    m_lists.append(list);
+    m_empties.append(empty);
+    m_tabPages.append(tabPage);
+    const int index = int(m_models.size()) - 1;
+    connect(model, &QAbstractItemModel::modelReset, this, [this, index] { refresh(index); });
+    refresh(index);
+}
+
+// Opens the tab the controller remembers and follows the choice from then on.
+void PartiesListScreen::connectTabs()
+{
     m_tabBar->setCurrentIndex(m_tabsController->selectedTabIndex());
     m_pages->setCurrentIndex(m_tabsController->selectedTabIndex());
     // The lists change only by choosing a tab; the controller learns the tab once the change is done.
@@ -108,7 +125,6 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
         for (QListView *list : m_lists)
             list->viewport()->update();
     });
-    restyleTabs();
 }
 
 PartiesListScreen::~PartiesListScreen()

@@ -13,6 +13,8 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
+struct PartyTabItem;
 class EmptyState;
 
 // Customers and suppliers in two tabs, each row with a menu (Edit, Delete); "Add" adds a party of
@@ -37,6 +39,11 @@ public:
     static void openForm(const QString &type, const std::optional<Party> &party = std::nullopt);
 
 private:
+    // Construction steps.
+    void buildTitleBar(QVBoxLayout *outer);
+    void addTabPage(const PartyTabItem &tab);
+    void connectTabs();
+
     void restyleTabs();
     void refresh(int tab);
 
