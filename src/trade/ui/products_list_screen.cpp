@@ -122,15 +122,11 @@ void ProductsListScreen::confirmDelete(const Product &product)
         m_controller->deleteProduct(product.id);
 }
 
-QWidget *ProductsListScreen::showDetails(const Product &product)
-{
-    const bool low = TradeText::isLowStock(product);
-    const QColor accent = low ? BookTheme::red() : BookTheme::saleBlue();
-    auto *dialog = new OverlayDialog(window());
-    dialog->setObjectName(QStringLiteral("productDetails"));
-    dialog->setCardWidth(360);
-    auto *content = dialog->contentLayout();
+namespace {
 
+// The details card's head: the product's icon, name, SKU and the low-stock badge.
+QFrame *detailsHeader(const Product &product, bool low, const QColor &accent)
+{
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("detailsHeader"));
     header->setStyleSheet(BookTheme::tintedBox(QStringLiteral("detailsHeader"), accent));
@@ -160,8 +156,12 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
         names->addWidget(badge, 0, Qt::AlignLeft);
     }
     headerRow->addLayout(names, 1);
-    content->addWidget(header);
+    return header;
+}
 
+// The details card's figures: stock, prices and the profit per unit.
+QGridLayout *detailsFigures(const Product &product, QWidget *dialog)
+{
     auto *grid = new QGridLayout;
     grid->setContentsMargins(6, 10, 6, 4);
     grid->setVerticalSpacing(8);
@@ -193,7 +193,22 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
     addRow(QStringLiteral("Profit per unit"),
            QStringLiteral("৳ ") + TradeText::whole(product.sellingPrice - product.purchasePrice),
            BookTheme::green());
-    content->addLayout(grid);
+    return grid;
+}
+
+} // namespace
+
+QWidget *ProductsListScreen::showDetails(const Product &product)
+{
+    const bool low = TradeText::isLowStock(product);
+    const QColor accent = low ? BookTheme::red() : BookTheme::saleBlue();
+    auto *dialog = new OverlayDialog(window());
+    dialog->setObjectName(QStringLiteral("productDetails"));
+    dialog->setCardWidth(360);
+    auto *content = dialog->contentLayout();
+
+    content->addWidget(detailsHeader(product, low, accent));
+    content->addLayout(detailsFigures(product, dialog));
 
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
