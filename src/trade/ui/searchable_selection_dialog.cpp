@@ -202,6 +202,17 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    buildTitleBar(outer);
+    buildSearchRow(outer);
+    buildPages(outer);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &SearchableSelectionDialog::refresh);
+    refresh();
+    m_search->setFocus();
+}
+
+// The page's own bar: close and the title.
+void SearchableSelectionDialog::buildTitleBar(QVBoxLayout *outer)
+{
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(56);
@@ -217,7 +228,7 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     m_close->setIconSize(QSize(22, 22));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close, BookTheme::textColor(this), 22));
-    m_close->setStyleSheet(BookTheme::iconButton(settings.accentColor, 18));
+    m_close->setStyleSheet(BookTheme::iconButton(m_settings.accentColor, 18));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_closing) {
             m_closing = true;
@@ -225,23 +236,27 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
         }
     });
     barRow->addWidget(m_close);
-    auto *title = new QLabel(settings.title);
+    auto *title = new QLabel(m_settings.title);
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
     // The same title as every page bar.
     title->setProperty("role", QStringLiteral("title"));
     barRow->addWidget(title, 1);
     outer->addWidget(bar);
+}
 
+// The search field and the add-new button.
+void SearchableSelectionDialog::buildSearchRow(QVBoxLayout *outer)
+{
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 12, 12, 8);
     searchRow->setSpacing(8);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(settings.searchHint);
+    m_search->setPlaceholderText(m_settings.searchHint);
     m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(BookTheme::formField(this, settings.accentColor));
+    m_search->setStyleSheet(BookTheme::formField(this, m_settings.accentColor));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_rows->setQuery(text);
         refresh();
@@ -249,12 +264,12 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     searchRow->addWidget(m_search, 1);
     m_add = new QToolButton;
     m_add->setObjectName(QStringLiteral("addButton"));
-    m_add->setToolTip(settings.addNewTooltip);
+    m_add->setToolTip(m_settings.addNewTooltip);
     m_add->setFixedSize(42, 42);
     m_add->setIconSize(QSize(30, 30));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setIcon(BookTheme::icon(BookTheme::Icon::AddCircle, settings.accentColor, 30));
-    m_add->setStyleSheet(BookTheme::iconButton(settings.accentColor, 18));
+    m_add->setIcon(BookTheme::icon(BookTheme::Icon::AddCircle, m_settings.accentColor, 30));
+    m_add->setStyleSheet(BookTheme::iconButton(m_settings.accentColor, 18));
     connect(m_add, &QToolButton::clicked, this, [this] {
         if (m_settings.onAddNew)
             m_settings.onAddNew();
@@ -262,9 +277,13 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     });
     searchRow->addWidget(m_add);
     outer->addLayout(searchRow);
+}
 
+// The empty state and the list, one shown at a time.
+void SearchableSelectionDialog::buildPages(QVBoxLayout *outer)
+{
     m_pages = new QStackedWidget;
-    m_empty = tradeEmptyState(settings.emptyIcon, settings.emptyMessage);
+    m_empty = tradeEmptyState(m_settings.emptyIcon, m_settings.emptyMessage);
     m_pages->addWidget(m_empty);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("selectionList"));
@@ -275,13 +294,10 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_list->setModel(m_rows);
-    m_list->setItemDelegate(new SelectionRowDelegate(settings.accentColor, m_list));
+    m_list->setItemDelegate(new SelectionRowDelegate(m_settings.accentColor, m_list));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
     m_pages->addWidget(m_list);
     outer->addWidget(m_pages, 1);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, &SearchableSelectionDialog::refresh);
-    refresh();
-    m_search->setFocus();
 }
 
 void SearchableSelectionDialog::refresh()

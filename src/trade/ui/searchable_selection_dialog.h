@@ -14,6 +14,7 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class EmptyState;
 struct Party;
 struct Product;
@@ -146,6 +147,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Construction steps, top to bottom.
+    void buildTitleBar(QVBoxLayout *outer);
+    void buildSearchRow(QVBoxLayout *outer);
+    void buildPages(QVBoxLayout *outer);
+
     void refresh();
 
     Settings m_settings;
