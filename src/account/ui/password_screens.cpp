@@ -78,6 +78,17 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : QWidget(parent)
 
     QVBoxLayout *column = pageWithTitle(this, QStringLiteral("Forgot Password"));
 
+    buildContactStage(column);
+    buildCodeStage(column);
+    column->addStretch(1);
+
+    connectController();
+    refresh();
+}
+
+// The first stage: phone or email, the contact field and Send OTP.
+void ForgotPasswordScreen::buildContactStage(QVBoxLayout *column)
+{
     m_contactStage = new QWidget;
     auto *contact = new QVBoxLayout(m_contactStage);
     contact->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +118,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : QWidget(parent)
     m_send->setObjectName(QStringLiteral("sendOtpButton"));
     contact->addWidget(m_send);
     column->addWidget(m_contactStage);
+}
 
+// The second stage: where the code went, the code field's slot, Verify and the way back.
+void ForgotPasswordScreen::buildCodeStage(QVBoxLayout *column)
+{
     m_codeStage = new QWidget;
     auto *code = new QVBoxLayout(m_codeStage);
     code->setContentsMargins(0, 0, 0, 0);
@@ -132,8 +147,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : QWidget(parent)
     m_changeContact->setCursor(Qt::PointingHandCursor);
     code->addWidget(m_changeContact, 0, Qt::AlignHCenter);
     column->addWidget(m_codeStage);
-    column->addStretch(1);
+}
 
+void ForgotPasswordScreen::connectController()
+{
     PasswordController *controller = m_controller;
     connect(m_phoneMode, &QPushButton::clicked, controller, [controller] { controller->togglePhoneMode(); });
     connect(m_emailMode, &QPushButton::clicked, controller, [controller] { controller->togglePhoneMode(); });
@@ -149,7 +166,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : QWidget(parent)
         m_controller = nullptr;
         setEnabled(false);
     });
-    refresh();
 }
 
 ForgotPasswordScreen::~ForgotPasswordScreen()

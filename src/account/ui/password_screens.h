@@ -36,6 +36,11 @@ public:
     QWidget *codeStage() const { return m_codeStage; }
 
 private:
+    // Construction steps, top to bottom.
+    void buildContactStage(QVBoxLayout *column);
+    void buildCodeStage(QVBoxLayout *column);
+    void connectController();
+
     void refresh();
     void showCodeField();
 
