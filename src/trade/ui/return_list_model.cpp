@@ -26,6 +26,39 @@ QFont sized(const QFont &base, qreal factor, bool bold)
     return font;
 }
 
+// The reason box under the card's head, two lines at most; returns where the chips start.
+int paintReason(QPainter *painter, const QRect &card, int y, const QString &reason, const QFont &small,
+                const QColor &textColor, bool dark, const QWidget *view)
+{
+    const QRect reasonBox(card.left() + 12, y, card.width() - 24, kReasonHeight - 8);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 30));
+    painter->drawRoundedRect(reasonBox, 8, 8);
+    painter->setPen(dark ? textColor : BookTheme::mutedText(view));
+    painter->setFont(small);
+    const QFontMetrics smallMetrics(small);
+    // Two lines at most, the second cut with an ellipsis.
+    const QRect inner = reasonBox.adjusted(8, 4, -8, -4);
+    QTextLayout layout(reason, small);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(inner.width());
+        lines << reason.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (lines.size() == 2) {
+        const int used = int(lines[0].size() + lines[1].size());
+        if (used < reason.size())
+            lines[1] = smallMetrics.elidedText(reason.mid(lines[0].size()), Qt::ElideRight, inner.width());
+    }
+    painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')).trimmed());
+    return reasonBox.bottom() + 8;
+}
+
 } // namespace
 
 ReturnListModel::ReturnListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -141,35 +174,8 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                       smallMetrics.elidedText(text[1], Qt::ElideRight, width));
 
     int y = iconBox.bottom() + 10;
-    if (!text[4].isEmpty()) {
-        const QRect reasonBox(card.left() + 12, y, card.width() - 24, kReasonHeight - 8);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 30));
-        painter->drawRoundedRect(reasonBox, 8, 8);
-        painter->setPen(dark ? textColor : BookTheme::mutedText(view));
-        painter->setFont(small);
-        // Two lines at most, the second cut with an ellipsis.
-        const QRect inner = reasonBox.adjusted(8, 4, -8, -4);
-        QTextLayout layout(text[4], small);
-        layout.beginLayout();
-        QStringList lines;
-        while (lines.size() < 2) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(inner.width());
-            lines << text[4].mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-        if (lines.size() == 2) {
-            const int used = int(lines[0].size() + lines[1].size());
-            if (used < text[4].size())
-                lines[1] =
-                    smallMetrics.elidedText(text[4].mid(lines[0].size()), Qt::ElideRight, inner.width());
-        }
-        painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')).trimmed());
-        y = reasonBox.bottom() + 8;
-    }
+    if (!text[4].isEmpty())
+        y = paintReason(painter, card, y, text[4], small, textColor, dark, view);
 
     auto chip = [&](int x, const QString &label, const QColor &color) {
         const int w = smallMetrics.horizontalAdvance(label) + 16;
