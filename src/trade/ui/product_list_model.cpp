@@ -56,6 +56,29 @@ QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     return QSize(200, 30 + line * (hasSku ? 3 : 2) + 8);
 }
 
+namespace {
+
+// The selling price over the cost at the card's right edge; returns the room it took.
+qreal paintPriceColumn(QPainter *painter, const Product &product, const QRectF &card, qreal right,
+                       const QFont &base, const QFont &bold, const QWidget *view)
+{
+    const QFontMetricsF metrics(base);
+    const qreal line = metrics.height();
+    const QString price = TradeText::whole(product.sellingPrice) + QStringLiteral("/-");
+    const QString cost =
+        QStringLiteral("Cost: ") + TradeText::whole(product.purchasePrice) + QStringLiteral("/-");
+    const qreal width = qMax(QFontMetricsF(bold).horizontalAdvance(price), metrics.horizontalAdvance(cost));
+    painter->setFont(bold);
+    painter->setPen(BookTheme::textColor(view));
+    painter->drawText(QRectF(right - width, card.center().y() - line, width, line), Qt::AlignRight, price);
+    painter->setFont(base);
+    painter->setPen(BookTheme::mutedText(view));
+    painter->drawText(QRectF(right - width, card.center().y() + 1, width, line), Qt::AlignRight, cost);
+    return width + 12;
+}
+
+} // namespace
+
 void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
@@ -102,19 +125,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                        BookTheme::red(), Qt::white, true) +
                  10;
     } else {
-        const QString price = TradeText::whole(product.sellingPrice) + QStringLiteral("/-");
-        const QString cost =
-            QStringLiteral("Cost: ") + TradeText::whole(product.purchasePrice) + QStringLiteral("/-");
-        const qreal width =
-            qMax(QFontMetricsF(bold).horizontalAdvance(price), metrics.horizontalAdvance(cost));
-        painter->setFont(bold);
-        painter->setPen(BookTheme::textColor(view));
-        painter->drawText(QRectF(right - width, card.center().y() - line, width, line), Qt::AlignRight,
-                          price);
-        painter->setFont(base);
-        painter->setPen(BookTheme::mutedText(view));
-        painter->drawText(QRectF(right - width, card.center().y() + 1, width, line), Qt::AlignRight, cost);
-        right -= width + 12;
+        right -= paintPriceColumn(painter, product, card, right, base, bold, view);
     }
 
     const bool hasSku = !m_lowStockRow && product.sku.has_value();
