@@ -56,6 +56,35 @@ QSize PartyRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return QSize(200, qMax(70, 28 + option.fontMetrics.height() * (contact ? 2 : 1) + 8));
 }
 
+namespace {
+
+// The party's photo in the round avatar, once the loader has it; false while there is none.
+bool paintPhoto(QPainter *painter, const QRectF &avatar, const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    auto &images = RemoteImageLoader::instance();
+    images.request(address);
+    if (images.state(address) == RemoteImageLoader::State::Loaded) {
+        QPainterPath round;
+        round.addEllipse(avatar);
+        painter->save();
+        painter->setClipPath(round);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QImage image = images.image(address).scaled(
+            avatar.size().toSize() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter->drawImage(avatar, image,
+                           QRectF((image.width() - avatar.width() * ratio) / 2,
+                                  (image.height() - avatar.height() * ratio) / 2, avatar.width() * ratio,
+                                  avatar.height() * ratio));
+        painter->restore();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
@@ -77,27 +106,8 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setBrush(BookTheme::tint(m_color, 45));
     painter->drawEllipse(avatar);
     const bool customer = model->type() == QLatin1String("customer");
-    auto &images = RemoteImageLoader::instance();
     const QString address = party.imageUrl.value_or(QString()).trimmed();
-    bool drawn = false;
-    if (!address.isEmpty()) {
-        images.request(address);
-        if (images.state(address) == RemoteImageLoader::State::Loaded) {
-            QPainterPath round;
-            round.addEllipse(avatar);
-            painter->save();
-            painter->setClipPath(round);
-            const qreal ratio = painter->device()->devicePixelRatioF();
-            const QImage image = images.image(address).scaled(
-                avatar.size().toSize() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            painter->drawImage(avatar, image,
-                               QRectF((image.width() - avatar.width() * ratio) / 2,
-                                      (image.height() - avatar.height() * ratio) / 2, avatar.width() * ratio,
-                                      avatar.height() * ratio));
-            painter->restore();
-            drawn = true;
-        }
-    }
+    const bool drawn = paintPhoto(painter, avatar, address);
     if (!drawn)
         BookTheme::paintIcon(*painter, customer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
                              avatar.adjusted(10, 10, -10, -10), m_color);
