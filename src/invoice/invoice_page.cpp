@@ -687,9 +687,50 @@ double InvoicePageLayout::grandTotal(QPainter *p, double x, double y) const
 
 // ---- footers ------------------------------------------------------------------------------------
 
-double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int number, int total) const
+namespace {
+
+struct FooterContact
 {
-    double h = 6;
+    BookIcon glyph;
+    Text text;
+    Text page;
+};
+
+// The contact lines from `cy` down; each icon sits on its line's first row, the page number
+// follows the address.
+void paintContacts(QPainter *p, double x, double cy, const QList<FooterContact> &contacts,
+                   const TextStyle &contactStyle, double textX)
+{
+    for (const FooterContact &c : contacts) {
+        const double lineHeight = std::max(c.text.height, c.page.height);
+        const double iconBottom = c.glyph == BookIcon::Location ? 2 : 0;
+        const double first = std::min(lineHeight, lineOf(contactStyle));
+        BookIcons::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8),
+                         AppColors::wMutedText);
+        c.text.draw(p, x + textX, cy);
+        if (c.page.layout)
+            c.page.draw(p, x + textX + c.text.width + 16, cy + (first - c.page.height) / 2);
+        cy += lineHeight + 1;
+    }
+}
+
+// The rule under the signature, then the authorised person's name and designation, right-aligned.
+void paintSignatureNames(QPainter *p, double right, double sy, const Text &person, const Text &designation)
+{
+    QPainterPath rule;
+    rule.addRoundedRect(QRectF(right - 80, sy, 80, 0.3), 0.15, 0.15);
+    p->fillPath(rule, brand());
+    sy += 0.3 + 4;
+    person.draw(p, right - person.width, sy);
+    sy += person.height;
+    designation.draw(p, right - designation.width, sy);
+}
+
+} // namespace
+
+// Payment method and "Thank You" over the brand rule; advances `h` past them.
+void InvoicePageLayout::paintThanksLine(QPainter *p, double x, double y, double &h) const
+{
     const Text thanks = makeText(QStringLiteral("Thank You"), {.px = 8, .weight = QFont::DemiBold});
     const Text method = makeText(QStringLiteral("Payment Method: ") + m_data.paymentMethod,
                                  {.px = 8, .color = AppColors::wMutedText}, contentWidth - thanks.width - 8,
@@ -700,7 +741,11 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     h += 4;
     hLine(p, x, y + h, contentWidth, 0.3, brand());
     h += 0.3 + 4;
+}
 
+// The company's terms, when it has any; advances `h` past them.
+void InvoicePageLayout::paintTerms(QPainter *p, double x, double y, double &h) const
+{
     const QString terms = m_company.terms();
     if (!terms.isEmpty()) {
         const Text heading = makeText(QStringLiteral("Terms and Conditions:"),
@@ -712,6 +757,13 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
         body.draw(p, x, y + h);
         h += body.height + 4;
     }
+}
+
+double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int number, int total) const
+{
+    double h = 6;
+    paintThanksLine(p, x, y, h);
+    paintTerms(p, x, y, h);
 
     // The bottom row: contact lines at the left, the signature block at the right, bottoms aligned.
     const bool signature =
@@ -741,13 +793,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     }
 
     const double leftWidth = contentWidth - (signature ? signatureWidth + 8 : 0);
-    struct Contact
-    {
-        BookIcon glyph;
-        Text text;
-        Text page;
-    };
-    QList<Contact> contacts;
+    QList<FooterContact> contacts;
     const TextStyle contactStyle{.px = 7, .color = AppColors::wMutedText};
     const double textX = 8 + 3;
     if (!m_company.companyPhone.isEmpty())
@@ -772,22 +818,11 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
                          pageText});
     }
     double contactsHeight = 0;
-    for (const Contact &c : contacts)
+    for (const FooterContact &c : contacts)
         contactsHeight += std::max(c.text.height, c.page.height) + 1;
     const double rowHeight = std::max(contactsHeight, signatureHeight);
     if (p) {
-        double cy = y + h + rowHeight - contactsHeight;
-        for (const Contact &c : contacts) {
-            const double lineHeight = std::max(c.text.height, c.page.height);
-            const double iconBottom = c.glyph == BookIcon::Location ? 2 : 0;
-            const double first = std::min(lineHeight, lineOf(contactStyle));
-            BookIcons::paint(*p, c.glyph, QRectF(x, cy + (first - 8) / 2 - iconBottom / 2, 8, 8),
-                             AppColors::wMutedText);
-            c.text.draw(p, x + textX, cy);
-            if (c.page.layout)
-                c.page.draw(p, x + textX + c.text.width + 16, cy + (first - c.page.height) / 2);
-            cy += lineHeight + 1;
-        }
+        paintContacts(p, x, y + h + rowHeight - contactsHeight, contacts, contactStyle, textX);
         if (signature) {
             const double right = x + contentWidth;
             double sy = y + h + rowHeight - signatureHeight;
@@ -797,13 +832,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
                     m_company.signatureUrl, false);
                 sy += signatureImageHeight;
             }
-            QPainterPath rule;
-            rule.addRoundedRect(QRectF(right - 80, sy, 80, 0.3), 0.15, 0.15);
-            p->fillPath(rule, brand());
-            sy += 0.3 + 4;
-            person.draw(p, right - person.width, sy);
-            sy += person.height;
-            designation.draw(p, right - designation.width, sy);
+            paintSignatureNames(p, right, sy, person, designation);
         }
     }
     return h + rowHeight;

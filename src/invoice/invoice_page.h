@@ -145,6 +145,8 @@ private:
                       int number) const;
     double grandTotal(QPainter *p, double x, double y) const;
     double finalFooter(QPainter *p, double x, double y, int number, int total) const;
+    void paintThanksLine(QPainter *p, double x, double y, double &h) const;
+    void paintTerms(QPainter *p, double x, double y, double &h) const;
     double continuedFooter(QPainter *p, double x, double y, int number, int total) const;
     void paintPicture(QPainter &p, const QRectF &box, const QString &address, bool logo) const;
     InvoicePicture picture(const QString &address) const;
