@@ -288,29 +288,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         row.texts = {input.productName, line, badgeText};
         column->addLayout(top);
 
-        row.quantityBox = new QWidget;
-        auto *quantityColumn = new QVBoxLayout(row.quantityBox);
-        quantityColumn->setContentsMargins(30, 0, 0, 0);
-        quantityColumn->setSpacing(2);
-        quantityColumn->addWidget(plainLabel(QStringLiteral("Return Quantity")));
-        auto *quantityRow = new QHBoxLayout;
-        row.quantity = new QLineEdit;
-        row.quantity->setObjectName(QStringLiteral("returnQuantity"));
-        quantityRow->addWidget(row.quantity, 1);
-        quantityRow->addWidget(plainLabel(input.unit));
-        quantityColumn->addLayout(quantityRow);
-        auto *max = plainLabel(QStringLiteral("Max: ") + ReturnEntry::figureText(limit));
-        max->setStyleSheet(
-            QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(ThemePalette::grey())));
-        quantityColumn->addWidget(max);
-        row.message = messageLabel();
-        quantityColumn->addWidget(row.message);
-        row.quantityBox->hide();
-        connect(row.quantity, &QLineEdit::textEdited, this, [this, index](const QString &text) {
-            m_entry->rows()[index].quantityText = text;
-            showSummary();
-        });
-        column->addWidget(row.quantityBox);
+        buildQuantityBox(column, row, index, input.unit, limit);
     } else {
         auto *icon = new QLabel;
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Check, AppColors::green, 22));
@@ -328,6 +306,35 @@ QWidget *ReturnEntryScreen::buildRow(int index)
     }
     m_rows.append(row);
     return card;
+}
+
+// Under a checked line: the quantity to return, its maximum and its message.
+void ReturnEntryScreen::buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit,
+                                         double limit)
+{
+    row.quantityBox = new QWidget;
+    auto *quantityColumn = new QVBoxLayout(row.quantityBox);
+    quantityColumn->setContentsMargins(30, 0, 0, 0);
+    quantityColumn->setSpacing(2);
+    quantityColumn->addWidget(plainLabel(QStringLiteral("Return Quantity")));
+    auto *quantityRow = new QHBoxLayout;
+    row.quantity = new QLineEdit;
+    row.quantity->setObjectName(QStringLiteral("returnQuantity"));
+    quantityRow->addWidget(row.quantity, 1);
+    quantityRow->addWidget(plainLabel(unit));
+    quantityColumn->addLayout(quantityRow);
+    auto *max = plainLabel(QStringLiteral("Max: ") + ReturnEntry::figureText(limit));
+    max->setStyleSheet(
+        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(ThemePalette::grey())));
+    quantityColumn->addWidget(max);
+    row.message = messageLabel();
+    quantityColumn->addWidget(row.message);
+    row.quantityBox->hide();
+    connect(row.quantity, &QLineEdit::textEdited, this, [this, index](const QString &text) {
+        m_entry->rows()[index].quantityText = text;
+        showSummary();
+    });
+    column->addWidget(row.quantityBox);
 }
 
 QWidget *ReturnEntryScreen::buildWalletChooser()

@@ -67,6 +67,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildNumberAndDate();
     QWidget *buildRow(int row);
+    void buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit, double limit);
     QWidget *buildWalletChooser();
     QWidget *buildSummary();
     void showRow(int row);
