@@ -80,66 +80,66 @@ QString returnDate(const QDateTime &date)
     return QLocale::c().toString(date, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
-QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString &period)
+namespace {
+
+using Tap = StatCardData::Tap;
+
+// The day and the month read the same fields of their own record.
+struct Window
 {
-    using Tap = StatCardData::Tap;
-    const TodayStatistics today = shop.todayStatistics().value_or(TodayStatistics{});
-    const QString stock = itemCount(whole(shop.stockSummary() ? shop.stockSummary()->totalStock : 0.0));
+    double purchases, sales, purchaseDue, salesDue, netProfit, purchaseVat, salesVat, loss;
+    qint64 purchased, sold, purchaseReturns, saleReturns;
+    bool hasRecord;
+};
 
-    // The day and the month read the same fields of their own record.
-    struct Window
-    {
-        double purchases, sales, purchaseDue, salesDue, netProfit, purchaseVat, salesVat, loss;
-        qint64 purchased, sold, purchaseReturns, saleReturns;
-        bool hasRecord;
+template <typename Record> Window window(const Record &record, bool present)
+{
+    return Window{record.totalPurchases,
+                  record.totalSales,
+                  record.purchaseDue,
+                  record.salesDue,
+                  record.netProfit,
+                  record.purchaseVat,
+                  record.salesVat,
+                  record.loss,
+                  record.purchasedQuantity,
+                  record.soldQuantity,
+                  record.purchaseReturnQuantity,
+                  record.saleReturnQuantity,
+                  present};
+}
+
+// The cards of one day or one month.
+QList<StatCardData> windowCards(const Window &w, const QString &stock)
+{
+    QList<StatCardData> cards{
+        {QStringLiteral("Purchase"), wholeMoney(w.purchases), BookIcon::Purchase, AppColors::orange,
+         Tap::Purchases},
+        {QStringLiteral("Sale"), wholeMoney(w.sales), BookIcon::Sale, AppColors::appBrandColor, Tap::Sales},
+        {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), BookIcon::Clock, AppColors::appRed},
+        {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), BookIcon::Clock, AppColors::blue},
+        {QStringLiteral("Purchased"), itemCount(w.purchased - w.purchaseReturns), BookIcon::Import,
+         AppColors::orange},
+        {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), BookIcon::Export,
+         AppColors::appBrandColor},
+        {QStringLiteral("Purchase Returns"), itemCount(w.purchaseReturns), BookIcon::Return,
+         AppColors::purple},
+        {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), BookIcon::Return, AppColors::lightRed},
+        {QStringLiteral("Current Stock"), stock, BookIcon::Product, AppColors::teal},
+        {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), BookIcon::Profit, AppColors::green},
+        {QStringLiteral("Purchase VAT"), wholeMoney(w.purchaseVat), BookIcon::Percent, AppColors::deepOrange},
+        {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), BookIcon::Percent, AppColors::darkerBlue},
     };
-    auto window = [](const auto &record, bool present) {
-        return Window{record.totalPurchases,
-                      record.totalSales,
-                      record.purchaseDue,
-                      record.salesDue,
-                      record.netProfit,
-                      record.purchaseVat,
-                      record.salesVat,
-                      record.loss,
-                      record.purchasedQuantity,
-                      record.soldQuantity,
-                      record.purchaseReturnQuantity,
-                      record.saleReturnQuantity,
-                      present};
-    };
+    if (w.hasRecord && w.loss > 0)
+        cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), BookIcon::Loss, AppColors::darkRed,
+                      Tap::None, true});
+    return cards;
+}
 
-    if (period == QStringLiteral("today") || period == QStringLiteral("month")) {
-        const Window w = period == QStringLiteral("today")
-                             ? window(today, shop.todayStatistics().has_value())
-                             : window(shop.monthStatistics().value_or(MonthStatistics{}),
-                                      shop.monthStatistics().has_value());
-        QList<StatCardData> cards{
-            {QStringLiteral("Purchase"), wholeMoney(w.purchases), BookIcon::Purchase, AppColors::orange,
-             Tap::Purchases},
-            {QStringLiteral("Sale"), wholeMoney(w.sales), BookIcon::Sale, AppColors::appBrandColor,
-             Tap::Sales},
-            {QStringLiteral("Purchase Due"), wholeMoney(w.purchaseDue), BookIcon::Clock, AppColors::appRed},
-            {QStringLiteral("Sale Due"), wholeMoney(w.salesDue), BookIcon::Clock, AppColors::blue},
-            {QStringLiteral("Purchased"), itemCount(w.purchased - w.purchaseReturns), BookIcon::Import,
-             AppColors::orange},
-            {QStringLiteral("Sold"), itemCount(w.sold - w.saleReturns), BookIcon::Export,
-             AppColors::appBrandColor},
-            {QStringLiteral("Purchase Returns"), itemCount(w.purchaseReturns), BookIcon::Return,
-             AppColors::purple},
-            {QStringLiteral("Sale Returns"), itemCount(w.saleReturns), BookIcon::Return, AppColors::lightRed},
-            {QStringLiteral("Current Stock"), stock, BookIcon::Product, AppColors::teal},
-            {QStringLiteral("Net Profit"), wholeMoney(w.netProfit), BookIcon::Profit, AppColors::green},
-            {QStringLiteral("Purchase VAT"), wholeMoney(w.purchaseVat), BookIcon::Percent,
-             AppColors::deepOrange},
-            {QStringLiteral("Sale VAT"), wholeMoney(w.salesVat), BookIcon::Percent, AppColors::darkerBlue},
-        };
-        if (w.hasRecord && w.loss > 0)
-            cards.append({QStringLiteral("Loss"), wholeMoney(w.loss), BookIcon::Loss, AppColors::darkRed,
-                          Tap::None, true});
-        return cards;
-    }
-
+// The cards over the whole book.
+QList<StatCardData> allTimeCards(const PurchaseSalesController &shop, const TodayStatistics &today,
+                                 const QString &stock)
+{
     const PurchaseSalesSummary summary = shop.purchaseSalesSummary().value_or(PurchaseSalesSummary{});
     QList<StatCardData> cards{
         {QStringLiteral("Total Purchases"), wholeMoney(summary.totalPurchases), BookIcon::Purchase,
@@ -168,6 +168,22 @@ QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString
         cards.append({QStringLiteral("Total Loss"), wholeMoney(shop.totalLoss()), BookIcon::Loss,
                       AppColors::darkRed, Tap::None, true});
     return cards;
+}
+
+} // namespace
+
+QList<StatCardData> statCards(const PurchaseSalesController &shop, const QString &period)
+{
+    const TodayStatistics today = shop.todayStatistics().value_or(TodayStatistics{});
+    const QString stock = itemCount(whole(shop.stockSummary() ? shop.stockSummary()->totalStock : 0.0));
+    if (period == QStringLiteral("today") || period == QStringLiteral("month")) {
+        const Window w = period == QStringLiteral("today")
+                             ? window(today, shop.todayStatistics().has_value())
+                             : window(shop.monthStatistics().value_or(MonthStatistics{}),
+                                      shop.monthStatistics().has_value());
+        return windowCards(w, stock);
+    }
+    return allTimeCards(shop, today, stock);
 }
 
 InvoiceViewData tileInvoice(const SaleWithDetails &sale, const QString &paymentMethod)
