@@ -487,16 +487,10 @@ bool DocumentEntryForm::isValid() const
     return true;
 }
 
-DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
+// The number the document is posted under: its own when edited, the next of its series when new
+// (taking it advances the series). Nothing, with the error shown, when the series cannot be read.
+std::optional<QString> DocumentEntryForm::invoiceNumberToPost()
 {
-    if (m_saving)
-        return SaveOutcome::Ignored;
-    if (!isValid()) {
-        if (!isSale())
-            AppSnackBar::error(QStringLiteral("ফর্ম সঠিকভাবে পূরণ করুন"));
-        return SaveOutcome::Refused;
-    }
-    m_saving = true;
     AppDatabase &db = m_controller->database();
     QString number = m_invoiceNumber;
     if (!isEditMode()) {
@@ -507,11 +501,15 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
             AppSnackBar::error(QStringLiteral("Failed to create %1: %2")
                                    .arg(isSale() ? QStringLiteral("sale") : QStringLiteral("purchase"),
                                         QString::fromUtf8(e.what())));
-            m_saving = false;
-            return SaveOutcome::Refused;
+            return std::nullopt;
         }
     }
+    return number;
+}
 
+// The rows that are posted: those with a product and, for a sale, a positive quantity.
+QList<int> DocumentEntryForm::rowsToPost() const
+{
     QList<int> rows;
     for (int row = 0; row < m_items.size(); ++row) {
         const ItemInput &item = m_items[row];
@@ -524,6 +522,41 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
         }
         rows.append(row);
     }
+    return rows;
+}
+
+// One line per sale row that asks for more than the stock holds.
+QStringList DocumentEntryForm::stockIssues(const QList<int> &rows) const
+{
+    QStringList issues;
+    for (int row : rows) {
+        const Product &product = *m_items[row].product;
+        const double available = rowAvailable(row);
+        if (availableFor(product.id) <= 0)
+            issues << stockIssueLine(product, 0, 0);
+        else if (quantity(row) > available)
+            issues << stockIssueLine(product, available, quantity(row));
+    }
+    return issues;
+}
+
+DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
+{
+    if (m_saving)
+        return SaveOutcome::Ignored;
+    if (!isValid()) {
+        if (!isSale())
+            AppSnackBar::error(QStringLiteral("ফর্ম সঠিকভাবে পূরণ করুন"));
+        return SaveOutcome::Refused;
+    }
+    m_saving = true;
+    const std::optional<QString> number = invoiceNumberToPost();
+    if (!number) {
+        m_saving = false;
+        return SaveOutcome::Refused;
+    }
+
+    const QList<int> rows = rowsToPost();
     if (rows.isEmpty()) {
         AppSnackBar::error(isSale() ? QStringLiteral("Please add at least one item with valid quantity")
                                     : QStringLiteral("অন্তত একটি প্রোডাক্ট যোগ করুন"));
@@ -531,15 +564,7 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
         return SaveOutcome::NoItems;
     }
     if (isSale()) {
-        QStringList issues;
-        for (int row : rows) {
-            const Product &product = *m_items[row].product;
-            const double available = rowAvailable(row);
-            if (availableFor(product.id) <= 0)
-                issues << stockIssueLine(product, 0, 0);
-            else if (quantity(row) > available)
-                issues << stockIssueLine(product, available, quantity(row));
-        }
+        const QStringList issues = stockIssues(rows);
         if (!issues.isEmpty()) {
             Ports::dialogs().show(QStringLiteral("stockIssue"), {{QStringLiteral("lines"), issues}});
             m_saving = false;
@@ -563,7 +588,7 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
     Ports::navigator().back();
     if (isSale()) {
         SalePosting posting{.customerId = partyId,
-                            .invoiceNumber = number,
+                            .invoiceNumber = *number,
                             .items = lines,
                             .ledgerPersonId = m_personId,
                             .notes = notes,
@@ -580,7 +605,7 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
         else
             controller->createSale(posting);
     } else {
-        PurchasePosting posting{.invoiceNumber = number,
+        PurchasePosting posting{.invoiceNumber = *number,
                                 .items = lines,
                                 .ledgerPersonId = m_personId,
                                 .notes = notes,

@@ -149,6 +149,11 @@ signals:
     void itemsChanged();
 
 private:
+    // Steps of save().
+    std::optional<QString> invoiceNumberToPost();
+    QList<int> rowsToPost() const;
+    QStringList stockIssues(const QList<int> &rows) const;
+
     static double lenient(const QString &text);
     QString amountError(const QString &text, bool required) const;
     void autoSelectPersonForParty(qint64 partyId);
