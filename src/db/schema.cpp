@@ -76,9 +76,39 @@ ColumnDef status()
     return textWithDefault("status", "status", QStringLiteral("active"));
 }
 
-std::vector<TableDef> buildTables()
+// A purchase or a sale: the same columns under their own date and party names.
+TableDef documentTable(const char *table, const char *dateColumn, const char *dateField,
+                       const char *partyColumn, const char *partyField)
 {
-    std::vector<TableDef> tables;
+    return TableDef{table,
+                    {idColumn(), text("invoice_number", "invoiceNumber", 50),
+                     timestamp(dateColumn, dateField),
+                     reference(partyColumn, partyField, true, "REFERENCES parties (id) ON DELETE SET NULL"),
+                     real("total_amount", "totalAmount"), realZero("discount_amount", "discountAmount"),
+                     realZero("paid_amount", "paidAmount"), realZero("due_amount", "dueAmount"),
+                     realZero("shipping_cost", "shippingCost"), realZero("other_cost", "otherCost"),
+                     realZero("vat_amount", "vatAmount"), text("payment_method", "paymentMethod"),
+                     nullableInteger("wallet_id", "walletId"), nullableText("notes", "notes"),
+                     timestamp("created_at", "createdAt"), status(),
+                     nullableInteger("linked_transaction_id", "linkedTransactionId"),
+                     nullableInteger("linked_ledger_transaction_id", "linkedLedgerTransactionId")}};
+}
+
+// The lines of a purchase, a sale or a return.
+TableDef itemsTable(const char *table, const char *ownerColumn, const char *ownerField,
+                    const char *ownerReference)
+{
+    return TableDef{
+        table,
+        {idColumn(), reference(ownerColumn, ownerField, false, ownerReference),
+         reference("product_id", "productId", false, "REFERENCES products (id) ON DELETE CASCADE"),
+         real("quantity", "quantity"), real("unit_price", "unitPrice"), real("total_price", "totalPrice"),
+         timestamp("created_at", "createdAt")}};
+}
+
+// The book, its wallets and categories, the parties, the ledger and the products.
+void addBookTables(std::vector<TableDef> &tables)
+{
     tables.push_back(
         {"transactions",
          {idColumn(), nullableText("title", "title", 200), real("amount", "amount"),
@@ -113,40 +143,27 @@ std::vector<TableDef> buildTables()
                        real("purchase_price", "purchasePrice"), realZero("current_stock", "currentStock"),
                        realZero("minimum_stock", "minimumStock"), textWithDefault("unit", "unit", "pcs"),
                        timestamp("created_at", "createdAt"), status()}});
-    const auto document = [](const char *table, const char *dateColumn, const char *dateField,
-                             const char *partyColumn, const char *partyField) {
-        return TableDef{
-            table,
-            {idColumn(), text("invoice_number", "invoiceNumber", 50), timestamp(dateColumn, dateField),
-             reference(partyColumn, partyField, true, "REFERENCES parties (id) ON DELETE SET NULL"),
-             real("total_amount", "totalAmount"), realZero("discount_amount", "discountAmount"),
-             realZero("paid_amount", "paidAmount"), realZero("due_amount", "dueAmount"),
-             realZero("shipping_cost", "shippingCost"), realZero("other_cost", "otherCost"),
-             realZero("vat_amount", "vatAmount"), text("payment_method", "paymentMethod"),
-             nullableInteger("wallet_id", "walletId"), nullableText("notes", "notes"),
-             timestamp("created_at", "createdAt"), status(),
-             nullableInteger("linked_transaction_id", "linkedTransactionId"),
-             nullableInteger("linked_ledger_transaction_id", "linkedLedgerTransactionId")}};
-    };
-    const auto items = [](const char *table, const char *ownerColumn, const char *ownerField,
-                          const char *ownerReference) {
-        return TableDef{
-            table,
-            {idColumn(), reference(ownerColumn, ownerField, false, ownerReference),
-             reference("product_id", "productId", false, "REFERENCES products (id) ON DELETE CASCADE"),
-             real("quantity", "quantity"), real("unit_price", "unitPrice"), real("total_price", "totalPrice"),
-             timestamp("created_at", "createdAt")}};
-    };
-    tables.push_back(document("purchases", "purchase_date", "purchaseDate", "supplier_id", "supplierId"));
+}
+
+// Purchases and sales with their lines, and the payment history.
+void addTradeTables(std::vector<TableDef> &tables)
+{
     tables.push_back(
-        items("purchase_items", "purchase_id", "purchaseId", "REFERENCES purchases (id) ON DELETE CASCADE"));
-    tables.push_back(document("sales", "sale_date", "saleDate", "customer_id", "customerId"));
-    tables.push_back(items("sale_items", "sale_id", "saleId", "REFERENCES sales (id) ON DELETE CASCADE"));
+        documentTable("purchases", "purchase_date", "purchaseDate", "supplier_id", "supplierId"));
+    tables.push_back(itemsTable("purchase_items", "purchase_id", "purchaseId",
+                                "REFERENCES purchases (id) ON DELETE CASCADE"));
+    tables.push_back(documentTable("sales", "sale_date", "saleDate", "customer_id", "customerId"));
+    tables.push_back(
+        itemsTable("sale_items", "sale_id", "saleId", "REFERENCES sales (id) ON DELETE CASCADE"));
     tables.push_back({"payment_history",
                       {idColumn(), text("transaction_type", "transactionType"),
                        integer("transaction_id", "transactionId"), real("amount", "amount"),
                        text("payment_method", "paymentMethod"), timestamp("payment_date", "paymentDate"),
                        nullableText("notes", "notes"), timestamp("created_at", "createdAt")}});
+}
+
+void addSettingsTables(std::vector<TableDef> &tables)
+{
     tables.push_back({"invoice_settings",
                       {idColumn(),
                        text("company_name", "companyName", 200),
@@ -173,6 +190,10 @@ std::vector<TableDef> buildTables()
                       {idColumn(), boolean("auto_offline_backup", "autoOfflineBackup", false),
                        boolean("auto_online_backup", "autoOnlineBackup", true),
                        timestamp("created_at", "createdAt"), timestamp("updated_at", "updatedAt")}});
+}
+
+void addReturnTables(std::vector<TableDef> &tables)
+{
     tables.push_back(
         {"product_returns",
          {idColumn(), text("return_number", "returnNumber", 50), text("return_type", "returnType"),
@@ -181,8 +202,17 @@ std::vector<TableDef> buildTables()
           realZero("refund_amount", "refundAmount"), textWithDefault("refund_method", "refundMethod", "Cash"),
           nullableInteger("wallet_id", "walletId"), nullableText("reason", "reason"),
           nullableText("notes", "notes"), timestamp("created_at", "createdAt"), status()}});
-    tables.push_back(items("product_return_items", "return_id", "returnId",
-                           "REFERENCES product_returns (id) ON DELETE CASCADE"));
+    tables.push_back(itemsTable("product_return_items", "return_id", "returnId",
+                                "REFERENCES product_returns (id) ON DELETE CASCADE"));
+}
+
+std::vector<TableDef> buildTables()
+{
+    std::vector<TableDef> tables;
+    addBookTables(tables);
+    addTradeTables(tables);
+    addSettingsTables(tables);
+    addReturnTables(tables);
     return tables;
 }
 
