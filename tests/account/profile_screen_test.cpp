@@ -6,6 +6,7 @@
 #include "account/ui/profile_screen.h"
 #include "shell/connectivity_controller.h"
 #include "shell/home_fixture.h"
+#include "support/confirmed_account.h"
 #include "support/local_account_service.h"
 
 #include <QElapsedTimer>
@@ -44,23 +45,7 @@ protected:
         HomeTest::SetUp();
         secureStore.clear();
         online = registry().put<ConnectivityController>(true);
-        auto &service = server.accounts();
-        AccountService::Request request{"POST",
-                                        QStringLiteral("/auth/register/email"),
-                                        {},
-                                        {},
-                                        "application/json",
-                                        R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
-        ASSERT_EQ(service.handle(request).status, 201);
-        request.path = QStringLiteral("/auth/verify-otp");
-        request.body =
-            QJsonDocument(QJsonObject{{"email", "rina@example.com"},
-                                      {"otp", service.lastCodeFor(QStringLiteral("rina@example.com"))}})
-                .toJson(QJsonDocument::Compact);
-        const auto reply = service.handle(request);
-        ASSERT_EQ(reply.status, 200);
-        secureStore.write(SecureStorage::tokenKey,
-                          QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+        secureStore.write(SecureStorage::tokenKey, confirmedRinaToken(server));
     }
 
     ProfileController *openProfile()

@@ -97,20 +97,6 @@ QFrame *card(QWidget *owner)
     return frame;
 }
 
-QIcon closeCross(const QColor &color)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(22, 22) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(5, 5), QPointF(17, 17));
-    p.drawLine(QPointF(17, 5), QPointF(5, 17));
-    return QIcon(pixmap);
-}
-
 QWidget *hostOf(QWidget *parent)
 {
     QWidget *window = parent ? parent->window() : QApplication::activeWindow();
@@ -162,7 +148,8 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     m_close->setAutoRaise(true);
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));
-    m_close->setIcon(closeCross(dark ? AppTheme::textColor(true) : AppColors::appBrandColor));
+    m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close,
+                                     dark ? AppTheme::textColor(true) : AppColors::appBrandColor, 22));
     m_close->setCursor(Qt::PointingHandCursor);
     barLayout->addWidget(m_close);
     barLayout->addWidget(m_title, 1);

@@ -215,20 +215,22 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const int left = avatar.right() + 14;
     const int width = std::max(40, right - left);
     // The block of texts sits in the middle of the card, like the avatar.
-    const int textBlock = 22 + (item.subtitle ? 19 : 0) + 21 + 18;
+    // The rows of the text block: title, subtitle (when there is one), badge, date.
+    constexpr int kTitleRow = 22, kSubtitleRow = 19, kBadgeRow = 21, kDateRow = 18;
+    const int textBlock = kTitleRow + (item.subtitle ? kSubtitleRow : 0) + kBadgeRow + kDateRow;
     int y = card.top() + std::max(8, (card.height() - textBlock) / 2);
     painter->setFont(bold);
     painter->setPen(text);
-    painter->drawText(QRect(left, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, y, width, kTitleRow), Qt::AlignLeft | Qt::AlignVCenter,
                       oneLine(QFontMetrics(bold), item.title, width));
-    y += 22;
+    y += kTitleRow;
     const QFont small = AppTheme::font(TextStyle::BodySmall);
     painter->setFont(small);
     if (item.subtitle) {
         painter->setPen(grey);
         painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
                           oneLine(QFontMetrics(small), *item.subtitle, width));
-        y += 19;
+        y += kSubtitleRow;
     }
     const QString badge = kindLabel(item.type);
     QFont badgeFont = small;
@@ -240,10 +242,10 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawRoundedRect(badgeRect, 9, 9);
     painter->setPen(color);
     painter->drawText(badgeRect, Qt::AlignCenter, badge);
-    y += 21;
+    y += kBadgeRow;
     painter->setFont(small);
     painter->setPen(grey);
-    painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter, dateText(item.date));
+    painter->drawText(QRect(left, y, width, kDateRow), Qt::AlignLeft | Qt::AlignVCenter, dateText(item.date));
     painter->restore();
 }
 

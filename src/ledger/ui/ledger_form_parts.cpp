@@ -23,20 +23,38 @@ GrowingTextEdit::GrowingTextEdit(QWidget *parent) : QPlainTextEdit(parent)
     fit();
 }
 
+namespace {
+constexpr int kPrefixInset = 12;
+}
+
 void GrowingTextEdit::setPrefixIcon(const QPixmap &icon)
 {
-    constexpr int kInset = 12;
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("prefixIcon"));
-    label->setPixmap(icon);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!m_prefixIcon) {
+        m_prefixIcon = new QLabel(this);
+        m_prefixIcon->setObjectName(QStringLiteral("prefixIcon"));
+        m_prefixIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_prefixIcon->setPixmap(icon);
     const QSize size = icon.deviceIndependentSize().toSize();
-    label->setFixedSize(size);
-    // The first line's middle: the frame's top, the document margin and half a line down.
-    const int firstLineMiddle = frameWidth() + contentsMargins().top() + int(document()->documentMargin()) +
-                                fontMetrics().lineSpacing() / 2;
-    label->move(kInset, std::max(0, firstLineMiddle - size.height() / 2 + 5));
-    setViewportMargins(size.width() + kInset - 4, 0, 0, 0);
+    m_prefixIcon->setFixedSize(size);
+    setViewportMargins(size.width() + kPrefixInset - 4, 0, 0, 0);
+    placePrefixIcon();
+}
+
+void GrowingTextEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placePrefixIcon();
+}
+
+void GrowingTextEdit::placePrefixIcon()
+{
+    if (!m_prefixIcon)
+        return;
+    // Level with the middle of the first line, wherever the frame and the style's padding put the text.
+    const int firstLineMiddle =
+        viewport()->geometry().top() + int(document()->documentMargin()) + fontMetrics().lineSpacing() / 2;
+    m_prefixIcon->move(kPrefixInset, std::max(0, firstLineMiddle - m_prefixIcon->height() / 2));
 }
 
 QSize GrowingTextEdit::sizeHint() const

@@ -23,8 +23,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void fit();
+    void placePrefixIcon();
+
+    QLabel *m_prefixIcon = nullptr;
 };
 
 // The date picker of the forms: 1 January 2020 to today, with `initial` chosen; nullopt when
