@@ -9,6 +9,7 @@
 #include "shell/home_controller.h"
 #include "trade/purchase_sales_controller.h"
 
+#include <QCoroTask>
 #include <QDebug>
 #include <exception>
 #include <functional>
@@ -68,30 +69,40 @@ const std::vector<ReloadStep> &wipeTable()
     return table;
 }
 
-// A backup file or the online backup merged in.
-const std::vector<ReloadStep> &mergeTable()
+// A step whose reads may run off the event loop: the merge's books are large.
+struct ReloadStepApart
 {
-    static const std::vector<ReloadStep> table = {
+    const char *failureLine;
+    QCoro::Task<> (*run)(ControllerRegistry &);
+};
+
+// A backup file or the online backup merged in. The long lists (the income and expense book, buying
+// and selling) are read on a worker thread while the event loop turns; the short ones here.
+const std::vector<ReloadStepApart> &mergeTable()
+{
+    static const std::vector<ReloadStepApart> table = {
         {"TransactionController not found or reload failed: ",
-         [](ControllerRegistry &registry) {
-             auto *transactions = registry.find<TransactionController>();
-             transactions->loadTransactions();
-             transactions->loadWallets();
+         [](ControllerRegistry &registry) -> QCoro::Task<> {
+             QCoro::Task<> reloading = registry.find<TransactionController>()->reloadEntriesAndWallets();
+             co_await reloading;
              log("✓ TransactionController reloaded");
          }},
         {"LedgerController not found or reload failed: ",
-         [](ControllerRegistry &registry) {
+         [](ControllerRegistry &registry) -> QCoro::Task<> {
              registry.find<LedgerController>()->loadAllPersons();
              log("✓ LedgerController reloaded");
+             co_return;
          }},
         {"PersonDetailController not found or reload failed: ",
-         [](ControllerRegistry &registry) {
+         [](ControllerRegistry &registry) -> QCoro::Task<> {
              registry.find<PersonDetailController>()->loadTransactions();
              log("✓ PersonDetailController reloaded");
+             co_return;
          }},
         {"PurchaseSalesController not found or reload failed: ",
-         [](ControllerRegistry &registry) {
-             registry.find<PurchaseSalesController>()->loadAllData();
+         [](ControllerRegistry &registry) -> QCoro::Task<> {
+             QCoro::Task<> reloading = registry.find<PurchaseSalesController>()->reloadAllData();
+             co_await reloading;
              log("✓ PurchaseSalesController reloaded");
          }},
     };
@@ -133,6 +144,27 @@ void runTable(const std::vector<ReloadStep> &table)
     }
 }
 
+// Runs the steps in order, each after the one before has read all it reads. The reset is held from
+// the call (the task starts at once) until the last step is done.
+QCoro::Task<> runTableApart(const std::vector<ReloadStepApart> &table)
+{
+    const BookChanges::ResetHold hold(AppDatabase::instance().changes());
+    auto &registry = ControllerRegistry::instance();
+    try {
+        for (const ReloadStepApart &step : table) {
+            try {
+                QCoro::Task<> running = step.run(registry);
+                co_await running;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << QString::fromUtf8(step.failureLine) + QString::fromUtf8(e.what());
+            }
+        }
+        log("🔄 All available controllers reloaded successfully");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Error reloading controllers: ") + QString::fromUtf8(e.what());
+    }
+}
+
 } // namespace
 
 BookReloader::BookReloader(QObject *parent) : QObject(parent)
@@ -148,14 +180,11 @@ void BookReloader::reload(ResetReason reason)
         return;
     case ResetReason::Import:
     case ResetReason::Restore:
-        try {
-            runTable(mergeTable());
-            log("🔄 All available controllers reloaded successfully");
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("Error reloading controllers: ") +
-                                        QString::fromUtf8(e.what());
-        }
+    {
+        // Started here and left to finish on its own; the merge waits for the hold to end.
+        QCoro::Task<> reloading = runTableApart(mergeTable());
         return;
+    }
     case ResetReason::EmptyTrash:
     case ResetReason::RestoreAllFromTrash:
         runTable(trashTable());

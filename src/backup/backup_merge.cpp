@@ -247,7 +247,9 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
     }
     m_db.announceReset(m_reason);
-    transaction.commit();
+    // The COMMIT waits for the disk: a large merge's takes longer than the progress dialog may stand.
+    QCoro::Task<> committing = transaction.commitApart();
+    co_await committing;
     heldCheckpoint.reset();
     // Only a merge that went through wrote anything to copy: a failed one leaves the book file as it
     // was.

@@ -92,8 +92,10 @@ public:
     static constexpr double appSettingsStep = 0.99;
     // The fixed pause after each merged table and settings object.
     static constexpr int stepPauseMs = 100;
-    // Rows are merged in slices of about this length, so the progress dialog keeps moving.
-    static constexpr int sliceMs = 40;
+    // Rows are merged in slices of about this length, so the progress dialog keeps moving. The
+    // event loop may run two slices back to back before its timers (posted events come first), so a
+    // slice is half of what the dialog's frames may wait.
+    static constexpr int sliceMs = 20;
 
     // `reason` is the reset the merge announces (a file import or the online restore).
     BackupMerge(AppDatabase &db, ResetReason reason);

@@ -365,6 +365,11 @@ QCoro::Task<> UnifiedImportExportController::runImport()
                 source, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
             co_await merging;
         }
+        // The books read themselves again after the commit, partly on worker threads.
+        QCoro::Task<> reloading = m_database.changes().settled();
+        co_await reloading;
+        if (!self)
+            co_return;
 
         setImportProgress(0.98);
         reloadAfterMerge(merge);
@@ -532,7 +537,13 @@ QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDial
             setImportProgress(fileImportStep);
         };
         BackupMerge merge(m_database, ResetReason::Restore);
-        co_await merge.run(data->value, progress, false);
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> merging = merge.run(data->value, progress, false);
+        co_await merging;
+        if (!self)
+            co_return true;
+        QCoro::Task<> reloading = m_database.changes().settled();
+        co_await reloading;
         if (!self)
             co_return true;
         if (merge.appSettings()) {

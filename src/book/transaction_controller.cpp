@@ -9,8 +9,10 @@
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
+#include "db/read_apart.h"
 #include "db/wallet_effects.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -163,15 +165,51 @@ void TransactionController::loadTransactions()
 void TransactionController::readAllEntries()
 {
     try {
-        m_transactions = m_database.getAllTransactions();
-        m_hasAllEntries = true;
-        if (m_summaryView == QLatin1String("month"))
-            calculateMonthlySummary();
-        else if (m_summaryView == QLatin1String("today"))
-            calculateTodaySummary();
+        takeAllEntries(m_database.getAllTransactions());
     } catch (const std::exception &e) {
         AppSnackBar::error(failure("load transactions", e));
     }
+}
+
+void TransactionController::takeAllEntries(QList<Transaction> entries)
+{
+    m_transactions = std::move(entries);
+    m_hasAllEntries = true;
+    if (m_summaryView == QLatin1String("month"))
+        calculateMonthlySummary();
+    else if (m_summaryView == QLatin1String("today"))
+        calculateTodaySummary();
+}
+
+QCoro::Task<> TransactionController::reloadEntriesAndWallets()
+{
+    QPointer<TransactionController> self(this);
+    setLoadingFlag(m_isLoading, true);
+    using Lists = std::pair<QList<Transaction>, QList<Wallet>>;
+    std::optional<Lists> lists;
+    try {
+        QCoro::Task<Lists> reading = readApart(m_database, [](AppDatabase &book) {
+            QList<Transaction> entries = book.getAllTransactions();
+            return Lists(std::move(entries), book.getAllWallets());
+        });
+        lists = co_await reading;
+    } catch (const std::exception &) {
+        // Read again below, on this thread, where each list reports its own failure.
+    }
+    if (!self)
+        co_return;
+    if (!lists) {
+        loadTransactions();
+        loadWallets();
+        co_return;
+    }
+    takeAllEntries(std::move(lists->first));
+    setLoadingFlag(m_isLoading, false);
+    emit transactionsChanged();
+    setLoadingFlag(m_isLoadingWallets, true);
+    if (auto *walletsController = walletController())
+        walletsController->setWallets(std::move(lists->second));
+    setLoadingFlag(m_isLoadingWallets, false);
 }
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)

@@ -3,6 +3,7 @@
 #include "core/controller.h"
 #include "db/records.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -53,6 +54,9 @@ public:
     bool hasAllEntries() const { return m_hasAllEntries; }
     static constexpr qint64 firstEntriesCount = 100;
     void loadWallets();
+    // loadTransactions() and loadWallets() after a bulk rewrite, with both lists read on a worker
+    // thread while the event loop turns; the same lists, figures and signals in the same order.
+    QCoro::Task<> reloadEntriesAndWallets();
     void loadCategories();
     void calculateTodaySummary();
     void calculateMonthlySummary();
@@ -111,6 +115,7 @@ private:
     WalletController *walletController() const;
     void setLoadingFlag(bool &flag, bool value);
     void readAllEntries();
+    void takeAllEntries(QList<Transaction> entries);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
 

@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 
 #include "core/documents_folder.h"
+#include "core/worker_thread.h"
 #include "db/book_file.h"
 #include "db/indexes.h"
 #include "db/migrations.h"
@@ -73,10 +74,45 @@ AppDatabase &AppDatabase::instance()
 }
 
 AppDatabase::AppDatabase() : m_changes(std::make_unique<BookChanges>()) {}
+AppDatabase::AppDatabase(std::unique_ptr<SQLite::Database> connection, const QString &path)
+    : m_filePath(path), m_connection(std::move(connection)), m_readOnly(true),
+      m_changes(std::make_unique<BookChanges>())
+{
+}
 AppDatabase::~AppDatabase() = default;
+
+AppDatabase::Snapshot::Snapshot(const QString &path)
+    : m_book(nullptr, [](AppDatabase *book) { delete book; })
+{
+    auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                 SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+    db->setBusyTimeout(kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db->getHandle(), 1);
+    db->exec("PRAGMA mmap_size = 268435456");
+    db->exec("BEGIN");
+    m_book.reset(new AppDatabase(std::move(db), path));
+}
+
+AppDatabase::Snapshot::~Snapshot()
+{
+    // Ending the read lets the book's log be checkpointed past it; closing would end it as well.
+    try {
+        m_book->m_connection->exec("COMMIT");
+    } catch (const std::exception &) {
+    }
+}
+
+QString AppDatabase::snapshotPath()
+{
+    const char *file = sqlite3_db_filename(connection().getHandle(), "main");
+    return file ? QString::fromUtf8(file) : QString();
+}
 
 SQLite::Database &AppDatabase::connection()
 {
+    // A commit on a worker thread holds the connection until it ends.
+    if (m_lentUntil.valid())
+        m_lentUntil.wait();
     if (!m_connection)
         open();
     return *m_connection;
@@ -212,6 +248,7 @@ void AppDatabase::announceReset(ResetReason reason)
         m_pending.reset = reason;
         return;
     }
+    ++m_announcedCommits;
     m_changes->emitReset(reason);
 }
 
@@ -219,11 +256,58 @@ void AppDatabase::publishChanges()
 {
     if (m_transactionDepth > 0)
         return;
-    const PendingChanges committed = std::exchange(m_pending, PendingChanges{});
-    if (committed.reset)
+    announce(std::exchange(m_pending, PendingChanges{}));
+}
+
+void AppDatabase::announce(const PendingChanges &committed)
+{
+    if (committed.reset) {
+        ++m_announcedCommits;
         m_changes->emitReset(*committed.reset);
-    else if (committed.parts)
+    } else if (committed.parts) {
+        ++m_announcedCommits;
         m_changes->emitChanged(committed.parts, committed.rows);
+    }
+}
+
+QCoro::Task<> AppDatabase::TransactionScope::commitApart()
+{
+    AppDatabase &db = m_db;
+    if (db.m_transactionDepth != 1 || !db.m_connection) {
+        commit();
+        co_return;
+    }
+    // From here this thread is outside the transaction: the worker ends it.
+    PendingChanges committed = std::exchange(db.m_pending, PendingChanges{});
+    db.m_transactionDepth = 0;
+    auto returned = std::make_shared<std::promise<void>>();
+    db.m_lentUntil = returned->get_future().share();
+    SQLite::Database *connection = db.m_connection.get();
+    std::exception_ptr failure;
+    try {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> committing = runOnWorkerThread([connection, returned] {
+            // The connection is back however the COMMIT ends.
+            struct GiveBack
+            {
+                std::promise<void> &returned;
+                ~GiveBack() { returned.set_value(); }
+            } giveBack{*returned};
+            connection->exec("COMMIT");
+        });
+        co_await committing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    db.m_lentUntil = {};
+    if (failure) {
+        // The transaction is still open (or SQLite undid it itself): the scope rolls it back.
+        db.m_transactionDepth = 1;
+        db.m_pending = std::move(committed);
+        std::rethrow_exception(failure);
+    }
+    m_open = false;
+    db.announce(committed);
 }
 
 void AppDatabase::resetForTesting()
@@ -238,6 +322,7 @@ void AppDatabase::resetForTesting()
     db.m_pending = PendingChanges{};
     db.m_inSingleWrite = false;
     db.m_savepointPending.clear();
+    db.m_lentUntil = {};
 }
 
 BookFileState AppDatabase::fileState()

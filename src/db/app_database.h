@@ -14,10 +14,12 @@
 #include "db/timestamp.h"
 #include "db/trade_results.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +81,30 @@ public:
     }
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // How many committed writes have been announced so far (each `changed` or `reset` counts one):
+    // a reader that took its rows elsewhere compares it before and after to know they are still
+    // the book's.
+    quint64 announcedCommits() const { return m_announcedCommits; }
+
+    // A read of the book for a worker thread, apart from the event loop: a read-only connection of
+    // its own to the book's file and one read transaction around everything read through book(), so
+    // that lists read one after another agree with each other. Made, used and dropped on one
+    // thread; a write through it fails. Throws when the file cannot be opened.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(const QString &path);
+        ~Snapshot();
+        Snapshot(const Snapshot &) = delete;
+        Snapshot &operator=(const Snapshot &) = delete;
+        AppDatabase &book() { return *m_book; }
+
+    private:
+        std::unique_ptr<AppDatabase, void (*)(AppDatabase *)> m_book;
+    };
+    // The file a Snapshot of this book opens; empty for a book without one (in memory).
+    QString snapshotPath();
+
     // Whether the book file opened for writing, only for reading, or not at all (with the path and
     // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
     // version or from another program is left untouched and every statement fails with a
@@ -115,6 +141,12 @@ public:
             m_open = false;
             m_db.publishChanges();
         }
+        // commit() with the outermost COMMIT, and its wait for the disk, run on a worker thread while
+        // the event loop turns. The connection is lent to that thread meanwhile: a statement of this
+        // thread waits until it is back, and a write begun meanwhile is a transaction of its own. A
+        // failed COMMIT throws and leaves the transaction to this scope, as a failed commit() does. A
+        // savepoint is released at once.
+        QCoro::Task<> commitApart();
 
     private:
         AppDatabase &m_db;
@@ -385,6 +417,8 @@ public:
 
 private:
     AppDatabase();
+    // A snapshot's book: reads through `connection`, writes nothing.
+    AppDatabase(std::unique_ptr<SQLite::Database> connection, const QString &path);
     ~AppDatabase();
 
     void open();
@@ -432,9 +466,13 @@ private:
 
     QString m_filePath;
     std::unique_ptr<SQLite::Database> m_connection;
+    // Ready once a commit lent to a worker thread (TransactionScope::commitApart) is done with the
+    // connection; not valid while none is lent.
+    std::shared_future<void> m_lentUntil;
     // Set when the opening failed in a way that retrying within this process cannot mend.
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;
+    quint64 m_announcedCommits = 0;
     bool m_readOnly = false;
     bool m_inSingleWrite = false;
     std::function<void(SQLite::Database &)> m_openObserver;
@@ -447,6 +485,8 @@ private:
         ChangedRows rows;
         std::optional<ResetReason> reset;
     };
+    // Emits what a committed transaction wrote (`reset` or `changed`) and counts it.
+    void announce(const PendingChanges &committed);
     PendingChanges m_pending;
     std::vector<PendingChanges> m_savepointPending;
     std::string m_lastTable;

@@ -1,5 +1,6 @@
 #include "db/book_changes.h"
 
+#include <QCoroSignal>
 #include <QHash>
 #include <QStringList>
 
@@ -63,4 +64,13 @@ QString describeResetReason(ResetReason reason)
         return QStringLiteral("restore");
     }
     return QString();
+}
+
+QCoro::Task<> BookChanges::settled()
+{
+    while (m_resetHolds > 0) {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        auto emitted = qCoro(this, &BookChanges::resetSettled);
+        co_await emitted;
+    }
 }

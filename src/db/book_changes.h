@@ -20,10 +20,12 @@
 //   `rows`, the ids the transaction wrote, reading those rows again; where `rows` does not know a
 //   table's ids (too many were written) it reloads the table whole. They do not react to `reset`: the ordered
 //   reloads after a bulk operation live in one table in the application layer (book_reloader), which connects
-//   `reset`.
+//   `reset`. A reload that reads its long lists on a worker thread (import, restore) holds the reset
+//   (ResetHold) until it is done; the bulk operation awaits settled() before it reports.
 // - Slots run synchronously, after the commit, on the database's thread; they may read and write
 //   (a write of a slot is announced by its own emission). They must not throw.
 
+#include <QCoroTask>
 #include <QFlags>
 #include <QList>
 #include <QMetaType>
@@ -149,17 +151,42 @@ class BookChanges : public QObject
 public:
     explicit BookChanges(QObject *parent = nullptr) : QObject(parent) {}
 
+    // A reload after `reset` that reads across turns of the event loop holds the reset for as long
+    // as the hold lives; settled() lets the bulk operation wait for every such reload before it
+    // reports that it is done.
+    class ResetHold
+    {
+    public:
+        explicit ResetHold(BookChanges &changes) : m_changes(&changes) { ++changes.m_resetHolds; }
+        ResetHold(const ResetHold &) = delete;
+        ResetHold &operator=(const ResetHold &) = delete;
+        ~ResetHold()
+        {
+            if (--m_changes->m_resetHolds == 0)
+                emit m_changes->resetSettled();
+        }
+
+    private:
+        BookChanges *m_changes;
+    };
+    // Resumes once no reload holds a reset; at once when none does.
+    QCoro::Task<> settled();
+
 signals:
     // Emitted once after the outermost commit of a transaction that wrote these parts, with the rows
     // it wrote.
     void changed(BookParts parts, const ChangedRows &rows);
     // Emitted after the commit of a bulk operation (or at once outside a transaction).
     void reset(ResetReason reason);
+    // The last hold on a reset ended.
+    void resetSettled();
 
 private:
     friend class AppDatabase;
     void emitChanged(BookParts parts, const ChangedRows &rows) { emit changed(parts, rows); }
     void emitReset(ResetReason reason) { emit reset(reason); }
+
+    int m_resetHolds = 0;
 };
 
 Q_DECLARE_METATYPE(BookParts)

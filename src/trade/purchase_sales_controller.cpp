@@ -6,9 +6,11 @@
 #include "db/app_database.h"
 #include "db/book_changes.h"
 #include "db/companions.h"
+#include "db/read_apart.h"
 
 #include <QDebug>
 #include <QLocale>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 
@@ -190,6 +192,69 @@ void PurchaseSalesController::loadAllData()
     setLoading(false);
 }
 
+QCoro::Task<> PurchaseSalesController::reloadAllData()
+{
+    QPointer<PurchaseSalesController> self(this);
+    setLoading(true);
+    // What loadAllData reads, in one snapshot.
+    struct Book
+    {
+        QList<Party> customers, suppliers;
+        QList<Product> products, lowStockProducts;
+        QList<Purchase> purchases;
+        QList<Sale> sales;
+        QList<ProductReturn> saleReturns, purchaseReturns;
+        std::optional<TradeFigures> figures;
+        std::optional<StockSummary> stockSummary;
+        std::optional<PurchaseSalesSummary> purchaseSalesSummary;
+    };
+    std::optional<Book> read;
+    try {
+        QCoro::Task<Book> reading = readApart(m_database, [](AppDatabase &db) {
+            Book book;
+            book.customers = db.getCustomers();
+            book.suppliers = db.getSuppliers();
+            book.products = db.getAllProducts();
+            book.lowStockProducts = db.getLowStockProducts();
+            book.purchases = db.getAllPurchases();
+            book.sales = db.getAllSales();
+            book.saleReturns = db.getSaleReturns();
+            book.purchaseReturns = db.getPurchaseReturns();
+            book.figures = TradeFigures::read(db);
+            book.stockSummary = db.getStockSummary();
+            book.purchaseSalesSummary = db.getPurchaseSalesSummary();
+            return book;
+        });
+        read = co_await reading;
+    } catch (const std::exception &) {
+        // Read again below, on this thread, which throws what the book's reads throw.
+    }
+    if (!self)
+        co_return;
+    if (!read) {
+        loadAllData();
+        co_return;
+    }
+    replace(this, m_customers, std::move(read->customers), &PurchaseSalesController::customersChanged);
+    replace(this, m_suppliers, std::move(read->suppliers), &PurchaseSalesController::suppliersChanged);
+    replace(this, m_products, std::move(read->products), &PurchaseSalesController::productsChanged);
+    replace(this, m_lowStockProducts, std::move(read->lowStockProducts),
+            &PurchaseSalesController::lowStockProductsChanged);
+    replace(this, m_purchases, std::move(read->purchases), &PurchaseSalesController::purchasesChanged);
+    replace(this, m_sales, std::move(read->sales), &PurchaseSalesController::salesChanged);
+    replace(this, m_saleReturns, std::move(read->saleReturns), &PurchaseSalesController::saleReturnsChanged);
+    replace(this, m_purchaseReturns, std::move(read->purchaseReturns),
+            &PurchaseSalesController::purchaseReturnsChanged);
+    m_figures = std::move(read->figures);
+    m_stockSummary = std::move(read->stockSummary);
+    emit stockSummaryChanged();
+    m_purchaseSalesSummary = std::move(read->purchaseSalesSummary);
+    emit purchaseSalesSummaryChanged();
+    updateStatistics();
+    calculateTotalLoss();
+    setLoading(false);
+}
+
 void PurchaseSalesController::loadCustomers()
 {
     replace(this, m_customers, m_database.getCustomers(), &PurchaseSalesController::customersChanged);
@@ -241,6 +306,11 @@ void PurchaseSalesController::updateFigures()
     emit stockSummaryChanged();
     m_purchaseSalesSummary = m_database.getPurchaseSalesSummary();
     emit purchaseSalesSummaryChanged();
+    updateStatistics();
+}
+
+void PurchaseSalesController::updateStatistics()
+{
     m_todayStatistics = calculateTodayStatistics();
     emit todayStatisticsChanged();
     m_monthStatistics = calculateMonthStatistics();

@@ -7,6 +7,7 @@
 #include "trade/trade_figures.h"
 #include "trade/trade_writer.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -156,6 +157,10 @@ public:
     // ---- loads (throw on failure; loadAllData clears isLoading first) ---------------------------------
     // Every list, then the summaries and figures from one read of all lines, then the loss.
     void loadAllData();
+    // loadAllData() after a bulk rewrite, every list and figure read on a worker thread while the
+    // event loop turns; the same lists, figures and signals in the same order, and the same failure
+    // (thrown) when the book cannot be read.
+    QCoro::Task<> reloadAllData();
     void loadCustomers();
     void loadSuppliers();
     void loadProducts();
@@ -260,6 +265,8 @@ private:
     void reloadWrittenProducts();
     // Today, month, profit and loss from the lists and the lines read so far.
     void updateFigures();
+    // Today, month and profit from the lists, the lines and the summaries read so far.
+    void updateStatistics();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
     std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);

@@ -105,6 +105,8 @@ TEST_F(BookReloaderTest, AMergeReloadsTheBooksInItsOwnOrder)
     registerEveryBook();
     LogCapture log;
     db().announceReset(ResetReason::Import);
+    // The long lists are read on worker threads; the reset is held until the last step is done.
+    QCoro::waitFor(db().changes().settled());
     EXPECT_EQ(reloadLines(log),
               (QStringList{"✓ TransactionController reloaded", "✓ LedgerController reloaded",
                            "✓ PersonDetailController reloaded", "✓ PurchaseSalesController reloaded",

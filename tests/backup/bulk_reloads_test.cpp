@@ -110,3 +110,98 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
 }
 
 } // namespace
+
+namespace {
+
+// What the income and expense book and the shop show, and the signals that told the screens so.
+struct Shown
+{
+    QStringList heard;
+    QList<Transaction> entries;
+    QList<Wallet> wallets;
+    QList<Party> customers, suppliers;
+    QList<Product> products, lowStock;
+    QList<Sale> sales;
+    QList<Purchase> purchases;
+    QList<ProductReturn> saleReturns, purchaseReturns;
+    std::optional<StockSummary> stock;
+    std::optional<PurchaseSalesSummary> sums;
+    std::optional<TodayStatistics> today;
+    std::optional<MonthStatistics> month;
+    double profit = 0.0;
+    double loss = 0.0;
+    bool operator==(const Shown &) const = default;
+};
+
+} // namespace
+
+TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSameSignals)
+{
+    writeBook();
+    // Written past the hub, so that only a read of the file can show them.
+    db().connection().exec("INSERT INTO transactions (title, amount, is_income, date, status) "
+                           "VALUES ('বাজার', 75.5, 0, 1700300000, 'active')");
+    db().connection().exec(
+        "INSERT INTO sales (invoice_number, sale_date, total_amount, paid_amount, due_amount, "
+        "payment_method, created_at, status) "
+        "VALUES ('S-09', 1700300000, 40, 40, 0, 'cash', 1700300000, 'active')");
+
+    const auto watch = [&](const std::function<void()> &reload) {
+        Shown shown;
+        QObject context;
+        const auto hear = [&](auto *sender, auto signal, const char *name) {
+            QObject::connect(sender, signal, &context,
+                             [&shown, name] { shown.heard << QLatin1String(name); });
+        };
+        hear(book, &TransactionController::transactionsChanged, "transactions");
+        hear(book, &TransactionController::isLoadingChanged, "book loading");
+        hear(book, &TransactionController::figuresChanged, "book figures");
+        hear(wallets, &WalletController::walletsChanged, "wallets");
+        hear(trade, &PurchaseSalesController::customersChanged, "customers");
+        hear(trade, &PurchaseSalesController::suppliersChanged, "suppliers");
+        hear(trade, &PurchaseSalesController::productsChanged, "products");
+        hear(trade, &PurchaseSalesController::lowStockProductsChanged, "low stock");
+        hear(trade, &PurchaseSalesController::purchasesChanged, "purchases");
+        hear(trade, &PurchaseSalesController::salesChanged, "sales");
+        hear(trade, &PurchaseSalesController::saleReturnsChanged, "sale returns");
+        hear(trade, &PurchaseSalesController::purchaseReturnsChanged, "purchase returns");
+        hear(trade, &PurchaseSalesController::stockSummaryChanged, "stock summary");
+        hear(trade, &PurchaseSalesController::purchaseSalesSummaryChanged, "summary");
+        hear(trade, &PurchaseSalesController::todayStatisticsChanged, "today");
+        hear(trade, &PurchaseSalesController::monthStatisticsChanged, "month");
+        hear(trade, &PurchaseSalesController::totalProfitChanged, "profit");
+        hear(trade, &PurchaseSalesController::totalLossChanged, "loss");
+        hear(trade, &PurchaseSalesController::isLoadingChanged, "trade loading");
+        reload();
+        shown.entries = book->transactions();
+        shown.wallets = wallets->wallets();
+        shown.customers = trade->customers();
+        shown.suppliers = trade->suppliers();
+        shown.products = trade->products();
+        shown.lowStock = trade->lowStockProducts();
+        shown.sales = trade->sales();
+        shown.purchases = trade->purchases();
+        shown.saleReturns = trade->saleReturns();
+        shown.purchaseReturns = trade->purchaseReturns();
+        shown.stock = trade->stockSummary();
+        shown.sums = trade->purchaseSalesSummary();
+        shown.today = trade->todayStatistics();
+        shown.month = trade->monthStatistics();
+        shown.profit = trade->totalProfit();
+        shown.loss = trade->totalLoss();
+        return shown;
+    };
+    const Shown apart = watch([&] {
+        QCoro::waitFor(book->reloadEntriesAndWallets());
+        QCoro::waitFor(trade->reloadAllData());
+    });
+    const Shown onLoop = watch([&] {
+        book->loadTransactions();
+        book->loadWallets();
+        trade->loadAllData();
+    });
+    EXPECT_EQ(apart.heard, onLoop.heard);
+    EXPECT_EQ(apart.entries.size(), 2);
+    EXPECT_EQ(apart.sales.size(), 2);
+    EXPECT_TRUE(apart == onLoop);
+}
