@@ -366,7 +366,11 @@ void BM_ImportMerge(benchmark::State &state)
         auto task = merge.run(
             document["data"], [](double) {}, false);
         clock.drain();
+        // The commit (and the checkpoint after it) run on worker threads.
+        QCoro::waitFor(task);
         elapsed += total.elapsed();
+        // The books' reloads after it, which the next book must not overtake.
+        QCoro::waitFor(db().changes().settled());
         rows = 0;
         for (const ImportCounters &c : merge.stats().counters)
             rows += c.added + c.replaced;

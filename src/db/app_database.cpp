@@ -313,6 +313,9 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
 void AppDatabase::resetForTesting()
 {
     AppDatabase &db = instance();
+    // A commit on a worker thread still holds the connection.
+    if (db.m_lentUntil.valid())
+        db.m_lentUntil.wait();
     db.m_connection.reset();
     db.m_openFailure = nullptr;
     db.m_filePath.clear();
