@@ -99,7 +99,35 @@ void TransactionController::loadFirstEntries()
     setLoadingFlag(m_isLoading, false);
     emit transactionsChanged();
     if (!m_hasAllEntries)
-        FirstFrameLoads::runAfterPaint(this, [this] { loadRemainingEntries(); });
+        FirstFrameLoads::runAfterPaint(this, [this] { QCoro::Task<> reading = readRemainingEntriesApart(); });
+}
+
+QCoro::Task<> TransactionController::readRemainingEntriesApart()
+{
+    if (m_hasAllEntries || m_readingRemaining || m_readingApart)
+        co_return;
+    QPointer<TransactionController> self(this);
+    m_readingApart = true;
+    std::optional<QList<Transaction>> entries;
+    try {
+        QCoro::Task<QList<Transaction>> reading =
+            readApart(m_database, [](AppDatabase &book) { return book.getAllTransactions(); });
+        entries = co_await reading;
+    } catch (const std::exception &) {
+        // Read again below, on this thread, which reports the failure.
+    }
+    if (!self)
+        co_return;
+    m_readingApart = false;
+    // A search or the figures may have read every entry here meanwhile; that list is followed since.
+    if (m_hasAllEntries)
+        co_return;
+    if (!entries) {
+        loadRemainingEntries();
+        co_return;
+    }
+    takeAllEntries(std::move(*entries));
+    emit transactionsChanged();
 }
 
 void TransactionController::loadRemainingEntries()

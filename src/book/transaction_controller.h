@@ -115,6 +115,9 @@ private:
     WalletController *walletController() const;
     void setLoadingFlag(bool &flag, bool value);
     void readAllEntries();
+    // loadRemainingEntries() with the entries read on a worker thread while the event loop turns
+    // (after the first page, a large book would hold the window up); a read here meanwhile wins.
+    QCoro::Task<> readRemainingEntriesApart();
     void takeAllEntries(QList<Transaction> entries);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
@@ -126,6 +129,7 @@ private:
     bool m_isLoading = false;
     bool m_hasAllEntries = true;
     bool m_readingRemaining = false;
+    bool m_readingApart = false;
     bool m_isLoadingCategories = false;
     std::optional<qint64> m_selectedCategoryId;
     std::optional<qint64> m_selectedWalletId;

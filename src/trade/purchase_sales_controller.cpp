@@ -144,13 +144,30 @@ void PurchaseSalesController::onInit()
     // At start-up the lists are read once the window is on screen; the dashboard shows them as
     // loading until then.
     setLoading(true);
-    FirstFrameLoads::run(this, [this] {
+    // Queued behind the first page, the lists are read on a worker thread, so that the window
+    // answers while a large shop loads; run at once (nothing holds loads), they are read here.
+    const bool afterFirstPage = FirstFrameLoads::isHeld();
+    FirstFrameLoads::run(this, [this, afterFirstPage] {
+        if (afterFirstPage) {
+            QCoro::Task<> loading = loadAtStart();
+            return;
+        }
         try {
             loadAllData();
         } catch (const std::exception &e) {
             AppSnackBar::failure(QStringLiteral("Failed to load data: "), e);
         }
     });
+}
+
+QCoro::Task<> PurchaseSalesController::loadAtStart()
+{
+    try {
+        QCoro::Task<> loading = reloadAllData();
+        co_await loading;
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Failed to load data: "), e);
+    }
 }
 
 void PurchaseSalesController::setLoading(bool loading)

@@ -244,6 +244,8 @@ signals:
 
 private:
     void setLoading(bool loading);
+    // The first load after the window is on screen: reloadAllData, its failure a notice.
+    QCoro::Task<> loadAtStart();
     const TradeFigures &figures();
     TradeLists lists() const { return {m_purchases, m_sales, m_saleReturns, m_purchaseReturns}; }
     // What one of the controller's own writes touched, so that the reload after it reads only that.

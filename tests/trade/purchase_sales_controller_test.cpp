@@ -1,9 +1,11 @@
 // The buying-and-selling controller's state, loads and catalogue operations.
 
+#include "core/first_frame_loads.h"
 #include "ledger/ledger_controller.h"
 #include "trade_fixture.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 class ShopControllerTest : public TradeControllerTest
 {
@@ -38,6 +40,33 @@ TEST_F(ShopControllerTest, StartsEmptyAndLoadsAtRegistration)
     QSignalSpy period(shop, &PurchaseSalesController::selectedPeriodChanged);
     shop->setSelectedPeriod(QStringLiteral("month"));
     EXPECT_EQ(period.count(), 1);
+}
+
+TEST_F(ShopControllerTest, AtStartUpTheFirstLoadWaitsForTheFirstPageAndReadsOffTheEventLoop)
+{
+    addProductRow(QStringLiteral("চাল"), 3.0, 10.0, 5.0);
+    addPartyRow(QStringLiteral("রহিম"));
+    registry().remove<PurchaseSalesController>();
+
+    FirstFrameLoads::hold();
+    shop = registry().put<PurchaseSalesController>();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shop->isLoading()) << "held until the first page is on screen";
+    EXPECT_TRUE(shop->products().isEmpty());
+    FirstFrameLoads::release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shop->isLoading(); }));
+
+    // What a load here reads.
+    const QList<Product> products = shop->products();
+    const QList<Product> lowStock = shop->lowStockProducts();
+    const QList<Party> customers = shop->customers();
+    const std::optional<StockSummary> stock = shop->stockSummary();
+    shop->loadAllData();
+    EXPECT_EQ(products.size(), 1);
+    EXPECT_EQ(products, shop->products());
+    EXPECT_EQ(lowStock, shop->lowStockProducts());
+    EXPECT_EQ(customers, shop->customers());
+    EXPECT_EQ(stock, shop->stockSummary());
 }
 
 TEST_F(ShopControllerTest, ALoadThatFailsClearsTheLoadingFlagAndReachesTheCaller)
