@@ -88,7 +88,6 @@ AppDatabase::Snapshot::Snapshot(const QString &path)
                                                  SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
     db->setBusyTimeout(kBusyTimeoutMs);
     sqlite3_extended_result_codes(db->getHandle(), 1);
-    db->exec("PRAGMA mmap_size = 268435456");
     db->exec("BEGIN");
     m_book.reset(new AppDatabase(std::move(db), path));
 }

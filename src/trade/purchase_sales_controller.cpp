@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QLocale>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 
@@ -83,6 +84,29 @@ void replace(PurchaseSalesController *controller, T &field, T value, Signal sign
 {
     field = std::move(value);
     emit(controller->*signal)();
+}
+
+// A figure that cannot be worked out (a quantity that cannot be made whole) is empty; the reason,
+// after `what`, goes to `problems`, which the caller logs on its own thread.
+template <class Compute>
+auto orNothing(QStringList &problems, const char *what, Compute compute) -> decltype(compute())
+{
+    try {
+        return compute();
+    } catch (const std::exception &e) {
+        problems << QString::fromUtf8(what) + QString::fromUtf8(e.what());
+        return {};
+    }
+}
+
+const char *const kTodayProblem = "Error calculating today's statistics: ";
+const char *const kMonthProblem = "Error calculating month statistics: ";
+const char *const kLossProblem = "Error calculating total loss: ";
+
+void logProblems(const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        qInfo().noquote() << problem;
 }
 
 // A detail look-up of the lists: its answer, or nothing with the notice "Failed to load <what> details: ...".
@@ -224,10 +248,17 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
         std::optional<TradeFigures> figures;
         std::optional<StockSummary> stockSummary;
         std::optional<PurchaseSalesSummary> purchaseSalesSummary;
+        // Worked out on the worker too: over a large shop they take a while.
+        TodayStatistics today;
+        MonthStatistics month;
+        double profit = 0.0;
+        double loss = 0.0;
+        QStringList problems;
     };
     std::optional<Book> read;
+    const QDateTime now = Ports::clock().now();
     try {
-        QCoro::Task<Book> reading = readApart(m_database, [](AppDatabase &db) {
+        QCoro::Task<Book> reading = readApart(m_database, [now](AppDatabase &db) {
             Book book;
             book.customers = db.getCustomers();
             book.suppliers = db.getSuppliers();
@@ -240,6 +271,12 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             book.figures = TradeFigures::read(db);
             book.stockSummary = db.getStockSummary();
             book.purchaseSalesSummary = db.getPurchaseSalesSummary();
+            const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
+            const TradeFigures &figures = *book.figures;
+            book.today = orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now); });
+            book.month = orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
+            book.profit = figures.profit(lists);
+            book.loss = orNothing(book.problems, kLossProblem, [&] { return figures.loss(book.sales); });
             return book;
         });
         read = co_await reading;
@@ -267,8 +304,15 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
     emit stockSummaryChanged();
     m_purchaseSalesSummary = std::move(read->purchaseSalesSummary);
     emit purchaseSalesSummaryChanged();
-    updateStatistics();
-    calculateTotalLoss();
+    logProblems(read->problems);
+    m_todayStatistics = read->today;
+    emit todayStatisticsChanged();
+    m_monthStatistics = read->month;
+    emit monthStatisticsChanged();
+    m_totalProfit = read->profit;
+    emit totalProfitChanged();
+    m_totalLoss = read->loss;
+    emit totalLossChanged();
     setLoading(false);
 }
 
@@ -806,34 +850,26 @@ double PurchaseSalesController::calculateTotalProfit()
 
 void PurchaseSalesController::calculateTotalLoss()
 {
-    double loss = 0.0;
-    try {
-        loss = figures().loss(m_sales);
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating total loss: ") + QString::fromUtf8(e.what());
-    }
-    m_totalLoss = loss;
+    QStringList problems;
+    m_totalLoss = orNothing(problems, kLossProblem, [this] { return figures().loss(m_sales); });
+    logProblems(problems);
     emit totalLossChanged();
 }
 
 TodayStatistics PurchaseSalesController::calculateTodayStatistics()
 {
-    try {
-        return figures().today(lists(), Ports::clock().now());
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating today's statistics: ") +
-                                 QString::fromUtf8(e.what());
-        return {};
-    }
+    QStringList problems;
+    TodayStatistics today =
+        orNothing(problems, kTodayProblem, [this] { return figures().today(lists(), Ports::clock().now()); });
+    logProblems(problems);
+    return today;
 }
 
 MonthStatistics PurchaseSalesController::calculateMonthStatistics()
 {
-    try {
-        return figures().month(lists(), Ports::clock().now());
-    } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("Error calculating month statistics: ") +
-                                 QString::fromUtf8(e.what());
-        return {};
-    }
+    QStringList problems;
+    MonthStatistics month =
+        orNothing(problems, kMonthProblem, [this] { return figures().month(lists(), Ports::clock().now()); });
+    logProblems(problems);
+    return month;
 }
