@@ -40,6 +40,8 @@ struct AppColors
     static inline const QColor orange = QColor::fromRgba(0xFFFB8C00);
     // Warnings of the backups and their waiting dot.
     static inline const QColor lightOrange = QColor::fromRgba(0xFFFF9800);
+    // The text of a backup warning on its light orange tag.
+    static inline const QColor darkOrange = QColor::fromRgba(0xFFE65100);
     // Notes that ask for attention; the trash's categories.
     static inline const QColor amber = QColor::fromRgba(0xFFFFA000);
     // Profit and what went through.

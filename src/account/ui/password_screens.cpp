@@ -60,8 +60,9 @@ void styleModeButton(QPushButton *button, bool current)
                       .arg(brand, QColor(AppColors::appBrandColor.red(), AppColors::appBrandColor.green(),
                                          AppColors::appBrandColor.blue(), 30)
                                       .name(QColor::HexArgb))
-                : QStringLiteral("QPushButton{border:1px solid #9e9e9e;border-radius:8px;"
-                                 "padding:10px;background:transparent;color:palette(text);}"));
+                : QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;"
+                                 "padding:10px;background:transparent;color:palette(text);}")
+                      .arg(AppColors::grey.name()));
 }
 
 } // namespace

@@ -177,8 +177,8 @@ void ProfileScreen::buildActions(QVBoxLayout *column)
         QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %1;border-radius:10px;"
                        "padding:10px;}"
                        "QPushButton:hover,QPushButton:pressed{background:rgba(229,57,53,0.08);}"
-                       "QPushButton:disabled{color:#9e9e9e;border-color:#9e9e9e;background:transparent;}")
-            .arg(kRed.name()));
+                       "QPushButton:disabled{color:%2;border-color:%2;background:transparent;}")
+            .arg(kRed.name(), AppColors::grey.name()));
     column->addWidget(m_delete);
     m_memberSince = AccountForm::muted(QString(), 12);
     m_memberSince->setObjectName(QStringLiteral("memberSince"));

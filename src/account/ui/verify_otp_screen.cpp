@@ -98,6 +98,6 @@ void VerifyOtpScreen::refresh()
     m_resend->setEnabled(!m_controller->isLoading() && canResend);
     m_resend->setText(canResend ? QStringLiteral("Resend OTP")
                                 : QStringLiteral("Resend OTP in %1s").arg(m_controller->countdown()));
-    const QString colour = canResend ? AppColors::appBrandColor.name() : QStringLiteral("#9e9e9e");
+    const QString colour = (canResend ? AppColors::appBrandColor : AppColors::grey).name();
     m_resend->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(colour));
 }

@@ -140,7 +140,7 @@ void BackupStatusDialog::buildNoBackup()
     auto *warning = new QLabel;
     warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::lightOrange, 16));
     auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
-    tagText->setStyleSheet(QStringLiteral("color: #E65100;"));
+    tagText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::darkOrange.name()));
     tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
     tagLayout->addWidget(warning);
     tagLayout->addWidget(tagText);

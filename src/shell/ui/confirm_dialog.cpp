@@ -1,5 +1,6 @@
 #include "shell/ui/confirm_dialog.h"
 
+#include "shell/app_colors.h"
 #include "shell/ui/app_resources.h"
 #include "shell/ui/app_theme.h"
 
@@ -72,10 +73,11 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
     layout->addSpacing(8);
 
     m_cancel->setProperty("role", QStringLiteral("outlined"));
-    m_cancel->setStyleSheet(QStringLiteral("border-radius: 22px; border-color: #9e9e9e;"));
+    m_cancel->setStyleSheet(
+        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
     m_confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; }")
-            .arg(request.confirmColor.isValid() ? request.confirmColor.name() : QStringLiteral("#019764")));
+            .arg((request.confirmColor.isValid() ? request.confirmColor : AppColors::appBrandColor).name()));
     m_buttons = new QBoxLayout(QBoxLayout::LeftToRight);
     m_buttons->setSpacing(12);
     m_buttons->addWidget(m_cancel, 1);
