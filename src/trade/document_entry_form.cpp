@@ -540,6 +540,48 @@ QStringList DocumentEntryForm::stockIssues(const QList<int> &rows) const
     return issues;
 }
 
+QList<TradeLineData> DocumentEntryForm::linesOf(const QList<int> &rows) const
+{
+    QList<TradeLineData> lines;
+    for (int row : rows)
+        lines.append({m_items[row].product->id, quantity(row), unitPrice(row)});
+    return lines;
+}
+
+SalePosting DocumentEntryForm::salePosting(const QString &number, const QList<int> &rows) const
+{
+    return SalePosting{.customerId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt,
+                       .invoiceNumber = number,
+                       .items = linesOf(rows),
+                       .ledgerPersonId = m_personId,
+                       .notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes),
+                       .discountAmount = discount(),
+                       .otherCost = otherCost(),
+                       .paidAmount = paidAmount(),
+                       .shippingCost = shippingCost(),
+                       .vatAmount = vatAmount(),
+                       .paymentMethod = m_paymentMethod,
+                       .saleDate = m_date,
+                       .walletId = m_walletId};
+}
+
+PurchasePosting DocumentEntryForm::purchasePosting(const QString &number, const QList<int> &rows) const
+{
+    return PurchasePosting{.invoiceNumber = number,
+                           .items = linesOf(rows),
+                           .ledgerPersonId = m_personId,
+                           .notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes),
+                           .paymentMethod = m_paymentMethod,
+                           .discountAmount = discount(),
+                           .otherCost = otherCost(),
+                           .paidAmount = paidAmount(),
+                           .shippingCost = shippingCost(),
+                           .vatAmount = vatAmount(),
+                           .purchaseDate = m_date,
+                           .supplierId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt,
+                           .walletId = m_walletId};
+}
+
 DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
 {
     if (m_saving)
@@ -572,52 +614,19 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
         }
     }
 
-    QList<TradeLineData> lines;
-    for (int row : rows)
-        lines.append({m_items[row].product->id, quantity(row), unitPrice(row)});
-    const double shipping = shippingCost();
-    const double other = otherCost();
-    const double vat = vatAmount();
-    const double discountValue = discount();
-    const double paid = paidAmount();
-    const std::optional<QString> notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes);
-    const std::optional<qint64> partyId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt;
-
     PurchaseSalesController *controller = m_controller;
     const std::optional<qint64> id = m_documentId;
-    Ports::navigator().back();
+    // Leaving the form may delete it: everything posted is read from it before.
     if (isSale()) {
-        SalePosting posting{.customerId = partyId,
-                            .invoiceNumber = *number,
-                            .items = lines,
-                            .ledgerPersonId = m_personId,
-                            .notes = notes,
-                            .discountAmount = discountValue,
-                            .otherCost = other,
-                            .paidAmount = paid,
-                            .shippingCost = shipping,
-                            .vatAmount = vat,
-                            .paymentMethod = m_paymentMethod,
-                            .saleDate = m_date,
-                            .walletId = m_walletId};
+        const SalePosting posting = salePosting(*number, rows);
+        Ports::navigator().back();
         if (id)
             controller->updateSale(*id, posting);
         else
             controller->createSale(posting);
     } else {
-        PurchasePosting posting{.invoiceNumber = *number,
-                                .items = lines,
-                                .ledgerPersonId = m_personId,
-                                .notes = notes,
-                                .paymentMethod = m_paymentMethod,
-                                .discountAmount = discountValue,
-                                .otherCost = other,
-                                .paidAmount = paid,
-                                .shippingCost = shipping,
-                                .vatAmount = vat,
-                                .purchaseDate = m_date,
-                                .supplierId = partyId,
-                                .walletId = m_walletId};
+        const PurchasePosting posting = purchasePosting(*number, rows);
+        Ports::navigator().back();
         if (id)
             controller->updatePurchase(*id, posting);
         else

@@ -12,6 +12,9 @@
 #include <optional>
 
 class PurchaseSalesController;
+struct PurchasePosting;
+struct SalePosting;
+struct TradeLineData;
 
 // One item row of the sale or purchase form: the product and the texts of its two fields.
 struct ItemInput
@@ -153,6 +156,10 @@ private:
     std::optional<QString> invoiceNumberToPost();
     QList<int> rowsToPost() const;
     QStringList stockIssues(const QList<int> &rows) const;
+    // The document as the form posts it, under `number`, with the lines of `rows`.
+    SalePosting salePosting(const QString &number, const QList<int> &rows) const;
+    PurchasePosting purchasePosting(const QString &number, const QList<int> &rows) const;
+    QList<TradeLineData> linesOf(const QList<int> &rows) const;
 
     static double lenient(const QString &text);
     QString amountError(const QString &text, bool required) const;

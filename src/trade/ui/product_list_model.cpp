@@ -77,6 +77,34 @@ qreal paintPriceColumn(QPainter *painter, const Product &product, const QRectF &
     return width + 12;
 }
 
+// The card: filled, tinted by its accent (more when the stock is low) and outlined.
+void paintCard(QPainter *painter, const QRectF &card, const QColor &accent, bool low, const QWidget *view)
+{
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter->fillPath(path, BookTheme::cardBackground(view));
+    painter->fillPath(path, BookTheme::tint(accent, low ? 30 : 18));
+    painter->setPen(QPen(BookTheme::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
+    painter->drawPath(path);
+}
+
+// The warning sign of a low-stock row, or the product's round avatar; returns where the texts start.
+qreal paintLeadingMark(QPainter *painter, const QRectF &card, bool lowStockRow, const QColor &accent)
+{
+    const qreal x = card.left() + 14;
+    if (lowStockRow) {
+        BookTheme::paintIcon(*painter, BookTheme::Icon::Warning, QRectF(x, card.center().y() - 13, 26, 26),
+                             BookTheme::red());
+        return x + 38;
+    }
+    const QRectF avatar(x, card.center().y() - 20, 40, 40);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(BookTheme::tint(accent, 45));
+    painter->drawEllipse(avatar);
+    BookTheme::paintIcon(*painter, BookTheme::Icon::Product, avatar.adjusted(9, 9, -9, -9), accent);
+    return x + 52;
+}
+
 } // namespace
 
 void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -90,29 +118,12 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
-    QPainterPath path;
-    path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, BookTheme::cardBackground(view));
-    painter->fillPath(path, BookTheme::tint(accent, low ? 30 : 18));
-    painter->setPen(QPen(BookTheme::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
-    painter->drawPath(path);
+    paintCard(painter, card, accent, low, view);
 
     const QFont base = option.font;
     const QFontMetricsF metrics(base);
     const qreal line = metrics.height();
-    qreal x = card.left() + 14;
-    if (m_lowStockRow) {
-        BookTheme::paintIcon(*painter, BookTheme::Icon::Warning, QRectF(x, card.center().y() - 13, 26, 26),
-                             BookTheme::red());
-        x += 38;
-    } else {
-        const QRectF avatar(x, card.center().y() - 20, 40, 40);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(BookTheme::tint(accent, 45));
-        painter->drawEllipse(avatar);
-        BookTheme::paintIcon(*painter, BookTheme::Icon::Product, avatar.adjusted(9, 9, -9, -9), accent);
-        x += 52;
-    }
+    const qreal x = paintLeadingMark(painter, card, m_lowStockRow, accent);
 
     // Right column first, so the name knows how much room is left.
     QFont bold = base;
