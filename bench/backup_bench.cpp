@@ -10,6 +10,9 @@
 // import/merge         the merge alone of the parsed document into an empty book (pauses off)
 // import/bare-insert   one prepared INSERT per row of the same tables in one transaction (the
 //                      yardstick: the import keeps at least 0.5x of its rate)
+// startup/after-first-page  the loads a start runs once the window is on screen (the book's older
+//                      entries, the shop's lists and figures, the ledger's people) on the large book;
+//                      its stall is how long the fresh window stands still
 //
 // stall_ms is the longest time the event loop went without turning while the operation ran (a timer
 // due every 10 ms measures it, so 10 is the floor; the progress dialog must keep moving: at most 100).
@@ -24,6 +27,7 @@
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/row_json.h"
@@ -454,6 +458,40 @@ void BM_BareInsert(benchmark::State &state)
     state.counters["rows/s"] = g_bareRate;
 }
 BENCHMARK(BM_BareInsert)->Name("import/bare-insert")->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LoadsAfterFirstPage(benchmark::State &state)
+{
+    auto &registry = ControllerRegistry::instance();
+    Watched worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        registry.resetForTesting();
+        useFolder(QFileInfo(g_book).absolutePath());
+        db().connection();
+        state.ResumeTiming();
+        const Watched one = watch([&] {
+            // As at start-up: the controllers are made while the first page is built, and their loads
+            // run once it is on screen.
+            FirstFrameLoads::hold();
+            registry.put<WalletController>(true);
+            auto *book = registry.put<TransactionController>(true);
+            registry.put<LedgerController>(true);
+            auto *shop = registry.put<PurchaseSalesController>(true);
+            FirstFrameLoads::release();
+            while (shop->isLoading() || !book->hasAllEntries())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        worst.stallMs = std::max(worst.stallMs, one.stallMs);
+        worst.peakMb = std::max(worst.peakMb, one.peakMb);
+    }
+    registry.resetForTesting();
+    state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["peak_MB"] = worst.peakMb;
+}
+BENCHMARK(BM_LoadsAfterFirstPage)
+    ->Name("startup/after-first-page")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
