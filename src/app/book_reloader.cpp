@@ -83,8 +83,10 @@ const std::vector<ReloadStepApart> &mergeTable()
     static const std::vector<ReloadStepApart> table = {
         {"TransactionController not found or reload failed: ",
          [](ControllerRegistry &registry) -> QCoro::Task<> {
-             QCoro::Task<> reloading = registry.find<TransactionController>()->reloadEntriesAndWallets();
+             QCoro::Task<> reloading = registry.find<TransactionController>()->reloadEntries();
              co_await reloading;
+             // Found again: the controller may have gone while its entries were read.
+             registry.find<TransactionController>()->loadWallets();
              log("✓ TransactionController reloaded");
          }},
         {"LedgerController not found or reload failed: ",
@@ -179,8 +181,7 @@ void BookReloader::reload(ResetReason reason)
         runTable(wipeTable());
         return;
     case ResetReason::Import:
-    case ResetReason::Restore:
-    {
+    case ResetReason::Restore: {
         // Started here and left to finish on its own; the merge waits for the hold to end.
         QCoro::Task<> reloading = runTableApart(mergeTable());
         return;

@@ -209,35 +209,27 @@ void TransactionController::takeAllEntries(QList<Transaction> entries)
         calculateTodaySummary();
 }
 
-QCoro::Task<> TransactionController::reloadEntriesAndWallets()
+QCoro::Task<> TransactionController::reloadEntries()
 {
     QPointer<TransactionController> self(this);
     setLoadingFlag(m_isLoading, true);
-    using Lists = std::pair<QList<Transaction>, QList<Wallet>>;
-    std::optional<Lists> lists;
+    std::optional<QList<Transaction>> entries;
     try {
-        QCoro::Task<Lists> reading = readApart(m_database, [](AppDatabase &book) {
-            QList<Transaction> entries = book.getAllTransactions();
-            return Lists(std::move(entries), book.getAllWallets());
-        });
-        lists = co_await reading;
+        QCoro::Task<QList<Transaction>> reading =
+            readApart(m_database, [](AppDatabase &book) { return book.getAllTransactions(); });
+        entries = co_await reading;
     } catch (const std::exception &) {
-        // Read again below, on this thread, where each list reports its own failure.
+        // Read again below, on this thread, which reports the failure.
     }
     if (!self)
         co_return;
-    if (!lists) {
+    if (!entries) {
         loadTransactions();
-        loadWallets();
         co_return;
     }
-    takeAllEntries(std::move(lists->first));
+    takeAllEntries(std::move(*entries));
     setLoadingFlag(m_isLoading, false);
     emit transactionsChanged();
-    setLoadingFlag(m_isLoadingWallets, true);
-    if (auto *walletsController = walletController())
-        walletsController->setWallets(std::move(lists->second));
-    setLoadingFlag(m_isLoadingWallets, false);
 }
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)

@@ -54,9 +54,9 @@ public:
     bool hasAllEntries() const { return m_hasAllEntries; }
     static constexpr qint64 firstEntriesCount = 100;
     void loadWallets();
-    // loadTransactions() and loadWallets() after a bulk rewrite, with both lists read on a worker
-    // thread while the event loop turns; the same lists, figures and signals in the same order.
-    QCoro::Task<> reloadEntriesAndWallets();
+    // loadTransactions() after a bulk rewrite, the entries read on a worker thread while the event
+    // loop turns; the same list, figures and signals in the same order.
+    QCoro::Task<> reloadEntries();
     void loadCategories();
     void calculateTodaySummary();
     void calculateMonthlySummary();

@@ -192,7 +192,8 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
         return shown;
     };
     const Shown apart = watch([&] {
-        QCoro::waitFor(book->reloadEntriesAndWallets());
+        QCoro::waitFor(book->reloadEntries());
+        book->loadWallets();
         QCoro::waitFor(trade->reloadAllData());
     });
     const Shown onLoop = watch([&] {
