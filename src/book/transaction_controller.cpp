@@ -50,6 +50,19 @@ std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair
     return {income, expense};
 }
 
+// Every active entry, read on a worker thread; nothing when the read failed: the caller reads again on
+// its own thread, where the failure is reported.
+QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
+{
+    try {
+        QCoro::Task<QList<Transaction>> reading =
+            readApart(db, [](AppDatabase &book) { return book.getAllTransactions(); });
+        co_return co_await reading;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 TransactionController::TransactionController(QObject *parent)
@@ -108,14 +121,9 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
         co_return;
     QPointer<TransactionController> self(this);
     m_readingApart = true;
-    std::optional<QList<Transaction>> entries;
-    try {
-        QCoro::Task<QList<Transaction>> reading =
-            readApart(m_database, [](AppDatabase &book) { return book.getAllTransactions(); });
-        entries = co_await reading;
-    } catch (const std::exception &) {
-        // Read again below, on this thread, which reports the failure.
-    }
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<std::optional<QList<Transaction>>> reading = allEntriesApart(m_database);
+    std::optional<QList<Transaction>> entries = co_await reading;
     if (!self)
         co_return;
     m_readingApart = false;
@@ -213,14 +221,9 @@ QCoro::Task<> TransactionController::reloadEntries()
 {
     QPointer<TransactionController> self(this);
     setLoadingFlag(m_isLoading, true);
-    std::optional<QList<Transaction>> entries;
-    try {
-        QCoro::Task<QList<Transaction>> reading =
-            readApart(m_database, [](AppDatabase &book) { return book.getAllTransactions(); });
-        entries = co_await reading;
-    } catch (const std::exception &) {
-        // Read again below, on this thread, which reports the failure.
-    }
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<std::optional<QList<Transaction>>> reading = allEntriesApart(m_database);
+    std::optional<QList<Transaction>> entries = co_await reading;
     if (!self)
         co_return;
     if (!entries) {
