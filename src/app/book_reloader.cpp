@@ -85,8 +85,11 @@ const std::vector<ReloadStepApart> &mergeTable()
          [](ControllerRegistry &registry) -> QCoro::Task<> {
              QCoro::Task<> reloading = registry.find<TransactionController>()->reloadEntries();
              co_await reloading;
-             // Found again: the controller may have gone while its entries were read.
-             registry.find<TransactionController>()->loadWallets();
+             // Found again: the controller may have gone while its entries were read. The categories
+             // are read too: the merge brings categories, and the entries and the filters show them.
+             auto *transactions = registry.find<TransactionController>();
+             transactions->loadWallets();
+             transactions->loadCategories();
              log("✓ TransactionController reloaded");
          }},
         {"LedgerController not found or reload failed: ",

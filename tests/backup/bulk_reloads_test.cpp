@@ -60,6 +60,19 @@ TEST_F(BulkReloadsTest, AnImportAnnouncesOneResetThatReloadsEveryBook)
     EXPECT_EQ(shown(), full);
 }
 
+TEST_F(BulkReloadsTest, AnImportIntoAnEmptyBookShowsItsCategoriesInTheBook)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    db().deleteFullDatabase();
+    ASSERT_TRUE(book->categories().isEmpty());
+
+    importText(text);
+    const QList<Category> categories = db().getAllCategories();
+    ASSERT_EQ(categories.size(), 2) << "the active ones";
+    EXPECT_EQ(book->categories(), categories) << "the entries and the filters name them";
+}
+
 TEST_F(BulkReloadsTest, AFailedImportAnnouncesNothing)
 {
     writeBook();
