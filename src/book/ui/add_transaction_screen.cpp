@@ -217,12 +217,9 @@ void AddTransactionScreen::startAtEntryOrNow()
 TitleBar *AddTransactionScreen::buildTitleBar()
 {
     m_appBar = new TitleBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
-    m_save = new QPushButton(QStringLiteral("Save"), m_appBar);
-    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save = m_appBar->addSaveAction(QStringLiteral("Save"));
     m_save->setProperty("role", QStringLiteral("text"));
-    m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton{font-size:16px;font-weight:600;}"));
-    m_appBar->addAction(m_save);
     return m_appBar;
 }
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -54,6 +55,15 @@ QString TitleBar::title() const
 void TitleBar::addAction(QWidget *action)
 {
     static_cast<QHBoxLayout *>(layout())->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+QPushButton *TitleBar::addSaveAction(const QString &text)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(QStringLiteral("saveButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    addAction(button);
+    return button;
 }
 
 QToolButton *TitleBar::addIconAction(BookTheme::Icon icon, const QString &toolTip)

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 namespace BookTheme {
 using Icon = BookIcon;
@@ -22,6 +23,8 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     void addAction(QWidget *action);
+    // The page's save button on the right ("saveButton"); the page styles it and connects it.
+    QPushButton *addSaveAction(const QString &text);
     // A round icon button on the right, painted in the bar's icon colour.
     QToolButton *addIconAction(BookTheme::Icon icon, const QString &toolTip);
     QToolButton *backButton() const { return m_back; }

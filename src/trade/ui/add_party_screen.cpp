@@ -106,11 +106,8 @@ AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, 
 void AddPartyScreen::buildTitleBar(QVBoxLayout *outer)
 {
     m_titleBar = new TitleBar(title());
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
+    m_save = m_titleBar->addSaveAction(QStringLiteral("Save"));
     connect(m_save, &QPushButton::clicked, this, &AddPartyScreen::save);
-    m_titleBar->addAction(m_save);
     outer->addWidget(m_titleBar);
 }
 

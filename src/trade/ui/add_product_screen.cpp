@@ -90,12 +90,9 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
 void AddProductScreen::buildTitleBar(QVBoxLayout *outer, const QColor &accent)
 {
     m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("New Product"));
-    m_save = new QPushButton(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
+    m_save = m_titleBar->addSaveAction(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
     m_save->setStyleSheet(BookTheme::formButton(accent));
     connect(m_save, &QPushButton::clicked, this, &AddProductScreen::save);
-    m_titleBar->addAction(m_save);
     outer->addWidget(m_titleBar);
 }
 

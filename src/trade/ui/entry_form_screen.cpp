@@ -313,12 +313,9 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
 void EntryFormScreen::buildTitleBar(QVBoxLayout *outer, bool sale)
 {
     m_titleBar = new TitleBar(sale ? QStringLiteral("New Sale") : QStringLiteral("New Purchase"));
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
+    m_save = m_titleBar->addSaveAction(QStringLiteral("Save"));
     m_save->setStyleSheet(BookTheme::formButton(m_accent));
     connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
-    m_titleBar->addAction(m_save);
     outer->addWidget(m_titleBar);
 }
 
