@@ -623,6 +623,8 @@ TEST_F(VerifyOtpScreenTest, ResendOpensAt61SecondsAndRestartsTheCountdown)
     clock.advance(1000);
     EXPECT_EQ(resend->text(), "Resend OTP");
     EXPECT_TRUE(resend->isEnabled());
+    // The service's clock has moved on as much: it sends a code a minute at most.
+    server.advanceServiceClock(61);
 
     screen->controller()->codeController()->setText(QStringLiteral("12"));
     QTest::mouseClick(resend, Qt::LeftButton);
