@@ -300,8 +300,12 @@ private:
         double dueAmount = 0;
         std::optional<qint64> walletId{};
         std::optional<qint64> partyId{};
-        std::optional<qint64> linkedTransactionId{};
-        std::optional<qint64> linkedLedgerTransactionId{};
+        // Whether its posting wrote a ledger entry: the delete keeps the link for this, though the id
+        // may name a row of someone else's by now.
+        bool hadLedgerEntry = false;
+        // The mirrors of its own that are still there (EntryOwners::mirrorsOf).
+        std::optional<qint64> ownTransactionId{};
+        std::optional<qint64> ownLedgerTransactionId{};
     };
     struct MirrorEntries
     {

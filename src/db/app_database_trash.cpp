@@ -1,6 +1,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
 #include "db/query_errors.h"
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
@@ -171,6 +172,7 @@ void AppDatabase::restoreSale(qint64 id)
         const std::optional<Sale> sale = getSaleById(id);
         if (!sale || sale->status != kStatusDeleted)
             return;
+        const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Sale, id);
         if (sale->walletId && sale->paidAmount > 0)
             updateWalletBalance(*sale->walletId, true, sale->paidAmount);
         for (const SaleItem &item : getSaleItems(id))
@@ -187,8 +189,9 @@ void AppDatabase::restoreSale(qint64 id)
                                 .dueAmount = sale->dueAmount,
                                 .walletId = sale->walletId,
                                 .partyId = sale->customerId,
-                                .linkedTransactionId = sale->linkedTransactionId,
-                                .linkedLedgerTransactionId = sale->linkedLedgerTransactionId});
+                                .hadLedgerEntry = sale->linkedLedgerTransactionId.has_value(),
+                                .ownTransactionId = own.entryId,
+                                .ownLedgerTransactionId = own.ledgerEntryId});
         updateSaleLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
     });
 }
@@ -199,6 +202,7 @@ void AppDatabase::restorePurchase(qint64 id)
         const std::optional<Purchase> purchase = getPurchaseById(id);
         if (!purchase || purchase->status != kStatusDeleted)
             return;
+        const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Purchase, id);
         restoreStatus(connection(), "purchases", id);
         if (purchase->walletId && purchase->paidAmount > 0)
             updateWalletBalance(*purchase->walletId, false, purchase->paidAmount);
@@ -215,8 +219,9 @@ void AppDatabase::restorePurchase(qint64 id)
                                 .dueAmount = purchase->dueAmount,
                                 .walletId = purchase->walletId,
                                 .partyId = purchase->supplierId,
-                                .linkedTransactionId = purchase->linkedTransactionId,
-                                .linkedLedgerTransactionId = purchase->linkedLedgerTransactionId});
+                                .hadLedgerEntry = purchase->linkedLedgerTransactionId.has_value(),
+                                .ownTransactionId = own.entryId,
+                                .ownLedgerTransactionId = own.ledgerEntryId});
         updatePurchaseLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
     });
 }
@@ -225,10 +230,12 @@ AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &s
 {
     MirrorEntries written;
 
-    // Deleting a document removes its entries for good but keeps the link columns, so a link that
-    // still names a row means the entry was never removed and must not be written twice.
-    if (source.linkedTransactionId && getTransactionById(*source.linkedTransactionId)) {
-        written.transactionId = source.linkedTransactionId;
+    // Deleting a document removes its entries for good but keeps the link columns. A mirror of its own
+    // that is still active was never removed and must not be written twice; any other row a link
+    // names is not the document's to take.
+    const auto isActive = [](const auto &row) { return row && row->status == kStatusActive; };
+    if (source.ownTransactionId && isActive(getTransactionById(*source.ownTransactionId))) {
+        written.transactionId = source.ownTransactionId;
     } else if (source.paidAmount > 0) {
         TransactionsCompanion entry{.title = std::optional<QString>(source.title),
                                     .amount = source.paidAmount,
@@ -242,9 +249,9 @@ AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &s
 
     // The ledger entry goes to the person that mirrors the party. A document whose creation wrote no
     // ledger entry (nobody chosen for the due) has no link, and gets none now either.
-    if (source.linkedLedgerTransactionId && getLedgerTransactionById(*source.linkedLedgerTransactionId)) {
-        written.ledgerTransactionId = source.linkedLedgerTransactionId;
-    } else if (source.linkedLedgerTransactionId && source.dueAmount > 0 && source.partyId) {
+    if (source.ownLedgerTransactionId && isActive(getLedgerTransactionById(*source.ownLedgerTransactionId))) {
+        written.ledgerTransactionId = source.ownLedgerTransactionId;
+    } else if (source.hadLedgerEntry && source.dueAmount > 0 && source.partyId) {
         if (const std::optional<Person> person = getPersonByPartyId(*source.partyId)) {
             written.ledgerTransactionId =
                 addLedgerTransactionAndGetId({.personId = person->id,
