@@ -259,6 +259,43 @@ TEST_F(BackupImportTest, BadRowsAreSkippedAndCountedAndTheRestMerge)
     EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
 }
 
+// Only a row's own faults are skipped: while another program holds the file's write lock, the rows
+// cannot be written, and an import that went on without them would report a partial book as
+// imported.
+TEST_F(BackupImportTest, ALockedFileFailsTheWholeImportAndLeavesTheBookAsItWas)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    db().deleteFullDatabase();
+    db().addCategory({.name = QStringLiteral("Local"), .order = 0, .createdAt = at(1)});
+    const QStringList before = bookRows();
+    // Each write waits this long for the lock before it fails.
+    db().connection().setBusyTimeout(20);
+
+    SQLite::Database other(documents.filePath(QStringLiteral("income_expense.sqlite")).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    auto task = controller->importCompleteDatabase();
+    // The other program lets go after the first table: the rest could be written.
+    ASSERT_TRUE(driveUntil([&] { return task.isReady() || controller->importProgress() >= 0.35; }, 10));
+    other.exec("ROLLBACK");
+    ASSERT_TRUE(driveUntil([&] { return task.isReady(); }));
+
+    EXPECT_EQ(bookRows(), before);
+    EXPECT_TRUE(notices.successes().isEmpty());
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+    EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+
+    // With the lock gone the same file imports whole.
+    notices.notices.clear();
+    importText(text);
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(counters(QStringLiteral("categories")), (QList<int>{3, 0, 0}));
+}
+
 TEST_F(BackupImportTest, AStructuralErrorHalfWayLeavesTheBookFileByteIdentical)
 {
     writeBook();
