@@ -46,6 +46,22 @@ Timestamp now()
     return Timestamp::fromDateTime(Ports::clock().now());
 }
 
+// Removing persons for good takes all their ledger entries with them (the foreign key cascades). The
+// active ones among them still hold their wallet effects; these go with the entries, or the wallets
+// would keep money of entries that no longer exist. `persons` is a condition on persons.id.
+template <class... Args>
+void reverseActiveLedgerEffects(SQLite::Database &db, const QString &persons, const Args &...values)
+{
+    const QList<LedgerTransaction> entries = selectRecords<LedgerTransaction>(
+        db,
+        QStringLiteral("SELECT * FROM ledger_transactions WHERE status = ? AND wallet_id IS NOT NULL"
+                       " AND person_id IN (SELECT id FROM persons WHERE %1)")
+            .arg(persons),
+        kStatusActive, values...);
+    for (const LedgerTransaction &entry : entries)
+        WalletEffects::reverse({entry.walletId, entry.type == QLatin1String("received"), entry.amount});
+}
+
 } // namespace
 
 ProductInUseException::ProductInUseException()
@@ -79,8 +95,10 @@ QList<Purchase> AppDatabase::getDeletedPurchases()
 
 int AppDatabase::permanentlyDeletePerson(qint64 id)
 {
-    return write(
-        [&] { return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id); });
+    return transaction([&] {
+        reverseActiveLedgerEffects(connection(), QStringLiteral("id = ?"), id);
+        return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id);
+    });
 }
 
 int AppDatabase::permanentlyDeleteCategory(qint64 id)
@@ -278,6 +296,7 @@ AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
         removeDeleted("transactions");
         removeDeleted("categories");
         removeDeleted("ledger_transactions");
+        reverseActiveLedgerEffects(db, QStringLiteral("status = ?"), kStatusDeleted);
         removeDeleted("persons");
         // Active persons that still mirror a party in the trash would make the whole emptying fail.
         updateWhere(db, PersonsCompanion{.partyId = std::nullopt},
