@@ -95,12 +95,14 @@ void DocumentEntryForm::openNew()
     emit changed();
 }
 
-std::optional<qint64> DocumentEntryForm::storedDuePerson(std::optional<qint64> ledgerEntryId) const
+std::optional<qint64> DocumentEntryForm::storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const
 {
-    if (!ledgerEntryId)
-        return std::nullopt;
     try {
-        if (const auto entry = m_controller->database().getLedgerTransactionById(*ledgerEntryId))
+        AppDatabase &db = m_controller->database();
+        const DocumentMirrors own = EntryOwners::mirrorsOf(db, kind, documentId);
+        if (!own.ledgerEntryId)
+            return std::nullopt;
+        if (const auto entry = db.getLedgerTransactionById(*own.ledgerEntryId))
             return entry->personId;
     } catch (const std::exception &) {
     }
@@ -151,7 +153,7 @@ void DocumentEntryForm::openStored(const SaleWithDetails &details)
     m_walletId = sale.walletId;
     // The stored customer even when deleted since: an unchanged save keeps it.
     m_party = details.customer;
-    m_personId = storedDuePerson(sale.linkedLedgerTransactionId);
+    m_personId = storedDuePerson(OwningDocument::Kind::Sale, sale.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));
@@ -171,7 +173,7 @@ void DocumentEntryForm::openStored(const PurchaseWithDetails &details)
     m_notes = purchase.notes.value_or(QString());
     m_walletId = purchase.walletId;
     m_party = details.supplier;
-    m_personId = storedDuePerson(purchase.linkedLedgerTransactionId);
+    m_personId = storedDuePerson(OwningDocument::Kind::Purchase, purchase.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));

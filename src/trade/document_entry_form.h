@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/entry_owners.h"
 #include "db/records.h"
 #include "db/trade_results.h"
 #include "trade/trade_writer.h"
@@ -183,7 +184,8 @@ private:
     // The rows and VAT text as loaded, to tell whether the stored VAT amount still holds.
     QString vatSignature() const;
     void refreshProducts();
-    std::optional<qint64> storedDuePerson(std::optional<qint64> ledgerEntryId) const;
+    // The person of the stored document's own due entry in the ledger, if it has one.
+    std::optional<qint64> storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const;
 
     Kind m_kind;
     PurchaseSalesController *m_controller;

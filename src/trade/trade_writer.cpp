@@ -4,6 +4,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
 #include "db/wallet_effects.h"
 
 #include <QDebug>
@@ -70,9 +71,14 @@ struct StoredDocument
     QString status;
     std::optional<qint64> walletId;
     double paidAmount = 0.0;
-    std::optional<qint64> linkedTransactionId;
-    std::optional<qint64> linkedLedgerTransactionId;
+    // The mirror entries its links name that are its own; a link may name someone else's row.
+    DocumentMirrors mirrors;
 };
+
+OwningDocument::Kind ownerKind(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? OwningDocument::Kind::Sale : OwningDocument::Kind::Purchase;
+}
 
 std::optional<StoredDocument> readDocument(DocumentKind kind, qint64 id)
 {
@@ -80,24 +86,16 @@ std::optional<StoredDocument> readDocument(DocumentKind kind, qint64 id)
         const auto sale = db().getSaleById(id);
         if (!sale)
             return std::nullopt;
-        return StoredDocument{sale->id,
-                              sale->invoiceNumber,
-                              sale->status,
-                              sale->walletId,
-                              sale->paidAmount,
-                              sale->linkedTransactionId,
-                              sale->linkedLedgerTransactionId};
+        return StoredDocument{sale->id,         sale->invoiceNumber,
+                              sale->status,     sale->walletId,
+                              sale->paidAmount, EntryOwners::mirrorsOf(db(), ownerKind(kind), id)};
     }
     const auto purchase = db().getPurchaseById(id);
     if (!purchase)
         return std::nullopt;
-    return StoredDocument{purchase->id,
-                          purchase->invoiceNumber,
-                          purchase->status,
-                          purchase->walletId,
-                          purchase->paidAmount,
-                          purchase->linkedTransactionId,
-                          purchase->linkedLedgerTransactionId};
+    return StoredDocument{purchase->id,         purchase->invoiceNumber,
+                          purchase->status,     purchase->walletId,
+                          purchase->paidAmount, EntryOwners::mirrorsOf(db(), ownerKind(kind), id)};
 }
 
 QString documentName(DocumentKind kind)
@@ -199,8 +197,8 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
 // (purchase) its wallet: what its posting did to money, undone once.
 void unpostMoney(DocumentKind kind, const StoredDocument &stored)
 {
-    db().deleteLinkedTransaction(stored.linkedTransactionId);
-    db().deleteLinkedLedgerTransaction(stored.linkedLedgerTransactionId);
+    db().deleteLinkedTransaction(stored.mirrors.entryId);
+    db().deleteLinkedLedgerTransaction(stored.mirrors.ledgerEntryId);
     reversePayment(stored.walletId, documentAddsToWallet(kind), stored.paidAmount);
 }
 
@@ -467,11 +465,10 @@ void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
         checkPosting(id, input);
         const auto stored = readDocument(input.kind, id);
 
-        if (stored->linkedTransactionId)
-            qInfo().noquote() << "Deleted old linked transaction:" << *stored->linkedTransactionId;
-        if (stored->linkedLedgerTransactionId)
-            qInfo().noquote() << "Deleted old linked ledger transaction:"
-                              << *stored->linkedLedgerTransactionId;
+        if (stored->mirrors.entryId)
+            qInfo().noquote() << "Deleted old linked transaction:" << *stored->mirrors.entryId;
+        if (stored->mirrors.ledgerEntryId)
+            qInfo().noquote() << "Deleted old linked ledger transaction:" << *stored->mirrors.ledgerEntryId;
         unpostMoney(input.kind, *stored);
 
         if (sale) {
@@ -505,8 +502,8 @@ bool TradeWriter::deleteDocument(DocumentKind kind, qint64 id)
                                  .arg(documentName(kind), stored->invoiceNumber));
         // The links stay on the row: the trash's restore reads them to know which entries the
         // document had.
-        db().deleteLinkedTransaction(stored->linkedTransactionId);
-        db().deleteLinkedLedgerTransaction(stored->linkedLedgerTransactionId);
+        db().deleteLinkedTransaction(stored->mirrors.entryId);
+        db().deleteLinkedLedgerTransaction(stored->mirrors.ledgerEntryId);
         // The soft delete reverses the paid amount and the stock itself, guarded by the status.
         if (kind == DocumentKind::Sale)
             db().softDeleteSale(id);
