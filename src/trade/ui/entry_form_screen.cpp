@@ -482,7 +482,9 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &field
 
 void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle)
 {
-    m_persons = new LedgerPersonSelector(m_accent);
+    // Made with its page as parent: a strip with persons to show would otherwise open as a window
+    // of its own and take the keyboard from the main window.
+    m_persons = new LedgerPersonSelector(m_accent, this);
     connect(m_persons, &LedgerPersonSelector::personSelected, m_form, &DocumentEntryForm::choosePerson);
     column->addWidget(m_persons);
 
@@ -709,7 +711,22 @@ void EntryFormScreen::selectProduct(int row)
                                                const QString merged = self->m_form->pickProduct(row, product);
                                                if (!merged.isEmpty())
                                                    Ports::notices().success(merged);
+                                               self->focusQuantityOf(product.id);
                                            });
+}
+
+// The keyboard goes on where a picked product's row asks for its quantity.
+void EntryFormScreen::focusQuantityOf(qint64 productId)
+{
+    for (int i = 0; i < m_rows.size() && i < m_form->items().size(); ++i) {
+        const auto &product = m_form->items().at(i).product;
+        QLineEdit *quantity = m_rows.at(i)->quantityField();
+        if (product && product->id == productId && quantity) {
+            quantity->setFocus(Qt::TabFocusReason);
+            quantity->selectAll();
+            return;
+        }
+    }
 }
 
 void EntryFormScreen::selectDate()

@@ -125,6 +125,7 @@ private:
     void connectForm();
 
     void buildRows();
+    void focusQuantityOf(qint64 productId);
     void refresh();
     void refreshWallets();
     void syncField(QLineEdit *field, const QString &text);
