@@ -425,6 +425,27 @@ TEST_F(KeyboardWalkTest, ASaleIsWrittenWithTheKeyboardAlone)
     EXPECT_EQ(AppDatabase::instance().getSaleItems(sales.last().id).first().quantity, 3);
 }
 
+// A focused button that goes with its row leaves the keyboard with the page, so that Escape still
+// goes back.
+TEST_F(KeyboardWalkTest, AFormKeepsTheKeyboardWhenTheFocusedRowGoes)
+{
+    pages()->toNamed(QStringLiteral("/add-purchase"));
+    settle();
+    auto *form = qobject_cast<EntryFormScreen *>(page());
+    ASSERT_NE(form, nullptr);
+    form->addItemButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(form->itemRows().size(), 2);
+    form->itemRows().at(1)->removeButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(form->itemRows().size(), 1);
+    EXPECT_TRUE(focus() == form || form->isAncestorOf(focus())) << describe(focus());
+    // An amount field that took the keyboard on may take the first Escape to empty itself.
+    for (int i = 0; i < 2 && pages()->stack().size() > 1; ++i)
+        press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")}) << describe(focus());
+}
+
 TEST_F(KeyboardWalkTest, TheArrowKeysMoveThePickersHighlightAndEnterTakesIt)
 {
     AppDatabase::instance().addProduct(ProductsCompanion{.name = QStringLiteral("Rice Flour"),

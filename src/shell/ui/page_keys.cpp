@@ -104,6 +104,20 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
     m_pages->installEventFilter(this);
     if (m_host)
         m_host->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
+    });
+}
+
+void PageKeys::keepKeyboard()
+{
+    // The focused widget went (a row rebuilt, a button hidden) while the window kept the keyboard:
+    // the page takes it, so that Escape and Enter still reach it.
+    QWidget *page = m_pages->currentWidget();
+    if (QApplication::focusWidget() || !page || !page->isActiveWindow() || openDialog(m_host))
+        return;
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void PageKeys::setFirstField(QWidget *field)

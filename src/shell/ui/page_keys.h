@@ -19,6 +19,7 @@ class QWidget;
 // - Escape that no widget of a page uses is the user's back action.
 // - Enter that no widget of a page uses presses the focused button, else the page's enter button
 //   (the title bar's save action), never while a dialog is open over the page.
+// - A page whose focused widget goes (a rebuilt row) takes the keyboard itself.
 // - A dialog over the pages takes the keyboard while it is open (its named field, its first text
 //   field, else its default answer) and gives it back when it closes; Escape and Enter are the
 //   dialog's own.
@@ -53,6 +54,7 @@ protected:
 
 private:
     void pageHidden(QWidget *page);
+    void keepKeyboard();
     void dialogShown(QDialog *dialog);
     void dialogHidden(QDialog *dialog);
     bool pressEnter(QWidget *page);

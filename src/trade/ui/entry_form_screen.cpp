@@ -715,17 +715,22 @@ void EntryFormScreen::selectProduct(int row)
                                            });
 }
 
-// The keyboard goes on where a picked product's row asks for its quantity.
+// The keyboard goes on where a picked product's row asks for its quantity, or stays on the row's
+// product when it cannot be sold.
 void EntryFormScreen::focusQuantityOf(qint64 productId)
 {
     for (int i = 0; i < m_rows.size() && i < m_form->items().size(); ++i) {
         const auto &product = m_form->items().at(i).product;
+        if (!product || product->id != productId)
+            continue;
         QLineEdit *quantity = m_rows.at(i)->quantityField();
-        if (product && product->id == productId && quantity) {
+        if (quantity && quantity->isEnabled()) {
             quantity->setFocus(Qt::TabFocusReason);
             quantity->selectAll();
-            return;
+        } else {
+            m_rows.at(i)->productButton()->setFocus(Qt::TabFocusReason);
         }
+        return;
     }
 }
 
