@@ -2,13 +2,16 @@
 
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "shell/ui/page_keys.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QStackedWidget>
 
-PageNavigator::PageNavigator(QStackedWidget *stack, QObject *parent) : m_stack(stack)
+PageNavigator::PageNavigator(QStackedWidget *stack, QObject *parent)
+    : m_stack(stack), m_keys(new PageKeys(
+                          stack, [this] { requestBack(); }, this))
 {
     setParent(parent);
 }
@@ -100,6 +103,7 @@ void PageNavigator::open(const QString &name, const QVariantMap &arguments,
     m_pages.append({name, arguments, widget});
     m_stack->addWidget(widget);
     m_stack->setCurrentWidget(widget);
+    m_keys->pageShown();
     emit routeChanged(name);
 }
 
@@ -139,6 +143,7 @@ void PageNavigator::back()
     discard(m_pages.last());
     m_pages.removeLast();
     m_stack->setCurrentWidget(m_pages.last().widget);
+    m_keys->pageShown();
     emit routeChanged(m_pages.last().name);
 }
 

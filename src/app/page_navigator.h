@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+class PageKeys;
 class QStackedWidget;
 class QWidget;
 
@@ -17,7 +18,9 @@ struct Route
 
 // The navigator over the main window's page stack. A page's builder runs inside a registry page
 // scope, so the non-permanent controllers registered while it is built go with the page. The top
-// page's route name and argument map are already current while the builder runs.
+// page's route name and argument map are already current while the builder runs. The stack's
+// keyboard (PageKeys) goes with it: each page it shows takes the keyboard, and Escape that no page
+// uses is the user's back action.
 class PageNavigator : public Navigator
 {
     Q_OBJECT
@@ -68,6 +71,7 @@ private:
     bool closeDialog();
 
     QStackedWidget *m_stack;
+    PageKeys *m_keys;
     QList<Route> m_routes;
     std::function<QWidget *()> m_notFound;
     QList<Page> m_pages;

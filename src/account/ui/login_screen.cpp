@@ -5,6 +5,7 @@
 #include "account/ui/contact_fields.h"
 #include "core/ports.h"
 #include "shell/ui/logo.h"
+#include "shell/ui/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,9 @@ LoginScreen::LoginScreen(AuthController *authController, QWidget *parent)
     setObjectName(QStringLiteral("LoginScreen"));
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    // The way back to the choice of sign-in (phone, e-mail or Google).
+    page->addWidget(new TitleBar(QString()));
     QVBoxLayout *column = AccountForm::centredColumn(this, page, 420, true);
 
     column->addWidget(new Logo, 0, Qt::AlignHCenter);

@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// "/login": sign-in with the phone number or e-mail address chosen before, and the password.
+// "/login": sign-in with the phone number or e-mail address chosen before, and the password; its
+// back arrow returns to the choice of sign-in.
 class LoginScreen : public QWidget
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "ledger/remote_image_loader.h"
 #include "shell/app_colors.h"
 #include "shell/connectivity_controller.h"
+#include "shell/ui/page_keys.h"
 #include "shell/ui/title_bar.h"
 
 #include <QClipboard>
@@ -163,6 +164,7 @@ void ProfileScreen::buildActions(QVBoxLayout *column)
 {
     m_update = new LoadingButton(QStringLiteral("Update Profile"));
     m_update->setObjectName(QStringLiteral("updateButton"));
+    PageKeys::setEnterButton(m_update);
     column->addSpacing(6);
     column->addWidget(m_update);
     column->addSpacing(18);

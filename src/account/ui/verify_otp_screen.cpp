@@ -72,6 +72,8 @@ VerifyOtpScreen::VerifyOtpScreen(QWidget *parent)
     connect(m_codeField, &OtpCodeField::completed, controller, [controller] { controller->verifyOtp(); });
     connect(m_verify, &QPushButton::clicked, controller, [controller] { controller->verifyOtp(); });
     connect(m_resend, &QPushButton::clicked, controller, [controller] { controller->resendOtp(); });
+    // The new code goes where the old one went.
+    connect(m_resend, &QPushButton::clicked, m_codeField, [this] { m_codeField->setFocus(); });
     connect(controller, &OtpController::changed, this, &VerifyOtpScreen::refresh);
     refresh();
     m_codeField->setFocus();

@@ -11,7 +11,6 @@
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/floating_action_button.h"
-#include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/roomy_list_view.h"
 #include "shell/ui/title_bar.h"
@@ -226,7 +225,6 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
     connect(m_delegate, &CategoryCardDelegate::menuRequested, this, &CategoryScreen::showCardMenu);
     connect(m_controller, &TransactionController::categoriesChanged, this, &CategoryScreen::refresh);
     connect(m_controller, &TransactionController::isLoadingChanged, this, &CategoryScreen::refresh);
-    closeOnEscape(this);
     refresh();
 }
 

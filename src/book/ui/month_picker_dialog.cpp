@@ -67,6 +67,8 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
         buttons->addWidget(b, 1);
     }
     layout->addLayout(buttons);
+    // Enter takes the month shown.
+    m_select->setDefault(true);
 
     connect(m_previousYear, &QPushButton::clicked, this,
             [this] { setSelected(m_selectedDate.addYears(-1)); });

@@ -13,7 +13,6 @@
 #include "shell/ui/card_menu.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/floating_action_button.h"
-#include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/roomy_list_view.h"
 #include "shell/ui/title_bar.h"
@@ -465,7 +464,6 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     connect(m_delegate, &WalletCardDelegate::menuRequested, this, &WalletScreen::showCardMenu);
     connect(m_controller, &WalletController::walletsChanged, this, &WalletScreen::refresh);
     connect(m_controller, &WalletController::isLoadingChanged, this, &WalletScreen::refresh);
-    closeOnEscape(this);
     refresh();
 }
 

@@ -48,16 +48,12 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
     outer->setSpacing(0);
 
     m_titleBar = new TitleBar(QStringLiteral("Invoice Settings"));
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setCursor(Qt::PointingHandCursor);
+    m_save = m_titleBar->addSaveAction(QStringLiteral("Save"));
     m_save->setFixedHeight(36);
     m_saving = new BusySpinner(nullptr, 20, Qt::white);
     m_saving->setObjectName(QStringLiteral("savingIndicator"));
     m_saving->hide();
-    auto *titleRow = static_cast<QHBoxLayout *>(m_titleBar->layout());
-    titleRow->addWidget(m_save);
-    titleRow->addWidget(m_saving);
+    m_titleBar->addAction(m_saving);
     connect(m_save, &QPushButton::clicked, m_controller, &InvoiceSettingsController::saveSettings);
     outer->addWidget(m_titleBar);
 
@@ -189,8 +185,9 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     clear->setAutoRaise(true);
     clear->setIcon(glyphIcon(BookIcon::Clear, BookTheme::grey()));
     clear->setToolTip(QStringLiteral("Clear"));
-    clear->setVisible(!field->text().isEmpty());
     row->addWidget(clear, 0, Qt::AlignTop);
+    // Placed first: shown while it has no parent, it would open as a window of its own.
+    clear->setVisible(!field->text().isEmpty());
     connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
     connect(edit, &QPlainTextEdit::textChanged, field, [field, edit, clear] {
         clear->setVisible(!edit->toPlainText().isEmpty());

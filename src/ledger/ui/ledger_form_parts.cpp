@@ -4,6 +4,7 @@
 #include "ledger/ui/busy_spinner.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/page_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +115,7 @@ SaveButton makeSaveButton(bool editing, int height)
 {
     auto *button = new QPushButton(editing ? QStringLiteral("Update") : QStringLiteral("Save"));
     button->setObjectName(QStringLiteral("saveButton"));
+    PageKeys::setEnterButton(button);
     button->setFixedHeight(height);
     button->setCursor(Qt::PointingHandCursor);
     auto *spinner = new BusySpinner(button, 22, Qt::white);

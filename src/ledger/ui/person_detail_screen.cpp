@@ -18,7 +18,6 @@
 #include "shell/ui/elided_label.h"
 #include "shell/ui/empty_state.h"
 #include "shell/ui/floating_action_button.h"
-#include "shell/ui/page_keys.h"
 #include "shell/ui/page_lifetime.h"
 #include "shell/ui/plain_button_text.h"
 #include "shell/ui/roomy_list_view.h"
@@ -173,7 +172,6 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
     connect(m_controller, &PersonDetailController::selectedWalletIdChanged, this,
             &PersonDetailScreen::showWallets);
 
-    closeOnEscape(this);
     restyle();
     showWallets();
     showBalance();

@@ -227,12 +227,19 @@ bool CalculatorTextField::handleCalculatorKey(QKeyEvent *event)
     } else if (typed == QLatin1String(".") || key == Qt::Key_Period || (keypad && key == Qt::Key_Comma)) {
         action = Action::Insert;
         character = QStringLiteral(".");
-    } else if (typed == QLatin1String("=") || key == Qt::Key_Equal || key == Qt::Key_Enter ||
-               key == Qt::Key_Return) {
+    } else if (typed == QLatin1String("=") || key == Qt::Key_Equal) {
+        action = Action::Calculate;
+    } else if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+        // With nothing to work out, Enter is the form's or the dialog's (save, confirm).
+        if (text().isEmpty() || value())
+            return false;
         action = Action::Calculate;
     } else if (key == Qt::Key_Backspace) {
         action = Action::Backspace;
     } else if (key == Qt::Key_Escape || key == Qt::Key_Delete) {
+        // An empty field leaves Escape to the page or dialog (back, cancel).
+        if (key == Qt::Key_Escape && text().isEmpty())
+            return false;
         action = Action::Clear;
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         action = Action::Insert;

@@ -1,5 +1,6 @@
 #include "shell/ui/date_time_picker_dialogs.h"
 
+#include "shell/ui/page_keys.h"
 #include "shell/ui/theme_palette.h"
 
 #include <QCalendarWidget>
@@ -156,6 +157,8 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumHeight(280);
     layout->addWidget(m_calendar);
+    // The arrow keys move the day, Enter takes it.
+    PageKeys::setFirstField(m_calendar);
     const ButtonRow buttons = addButtons(this, card(), layout);
     m_cancel = buttons.cancel;
     m_ok = buttons.ok;

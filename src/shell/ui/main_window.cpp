@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include "shell/ui/calculator_wrapper.h"
+#include "shell/ui/page_keys.h"
 
 #include <QShortcut>
 #include <QStackedWidget>
@@ -20,4 +21,9 @@ MainWindow::MainWindow(QWidget *parent)
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::backRequested);
     resize(1100, 720);
     setMinimumSize(420, 560);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return PageKeys::focusNext(m_pages, next) || QMainWindow::focusNextPrevChild(next);
 }

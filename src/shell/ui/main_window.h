@@ -20,6 +20,10 @@ signals:
     // The user's back action (Alt+Left or the back key).
     void backRequested();
 
+protected:
+    // Tab walks the open dialog, else the page, in reading order.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget *m_pageArea;
     QStackedWidget *m_pages;

@@ -1,7 +1,69 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAbstractButton;
+class QDialog;
+class QStackedWidget;
 class QWidget;
 
-// Escape closes `page` through the navigator, as its back arrow does (an open dialog closes
-// first). For pages without a text field that uses Escape itself.
-void closeOnEscape(QWidget *page);
+// The keyboard of the pages of a page stack and of the dialogs drawn over them, in one place, so
+// that every page and dialog answers the keys alike and a page only names what the rules cannot
+// guess:
+// - A page that opens gives the keyboard to its first field: the field it names, else its first text
+//   field in reading order, else the page itself, so that a typed Space never reaches a button the
+//   user did not choose. A page that comes back takes the widget that had the keyboard last.
+// - Escape that no widget of a page uses is the user's back action.
+// - Enter that no widget of a page uses presses the focused button, else the page's enter button
+//   (the title bar's save action), never while a dialog is open over the page.
+// - A page whose focused widget goes (a rebuilt row) takes the keyboard itself.
+// - A dialog over the pages takes the keyboard while it is open (its named field, its first text
+//   field, else its default answer) and gives it back when it closes; Escape and Enter are the
+//   dialog's own.
+// - Tab leaves multi-line fields, and Tab walks in reading order (focusNext, called by the window).
+class PageKeys : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `back` is the user's back action; dialogs are those drawn over the widget that holds `pages`.
+    PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *parent = nullptr);
+
+    // Gives the keyboard to the page the stack shows now (called after every change of page).
+    void pageShown();
+
+    // What a page or dialog may name: the widget that takes the keyboard when it opens, and the
+    // button that Enter presses.
+    static void setFirstField(QWidget *field);
+    static void setEnterButton(QAbstractButton *button);
+
+    // The widget that takes the keyboard when `scope` (a page or dialog) opens; null when none.
+    static QWidget *firstField(QWidget *scope);
+    // The widgets of `scope` that Tab reaches, in reading order: line by line from the top, each line
+    // from the left.
+    static QList<QWidget *> readingOrder(QWidget *scope);
+    // Moves the focus to the next (or previous) widget in reading order of the dialog open over
+    // `pages`, else of the page it shows; false when there is none to move to.
+    static bool focusNext(QStackedWidget *pages, bool forward);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void pageHidden(QWidget *page);
+    void keepKeyboard();
+    void dialogShown(QDialog *dialog);
+    void dialogHidden(QDialog *dialog);
+    bool pressEnter(QWidget *page);
+
+    QStackedWidget *m_pages;
+    QPointer<QWidget> m_host;
+    std::function<void()> m_back;
+    // Per page, the widget that had the keyboard last; pages not in it open on their first field.
+    QHash<const QWidget *, QPointer<QWidget>> m_lastFocus;
+    // Per dialog over the pages, the widget that had the keyboard before it opened.
+    QHash<const QObject *, QPointer<QWidget>> m_focusBefore;
+};

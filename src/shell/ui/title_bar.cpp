@@ -2,6 +2,7 @@
 
 #include "core/ports.h"
 #include "shell/ui/book_theme.h"
+#include "shell/ui/page_keys.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,6 +33,8 @@ TitleBar::TitleBar(const QString &title, QWidget *parent) : QFrame(parent)
     m_back->setFixedSize(40, 40);
     m_back->setIconSize(QSize(22, 22));
     m_back->setProperty(kIconProperty, int(BookTheme::Icon::Back));
+    // Escape is the keyboard's back arrow: focused, the arrow would take a Space typed for a field.
+    m_back->setFocusPolicy(Qt::NoFocus);
     connect(m_back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("title"));
@@ -54,6 +57,9 @@ QString TitleBar::title() const
 
 void TitleBar::addAction(QWidget *action)
 {
+    // Reached by Tab, never kept by a click, so that a Space typed afterwards goes to no bar button.
+    if (action->focusPolicy() != Qt::NoFocus)
+        action->setFocusPolicy(Qt::TabFocus);
     static_cast<QHBoxLayout *>(layout())->addWidget(action, 0, Qt::AlignVCenter);
 }
 
@@ -62,6 +68,9 @@ QPushButton *TitleBar::addSaveAction(const QString &text)
     auto *button = new QPushButton(text, this);
     button->setObjectName(QStringLiteral("saveButton"));
     button->setCursor(Qt::PointingHandCursor);
+    // Enter presses it.
+    button->setFocusPolicy(Qt::NoFocus);
+    PageKeys::setEnterButton(button);
     addAction(button);
     return button;
 }

@@ -23,7 +23,8 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     void addAction(QWidget *action);
-    // The page's save button on the right ("saveButton"); the page styles it and connects it.
+    // The page's save button on the right ("saveButton"), which Enter presses; the page styles it
+    // and connects it.
     QPushButton *addSaveAction(const QString &text);
     // A round icon button on the right, painted in the bar's icon colour.
     QToolButton *addIconAction(BookTheme::Icon icon, const QString &toolTip);

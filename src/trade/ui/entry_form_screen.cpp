@@ -490,7 +490,9 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &field
 
 void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle)
 {
-    m_persons = new LedgerPersonSelector(m_accent);
+    // Made with its page as parent: a strip with persons to show would otherwise open as a window
+    // of its own and take the keyboard from the main window.
+    m_persons = new LedgerPersonSelector(m_accent, this);
     connect(m_persons, &LedgerPersonSelector::personSelected, m_form, &DocumentEntryForm::choosePerson);
     column->addWidget(m_persons);
 
@@ -749,7 +751,27 @@ void EntryFormScreen::selectProduct(int row)
                                                const QString merged = self->m_form->pickProduct(row, product);
                                                if (!merged.isEmpty())
                                                    Ports::notices().success(merged);
+                                               self->focusQuantityOf(product.id);
                                            });
+}
+
+// The keyboard goes on where a picked product's row asks for its quantity, or stays on the row's
+// product when it cannot be sold.
+void EntryFormScreen::focusQuantityOf(qint64 productId)
+{
+    for (int i = 0; i < m_rows.size() && i < m_form->items().size(); ++i) {
+        const auto &product = m_form->items().at(i).product;
+        if (!product || product->id != productId)
+            continue;
+        QLineEdit *quantity = m_rows.at(i)->quantityField();
+        if (quantity && quantity->isEnabled()) {
+            quantity->setFocus(Qt::TabFocusReason);
+            quantity->selectAll();
+        } else {
+            m_rows.at(i)->productButton()->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
 }
 
 void EntryFormScreen::selectDate()

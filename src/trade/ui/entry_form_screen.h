@@ -129,6 +129,7 @@ private:
     void connectForm();
 
     void buildRows();
+    void focusQuantityOf(qint64 productId);
     void refresh();
     void refreshWallets();
     void addWalletChip(const QString &name, std::optional<qint64> id, bool chosen);

@@ -125,12 +125,10 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
 void ReturnEntryScreen::buildTitleBar(QVBoxLayout *layout, bool sale)
 {
     auto *bar = new TitleBar(sale ? QStringLiteral("Sale Return") : QStringLiteral("Purchase Return"), this);
-    m_process = new QPushButton(QStringLiteral("Process Return"));
+    m_process = bar->addSaveAction(QStringLiteral("Process Return"));
     m_process->setObjectName(QStringLiteral("processReturn"));
-    m_process->setCursor(Qt::PointingHandCursor);
     m_process->setFixedHeight(36);
     connect(m_process, &QPushButton::clicked, this, &ReturnEntryScreen::saveReturn);
-    bar->addAction(m_process);
     layout->addWidget(bar);
 }
 

@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 int SelectionRows::rowCount(const QModelIndex &parent) const
 {
@@ -86,7 +87,9 @@ public:
         QPainterPath path;
         path.addRoundedRect(card, 10, 10);
         painter->fillPath(path, BookTheme::cardBackground(view));
-        if (option.state & QStyle::State_MouseOver)
+        // The row under the pointer, and the one Enter takes.
+        auto *list = qobject_cast<const QAbstractItemView *>(view);
+        if ((option.state & QStyle::State_MouseOver) || (list && list->currentIndex() == index))
             painter->fillPath(path, BookTheme::tint(m_accent, 26));
         painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 70), 1));
         painter->drawPath(path);
@@ -303,6 +306,9 @@ void SearchableSelectionDialog::buildPages(QVBoxLayout *outer)
 void SearchableSelectionDialog::refresh()
 {
     m_pages->setCurrentWidget(m_rows->rowCount() == 0 ? static_cast<QWidget *>(m_empty) : m_list);
+    // The first match is the one Enter takes until the arrow keys move on.
+    if (m_rows->rowCount() > 0)
+        m_list->setCurrentIndex(m_rows->index(0));
 }
 
 void SearchableSelectionDialog::choose(int row)
@@ -318,9 +324,23 @@ void SearchableSelectionDialog::choose(int row)
 
 void SearchableSelectionDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         m_close->click();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        choose(m_list->currentIndex().row());
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // From the search field too: the highlight moves while the typing goes on.
+        if (m_rows->rowCount() > 0) {
+            const int row = m_list->currentIndex().row() + (event->key() == Qt::Key_Down ? 1 : -1);
+            m_list->setCurrentIndex(m_rows->index(std::clamp(row, 0, m_rows->rowCount() - 1)));
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }

@@ -96,8 +96,9 @@ private:
 
 // The full-page picker of the entry screens: a search field, an add button that opens the matching
 // add screen while the picker stays open beneath it, and the list, which follows the controller's
-// list as it reloads. A tap on a row closes the page and reports that item; the × button, Escape
-// and the back action close it without a choice.
+// list as it reloads. A tap on a row, or Enter on the highlighted row (the first match until the
+// arrow keys move the highlight), closes the page and reports that item; the × button, Escape and
+// the back action close it without a choice.
 //
 // It opens as a page of the navigator (so the add screen stacks above it and returns to it).
 class SearchableSelectionDialog : public QWidget

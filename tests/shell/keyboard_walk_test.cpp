@@ -1,0 +1,711 @@
+// The window driven by the keyboard alone, as a shopkeeper at the counter drives it: every page of
+// the route table and every page the screens push takes the keyboard when it opens and Escape goes
+// back; Enter saves the forms and answers the dialogs; every dialog over the pages takes the
+// keyboard and gives it back; the pickers take the highlighted match; Tab walks in reading order.
+
+#include "app/app_routes.h"
+#include "app/application.h"
+#include "app/page_navigator.h"
+#include "backup/online_backup_service.h"
+#include "backup/ui/backup_dialogs.h"
+#include "backup/ui/unified_trash_screen.h"
+#include "backup/unified_import_export_controller.h"
+#include "book/ui/add_transaction_screen.h"
+#include "book/ui/category_screen.h"
+#include "book/ui/month_picker_dialog.h"
+#include "book/ui/wallet_screen.h"
+#include "book/wallet_controller.h"
+#include "db/app_database.h"
+#include "db/companions.h"
+#include "ledger/ui/add_parson_transaction_screen.h"
+#include "ledger/ui/add_person_screen.h"
+#include "ledger/ui/person_detail_screen.h"
+#include "shell/home_controller.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/backup_status_dialogs.h"
+#include "shell/ui/calculator_text_field.h"
+#include "shell/ui/date_time_picker_dialogs.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/page_keys.h"
+#include "shell/ui/settings_screen.h"
+#include "shell/ui/title_bar.h"
+#include "shell/ui/update_dialog.h"
+#include "shell/update_service.h"
+#include "support/recording_ports.h"
+#include "support/temp_documents.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/ui/entry_form_screen.h"
+#include "trade/ui/products_list_screen.h"
+#include "trade/ui/searchable_selection_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// Failures name the texts rather than their bytes.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The whole application in its window, on the home page, with a product, a customer, a supplier, a
+// sale and a purchase in the book.
+class KeyboardWalkTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppDatabase::resetForTesting();
+        PortsTest::SetUp();
+        app = std::make_unique<Application>(false);
+        app->start(QStringLiteral("/"));
+        window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        settle();
+        seed();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+        PortsTest::TearDown();
+        AppDatabase::resetForTesting();
+    }
+
+    void seed()
+    {
+        auto &db = AppDatabase::instance();
+        shop = registry().find<PurchaseSalesController>();
+        rice = db.addProduct(ProductsCompanion{.name = QStringLiteral("Rice Bag"),
+                                               .sellingPrice = 80,
+                                               .purchasePrice = 60,
+                                               .currentStock = 10,
+                                               .minimumStock = 0,
+                                               .unit = QStringLiteral("kg"),
+                                               .createdAt = Timestamp::now()});
+        customer = db.addPartyWithSync(PartiesCompanion{.name = QStringLiteral("Karim"),
+                                                        .type = QStringLiteral("customer"),
+                                                        .createdAt = Timestamp::now()});
+        db.addPartyWithSync(PartiesCompanion{.name = QStringLiteral("Mills"),
+                                             .type = QStringLiteral("supplier"),
+                                             .createdAt = Timestamp::now()});
+        sale = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                                  .items = {{rice, 2, 80}},
+                                  .paymentMethod = QStringLiteral("Cash"),
+                                  .saleDate = QDateTime::currentDateTime()});
+        purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                          .items = {{rice, 5, 60}},
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .purchaseDate = QDateTime::currentDateTime()});
+        shop->loadAllData();
+        // A posted sale opens its invoice.
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+    }
+
+    MainWindow *window() const { return app->window(); }
+    PageNavigator *pages() const { return app->navigator(); }
+    QWidget *page() const { return pages()->currentPage(); }
+    static QWidget *focus() { return QApplication::focusWidget(); }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            processEvents();
+    }
+    // A key as the user presses it: to the widget with the keyboard (the window when none has it).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focus() ? focus() : static_cast<QWidget *>(window()), key, modifiers);
+        settle();
+    }
+    void type(const QString &text)
+    {
+        ASSERT_NE(focus(), nullptr);
+        QTest::keyClicks(focus(), text);
+        settle();
+    }
+
+    // The dialog on top of the page area, if any.
+    QDialog *openDialog() const
+    {
+        const auto dialogs = window()->pageArea()->findChildren<QDialog *>(Qt::FindDirectChildrenOnly);
+        for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it)
+            if ((*it)->isVisible())
+                return *it;
+        return nullptr;
+    }
+
+    std::unique_ptr<Application> app;
+    TempDocumentsFolder documents;
+    PurchaseSalesController *shop = nullptr;
+    qint64 rice = 0;
+    qint64 customer = 0;
+    qint64 sale = 0;
+    qint64 purchase = 0;
+};
+
+bool isButton(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) != nullptr;
+}
+
+std::string describe(const QWidget *widget)
+{
+    if (!widget)
+        return "nothing";
+    return (QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName())
+        .toStdString();
+}
+
+// ---- every page --------------------------------------------------------------------------------
+
+// What a page of the route table takes the keyboard with: the named field, or (empty) anything on
+// the page that is no button. Routes not listed are walked all the same.
+const QHash<QString, QString> &firstFields()
+{
+    static const QHash<QString, QString> fields{
+        {QStringLiteral("/register"), QStringLiteral("nameField")},
+        {QStringLiteral("/forgot-password"), QStringLiteral("contactField")},
+        {QStringLiteral("/verify-otp"), QStringLiteral("otpCodeField")},
+        {QStringLiteral("/add-product"), QStringLiteral("nameField")},
+        {QStringLiteral("/add-party"), QStringLiteral("nameField")},
+        {QStringLiteral("/add-sale"), QStringLiteral("invoiceField")},
+        {QStringLiteral("/add-purchase"), QStringLiteral("invoiceField")},
+        {QStringLiteral("/all-sales"), QStringLiteral("invoiceSearchField")},
+        {QStringLiteral("/all-purchases"), QStringLiteral("invoiceSearchField")},
+    };
+    return fields;
+}
+
+TEST_F(KeyboardWalkTest, EveryRouteTakesTheKeyboardWhenItOpensAndEscapeGoesBack)
+{
+    const QHash<QString, QVariantMap> arguments{
+        {QStringLiteral("/sale-return"), {{QStringLiteral("saleId"), sale}}},
+        {QStringLiteral("/purchase-return"), {{QStringLiteral("purchaseId"), purchase}}},
+    };
+    int walked = 0;
+    for (const Route &route : AppRoutes::pages()) {
+        if (route.name == QLatin1String("/"))
+            continue;
+        SCOPED_TRACE(route.name.toStdString());
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        pages()->toNamed(route.name, arguments.value(route.name));
+        settle();
+        ASSERT_EQ(pages()->currentRoute(), route.name);
+        QWidget *opened = page();
+        // No part of the page opened as a window of its own and took the keyboard away.
+        EXPECT_EQ(QApplication::activeWindow(), window());
+        ASSERT_NE(focus(), nullptr);
+        EXPECT_TRUE(focus() == opened || opened->isAncestorOf(focus())) << describe(focus());
+        EXPECT_FALSE(isButton(focus())) << describe(focus());
+        if (const QString field = firstFields().value(route.name); !field.isEmpty()) {
+            EXPECT_EQ(focus()->objectName(), field);
+        }
+
+        // Signed out, the profile sends the user to the sign-in choice beneath it.
+        QStringList beneath = pages()->stack();
+        beneath.removeLast();
+        press(Qt::Key_Escape);
+        EXPECT_EQ(pages()->stack().join(' ').toStdString(), beneath.join(' ').toStdString());
+        ++walked;
+    }
+    EXPECT_EQ(walked, AppRoutes::pages().size() - 1);
+}
+
+// The pages the screens push by themselves, outside the route table.
+TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
+{
+    const auto person = AppDatabase::instance().getPersonByPartyId(customer);
+    ASSERT_TRUE(person);
+    const qint64 personId = person->id;
+    struct Pushed
+    {
+        QString name;
+        std::function<void()> open;
+        QString firstField;
+    };
+    const auto push = [this](const QString &name, std::function<QWidget *()> build) {
+        return [this, name, build] { pages()->push(name, [build]() -> QObject * { return build(); }); };
+    };
+    const QList<Pushed> pushed{
+        {QStringLiteral("trash"),
+         push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; }),
+         {}},
+        {QStringLiteral("wallets"), push(QStringLiteral("/wallets"), [] { return new WalletScreen; }), {}},
+        {QStringLiteral("categories"),
+         push(QStringLiteral("/categories"), [] { return new CategoryScreen; }),
+         {}},
+        {QStringLiteral("income and expense entry"),
+         push(QStringLiteral("/add-transaction"), [] { return new AddTransactionScreen(std::nullopt); }),
+         QStringLiteral("CalculatorTextField")},
+        {QStringLiteral("person"),
+         push(QStringLiteral("/person-detail"),
+              [person] { return new PersonDetailScreen(PersonWithBalance{*person}); }),
+         {}},
+        {QStringLiteral("person form"),
+         push(QStringLiteral("/add-person"), [] { return new AddPersonScreen(std::nullopt); }),
+         QStringLiteral("QLineEdit")},
+        {QStringLiteral("ledger entry"),
+         push(QStringLiteral("/add-person-transaction"),
+              [personId] { return new AddParsonTransactionScreen(personId, std::nullopt); }),
+         QStringLiteral("CalculatorTextField")},
+        {QStringLiteral("invoice view"), [this] { shop->generateSaleInvoice(sale); }, {}},
+        {QStringLiteral("product picker"),
+         [this] { SearchableSelectionDialog::pickProduct(shop, true, Qt::blue, [](const Product &) {}); },
+         QStringLiteral("QLineEdit")},
+        {QStringLiteral("supplier picker"),
+         [this] {
+             SearchableSelectionDialog::pickParty(shop, QStringLiteral("supplier"), Qt::blue,
+                                                  [](const Party &) {});
+         },
+         QStringLiteral("QLineEdit")},
+    };
+    for (const Pushed &p : pushed) {
+        SCOPED_TRACE(p.name.toStdString());
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        p.open();
+        settle();
+        ASSERT_EQ(pages()->stack().size(), 2);
+        QWidget *opened = page();
+        EXPECT_EQ(QApplication::activeWindow(), window());
+        ASSERT_NE(focus(), nullptr);
+        EXPECT_TRUE(focus() == opened || opened->isAncestorOf(focus())) << describe(focus());
+        EXPECT_FALSE(isButton(focus())) << describe(focus());
+        if (!p.firstField.isEmpty()) {
+            EXPECT_TRUE(focus()->inherits(p.firstField.toLatin1())) << describe(focus());
+        }
+        press(Qt::Key_Escape);
+        EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
+    }
+}
+
+TEST_F(KeyboardWalkTest, EscapeOnTheHomePageAsksToExitAndEscapeAgainStays)
+{
+    settle();
+    ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/"));
+    QString asked;
+    bool focusInDialog = false;
+    QTimer::singleShot(0, [&] {
+        QDialog *dialog = openDialog();
+        if (!dialog)
+            return;
+        asked = QString::fromLatin1(dialog->metaObject()->className());
+        focusInDialog = dialog->isAncestorOf(focus());
+        press(Qt::Key_Escape);
+    });
+    press(Qt::Key_Escape);
+    EXPECT_EQ(asked.toStdString(), "ExitDialog");
+    EXPECT_TRUE(focusInDialog);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
+}
+
+// ---- Enter saves the forms ---------------------------------------------------------------------
+
+TEST_F(KeyboardWalkTest, ANewProductIsNamedWithASpaceAndSavedWithEnter)
+{
+    pages()->toNamed(QStringLiteral("/add-product"));
+    settle();
+    type(QStringLiteral("Green Tea"));
+    ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/add-product")) << "a Space left the form";
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("sellingField"));
+    type(QStringLiteral("120"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("90"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/"));
+    const auto products = shop->products();
+    const auto saved = std::find_if(products.cbegin(), products.cend(),
+                                    [](const Product &p) { return p.name == QLatin1String("Green Tea"); });
+    ASSERT_NE(saved, products.cend());
+    EXPECT_DOUBLE_EQ(saved->sellingPrice, 120);
+    EXPECT_DOUBLE_EQ(saved->purchasePrice, 90);
+}
+
+TEST_F(KeyboardWalkTest, EnterSavesTheOtherForms)
+{
+    struct Form
+    {
+        QString route;
+        QString typed;
+        std::function<bool()> saved;
+    };
+    const QList<Form> forms{
+        {QStringLiteral("/add-party"), QStringLiteral("Rahim Store"),
+         [this] {
+             const auto parties = shop->customers();
+             return std::any_of(parties.cbegin(), parties.cend(),
+                                [](const Party &p) { return p.name == QLatin1String("Rahim Store"); });
+         }},
+        {QStringLiteral("/add-transaction"), QStringLiteral("500"),
+         [] { return AppDatabase::instance().getAllTransactions().size() == 1; }},
+        {QStringLiteral("/add-person"), QStringLiteral("Jamal Uddin"),
+         [] {
+             const auto persons = AppDatabase::instance().getAllPersons();
+             return std::any_of(persons.cbegin(), persons.cend(),
+                                [](const Person &p) { return p.name == QLatin1String("Jamal Uddin"); });
+         }},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.route.toStdString());
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        if (form.route == QLatin1String("/add-transaction"))
+            pages()->push(form.route, [] { return new AddTransactionScreen(std::nullopt); });
+        else if (form.route == QLatin1String("/add-person"))
+            pages()->push(form.route, [] { return new AddPersonScreen(std::nullopt); });
+        else
+            pages()->toNamed(form.route);
+        settle();
+        type(form.typed);
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(form.saved());
+        EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
+    }
+}
+
+// New Sale from the keyboard alone: Tab reaches the item's product button, Enter opens the picker
+// with its search focused, Enter takes the one match, the keyboard goes on at the quantity, Tab
+// leaves the notes, and Enter saves.
+TEST_F(KeyboardWalkTest, ASaleIsWrittenWithTheKeyboardAlone)
+{
+    pages()->toNamed(QStringLiteral("/add-sale"));
+    settle();
+    auto *form = qobject_cast<EntryFormScreen *>(page());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(focus(), form->invoiceField());
+    for (int i = 0; i < 8 && focus() != form->itemRows().first()->productButton(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focus(), form->itemRows().first()->productButton()) << describe(focus());
+
+    press(Qt::Key_Return);
+    ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/select-item"));
+    auto *picker = qobject_cast<SearchableSelectionDialog *>(page());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(focus(), picker->searchField());
+    type(QStringLiteral("rice"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/add-sale"));
+    ASSERT_TRUE(form->form()->items().first().product);
+    EXPECT_EQ(form->form()->items().first().product->name, QStringLiteral("Rice Bag"));
+    ASSERT_NE(form->itemRows().first()->quantityField(), nullptr);
+    EXPECT_EQ(focus(), form->itemRows().first()->quantityField());
+    type(QStringLiteral("3"));
+
+    form->notesField()->setFocus(Qt::TabFocusReason);
+    type(QStringLiteral("paid"));
+    press(Qt::Key_Tab);
+    EXPECT_NE(focus(), form->notesField());
+    EXPECT_EQ(form->notesField()->toPlainText(), QStringLiteral("paid"));
+
+    press(Qt::Key_Return);
+    settle();
+    // Posted, the sale opens its invoice in place of the form.
+    EXPECT_EQ(pages()->stack().join(' ').toStdString(), "/ /invoice-view");
+    const auto sales = AppDatabase::instance().getAllSales();
+    ASSERT_EQ(sales.size(), 2);
+    EXPECT_EQ(AppDatabase::instance().getSaleItems(sales.last().id).first().quantity, 3);
+}
+
+// A focused button that goes with its row leaves the keyboard with the page, so that Escape still
+// goes back.
+TEST_F(KeyboardWalkTest, AFormKeepsTheKeyboardWhenTheFocusedRowGoes)
+{
+    pages()->toNamed(QStringLiteral("/add-purchase"));
+    settle();
+    auto *form = qobject_cast<EntryFormScreen *>(page());
+    ASSERT_NE(form, nullptr);
+    form->addItemButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(form->itemRows().size(), 2);
+    form->itemRows().at(1)->removeButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(form->itemRows().size(), 1);
+    EXPECT_TRUE(focus() == form || form->isAncestorOf(focus())) << describe(focus());
+    // An amount field that took the keyboard on may take the first Escape to empty itself.
+    for (int i = 0; i < 2 && pages()->stack().size() > 1; ++i)
+        press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")}) << describe(focus());
+}
+
+TEST_F(KeyboardWalkTest, TheArrowKeysMoveThePickersHighlightAndEnterTakesIt)
+{
+    AppDatabase::instance().addProduct(ProductsCompanion{.name = QStringLiteral("Rice Flour"),
+                                                         .sellingPrice = 50,
+                                                         .purchasePrice = 40,
+                                                         .currentStock = 4,
+                                                         .minimumStock = 0,
+                                                         .unit = QStringLiteral("kg"),
+                                                         .createdAt = Timestamp::now()});
+    shop->loadProducts();
+    QStringList picked;
+    QStringList listed;
+    const auto open = [&] {
+        SearchableSelectionDialog::pickProduct(shop, true, Qt::blue,
+                                               [&](const Product &p) { picked << p.name; });
+        settle();
+        type(QStringLiteral("rice"));
+        auto *picker = qobject_cast<SearchableSelectionDialog *>(page());
+        ASSERT_NE(picker, nullptr);
+        listed.clear();
+        for (int row = 0; row < picker->rows()->rowCount(); ++row)
+            listed << picker->rows()->index(row).data().toString();
+    };
+    open();
+    ASSERT_EQ(listed.size(), 2);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    open();
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(picked, (QStringList{listed.at(1), listed.at(0)}));
+
+    // Nothing listed: Enter takes nothing and the picker stays.
+    SearchableSelectionDialog::pickProduct(shop, true, Qt::blue, [&](const Product &p) { picked << p.name; });
+    settle();
+    type(QStringLiteral("zzz"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/select-item"));
+    EXPECT_EQ(picked.size(), 2);
+}
+
+// ---- every dialog ------------------------------------------------------------------------------
+
+// A dialog over a form: it takes the keyboard when it opens, Escape and Enter go to it and never to
+// the form beneath, and the form has its keyboard back once it closes.
+TEST_F(KeyboardWalkTest, EveryDialogTakesTheKeyboardAndGivesItBack)
+{
+    pages()->toNamed(QStringLiteral("/add-sale"));
+    settle();
+    auto *form = qobject_cast<EntryFormScreen *>(page());
+    ASSERT_NE(form, nullptr);
+    QWidget *host = window()->pageArea();
+    auto *backups = registry().find<OnlineBackupService>();
+    auto *wallets = registry().find<WalletController>();
+    ASSERT_NE(wallets, nullptr);
+
+    struct DialogCase
+    {
+        const char *name;
+        // Opens the dialog; returns once it has closed (or at once for a dialog that does not wait).
+        std::function<void()> open;
+        bool escapeCloses;
+        bool enterCloses;
+    };
+    const auto kind = [](const QString &name, QVariantMap arguments = {}) {
+        return [name, arguments] { Ports::dialogs().show(name, arguments); };
+    };
+    const QVariantMap counts{{QStringLiteral("products"), 3}};
+    const QList<DialogCase> cases{
+        {"confirmation",
+         [] {
+             Ports::dialogs().confirm({QStringLiteral("Delete Sale"), QStringLiteral("Delete this sale?"),
+                                       QStringLiteral("Delete"), QStringLiteral("Cancel"), Qt::red,
+                                       QStringLiteral("delete"), Qt::red});
+         },
+         true, true},
+        {"stock issue",
+         kind(QStringLiteral("stockIssue"), {{QStringLiteral("lines"), QStringList{"Rice Bag"}}}), true,
+         true},
+        {"exit", kind(HomeController::exitDialogKind), true, true},
+        {"community",
+         kind(SettingsController::communityDialogKind,
+              {{QStringLiteral("communityUrl"), QUrl(QStringLiteral("https://example.com"))}}),
+         false, false},
+        {"export summary",
+         kind(UnifiedImportExportController::exportSummaryKind,
+              {{QStringLiteral("fileName"), QStringLiteral("shop.tolven")},
+               {QStringLiteral("filePath"), QStringLiteral("/tmp/shop.tolven")},
+               {QStringLiteral("counts"), counts}}),
+         true, true},
+        {"import confirmation",
+         kind(UnifiedImportExportController::importConfirmKind, {{QStringLiteral("counts"), counts}}), true,
+         true},
+        {"import summary",
+         kind(UnifiedImportExportController::importSummaryKind, {{QStringLiteral("importStats"), counts}}),
+         true, true},
+        {"account mismatch",
+         kind(UnifiedImportExportController::accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}}),
+         false, true},
+        {"update",
+         [host] {
+             UpdateDialog dialog(
+                 UpdateOffer{QStringLiteral("9.0.0"), QStringLiteral("https://example.com/u"), false, {}},
+                 QStringLiteral("1.0.0"), host);
+             dialog.exec();
+         },
+         true, true},
+        {"date picker",
+         [host] {
+             DatePickerDialog::pick(host, QDate(2025, 1, 10), QDate(2020, 1, 1), QDate(2025, 1, 15),
+                                    Qt::blue);
+         },
+         true, true},
+        {"time picker", [host] { TimePickerDialog::pick(host, QTime(9, 30), Qt::blue); }, true, true},
+        {"month picker", [host] { MonthPickerDialog::pick(QDateTime::currentDateTime(), host); }, true, true},
+        {"online backup status",
+         [host, backups] {
+             BackupStatusDialog dialog(*backups, host);
+             dialog.exec();
+         },
+         true, true},
+        {"wallet form",
+         [host] {
+             auto *dialog = new WalletFormDialog(std::nullopt, host);
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->exec();
+         },
+         true, false},
+        {"transfer",
+         [host, wallets] {
+             auto *dialog = new TransferDialog(wallets, host);
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->exec();
+         },
+         true, false},
+        {"delete everything",
+         [host] {
+             auto *dialog = new DeleteDatabaseDialog(host);
+             dialog->present();
+         },
+         false, true},
+    };
+
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        for (const DialogCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Escape ? " / Escape" : " / Enter"));
+            form->invoiceField()->setFocus(Qt::OtherFocusReason);
+            bool opened = false;
+            std::string focusWhileOpen = "nothing";
+            bool focusInside = false;
+            bool closedByKey = false;
+            QTimer::singleShot(0, [&] {
+                QPointer<QDialog> shown = openDialog();
+                if (!shown)
+                    return;
+                opened = true;
+                focusWhileOpen = describe(focus());
+                focusInside = shown->isAncestorOf(focus());
+                press(key);
+                closedByKey = !shown || !shown->isVisible();
+                if (shown && shown->isVisible())
+                    shown->done(QDialog::Rejected);
+            });
+            c.open();
+            settle();
+            ASSERT_TRUE(opened);
+            ASSERT_EQ(openDialog(), nullptr);
+            EXPECT_TRUE(focusInside) << focusWhileOpen;
+            EXPECT_EQ(closedByKey, key == Qt::Key_Escape ? c.escapeCloses : c.enterCloses);
+            EXPECT_EQ(pages()->currentRoute().toStdString(), "/add-sale");
+            EXPECT_EQ(focus(), form->invoiceField()) << describe(focus());
+        }
+    }
+    EXPECT_TRUE(AppDatabase::instance().getAllSales().size() == 1) << "a key went to the form beneath";
+}
+
+// ---- Tab ---------------------------------------------------------------------------------------
+
+// Forward, every tab stop of a form comes below or to the right of the one before, until Tab comes
+// round to the first again; Shift+Tab walks the same stops backwards.
+TEST_F(KeyboardWalkTest, TabWalksTheFormsInReadingOrder)
+{
+    const QStringList routes{QStringLiteral("/add-sale"), QStringLiteral("/add-purchase"),
+                             QStringLiteral("/add-product"), QStringLiteral("/add-party")};
+    for (const QString &route : routes) {
+        SCOPED_TRACE(route.toStdString());
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        pages()->toNamed(route);
+        settle();
+        QWidget *form = page();
+        QWidget *first = focus();
+        ASSERT_NE(first, nullptr);
+        QList<QWidget *> forward{first};
+        for (int i = 0; i < 60; ++i) {
+            press(Qt::Key_Tab);
+            if (focus() == forward.first())
+                break;
+            forward.append(focus());
+        }
+        ASSERT_EQ(focus(), first) << "Tab never came round";
+        QList<QWidget *> backward{first};
+        for (int i = 1; i < forward.size(); ++i) {
+            press(Qt::Key_Backtab);
+            backward.prepend(focus());
+        }
+        std::rotate(backward.begin(), backward.end() - 1, backward.end());
+        EXPECT_EQ(backward, forward);
+
+        // The title bar's actions (before the first field) aside, each stop is below the one
+        // before or beside it on the right.
+        QPoint previous(-1, -1);
+        int previousBottom = -1;
+        for (QWidget *stop : std::as_const(forward)) {
+            ASSERT_TRUE(form->isAncestorOf(stop)) << describe(stop);
+            const QPoint at = stop->mapTo(form, QPoint(0, 0));
+            const bool below = at.y() > previousBottom;
+            const bool right = at.y() <= previousBottom && at.x() > previous.x();
+            if (stop != first && !stop->parentWidget()->inherits("TitleBar")) {
+                EXPECT_TRUE(below || right)
+                    << describe(stop) << " after " << previous.x() << "," << previous.y();
+            }
+            if (!stop->parentWidget()->inherits("TitleBar")) {
+                previous = at;
+                previousBottom = at.y() + stop->height() - 1;
+            }
+        }
+    }
+}
+
+// ---- the sign-in pages ---------------------------------------------------------------------------
+
+TEST_F(KeyboardWalkTest, TheLoginPageSelectsThePrefilledAddressAndGoesBackToTheChoice)
+{
+    pages()->offAllNamed(QStringLiteral("/beforeLogin"));
+    settle();
+    pages()->toNamed(QStringLiteral("/login"));
+    settle();
+    auto *field = qobject_cast<QLineEdit *>(focus());
+    ASSERT_NE(field, nullptr) << describe(focus());
+    field->setText(QStringLiteral("old@example.com"));
+    pages()->back();
+    settle();
+    pages()->toNamed(QStringLiteral("/login"));
+    settle();
+    field = qobject_cast<QLineEdit *>(focus());
+    ASSERT_NE(field, nullptr);
+    if (!field->text().isEmpty()) {
+        EXPECT_EQ(field->selectedText(), field->text());
+    }
+    type(QStringLiteral("new@example.com"));
+    EXPECT_EQ(field->text(), QStringLiteral("new@example.com"));
+
+    auto *bar = page()->findChild<TitleBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/beforeLogin")});
+}
+
+} // namespace
