@@ -1,15 +1,9 @@
 #include "backup/trash_controller.h"
 
-#include "book/transaction_controller.h"
-#include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
 #include "db/trash_rows.h"
-#include "ledger/ledger_controller.h"
-#include "ledger/person_detail_controller.h"
-#include "trade/purchase_sales_controller.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -186,36 +180,8 @@ void TrashController::restoreItem(const TrashItem &item)
         AppSnackBar::error(QStringLiteral("Failed to restore: ") + errorText(e));
         return;
     }
-    // The books reload after the commit, so that what they show is what the file holds. A restore
-    // can move wallets (an entry's effect, a document's paid amount) besides its own kind.
-    switch (item.type) {
-    case TrashItemType::transaction:
-        reloadTransactionController();
-        reloadWalletController();
-        break;
-    case TrashItemType::category:
-        reloadTransactionController();
-        break;
-    case TrashItemType::person:
-        reloadLedgerController();
-        break;
-    case TrashItemType::ledgerTransaction:
-        reloadLedgerController();
-        reloadPersonDetailController(item.personId);
-        reloadWalletController();
-        break;
-    case TrashItemType::party:
-    case TrashItemType::product:
-        reloadPurchaseSalesController();
-        break;
-    case TrashItemType::purchase:
-    case TrashItemType::sale:
-        reloadPurchaseSalesController();
-        reloadWalletController();
-        reloadTransactionController();
-        reloadLedgerController();
-        break;
-    }
+    // The books follow through the hub: the commit names what the restore wrote (an entry's wallet,
+    // a document's mirrors and stock), and each book reloads or patches what it shows.
     AppSnackBar::success(QStringLiteral("Item restored successfully"));
     loadTrashItems();
     qInfo().noquote() << "restoreItem completed for ID: " << item.id;
@@ -268,9 +234,6 @@ void TrashController::permanentlyDelete(const TrashItem &item)
     }
     AppSnackBar::success(QStringLiteral("Item permanently deleted"));
     loadTrashItems();
-    reloadWalletController();
-    if (item.type == TrashItemType::person)
-        reloadLedgerController();
     qInfo().noquote() << "permanentlyDelete completed for ID: " << item.id;
 }
 
@@ -365,59 +328,4 @@ void TrashController::restoreAll()
     AppSnackBar::success(QStringLiteral("All items restored successfully"));
     qInfo().noquote() << "restoreAll completed successfully";
     setLoading(false);
-}
-
-// ---- reloads ---------------------------------------------------------------------------------------
-
-void TrashController::reloadWalletController()
-{
-    try {
-        if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>())
-            wallets->loadWallets();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "_reloadWalletController ERROR: " << e.what();
-    }
-}
-
-void TrashController::reloadTransactionController()
-{
-    try {
-        if (auto *book = ControllerRegistry::instance().tryFind<TransactionController>()) {
-            book->loadCategories();
-            book->loadTransactions();
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "_reloadTransactionController ERROR: " << e.what();
-    }
-}
-
-void TrashController::reloadLedgerController()
-{
-    try {
-        if (auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>())
-            ledger->loadAllPersons();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "_reloadLedgerController ERROR: " << e.what();
-    }
-}
-
-void TrashController::reloadPersonDetailController(std::optional<qint64> personId)
-{
-    try {
-        auto *detail = ControllerRegistry::instance().tryFind<PersonDetailController>();
-        if (detail && personId && detail->person().person.id == *personId)
-            detail->loadTransactions();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "_reloadPersonDetailController ERROR: " << e.what();
-    }
-}
-
-void TrashController::reloadPurchaseSalesController()
-{
-    try {
-        if (auto *trade = ControllerRegistry::instance().tryFind<PurchaseSalesController>())
-            trade->loadAllData();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "_reloadPurchaseSalesController ERROR: " << e.what();
-    }
 }

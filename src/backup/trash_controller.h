@@ -75,12 +75,6 @@ private:
     void setLoading(bool loading);
     void restoreByKind(const TrashItem &item);
 
-    void reloadWalletController();
-    void reloadTransactionController();
-    void reloadLedgerController();
-    void reloadPersonDetailController(std::optional<qint64> personId);
-    void reloadPurchaseSalesController();
-
     AppDatabase &m_database;
     QList<TrashItem> m_trashItems;
     QString m_selectedFilter = allFilter;
