@@ -1,6 +1,7 @@
 // Sign-in, registration and code verification through the real screens, offscreen, against the
 // project's account service (or the scripted double where a misbehaving server is needed).
 
+#include "account/account_fixture.h"
 #include "account/auth_controller.h"
 #include "account/contact_mask.h"
 #include "account/otp_controller.h"
@@ -15,14 +16,12 @@
 #include "backup/unified_import_export_controller.h"
 #include "core/first_frame_loads.h"
 #include "db/app_database.h"
-#include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/splash_screen.h"
 #include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/stubborn_secure_store.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,62 +31,16 @@
 
 namespace {
 
-// Runs the event loop until `done` holds; the bound only keeps a broken test from hanging.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 15'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-class AccountScreensTest : public HomeTest
+class AccountScreensTest : public SignInTest
 {
 protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        secureStore.clear();
-        registry().put<OnlineBackupService>(true);
-        registry().put<SettingsController>();
-        registry().put<UnifiedImportExportController>();
-        auth = registry().put<AuthController>();
-    }
-
-    // An account made and confirmed on the service, as an earlier run of the app would have.
+    // An account made (and confirmed when `verified`) on the service, as an earlier run of the app
+    // would have.
     void existingAccount(const QString &email, const QString &password, bool verified = true)
     {
-        auto &service = server.accounts();
-        AccountService::Request request{
-            "POST",
-            QStringLiteral("/auth/register/email"),
-            {},
-            {},
-            "application/json",
-            QJsonDocument(QJsonObject{{"name", "Rina"}, {"email", email}, {"password", password}})
-                .toJson(QJsonDocument::Compact)};
-        ASSERT_EQ(service.handle(request).status, 201);
-        if (!verified)
-            return;
-        request.path = QStringLiteral("/auth/verify-otp");
-        request.body = QJsonDocument(QJsonObject{{"email", email}, {"otp", service.lastCodeFor(email)}})
-                           .toJson(QJsonDocument::Compact);
-        const auto reply = service.handle(request);
-        ASSERT_EQ(reply.status, 200);
-        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
-        token = answer.value("access_token").toString();
-        const QJsonValue id = answer.value("user").toObject().value("id");
-        userId = id.isString() ? id.toString() : QString::number(id.toInteger());
+        const ServiceAccount account = registerAccount(server, email, password, verified);
+        token = account.token;
+        userId = account.userId;
     }
 
     // Puts a backup of a book with one category, `category`, on the service for the account made
@@ -128,8 +81,6 @@ protected:
         return waitUntil([this] { return !auth->isLoading(); });
     }
 
-    LocalAccountService server{LocalAccountService::Serve::Accounts};
-    AuthController *auth = nullptr;
     QString token;
     QString userId;
 };
@@ -702,12 +653,13 @@ TEST_F(VerifyOtpScreenTest, ClosingTheScreenMidVerificationEndsTheWaitingCallQui
     ASSERT_TRUE(waitUntil([&] { return server.count("/auth/verify-otp") == 1; }));
     EXPECT_FALSE(verification.isReady());
 
+    LogCapture log;
     screen.reset();
     EXPECT_EQ(registry().tryFind<OtpController>(), nullptr);
-    QElapsedTimer elapsed;
-    elapsed.start();
     ASSERT_TRUE(waitUntil([&] { return verification.isReady(); }));
-    EXPECT_LT(elapsed.elapsed(), 2000);
+    // Ended by the closing, not by the call's deadline.
+    EXPECT_TRUE(log.contains(QStringLiteral("POST /auth/verify-otp abandoned: its owner closed")));
+    EXPECT_FALSE(log.contains(QStringLiteral("POST /auth/verify-otp timed out")));
     EXPECT_EQ(notices.lastError(), QString());
     EXPECT_EQ(notices.lastSuccess(), QString());
 }

@@ -1,34 +1,18 @@
 // The browser sign-in: PKCE, the loopback listener and the exchange, against the project's account
 // service and its stand-in authorisation page, with the test playing the browser.
 
+#include "account/account_fixture.h"
 #include "account/auth_controller.h"
 #include "account/desktop_google_auth.h"
 #include "account/secure_storage.h"
-#include "backup/unified_import_export_controller.h"
-#include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
-#include "support/local_account_service.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 15'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Plays the browser: shows the stand-in chooser, signs in there with a code from the outbox and
 // follows its redirect to the application's listener, after the requests that `before` lists (an
@@ -118,18 +102,13 @@ private:
     QNetworkAccessManager m_network;
 };
 
-class GoogleSignInTest : public HomeTest
+class GoogleSignInTest : public SignInTest
 {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        secureStore.clear();
+        SignInTest::SetUp();
         Ports::setLauncher(&browser);
-        registry().put<OnlineBackupService>(true);
-        registry().put<SettingsController>();
-        registry().put<UnifiedImportExportController>();
-        auth = registry().put<AuthController>();
     }
 
     bool signIn()
@@ -138,9 +117,7 @@ protected:
         return waitUntil([&] { return task.isReady(); });
     }
 
-    LocalAccountService server{LocalAccountService::Serve::Accounts};
     BrowserLauncher browser{server};
-    AuthController *auth = nullptr;
 };
 
 TEST(PkceTest, TheVerifierIsRandomBase64UrlAndTheChallengeItsSha256)

@@ -1,14 +1,12 @@
 // The password flows through their screens, offscreen, against the project's account service.
 
+#include "account/account_fixture.h"
 #include "account/password_controller.h"
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
 #include "account/ui/password_screens.h"
-#include "shell/home_fixture.h"
-#include "support/local_account_service.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,54 +14,15 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 15'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-class PasswordScreensTest : public HomeTest
+class PasswordScreensTest : public AccountServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        HomeTest::SetUp();
-        secureStore.clear();
-    }
-
     // A confirmed account with `password`; its token is stored when `signedIn`.
     void account(const QString &email, const QString &password, bool signedIn)
     {
-        auto &service = server.accounts();
-        AccountService::Request request{
-            "POST",
-            QStringLiteral("/auth/register/email"),
-            {},
-            {},
-            "application/json",
-            QJsonDocument(QJsonObject{{"name", "Rina"}, {"email", email}, {"password", password}})
-                .toJson(QJsonDocument::Compact)};
-        ASSERT_EQ(service.handle(request).status, 201);
-        request.path = QStringLiteral("/auth/verify-otp");
-        request.body = QJsonDocument(QJsonObject{{"email", email}, {"otp", service.lastCodeFor(email)}})
-                           .toJson(QJsonDocument::Compact);
-        const auto reply = service.handle(request);
-        ASSERT_EQ(reply.status, 200);
+        const QString token = registerAccount(server, email, password).token;
         if (signedIn)
-            secureStore.write(SecureStorage::tokenKey,
-                              QJsonDocument::fromJson(reply.body).object().value("access_token").toString());
+            secureStore.write(SecureStorage::tokenKey, token);
     }
 
     // Whether the service signs `email` in with `password`.
@@ -78,8 +37,6 @@ protected:
                                             .toJson(QJsonDocument::Compact)};
         return server.accounts().handle(request).status == 200;
     }
-
-    LocalAccountService server{LocalAccountService::Serve::Accounts};
 };
 
 TEST_F(PasswordScreensTest, AForgottenPasswordIsResetThroughTheCodeFromTheOutbox)

@@ -1,15 +1,12 @@
 // The profile through its screen, offscreen, against the project's account service.
 
+#include "account/account_fixture.h"
 #include "account/profile_controller.h"
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/profile_screen.h"
 #include "shell/connectivity_controller.h"
-#include "shell/home_fixture.h"
-#include "support/confirmed_account.h"
-#include "support/local_account_service.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,33 +16,14 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 15'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-class ProfileScreenTest : public HomeTest
+class ProfileScreenTest : public AccountServiceTest
 {
 protected:
     void SetUp() override
     {
-        HomeTest::SetUp();
-        secureStore.clear();
+        AccountServiceTest::SetUp();
         online = registry().put<ConnectivityController>(true);
-        secureStore.write(SecureStorage::tokenKey, confirmedRinaToken(server));
+        secureStore.write(SecureStorage::tokenKey, registerAccount(server).token);
     }
 
     ProfileController *openProfile()
@@ -79,7 +57,6 @@ protected:
         return r;
     }
 
-    LocalAccountService server{LocalAccountService::Serve::Accounts};
     ConnectivityController *online = nullptr;
 };
 

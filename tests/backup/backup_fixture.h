@@ -3,9 +3,7 @@
 #include "backup/backup_document.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
-#include "db/app_database.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,26 +18,18 @@
 // A book in a temporary documents folder, the registered import/export controller, a signed-in user
 // ("user-42") and helpers that write a book with every kind of row, run an import to its end on the
 // fake clock and read whole tables back.
-class BackupTest : public PortsTest
+class BackupTest : public FreshBookTest
 {
 protected:
     static inline const QString userId = QStringLiteral("user-42");
 
     void SetUp() override
     {
-        PortsTest::SetUp();
-        AppDatabase::resetForTesting();
+        FreshBookTest::SetUp();
         secureStore.write(UnifiedImportExportController::userIdKey, userId);
         registry().put<OnlineBackupService>(true);
         controller = registry().put<UnifiedImportExportController>();
     }
-    void TearDown() override
-    {
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
-    }
-
-    AppDatabase &db() { return AppDatabase::instance(); }
 
     static Timestamp at(qint64 secs) { return Timestamp::fromSecs(secs); }
 
@@ -278,6 +268,5 @@ protected:
     }
 
     UnifiedImportExportController *controller = nullptr;
-    TempDocumentsFolder documents;
     qint64 cash = 0, bank = 0, customer = 0, supplier = 0, rice = 0, oil = 0;
 };

@@ -22,7 +22,7 @@ protected:
     {
         BackupTest::SetUp();
         // A confirmed account on the service; its token is the stored sign-in.
-        secureStore.write(OnlineBackupService::tokenKey, confirmedRinaToken(server));
+        secureStore.write(OnlineBackupService::tokenKey, registerAccount(server).token);
         service = registry().find<OnlineBackupService>();
     }
 

@@ -23,7 +23,7 @@ protected:
     {
         HomeTest::SetUp();
         // A confirmed account on the service; its token is the stored sign-in.
-        secureStore.write(OnlineBackupService::tokenKey, confirmedRinaToken(server));
+        secureStore.write(OnlineBackupService::tokenKey, registerAccount(server).token);
     }
 
     bool upload(const QJsonObject &document)

@@ -1,9 +1,7 @@
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
-#include "db/app_database.h"
 #include "shell/ui/app_theme.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,22 +18,15 @@ namespace {
 // The trash screen over a book that holds one deleted record of every kind (each deleted the way its
 // book deletes it, so its money and stock effects are already taken back), plus a deleted wallet and
 // a deleted return, which the trash never shows.
-class TrashScreenTest : public PortsTest
+class TrashScreenTest : public FreshBookTest
 {
 protected:
-    void SetUp() override
-    {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
-    }
     void TearDown() override
     {
         delete screen;
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
+        FreshBookTest::TearDown();
     }
 
-    AppDatabase &db() { return AppDatabase::instance(); }
     static Timestamp at(qint64 secs) { return Timestamp::fromSecs(secs); }
 
     void writeTrash()
@@ -182,7 +173,6 @@ protected:
     double stock() { return db().getProductById(product).value().currentStock; }
     qint64 count(const char *sql) { return db().connection().execAndGet(sql).getInt64(); }
 
-    TempDocumentsFolder documents;
     UnifiedTrashScreen *screen = nullptr;
     qint64 wallet = 0, entry = 0, product = 0, sale = 0;
 };

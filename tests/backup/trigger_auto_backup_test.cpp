@@ -17,16 +17,11 @@ protected:
         HomeTest::SetUp();
         // The wipe's reloads and the upload after an entry are start-up bindings.
         StateHolderBinder::crossBindings();
-        backup = static_cast<FakeBackupService *>(
-            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        putBackupFakes();
         registry().put<WalletController>(true);
         book = registry().put<TransactionController>();
     }
 
-    FakeBackupService *backup = nullptr;
-    FakeImportExport *importExport = nullptr;
     TransactionController *book = nullptr;
 };
 

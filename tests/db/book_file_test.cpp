@@ -14,16 +14,6 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::string errorOf(AppDatabase &db)
-{
-    try {
-        db.connection();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return {};
-}
-
 // Makes a file impossible to write for this process: permissions for a normal user; root ignores
 // those, so for root the file system's immutable flag. Undone by the destructor.
 class ReadOnlyFile

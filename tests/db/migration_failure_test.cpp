@@ -3,20 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-std::string errorOf(AppDatabase &db)
-{
-    try {
-        db.connection();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return {};
-}
-
-} // namespace
-
 TEST_F(MigrationTest, AFolderThatCannotHoldTheFileFailsTheStatementAndTheNextOneTriesAgain)
 {
     // A plain file where a folder should be: the folder cannot be made and SQLite cannot open.

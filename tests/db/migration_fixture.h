@@ -7,8 +7,10 @@
 
 #include <QStringList>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
 #include <map>
 #include <sqlite3.h>
+#include <string>
 #include <utility>
 
 // What each upgrade stage brought into the file, written out here independently of the migration
@@ -94,6 +96,17 @@ inline QStringList columnsAt(const QString &table, int version)
 }
 
 } // namespace migration_history
+
+// What the first statement on `db` fails with; empty when the file opens.
+inline std::string errorOf(AppDatabase &db)
+{
+    try {
+        db.connection();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
 
 // A test that writes an older file into the temporary documents folder before the first statement,
 // and collects the console lines that the opening prints.

@@ -127,27 +127,12 @@ inline QString pageText(const InvoicePageLayout &layout, const InvoicePage &page
 
 } // namespace InvoiceTesting
 
-#include "db/app_database.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 // Recording ports, an empty registry and a fresh database in a temporary documents folder.
-class InvoiceTest : public PortsTest
+class InvoiceTest : public FreshBookTest
 {
 protected:
-    void SetUp() override
-    {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
-    }
-
-    AppDatabase &db() { return AppDatabase::instance(); }
-
     // Points the documents folder at a plain file, so that the database cannot be opened.
     void breakTheDatabase()
     {
@@ -158,6 +143,4 @@ protected:
         qputenv("TOLVEN_DOCUMENTS_DIR", blocker.toUtf8());
         AppDatabase::resetForTesting();
     }
-
-    TempDocumentsFolder documents;
 };

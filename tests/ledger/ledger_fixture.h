@@ -1,10 +1,8 @@
 #pragma once
 
-#include "db/app_database.h"
 #include "db/companions.h"
 #include "ledger/ledger_writer.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QString>
 #include <initializer_list>
@@ -12,22 +10,9 @@
 
 // Recording ports, an empty controller registry and a fresh database in a temporary documents
 // folder, with small helpers that seed the ledger through the query layer.
-class LedgerTest : public PortsTest
+class LedgerTest : public FreshBookTest
 {
 protected:
-    void SetUp() override
-    {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
-    }
-
-    AppDatabase &db() { return AppDatabase::instance(); }
-
     void answerConfirms(std::initializer_list<std::optional<bool>> answers)
     {
         for (const auto &answer : answers)
@@ -102,6 +87,4 @@ protected:
         in.walletId = wallet;
         return in;
     }
-
-    TempDocumentsFolder documents;
 };

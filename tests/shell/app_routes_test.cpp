@@ -1,45 +1,18 @@
-#include "app/app_routes.h"
-#include "app/initial_bindings.h"
-#include "app/page_navigator.h"
-#include "db/app_database.h"
 #include "account/ui/password_screens.h"
+#include "app/app_routes.h"
+#include "app/page_navigator.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/placeholder_page.h"
 #include "shell/ui/splash_screen.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/navigator_fixture.h"
 
 #include <QLabel>
 #include <QStackedWidget>
 
 namespace {
 
-// The real navigator and route table over a page stack, after the initial registrations (whose
-// first loads open a database in a temporary documents folder).
-class AppRoutesTest : public PortsTest
-{
-protected:
-    void SetUp() override
-    {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
-        pages = std::make_unique<PageNavigator>(&stack);
-        pages->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
-        Ports::setNavigator(pages.get());
-        StateHolderBinder::dependencies();
-    }
-    void TearDown() override
-    {
-        pages.reset();
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
-    }
-
-    TempDocumentsFolder documents;
-    QStackedWidget stack;
-    std::unique_ptr<PageNavigator> pages;
-};
+using AppRoutesTest = RoutesTest;
 
 struct RouteCase
 {
@@ -74,10 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/settings", "SettingsScreen", ""}, RouteCase{"/login", "LoginScreen", ""},
         RouteCase{"/change-password", "ChangePasswordScreen", ""},
         RouteCase{"/forgot-password", "ForgotPasswordScreen", ""},
-        RouteCase{"/reset-password", "ResetPasswordScreen", ""},
-        RouteCase{"/register", "RegisterScreen", ""}, RouteCase{"/beforeLogin", "BeforeLoginScreen", ""},
-        RouteCase{"/verify-otp", "VerifyOtpScreen", ""}, RouteCase{"/profile", "ProfileScreen", ""},
-        RouteCase{"/auto-restore", "AutoRestoreScreen", ""},
+        RouteCase{"/reset-password", "ResetPasswordScreen", ""}, RouteCase{"/register", "RegisterScreen", ""},
+        RouteCase{"/beforeLogin", "BeforeLoginScreen", ""}, RouteCase{"/verify-otp", "VerifyOtpScreen", ""},
+        RouteCase{"/profile", "ProfileScreen", ""}, RouteCase{"/auto-restore", "AutoRestoreScreen", ""},
         RouteCase{"/invoice-settings", "InvoiceSettingsScreen", ""},
         RouteCase{"/products", "ProductsListScreen", ""}, RouteCase{"/add-product", "AddProductScreen", ""},
         RouteCase{"/low-stock", "LowStockAlertScreen", ""}, RouteCase{"/parties", "PartiesListScreen", ""},

@@ -2,35 +2,25 @@
 #include "app/page_navigator.h"
 #include "core/first_frame_loads.h"
 #include "core/memory_secure_store.h"
-#include "db/app_database.h"
 #include "shell/app_colors.h"
 #include "shell/theme_controller.h"
 #include "shell/ui/main_window.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QApplication>
 #include <QStackedWidget>
 
 namespace {
 
-class ApplicationTest : public PortsTest
+class ApplicationTest : public FreshBookTest
 {
 protected:
-    void SetUp() override
-    {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
-    }
     void TearDown() override
     {
         qApp->setStyleSheet(QString());
         QApplication::setPalette(QPalette());
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
+        FreshBookTest::TearDown();
     }
-
-    TempDocumentsFolder documents;
 };
 
 TEST_F(ApplicationTest, RegistersTheThemeThenTheSevenInitialControllersInOrderAndOpensTheSplash)

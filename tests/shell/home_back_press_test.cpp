@@ -13,9 +13,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true);
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        putBackupFakes();
         settings = registry().put<SettingsController>();
         home = registry().put<HomeController>();
     }
@@ -30,7 +28,6 @@ protected:
         dialogs.dialogAnswers[HomeController::exitDialogKind].enqueue(answer);
     }
 
-    FakeImportExport *importExport = nullptr;
     SettingsController *settings = nullptr;
     HomeController *home = nullptr;
 };

@@ -2,9 +2,7 @@
 
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
-#include "db/app_database.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QtMessageHandler>
 
@@ -59,24 +57,27 @@ public:
 };
 
 // Recording ports, a fresh database in a temporary documents folder and a sign-in token.
-class HomeTest : public PortsTest
+class HomeTest : public FreshBookTest
 {
 protected:
     void SetUp() override
     {
-        PortsTest::SetUp();
-        AppDatabase::resetForTesting();
+        FreshBookTest::SetUp();
         secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token-123"));
     }
-    void TearDown() override
+
+    // Registers the backup service and import/export doubles where the start-up registers the real
+    // ones.
+    void putBackupFakes()
     {
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
+        backup = static_cast<FakeBackupService *>(
+            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
+        importExport = static_cast<FakeImportExport *>(
+            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
     }
 
-    AppDatabase &db() { return AppDatabase::instance(); }
-
-    TempDocumentsFolder documents;
+    FakeBackupService *backup = nullptr;
+    FakeImportExport *importExport = nullptr;
 };
 
 // Collects the console lines written while it lives.

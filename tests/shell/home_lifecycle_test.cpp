@@ -11,10 +11,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        backup = static_cast<FakeBackupService *>(
-            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        putBackupFakes();
         observer = std::make_unique<AppLifecycleObserver>(backup, importExport);
         // The start-up status read answered "no backup".
         backup->statusChecks = 0;
@@ -25,8 +22,6 @@ protected:
         HomeTest::TearDown();
     }
 
-    FakeBackupService *backup = nullptr;
-    FakeImportExport *importExport = nullptr;
     std::unique_ptr<AppLifecycleObserver> observer;
 };
 

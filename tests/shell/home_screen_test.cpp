@@ -33,10 +33,7 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        backup = static_cast<FakeBackupService *>(
-            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        putBackupFakes();
         settings = registry().put<SettingsController>();
     }
     void TearDown() override
@@ -59,8 +56,6 @@ protected:
         processEvents();
     }
 
-    FakeBackupService *backup = nullptr;
-    FakeImportExport *importExport = nullptr;
     SettingsController *settings = nullptr;
     QWidget *host = nullptr;
     HomeScreen *screen = nullptr;

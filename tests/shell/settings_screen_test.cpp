@@ -32,10 +32,7 @@ protected:
     {
         HomeTest::SetUp();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
-        backup = static_cast<FakeBackupService *>(
-            registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        putBackupFakes();
         StateHolderBinder::dependencies();
         window = std::make_unique<MainWindow>();
         window->resize(480, 900);
@@ -98,8 +95,6 @@ protected:
                     .toStdString());
     }
 
-    FakeBackupService *backup = nullptr;
-    FakeImportExport *importExport = nullptr;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PageNavigator> pages;
     SettingsScreen *screen = nullptr;

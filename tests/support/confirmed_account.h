@@ -6,23 +6,43 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-// Registers Rina on the local service and confirms her with the code it sent; gives her sign-in token.
-inline QString confirmedRinaToken(LocalAccountService &server)
+// An account on the local service as an earlier run of the app would have left it.
+struct ServiceAccount
+{
+    // The sign-in token and the user's id; both empty while the account is unconfirmed.
+    QString token;
+    QString userId;
+};
+
+// Registers Rina with `email` and `password` on the local service and, when `confirmed`, confirms
+// her with the code it sent.
+inline ServiceAccount registerAccount(LocalAccountService &server,
+                                      const QString &email = QStringLiteral("rina@example.com"),
+                                      const QString &password = QStringLiteral("secret1"),
+                                      bool confirmed = true)
 {
     auto &accounts = server.accounts();
-    AccountService::Request request{"POST",
-                                    QStringLiteral("/auth/register/email"),
-                                    {},
-                                    {},
-                                    "application/json",
-                                    R"({"name":"Rina","email":"rina@example.com","password":"secret1"})"};
-    EXPECT_EQ(accounts.handle(request).status, 201);
+    AccountService::Request request{
+        "POST",
+        QStringLiteral("/auth/register/email"),
+        {},
+        {},
+        "application/json",
+        QJsonDocument(QJsonObject{{"name", "Rina"}, {"email", email}, {"password", password}})
+            .toJson(QJsonDocument::Compact)};
+    const int registered = accounts.handle(request).status;
+    EXPECT_EQ(registered, 201);
+    if (registered != 201 || !confirmed)
+        return {};
     request.path = QStringLiteral("/auth/verify-otp");
-    request.body =
-        QJsonDocument(QJsonObject{{"email", "rina@example.com"},
-                                  {"otp", accounts.lastCodeFor(QStringLiteral("rina@example.com"))}})
-            .toJson(QJsonDocument::Compact);
+    request.body = QJsonDocument(QJsonObject{{"email", email}, {"otp", accounts.lastCodeFor(email)}})
+                       .toJson(QJsonDocument::Compact);
     const auto reply = accounts.handle(request);
     EXPECT_EQ(reply.status, 200);
-    return QJsonDocument::fromJson(reply.body).object().value("access_token").toString();
+    if (reply.status != 200)
+        return {};
+    const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+    const QJsonValue id = answer.value("user").toObject().value("id");
+    return {answer.value("access_token").toString(),
+            id.isString() ? id.toString() : QString::number(id.toInteger())};
 }

@@ -3,29 +3,44 @@
 #include "app/app_routes.h"
 #include "app/initial_bindings.h"
 #include "app/page_navigator.h"
-#include "db/app_database.h"
 #include "shell/ui/home_screen.h"
-#include "support/recording_ports.h"
-#include "support/temp_documents.h"
+#include "support/database_fixture.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
 #include <memory>
 
-// The real navigator and route table over a shown page stack, opened on the home page, with the
-// initial registrations and a fresh database in a temporary documents folder. Pages go the way they
-// go in the application: a closed page is deleted later, while its screen below is shown again.
-class NavigatorTest : public PortsTest
+// The real navigator and route table over a page stack, after the initial registrations (whose
+// first loads open a database in a temporary documents folder).
+class RoutesTest : public FreshBookTest
 {
 protected:
     void SetUp() override
     {
-        AppDatabase::resetForTesting();
-        PortsTest::SetUp();
+        FreshBookTest::SetUp();
         pages = std::make_unique<PageNavigator>(&stack);
         pages->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
         Ports::setNavigator(pages.get());
         StateHolderBinder::dependencies();
+    }
+    void TearDown() override
+    {
+        pages.reset();
+        FreshBookTest::TearDown();
+    }
+
+    QStackedWidget stack;
+    std::unique_ptr<PageNavigator> pages;
+};
+
+// The routes over a shown page stack, opened on the home page. Pages go the way they go in the
+// application: a closed page is deleted later, while its screen below is shown again.
+class NavigatorTest : public RoutesTest
+{
+protected:
+    void SetUp() override
+    {
+        RoutesTest::SetUp();
         stack.resize(420, 760);
         stack.show();
         pages->offAllNamed(QStringLiteral("/"));
@@ -35,9 +50,7 @@ protected:
     {
         pages->offAllNamed(QStringLiteral("/page-not-found"));
         settle();
-        pages.reset();
-        PortsTest::TearDown();
-        AppDatabase::resetForTesting();
+        RoutesTest::TearDown();
     }
 
     // Runs what the event loop would run after a user action: deferred deletes and posted calls.
@@ -56,10 +69,4 @@ protected:
         settle();
     }
     template <class T> T *onHome() { return pages->currentPage()->findChild<T *>(); }
-
-    AppDatabase &db() { return AppDatabase::instance(); }
-
-    TempDocumentsFolder documents;
-    QStackedWidget stack;
-    std::unique_ptr<PageNavigator> pages;
 };
