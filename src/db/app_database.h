@@ -259,7 +259,8 @@ public:
     int permanentlyDeleteCategory(qint64 id);
     // Unlinks the persons that mirror the party first, in the same transaction.
     int permanentlyDeleteParty(qint64 id);
-    // Throws ProductInUseException while lines of sales, purchases or returns outside the trash name it.
+    // Throws ProductInUseException while lines of sales or purchases (in the trash too) or of active
+    // returns name it.
     int permanentlyDeleteProduct(qint64 id);
 
     // Sets the row "active" again; answers the rows changed. An entry or ledger entry must be in the
