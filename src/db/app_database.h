@@ -397,6 +397,9 @@ public:
     QList<ProductReturn> getReturnsByTransaction(const QString &documentKind, qint64 documentId);
     // Quantity of the product that active returns already took back from that document.
     double getTotalReturnedQuantity(qint64 productId, const QString &documentKind, qint64 documentId);
+    // What active returns took back from that document, per product and unit price, in product and
+    // price order.
+    QList<ReturnedQuantity> getReturnedQuantitiesByLine(const QString &documentKind, qint64 documentId);
     // Throws RecordNotFoundException when no return has the id.
     ProductReturnWithDetails getProductReturnWithDetails(qint64 id);
 

@@ -835,6 +835,11 @@ double PurchaseSalesController::getReturnableQuantity(qint64 productId, const QS
     return std::min(originalQuantity, TradeWriter::returnableQuantity(productId, kind, transactionId));
 }
 
+ReturnLimits PurchaseSalesController::getReturnLimits(DocumentKind kind, qint64 documentId)
+{
+    return ReturnLimits::read(m_database, kind, documentId);
+}
+
 // ---- figures -----------------------------------------------------------------------------------------
 
 double PurchaseSalesController::getActualPurchaseCost(qint64 productId)

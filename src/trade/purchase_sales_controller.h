@@ -4,6 +4,7 @@
 #include "db/book_changes.h"
 #include "db/records.h"
 #include "db/trade_results.h"
+#include "trade/return_limits.h"
 #include "trade/trade_figures.h"
 #include "trade/trade_writer.h"
 
@@ -212,6 +213,9 @@ public:
     // checks the sum of its lines per product. Throws on a database failure.
     double getReturnableQuantity(qint64 productId, const QString &transactionType, qint64 transactionId,
                                  double originalQuantity);
+    // What a return against the document may still take, per product and per line, with the stock on
+    // hand for a purchase. Throws on a database failure.
+    ReturnLimits getReturnLimits(DocumentKind kind, qint64 documentId);
 
     // ---- figures
     // ------------------------------------------------------------------------------------------- Computed
