@@ -275,10 +275,12 @@ private:
     void updateStatistics();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
-    std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);
-    bool updateDocument(qint64 id, const DocumentInput &input);
+    // `date` is the form's date before it became the input's timestamp, refused when invalid.
+    std::optional<qint64> createDocument(const DocumentInput &input, const QDateTime &date,
+                                         const char *operation);
+    bool updateDocument(qint64 id, const DocumentInput &input, const QDateTime &date);
     void deleteDocument(DocumentKind kind, qint64 id);
-    std::optional<qint64> createReturn(const ReturnInput &input);
+    std::optional<qint64> createReturn(const ReturnInput &input, const QDateTime &date);
 
     AppDatabase &m_database;
     QList<Party> m_customers;
