@@ -24,7 +24,8 @@ private:
     QString m_message;
 };
 
-// A call that got no usable answer (time-out, no connection, an answer over the size cap).
+// A call that got no whole answer (time-out, no connection, an answer cut off or over the size cap),
+// whatever status line may have come first.
 class AccountCallError : public std::runtime_error
 {
 public:
@@ -69,8 +70,8 @@ public:
     };
 
     // Sends the call and answers the decoded JSON object of a success. Throws AccountServiceError
-    // for another status, AccountCallError without an answer, AnswerTypeError for a success that is
-    // not a JSON object.
+    // for another status, AccountCallError without a whole answer, AnswerTypeError for a success
+    // that is not a JSON object.
     static QCoro::Task<QJsonObject> run(Spec spec);
 
     // The message of a refusal: "detail" when it is text (numbers and booleans in text form), the

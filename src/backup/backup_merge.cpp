@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <new>
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,6 +39,36 @@ const char *errorLine(const char *key)
         if (qstrcmp(table, key) == 0)
             return line;
     return "Import error: ";
+}
+
+// Whether a failed write refused only the row it wrote: the book's own column rules (constraints,
+// types, sizes). Any other database error (the file locked, full or unreadable) leaves the rows after
+// it no better off, and is the whole merge's failure.
+bool refusesOnlyTheRow(const SQLite::Exception &e)
+{
+    switch (e.getErrorCode() & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Passes on a failure that is not the row's own: a database error other than a row's refusal, or
+// memory running out.
+void rethrowUnlessTheRows(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SQLite::Exception &e) {
+        if (!refusesOnlyTheRow(e))
+            throw;
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (...) {
+    }
 }
 
 [[noreturn]] void refuse(const QString &text)
@@ -349,6 +381,7 @@ void BackupMerge::mergeRow(const char *key, const rapidjson::Value &element, Imp
         }
         ++(known ? counters.replaced : counters.added);
     } catch (const std::exception &e) {
+        rethrowUnlessTheRows(std::current_exception());
         qWarning().noquote() << errorLine(key) << e.what();
         ++counters.skipped;
     }
@@ -361,6 +394,7 @@ void BackupMerge::relinkPersons()
             if (BackupRows::exists<Party>(m_db, partyId) && BackupRows::exists<Person>(m_db, personId))
                 BackupRows::linkPersonToParty(m_db, personId, partyId);
         } catch (const std::exception &e) {
+            rethrowUnlessTheRows(std::current_exception());
             qWarning().noquote() << "Person import error: " << e.what();
         }
     }
@@ -421,6 +455,7 @@ void BackupMerge::mergeInvoiceSettings(const rapidjson::Value &object)
             (local ? counters.replaced : counters.added) = 1;
         });
     } catch (const std::exception &e) {
+        rethrowUnlessTheRows(std::current_exception());
         qWarning().noquote() << "Error importing invoice settings: " << e.what();
         counters.added = 0;
         counters.replaced = 0;

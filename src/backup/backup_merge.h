@@ -2,8 +2,9 @@
 
 // The merge of a backup document's "data" into the book, shared by the file import and the online
 // restore: each row whose id the book holds replaces that row, a row with a new id is added with its
-// id, rows the document lacks stay. Everything runs in one transaction; a bad row is skipped and
-// counted, a structural error undoes the whole merge.
+// id, rows the document lacks stay. Everything runs in one transaction; a row that fails the checks
+// (its fields, the column rules) is skipped and counted, while a structural error or any other database
+// error (the file locked, full or failing) undoes the whole merge.
 
 #include "backup/backup_document.h"
 #include "backup/backup_file_reader.h"

@@ -162,7 +162,16 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
         setIsUploading(false);
         co_return false;
     }
-    const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+    // The service answers a stored backup with one JSON object; a 200 with anything else (the page
+    // of a proxy or a captive portal, an empty body) did not come from it and stored nothing.
+    QJsonParseError parseError;
+    const QJsonDocument answerDocument = QJsonDocument::fromJson(reply.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !answerDocument.isObject()) {
+        qWarning().noquote() << "⚠️ The upload's answer is not the backup service's: upload not counted";
+        setIsUploading(false);
+        co_return false;
+    }
+    const QJsonObject answer = answerDocument.object();
     const auto parsed = answer.contains(QStringLiteral("last_updated"))
                             ? parseUtc(answer.value(QStringLiteral("last_updated")).toString())
                             : std::nullopt;

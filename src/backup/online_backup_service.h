@@ -57,8 +57,8 @@ public:
     // Refreshes hasBackup, lastBackupTime and backupFileSize from the status call; never fails.
     virtual QCoro::Task<> checkBackupStatus();
     // Sends `document`, the compact text of the backup document as the export wrote it (numbers keep
-    // their text), as the account's online backup; true when the service took it. Needs a token and
-    // a connection; never fails.
+    // their text), as the account's online backup; true only when the whole answer arrived and is the
+    // service's own (status 200 and one JSON object). Needs a token and a connection; never fails.
     virtual QCoro::Task<bool> uploadBackup(QByteArray document);
     // The account's online backup, parsed, or null (no token, no backup, a refusal, a time-out, an
     // answer that is not one JSON object). Never fails.

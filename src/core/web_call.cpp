@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QDebug>
 #include <QIODevice>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -31,6 +32,34 @@ QString networkErrorText(QNetworkReply::NetworkError error)
         return QStringLiteral("The server redirected the call elsewhere");
     default:
         return QStringLiteral("Could not connect to the server");
+    }
+}
+
+// Whether the transfer itself failed: the connection broke, the answer was cut off or could not be
+// read. Qt also reports an HTTP error status (400 among them as an "invalid operation") as an error;
+// those answers did arrive and count as answered. Anything else is a failed call whatever status
+// line came before it, since what was read of the body is not the server's answer.
+bool transferFailed(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -87,6 +116,9 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
         httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (request.token)
         httpRequest.setRawHeader("Authorization", "Bearer " + request.token->toUtf8());
+    // Asked for as it is, so that the announced length is what arrives: Qt does not always report
+    // a connection that closes before it (see below).
+    httpRequest.setRawHeader("Accept-Encoding", "identity");
     // A redirect to the same origin keeps the token where it belongs; any other is refused and
     // counts as a failed call.
     httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -191,6 +223,22 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
         qWarning().noquote() << line << "failed:" << networkErrorText(reply->error());
         answer.outcome = WebAnswer::Outcome::NetworkError;
         answer.errorText = networkErrorText(reply->error());
+        co_return answer;
+    }
+    // Qt reports a connection that closed in the middle of the body as an error only some of the
+    // time, so the announced length is checked too. An answer in chunks that stops early cannot be
+    // told from a whole one here; the callers read the body as the JSON they expect.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool bodyless = status.toInt() == 204 || status.toInt() == 304;
+    const bool cutShort = !bodyless && announced.isValid() && received->size() < announced.toLongLong();
+    if (cutShort || transferFailed(reply->error())) {
+        const QString why =
+            cutShort ? QStringLiteral("%1 of %2 bytes").arg(received->size()).arg(announced.toLongLong())
+                     : QString::fromLatin1(
+                           QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
+        qWarning().noquote() << line << status.toInt() << "but the answer broke off:" << why;
+        answer.outcome = WebAnswer::Outcome::NetworkError;
+        answer.errorText = cutOffText;
         co_return answer;
     }
     answer.outcome = WebAnswer::Outcome::Answered;

@@ -20,6 +20,8 @@ class QNetworkAccessManager;
 //   bytes trickle in; Qt's own transfer timeout only measures silence between bytes;
 // - a cap on the answer's size (`maxAnswerBytes`), checked against the announced length and
 //   against what actually arrives;
+// - an answer only when it arrived whole: a connection that breaks off after the status line is a
+//   failed call, and what came of its body is dropped;
 // - the address rules of WebServiceAddress: base address + path, the token only to https or a
 //   loopback address, no redirect to another origin;
 // - one console line per call with method, path and status (or why there is none), never the
@@ -61,7 +63,8 @@ struct WebAnswer
 {
     enum class Outcome
     {
-        // The server answered with `status` (any status, also an error status) and `body`.
+        // The server answered with `status` (any status, also an error status) and `body`, and the
+        // whole answer arrived.
         Answered,
         // The base address may not be used (not https and not loopback); nothing was sent.
         NotAllowed,
@@ -69,7 +72,8 @@ struct WebAnswer
         TimedOut,
         // The answer was longer than the cap.
         TooLarge,
-        // No HTTP answer: refused connection, unknown host, TLS failure, refused redirect...
+        // No whole HTTP answer: refused connection, unknown host, TLS failure, refused redirect, or
+        // a connection that broke off after the status line (what came of the body is not kept).
         NetworkError,
         // The owner went away before the answer; nobody is left to read it.
         Cancelled,
@@ -132,6 +136,7 @@ public:
     static inline const QString tooLargeText = QStringLiteral("The server's answer is too large");
     static inline const QString notAllowedText = QStringLiteral("The web service address is not allowed");
     static inline const QString cancelledText = QStringLiteral("The call was cancelled");
+    static inline const QString cutOffText = QStringLiteral("The server's answer was cut off");
 
 private:
     static QNetworkAccessManager &network();

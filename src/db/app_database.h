@@ -255,6 +255,8 @@ public:
 
     // Removal for good of the row with this id, whatever its status; answers the rows deleted (rows
     // that the foreign keys delete with it are not counted).
+    // A person's ledger entries go with it; the active ones give their wallet effects back first, in
+    // the same transaction.
     int permanentlyDeletePerson(qint64 id);
     int permanentlyDeleteCategory(qint64 id);
     // Unlinks the persons that mirror the party first, in the same transaction.
@@ -282,7 +284,8 @@ public:
         int keptProducts = 0; // deleted products kept because live documents name them
     };
     // Removes every row in the trash, in one transaction (a savepoint of the caller's); announces
-    // the reset EmptyTrash.
+    // the reset EmptyTrash. The active ledger entries of the persons it removes give their wallet
+    // effects back, as permanentlyDeletePerson's do.
     EmptyTrashResult emptyAllTrash();
     // Empties every table but app_settings; the id sequences are kept. Announces the reset Wipe.
     void deleteFullDatabase();
@@ -301,8 +304,12 @@ private:
         double dueAmount = 0;
         std::optional<qint64> walletId{};
         std::optional<qint64> partyId{};
-        std::optional<qint64> linkedTransactionId{};
-        std::optional<qint64> linkedLedgerTransactionId{};
+        // Whether its posting wrote a ledger entry: the delete keeps the link for this, though the id
+        // may name a row of someone else's by now.
+        bool hadLedgerEntry = false;
+        // The mirrors of its own that are still there (EntryOwners::mirrorsOf).
+        std::optional<qint64> ownTransactionId{};
+        std::optional<qint64> ownLedgerTransactionId{};
     };
     struct MirrorEntries
     {

@@ -1,6 +1,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
 #include "db/query_errors.h"
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
@@ -45,6 +46,22 @@ Timestamp now()
     return Timestamp::fromDateTime(Ports::clock().now());
 }
 
+// Removing persons for good takes all their ledger entries with them (the foreign key cascades). The
+// active ones among them still hold their wallet effects; these go with the entries, or the wallets
+// would keep money of entries that no longer exist. `persons` is a condition on persons.id.
+template <class... Args>
+void reverseActiveLedgerEffects(SQLite::Database &db, const QString &persons, const Args &...values)
+{
+    const QList<LedgerTransaction> entries = selectRecords<LedgerTransaction>(
+        db,
+        QStringLiteral("SELECT * FROM ledger_transactions WHERE status = ? AND wallet_id IS NOT NULL"
+                       " AND person_id IN (SELECT id FROM persons WHERE %1)")
+            .arg(persons),
+        kStatusActive, values...);
+    for (const LedgerTransaction &entry : entries)
+        WalletEffects::reverse({entry.walletId, entry.type == QLatin1String("received"), entry.amount});
+}
+
 } // namespace
 
 ProductInUseException::ProductInUseException()
@@ -78,8 +95,10 @@ QList<Purchase> AppDatabase::getDeletedPurchases()
 
 int AppDatabase::permanentlyDeletePerson(qint64 id)
 {
-    return write(
-        [&] { return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id); });
+    return transaction([&] {
+        reverseActiveLedgerEffects(connection(), QStringLiteral("id = ?"), id);
+        return execBound(connection(), QStringLiteral("DELETE FROM persons WHERE id = ?"), id);
+    });
 }
 
 int AppDatabase::permanentlyDeleteCategory(qint64 id)
@@ -171,6 +190,7 @@ void AppDatabase::restoreSale(qint64 id)
         const std::optional<Sale> sale = getSaleById(id);
         if (!sale || sale->status != kStatusDeleted)
             return;
+        const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Sale, id);
         if (sale->walletId && sale->paidAmount > 0)
             updateWalletBalance(*sale->walletId, true, sale->paidAmount);
         for (const SaleItem &item : getSaleItems(id))
@@ -187,8 +207,9 @@ void AppDatabase::restoreSale(qint64 id)
                                 .dueAmount = sale->dueAmount,
                                 .walletId = sale->walletId,
                                 .partyId = sale->customerId,
-                                .linkedTransactionId = sale->linkedTransactionId,
-                                .linkedLedgerTransactionId = sale->linkedLedgerTransactionId});
+                                .hadLedgerEntry = sale->linkedLedgerTransactionId.has_value(),
+                                .ownTransactionId = own.entryId,
+                                .ownLedgerTransactionId = own.ledgerEntryId});
         updateSaleLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
     });
 }
@@ -199,6 +220,7 @@ void AppDatabase::restorePurchase(qint64 id)
         const std::optional<Purchase> purchase = getPurchaseById(id);
         if (!purchase || purchase->status != kStatusDeleted)
             return;
+        const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Purchase, id);
         restoreStatus(connection(), "purchases", id);
         if (purchase->walletId && purchase->paidAmount > 0)
             updateWalletBalance(*purchase->walletId, false, purchase->paidAmount);
@@ -215,8 +237,9 @@ void AppDatabase::restorePurchase(qint64 id)
                                 .dueAmount = purchase->dueAmount,
                                 .walletId = purchase->walletId,
                                 .partyId = purchase->supplierId,
-                                .linkedTransactionId = purchase->linkedTransactionId,
-                                .linkedLedgerTransactionId = purchase->linkedLedgerTransactionId});
+                                .hadLedgerEntry = purchase->linkedLedgerTransactionId.has_value(),
+                                .ownTransactionId = own.entryId,
+                                .ownLedgerTransactionId = own.ledgerEntryId});
         updatePurchaseLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
     });
 }
@@ -225,10 +248,12 @@ AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &s
 {
     MirrorEntries written;
 
-    // Deleting a document removes its entries for good but keeps the link columns, so a link that
-    // still names a row means the entry was never removed and must not be written twice.
-    if (source.linkedTransactionId && getTransactionById(*source.linkedTransactionId)) {
-        written.transactionId = source.linkedTransactionId;
+    // Deleting a document removes its entries for good but keeps the link columns. A mirror of its own
+    // that is still active was never removed and must not be written twice; any other row a link
+    // names is not the document's to take.
+    const auto isActive = [](const auto &row) { return row && row->status == kStatusActive; };
+    if (source.ownTransactionId && isActive(getTransactionById(*source.ownTransactionId))) {
+        written.transactionId = source.ownTransactionId;
     } else if (source.paidAmount > 0) {
         TransactionsCompanion entry{.title = std::optional<QString>(source.title),
                                     .amount = source.paidAmount,
@@ -242,9 +267,9 @@ AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &s
 
     // The ledger entry goes to the person that mirrors the party. A document whose creation wrote no
     // ledger entry (nobody chosen for the due) has no link, and gets none now either.
-    if (source.linkedLedgerTransactionId && getLedgerTransactionById(*source.linkedLedgerTransactionId)) {
-        written.ledgerTransactionId = source.linkedLedgerTransactionId;
-    } else if (source.linkedLedgerTransactionId && source.dueAmount > 0 && source.partyId) {
+    if (source.ownLedgerTransactionId && isActive(getLedgerTransactionById(*source.ownLedgerTransactionId))) {
+        written.ledgerTransactionId = source.ownLedgerTransactionId;
+    } else if (source.hadLedgerEntry && source.dueAmount > 0 && source.partyId) {
         if (const std::optional<Person> person = getPersonByPartyId(*source.partyId)) {
             written.ledgerTransactionId =
                 addLedgerTransactionAndGetId({.personId = person->id,
@@ -271,6 +296,7 @@ AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
         removeDeleted("transactions");
         removeDeleted("categories");
         removeDeleted("ledger_transactions");
+        reverseActiveLedgerEffects(db, QStringLiteral("status = ?"), kStatusDeleted);
         removeDeleted("persons");
         // Active persons that still mirror a party in the trash would make the whole emptying fail.
         updateWhere(db, PersonsCompanion{.partyId = std::nullopt},

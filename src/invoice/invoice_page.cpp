@@ -13,14 +13,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-constexpr double epsilon = 1e-9;
-
-QColor brand()
-{
-    return AppColors::appBrandColor;
-}
+namespace InvoiceText {
 
 // A laid-out piece of text. Wrapped texts break at word boundaries (anywhere when a word is
 // wider than the line); a text cut at `maxLines` ends with an ellipsis.
@@ -30,6 +23,7 @@ struct Text
     QColor color;
     double width = 0;  // the widest line
     double height = 0; // every line
+    int lines = 0;
 
     void draw(QPainter *p, double x, double y) const
     {
@@ -50,6 +44,23 @@ struct TextStyle
     double lineHeight = 0;
     double letterSpacing = 0;
 };
+
+} // namespace InvoiceText
+
+using InvoiceText::Text;
+using InvoiceText::TextStyle;
+
+namespace {
+
+constexpr double epsilon = 1e-9;
+// Pages of terms at the smallest size: beyond this many characters a text is laid out only this far
+// and ends with "…", which keeps the layout of a text that no shop writes quick.
+constexpr int longestLaidOutText = 20'000;
+
+QColor brand()
+{
+    return AppColors::appBrandColor;
+}
 
 std::shared_ptr<QTextLayout> layOut(const QString &text, const QFont &font, double width, Qt::Alignment align,
                                     const TextStyle &style, int *lines, double *widest, double *height,
@@ -88,7 +99,7 @@ Text makeText(const QString &raw, const TextStyle &style, double width = 0,
               Qt::Alignment align = Qt::AlignLeft, int maxLines = 0)
 {
     // Line breaks of the text (terms, addresses) start new lines of the layout.
-    QString text = raw;
+    QString text = raw.size() > longestLaidOutText ? raw.left(longestLaidOutText) + QChar(0x2026) : raw;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QFont font = InvoicePageLayout::font(style.px, style.weight, style.italic);
     if (style.letterSpacing != 0)
@@ -121,6 +132,7 @@ Text makeText(const QString &raw, const TextStyle &style, double width = 0,
     }
     if (width > 0 && align != Qt::AlignLeft)
         out.width = width;
+    out.lines = lines;
     return out;
 }
 
@@ -392,14 +404,13 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
     const double logoSize = 26;
     const double blockX = x + logoSize + 8;
     const double blockWidth = std::max(40.0, contentWidth - logoSize - 8 - titleWidth - 8);
-    const Text name =
-        makeText(m_company.companyName, {.px = 12, .weight = QFont::Bold, .color = AppColors::ink},
-                 blockWidth, Qt::AlignLeft, 2);
+    const Text name = wrapped(Wrapped::CompanyName, m_company.companyName,
+                              {.px = 12, .weight = QFont::Bold, .color = AppColors::ink}, blockWidth);
     double blockHeight = name.height;
     Text subtitle;
     if (!m_company.companySubtitle.isEmpty()) {
-        subtitle = makeText(m_company.companySubtitle, {.px = 8, .color = AppColors::wMutedText}, blockWidth,
-                            Qt::AlignLeft, 2);
+        subtitle = wrapped(Wrapped::Subtitle, m_company.companySubtitle,
+                           {.px = 8, .color = AppColors::wMutedText}, blockWidth);
         blockHeight += subtitle.height;
     }
     if (p) {
@@ -425,21 +436,24 @@ double InvoicePageLayout::headerRow(QPainter *p, double x, double y) const
 
 // The customer block: the left column with `details` (phone, e-mail, address) on the first page,
 // and the invoice number, date and kind at the right.
-static double customerBlock(QPainter *p, double x, double y, double width, const InvoiceViewData &data,
-                            bool details)
+double InvoicePageLayout::customerBlock(QPainter *p, double x, double y, bool details) const
 {
+    const double width = contentWidth;
+    const InvoiceViewData &data = m_data;
     const TextStyle rightGrey{.px = 9, .color = AppColors::wMutedText};
     const Text noLabel = makeText(QStringLiteral("Invoice no: "), rightGrey);
     const double maxRight = 160;
-    const Text number =
-        makeText(data.invoiceNumber, {.px = 9, .weight = QFont::Medium, .color = AppColors::ink},
-                 std::max(30.0, maxRight - noLabel.width), Qt::AlignLeft, 1);
+    // A long number wraps under itself, beside its label.
+    const Text number = wrapped(Wrapped::Number, data.invoiceNumber,
+                                {.px = 9, .weight = QFont::Medium, .color = AppColors::ink},
+                                std::max(30.0, maxRight - noLabel.width));
     const Text date = makeText(data.date, rightGrey, maxRight, Qt::AlignLeft, 1);
     const Text kind = makeText(QStringLiteral("Invoice Type : ") + (data.invoiceType == InvoiceType::Sale
                                                                         ? QStringLiteral("Sale")
                                                                         : QStringLiteral("Purchase")),
                                rightGrey, maxRight, Qt::AlignLeft, 1);
     const double numberRow = std::max(noLabel.height, number.height);
+    const double labelLine = number.lines > 0 ? number.height / number.lines : noLabel.height;
     const double rightWidth = std::max({noLabel.width + number.width, date.width, kind.width});
     const double rightHeight = numberRow + date.height + kind.height;
 
@@ -447,20 +461,19 @@ static double customerBlock(QPainter *p, double x, double y, double width, const
     QList<Text> left;
     left << makeText(QStringLiteral("Invoice to:"), {.px = 9, .color = AppColors::ink}, leftWidth,
                      Qt::AlignLeft, 1);
-    left << makeText(QStringLiteral("Name: ") + data.customerName,
-                     {.px = 9, .weight = QFont::Medium, .color = AppColors::ink}, leftWidth, Qt::AlignLeft,
-                     2);
+    left << wrapped(Wrapped::CustomerName, QStringLiteral("Name: ") + data.customerName,
+                    {.px = 9, .weight = QFont::Medium, .color = AppColors::ink}, leftWidth);
     if (details) {
         const TextStyle small{.px = 8, .color = AppColors::wMutedText};
         if (!data.customerPhone.isEmpty())
-            left << makeText(QStringLiteral("Phone: ") + data.customerPhone, small, leftWidth, Qt::AlignLeft,
-                             1);
+            left << wrapped(Wrapped::CustomerPhone, QStringLiteral("Phone: ") + data.customerPhone, small,
+                            leftWidth);
         if (!data.customerEmail.isEmpty())
-            left << makeText(QStringLiteral("Email: ") + data.customerEmail, small, leftWidth, Qt::AlignLeft,
-                             1);
+            left << wrapped(Wrapped::CustomerEmail, QStringLiteral("Email: ") + data.customerEmail, small,
+                            leftWidth);
         if (!data.customerAddress.isEmpty())
-            left << makeText(QStringLiteral("Address: ") + data.customerAddress, small, leftWidth,
-                             Qt::AlignLeft, 2);
+            left << wrapped(Wrapped::CustomerAddress, QStringLiteral("Address: ") + data.customerAddress,
+                            small, leftWidth);
     }
     double leftHeight = 0;
     for (const Text &t : left) {
@@ -469,8 +482,9 @@ static double customerBlock(QPainter *p, double x, double y, double width, const
     }
     if (p) {
         const double right = x + width;
-        noLabel.draw(p, right - noLabel.width - number.width, y + (numberRow - noLabel.height));
-        number.draw(p, right - number.width, y + (numberRow - number.height));
+        // The label stands on the number's first line.
+        noLabel.draw(p, right - noLabel.width - number.width, y + (labelLine - noLabel.height) / 2);
+        number.draw(p, right - number.width, y);
         date.draw(p, right - date.width, y + numberRow);
         kind.draw(p, right - kind.width, y + numberRow + date.height);
     }
@@ -483,7 +497,7 @@ double InvoicePageLayout::firstHeader(QPainter *p, double x, double y) const
     h += 6;
     hLine(p, x, y + h, contentWidth, 0.3, brand());
     h += 0.3 + 6;
-    h += customerBlock(p, x, y + h, contentWidth, m_data, true);
+    h += customerBlock(p, x, y + h, true);
     return h;
 }
 
@@ -493,7 +507,7 @@ double InvoicePageLayout::continuedHeader(QPainter *p, double x, double y) const
     h += 6;
     hLine(p, x, y + h, contentWidth, 0.3, brand());
     h += 0.3;
-    h += customerBlock(p, x, y + h, contentWidth, m_data, false);
+    h += customerBlock(p, x, y + h, false);
     return h;
 }
 
@@ -732,9 +746,9 @@ void paintSignatureNames(QPainter *p, double right, double sy, const Text &perso
 void InvoicePageLayout::paintThanksLine(QPainter *p, double x, double y, double &h) const
 {
     const Text thanks = makeText(QStringLiteral("Thank You"), {.px = 8, .weight = QFont::DemiBold});
-    const Text method = makeText(QStringLiteral("Payment Method: ") + m_data.paymentMethod,
-                                 {.px = 8, .color = AppColors::wMutedText}, contentWidth - thanks.width - 8,
-                                 Qt::AlignLeft, 2);
+    const Text method =
+        wrapped(Wrapped::PaymentMethod, QStringLiteral("Payment Method: ") + m_data.paymentMethod,
+                {.px = 8, .color = AppColors::wMutedText}, contentWidth - thanks.width - 8);
     method.draw(p, x, y + h);
     thanks.draw(p, x + contentWidth - thanks.width, y + h);
     h += std::max(method.height, thanks.height);
@@ -743,29 +757,81 @@ void InvoicePageLayout::paintThanksLine(QPainter *p, double x, double y, double 
     h += 0.3 + 4;
 }
 
-// The company's terms, when it has any; advances `h` past them.
-void InvoicePageLayout::paintTerms(QPainter *p, double x, double y, double &h) const
+// The terms laid out once: the closing parts draw them line by line.
+const Text &InvoicePageLayout::termsText() const
 {
-    const QString terms = m_company.terms();
-    if (!terms.isEmpty()) {
-        const Text heading = makeText(QStringLiteral("Terms and Conditions:"),
-                                      {.px = 7, .weight = QFont::DemiBold, .color = AppColors::darkGrey});
-        const Text body = makeText(terms, {.px = 6, .color = AppColors::wMutedText, .lineHeight = 1.3},
-                                   contentWidth, Qt::AlignLeft, 6);
-        heading.draw(p, x, y + h);
-        h += heading.height;
-        body.draw(p, x, y + h);
-        h += body.height + 4;
+    if (!m_terms)
+        m_terms = std::make_shared<Text>(makeText(
+            m_company.terms(), {.px = 6, .color = AppColors::wMutedText, .lineHeight = 1.3}, contentWidth));
+    return *m_terms;
+}
+
+const std::vector<InvoicePageLayout::ClosingPart> &InvoicePageLayout::closingParts() const
+{
+    if (m_closing)
+        return *m_closing;
+    fitToPage();
+    using Kind = ClosingPart::Kind;
+    std::vector<ClosingPart> parts{{Kind::Totals}, {Kind::Thanks}};
+    if (!m_company.terms().isEmpty())
+        for (int line = 0; line < termsText().lines; ++line)
+            parts.push_back({Kind::Terms, line});
+    parts.push_back({Kind::Contacts});
+    // The widest page numbers leave the least room beside the address.
+    for (ClosingPart &part : parts)
+        part.height = closingPart(nullptr, 0, 0, part, 99999, 99999);
+    m_closing = std::move(parts);
+    return *m_closing;
+}
+
+double InvoicePageLayout::closingPart(QPainter *p, double x, double y, const ClosingPart &part, int number,
+                                      int total) const
+{
+    switch (part.kind) {
+    case ClosingPart::Kind::Totals:
+        return grandTotal(p, x, y);
+    case ClosingPart::Kind::Thanks: {
+        double h = 6;
+        paintThanksLine(p, x, y, h);
+        return h;
     }
+    case ClosingPart::Kind::Terms: {
+        // The heading goes with the first line.
+        double h = 0;
+        if (part.line == 0) {
+            const Text heading = makeText(QStringLiteral("Terms and Conditions:"),
+                                          {.px = 7, .weight = QFont::DemiBold, .color = AppColors::darkGrey});
+            heading.draw(p, x, y);
+            h += heading.height;
+        }
+        const Text &terms = termsText();
+        const double box = terms.height / terms.lines;
+        if (p) {
+            p->setPen(terms.color);
+            terms.layout->lineAt(part.line).draw(p, QPointF(x, y + h - part.line * box));
+        }
+        return h + box;
+    }
+    case ClosingPart::Kind::Contacts: {
+        const double gap = m_company.terms().isEmpty() ? 0 : 4;
+        return gap + contactsRow(p, x, y + gap, number, total);
+    }
+    }
+    return 0;
 }
 
 double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int number, int total) const
 {
-    double h = 6;
-    paintThanksLine(p, x, y, h);
-    paintTerms(p, x, y, h);
+    double h = 0;
+    for (const ClosingPart &part : closingParts())
+        if (part.kind != ClosingPart::Kind::Totals)
+            h += closingPart(p, x, y + h, part, number, total);
+    return h;
+}
 
-    // The bottom row: contact lines at the left, the signature block at the right, bottoms aligned.
+// The bottom row: contact lines at the left, the signature block at the right, bottoms aligned.
+double InvoicePageLayout::contactsRow(QPainter *p, double x, double y, int number, int total) const
+{
     const bool signature =
         !m_company.signatureUrl.trimmed().isEmpty() || !m_company.authorizedPersonName.isEmpty();
     const bool sample = m_style == Style::Sample;
@@ -778,13 +844,13 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     if (signature) {
         signatureWidth = 80;
         if (!m_company.authorizedPersonName.isEmpty()) {
-            person = makeText(m_company.authorizedPersonName, {.px = 7, .weight = QFont::Bold}, 120,
-                              Qt::AlignLeft, 2);
+            person = wrapped(Wrapped::PersonName, m_company.authorizedPersonName,
+                             {.px = 7, .weight = QFont::Bold}, 120);
             signatureWidth = std::max(signatureWidth, person.width);
         }
         if (!m_company.authorizedPersonDesignation.isEmpty()) {
-            designation = makeText(m_company.authorizedPersonDesignation,
-                                   {.px = 7, .color = AppColors::wMutedText}, 120, Qt::AlignLeft, 2);
+            designation = wrapped(Wrapped::Designation, m_company.authorizedPersonDesignation,
+                                  {.px = 7, .color = AppColors::wMutedText}, 120);
             signatureWidth = std::max(signatureWidth, designation.width);
         }
         if (!m_company.signatureUrl.trimmed().isEmpty())
@@ -798,11 +864,11 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
     const double textX = 8 + 3;
     if (!m_company.companyPhone.isEmpty())
         contacts.append({BookIcon::Phone,
-                         makeText(m_company.companyPhone, contactStyle, leftWidth - textX, Qt::AlignLeft, 2),
+                         wrapped(Wrapped::ShopPhone, m_company.companyPhone, contactStyle, leftWidth - textX),
                          {}});
     if (!m_company.companyEmail.isEmpty())
         contacts.append({BookIcon::Mail,
-                         makeText(m_company.companyEmail, contactStyle, leftWidth - textX, Qt::AlignLeft, 2),
+                         wrapped(Wrapped::ShopEmail, m_company.companyEmail, contactStyle, leftWidth - textX),
                          {}});
     if (!m_company.companyAddress.isEmpty()) {
         Text pageText;
@@ -813,8 +879,8 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
             pageRoom = 16 + pageText.width;
         }
         contacts.append({BookIcon::Location,
-                         makeText(m_company.companyAddress, contactStyle,
-                                  std::max(30.0, leftWidth - textX - pageRoom), Qt::AlignLeft, 3),
+                         wrapped(Wrapped::ShopAddress, m_company.companyAddress, contactStyle,
+                                 std::max(30.0, leftWidth - textX - pageRoom)),
                          pageText});
     }
     double contactsHeight = 0;
@@ -822,10 +888,10 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
         contactsHeight += std::max(c.text.height, c.page.height) + 1;
     const double rowHeight = std::max(contactsHeight, signatureHeight);
     if (p) {
-        paintContacts(p, x, y + h + rowHeight - contactsHeight, contacts, contactStyle, textX);
+        paintContacts(p, x, y + rowHeight - contactsHeight, contacts, contactStyle, textX);
         if (signature) {
             const double right = x + contentWidth;
-            double sy = y + h + rowHeight - signatureHeight;
+            double sy = y + rowHeight - signatureHeight;
             if (!m_company.signatureUrl.trimmed().isEmpty()) {
                 paintPicture(
                     *p, QRectF(right - signatureImageWidth, sy, signatureImageWidth, signatureImageHeight),
@@ -835,7 +901,7 @@ double InvoicePageLayout::finalFooter(QPainter *p, double x, double y, int numbe
             paintSignatureNames(p, right, sy, person, designation);
         }
     }
-    return h + rowHeight;
+    return rowHeight;
 }
 
 double InvoicePageLayout::continuedFooter(QPainter *p, double x, double y, int number, int total) const
@@ -847,12 +913,85 @@ double InvoicePageLayout::continuedFooter(QPainter *p, double x, double y, int n
     return text.height;
 }
 
+// ---- fitting ------------------------------------------------------------------------------------
+
+Text InvoicePageLayout::wrapped(Wrapped id, const QString &raw, const TextStyle &style, double width) const
+{
+    const int index = int(id);
+    Text text = makeText(raw, style, width, Qt::AlignLeft, m_lineCaps[size_t(index)]);
+    m_measured[size_t(index)] = {text.lines, text.lines > 0 ? text.height / text.lines : 0};
+    return text;
+}
+
+int InvoicePageLayout::lineCap(Wrapped text) const
+{
+    fitToPage();
+    return m_lineCaps[size_t(text)];
+}
+
+void InvoicePageLayout::fitToPage() const
+{
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    using W = Wrapped;
+    static const QList<W> firstPageTexts{W::CompanyName,    W::Subtitle,      W::Number,
+                                         W::CustomerName,   W::CustomerPhone, W::CustomerEmail,
+                                         W::CustomerAddress};
+    static const QList<W> laterHeaderTexts{W::CompanyName, W::Subtitle, W::Number, W::CustomerName};
+    static const QList<W> contactTexts{W::ShopPhone, W::ShopEmail, W::ShopAddress, W::PersonName,
+                                       W::Designation};
+    const double table = 6 + 2 * border + tableHeading(nullptr, 0, 0, contentWidth - 2 * border) + 8;
+    const double oneRow = lineOf({.px = 7}) + 6;
+    const double continued = continuedFooter(nullptr, 0, 0, 99999, 99999);
+    // The terms flow from page to page line by line; everything else must stand on one page: the
+    // first header over one row, and each other part of the closing under a later header. Each
+    // round measures those as they are drawn (the widest page numbers leave the least room beside
+    // the address) and takes lines from the tallest text of one that overflows. A round gives at
+    // least one line, so this ends.
+    for (;;) {
+        m_measured.fill({});
+        double excess = firstHeader(nullptr, 0, 0) + table + oneRow + continued - contentHeight;
+        QList<W> texts = firstPageTexts;
+        if (excess <= epsilon) {
+            m_measured.fill({});
+            double thanks = 6;
+            paintThanksLine(nullptr, 0, 0, thanks);
+            const double contacts = 4 + contactsRow(nullptr, 0, 0, 99999, 99999);
+            const double part = std::max({grandTotal(nullptr, 0, 0), thanks, contacts});
+            excess = continuedHeader(nullptr, 0, 0) + table + part + continued - contentHeight;
+            texts = laterHeaderTexts;
+            if (thanks >= contacts)
+                texts << W::PaymentMethod;
+            else
+                texts << contactTexts;
+        }
+        if (excess <= epsilon)
+            return;
+        std::optional<W> tallest;
+        double tallestHeight = 0;
+        for (W id : std::as_const(texts)) {
+            const Measured &m = m_measured[size_t(id)];
+            if (m.lines > 1 && m.lines * m.lineHeight > tallestHeight) {
+                tallest = id;
+                tallestHeight = m.lines * m.lineHeight;
+            }
+        }
+        if (!tallest)
+            return; // every text is down to one line: nothing is left to give
+        const Measured &m = m_measured[size_t(*tallest)];
+        const int give = std::max(1, int(std::ceil(excess / m.lineHeight)));
+        m_lineCaps[size_t(*tallest)] = std::max(1, m.lines - give);
+    }
+}
+
 // ---- pages --------------------------------------------------------------------------------------
 
 InvoicePagination::Capacities InvoicePageLayout::capacities() const
 {
     if (m_capacities)
         return *m_capacities;
+    fitToPage();
     const double chrome = 2 * border + tableHeading(nullptr, 0, 0, contentWidth - 2 * border);
     const double firstFixed = firstHeader(nullptr, 0, 0) + 6 + chrome + 8;
     const double laterFixed = continuedHeader(nullptr, 0, 0) + 6 + chrome + 8;
@@ -874,23 +1013,88 @@ QList<InvoicePage> InvoicePageLayout::paginate() const
     heights.reserve(size_t(m_data.products.size()));
     for (int i = 0; i < m_data.products.size(); ++i)
         heights.push_back(rowHeight(i));
-    const QList<int> counts = InvoicePagination::fill(heights, capacities());
+    const InvoicePagination::Capacities caps = capacities();
+    if (caps.laterFinal >= -epsilon) {
+        // The closing stands on one page: the rows make room for it.
+        const QList<int> counts = InvoicePagination::fill(heights, caps);
+        QList<InvoicePage> pages;
+        int first = 0;
+        for (int i = 0; i < counts.size(); ++i) {
+            pages.append({first, counts.at(i), i + 1, int(counts.size())});
+            first += counts.at(i);
+        }
+        return pages;
+    }
+    return flowClosing(heights, caps);
+}
+
+QList<InvoicePage> InvoicePageLayout::flowClosing(const std::vector<double> &heights,
+                                                  InvoicePagination::Capacities caps) const
+{
+    // The rows fill their pages; the closing follows them part by part over as many pages as it
+    // takes, the contact row always on the final one.
+    caps.onlyFinal = caps.laterFinal = std::numeric_limits<double>::infinity();
+    const QList<int> counts = InvoicePagination::fill(heights, caps);
     QList<InvoicePage> pages;
     int first = 0;
-    for (int i = 0; i < counts.size(); ++i) {
-        pages.append({first, counts.at(i), i + 1, int(counts.size())});
-        first += counts.at(i);
+    for (int count : counts) {
+        pages.append({first, count, int(pages.size()) + 1, 0});
+        first += count;
     }
+    if (pages.isEmpty())
+        return pages;
+    const std::vector<ClosingPart> &parts = closingParts();
+    const int n = int(parts.size());
+    const double continued = continuedFooter(nullptr, 0, 0, 99999, 99999);
+    int next = 0;
+    for (;;) {
+        InvoicePage &page = pages.last();
+        page.closingFirst = next;
+        const double room = contentHeight - pageBase(page);
+        double rest = 0;
+        for (int i = next; i < n; ++i)
+            rest += parts[size_t(i)].height;
+        if (rest <= room + epsilon) {
+            page.closingCount = n - next;
+            break;
+        }
+        double used = 0;
+        int taken = 0;
+        while (next + taken < n - 1 &&
+               used + parts[size_t(next + taken)].height <= room - continued + epsilon)
+            used += parts[size_t(next + taken++)].height;
+        if (taken == 0 && page.count == 0)
+            taken = 1; // taller than a whole page: it stands alone
+        page.closingCount = taken;
+        next += taken;
+        pages.append({first, 0, int(pages.size()) + 1, 0});
+    }
+    for (InvoicePage &page : pages)
+        page.total = int(pages.size());
     return pages;
+}
+
+std::pair<int, int> InvoicePageLayout::closingRange(const InvoicePage &page) const
+{
+    if (page.closingCount >= 0)
+        return {page.closingFirst, page.closingFirst + page.closingCount};
+    return {0, page.isLast() ? int(closingParts().size()) : 0};
+}
+
+double InvoicePageLayout::pageBase(const InvoicePage &page) const
+{
+    const double header = page.isFirst() ? firstHeader(nullptr, 0, 0) : continuedHeader(nullptr, 0, 0);
+    return header + 6 + tableBox(nullptr, 0, 0, page) + 8;
 }
 
 double InvoicePageLayout::contentHeightOf(const InvoicePage &page) const
 {
-    double h = page.isFirst() ? firstHeader(nullptr, 0, 0) : continuedHeader(nullptr, 0, 0);
-    h += 6 + tableBox(nullptr, 0, 0, page) + 8;
-    if (page.isLast())
-        h += grandTotal(nullptr, 0, 0) + finalFooter(nullptr, 0, 0, page.number, page.total);
-    else
+    fitToPage();
+    double h = pageBase(page);
+    const auto [from, to] = closingRange(page);
+    for (int i = from; i < to; ++i)
+        h += closingPart(nullptr, 0, 0, closingParts()[size_t(i)], page.number, page.total);
+    if (!page.isLast())
         h += continuedFooter(nullptr, 0, 0, page.number, page.total);
     return h;
 }
@@ -898,12 +1102,13 @@ double InvoicePageLayout::contentHeightOf(const InvoicePage &page) const
 double InvoicePageLayout::heightOf(const InvoicePage &page) const
 {
     if (m_style == Style::Sample)
-        return std::min(pageHeight, contentHeightOf(page) + 2 * padding);
+        return contentHeightOf(page) + 2 * padding;
     return pageHeight;
 }
 
 void InvoicePageLayout::paintPage(QPainter &painter, const InvoicePage &page) const
 {
+    fitToPage();
     const double height = heightOf(page);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -922,11 +1127,24 @@ void InvoicePageLayout::paintPage(QPainter &painter, const InvoicePage &page) co
     y += tableBox(p, x, y, page);
     y += 8;
     const double bottom = height - padding;
+    const std::vector<ClosingPart> &parts = closingParts();
+    auto [i, to] = closingRange(page);
     if (page.isLast()) {
-        y += grandTotal(p, x, y);
-        const double footer = finalFooter(nullptr, 0, 0, page.number, page.total);
-        finalFooter(p, x, std::max(y, bottom - footer), page.number, page.total);
+        // The totals follow the rows, and terms that went on from the page before follow the
+        // header; the rest of the closing stands at the foot of the page.
+        const bool flowing = page.closingCount >= 0 && page.closingFirst > 0;
+        while (i < to && (parts[size_t(i)].kind == ClosingPart::Kind::Totals ||
+                          (flowing && parts[size_t(i)].kind != ClosingPart::Kind::Contacts)))
+            y += closingPart(p, x, y, parts[size_t(i++)], page.number, page.total);
+        double rest = 0;
+        for (int j = i; j < to; ++j)
+            rest += closingPart(nullptr, 0, 0, parts[size_t(j)], page.number, page.total);
+        double cy = std::max(y, bottom - rest);
+        for (; i < to; ++i)
+            cy += closingPart(p, x, cy, parts[size_t(i)], page.number, page.total);
     } else {
+        for (; i < to; ++i)
+            y += closingPart(p, x, y, parts[size_t(i)], page.number, page.total);
         const double footer = continuedFooter(nullptr, 0, 0, page.number, page.total);
         continuedFooter(p, x, std::max(y, bottom - footer), page.number, page.total);
     }

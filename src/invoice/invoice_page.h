@@ -7,12 +7,20 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
+
+namespace InvoiceText {
+struct Text;
+struct TextStyle;
+} // namespace InvoiceText
 
 // What the invoice-settings row supplies to an invoice, with the texts a missing row stands for.
 struct InvoiceCompany
@@ -58,6 +66,12 @@ struct InvoicePage
     int count = 0;
     int number = 1;
     int total = 1;
+    // The parts after the rows (totals, payment line, the terms line by line, the contact and
+    // signature row) on this page: [closingFirst, closingFirst + closingCount). -1 for the usual page,
+    // which carries none of them, or all of them when it is the final one; only a closing taller than
+    // a page is spread over several.
+    int closingFirst = 0;
+    int closingCount = -1;
 
     bool isFirst() const { return number == 1; }
     bool isLast() const { return number == total; }
@@ -87,8 +101,14 @@ QList<int> fill(const std::vector<double> &heights, const Capacities &capacities
 
 // The one drawing of an invoice page, used by the invoice view, the PDF file, the sample of the
 // settings screen and the tests. Geometry is in logical pixels of a page 350 wide and 494.9 high
-// (the proportion of an A4 sheet) with an inner padding of 16. Row heights are measured with the
-// same text layout that draws them, so that the pagination and the drawn pages always agree.
+// (the proportion of an A4 sheet) with an inner padding of 16. Row heights, headers and footers are
+// measured with the same text layout that draws them, so that the pagination and the drawn pages
+// always agree.
+//
+// The texts of the shop and of the customer (number, names, contacts, addresses, terms) wrap and
+// are shown whole. Terms longer than the final page holds go on over further pages line by line.
+// Only a text that could not stand on a page at all beside the other parts of that page gives up
+// its last lines, and then ends with "…"; the tallest such text gives first.
 class InvoicePageLayout
 {
 public:
@@ -132,6 +152,27 @@ public:
     // Heights of the fixed parts, for tests that check that a page's content fits its box.
     double contentHeightOf(const InvoicePage &page) const;
 
+    // The wrapped texts of the header and the footers.
+    enum class Wrapped
+    {
+        CompanyName,
+        Subtitle,
+        Number,
+        CustomerName,
+        CustomerPhone,
+        CustomerEmail,
+        CustomerAddress,
+        PaymentMethod,
+        ShopPhone,
+        ShopEmail,
+        ShopAddress,
+        PersonName,
+        Designation,
+    };
+    static constexpr int wrappedCount = int(Wrapped::Designation) + 1;
+    // How many lines `text` may take; 0 when it is shown whole (every text of a page that fits).
+    int lineCap(Wrapped text) const;
+
     // The fonts of every invoice text: a Latin face, then Bengali faces.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false);
 
@@ -139,6 +180,7 @@ private:
     double firstHeader(QPainter *p, double x, double y) const;
     double continuedHeader(QPainter *p, double x, double y) const;
     double headerRow(QPainter *p, double x, double y) const;
+    double customerBlock(QPainter *p, double x, double y, bool details) const;
     double tableBox(QPainter *p, double x, double y, const InvoicePage &page) const;
     double tableHeading(QPainter *p, double x, double y, double width) const;
     double productRow(QPainter *p, double x, double y, double width, const QVariantMap &line,
@@ -146,11 +188,41 @@ private:
     double grandTotal(QPainter *p, double x, double y) const;
     double finalFooter(QPainter *p, double x, double y, int number, int total) const;
     void paintThanksLine(QPainter *p, double x, double y, double &h) const;
-    void paintTerms(QPainter *p, double x, double y, double &h) const;
+    double contactsRow(QPainter *p, double x, double y, int number, int total) const;
+
+    // A part of what follows the rows, as the pages carry it.
+    struct ClosingPart
+    {
+        enum class Kind
+        {
+            Totals,
+            Thanks,
+            // One line of the terms; the first carries the heading.
+            Terms,
+            Contacts
+        };
+        Kind kind;
+        int line = 0;
+        double height = 0;
+    };
+    const std::vector<ClosingPart> &closingParts() const;
+    double closingPart(QPainter *p, double x, double y, const ClosingPart &part, int number, int total) const;
+    std::pair<int, int> closingRange(const InvoicePage &page) const;
+    const InvoiceText::Text &termsText() const;
+    // Header, table box and the gaps around it.
+    double pageBase(const InvoicePage &page) const;
+    QList<InvoicePage> flowClosing(const std::vector<double> &heights,
+                                   InvoicePagination::Capacities caps) const;
     double continuedFooter(QPainter *p, double x, double y, int number, int total) const;
     void paintPicture(QPainter &p, const QRectF &box, const QString &address, bool logo) const;
     InvoicePicture picture(const QString &address) const;
     int descriptionLineLimit() const;
+    // Lays `raw` out at `width`, at most lineCap(id) lines, and notes its height for fitToPage.
+    InvoiceText::Text wrapped(Wrapped id, const QString &raw, const InvoiceText::TextStyle &style,
+                              double width) const;
+    // Sets the line caps so that the first header over one row, and each part of the closing under
+    // a later header, stand on a page.
+    void fitToPage() const;
 
     QString money(double amount) const;
     QString tablePrice(const QVariantMap &line) const;
@@ -164,4 +236,14 @@ private:
     mutable std::vector<double> m_rowHeights;
     mutable std::optional<InvoicePagination::Capacities> m_capacities;
     mutable int m_descriptionLines = 0;
+    mutable std::array<int, wrappedCount> m_lineCaps{};
+    struct Measured
+    {
+        int lines = 0;
+        double lineHeight = 0;
+    };
+    mutable std::array<Measured, wrappedCount> m_measured{};
+    mutable bool m_fitted = false;
+    mutable std::shared_ptr<const InvoiceText::Text> m_terms;
+    mutable std::optional<std::vector<ClosingPart>> m_closing;
 };

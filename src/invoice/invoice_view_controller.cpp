@@ -4,9 +4,11 @@
 #include "db/app_database.h"
 #include "invoice/invoice_format.h"
 #include "invoice/invoice_pdf.h"
+#include "shell/app_colors.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 InvoiceViewController::InvoiceViewController(InvoiceViewData data, QObject *parent)
@@ -175,10 +177,29 @@ void InvoiceViewController::finishExport(const QString &path)
 {
     m_isGeneratingPdf = false;
     emit changed();
-    Ports::notices().success(QStringLiteral("%1 page PDF created!").arg(m_pages.size()));
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    Ports::notices().success(
+        QStringLiteral("%1 page PDF created! %2 in %3").arg(m_pages.size()).arg(file.fileName(), folder));
+    bool opened = false;
     try {
-        Ports::launcher().openFile(path);
+        opened = Ports::launcher().openFile(path);
     } catch (const std::exception &e) {
         Ports::notices().error(QStringLiteral("❌ Error: ") + QString::fromUtf8(e.what()));
     }
+    // The notice is gone in a moment, and no PDF program may be there to show the file: the user is
+    // told where it is and may open its folder.
+    ConfirmRequest request;
+    request.title = QStringLiteral("PDF saved");
+    request.message = (opened ? QString() : QStringLiteral("No program on this computer opened the PDF.\n")) +
+                      QStringLiteral("%1\nis in the folder\n%2").arg(file.fileName(), folder);
+    request.confirmText = QStringLiteral("Open Folder");
+    request.cancelText = QStringLiteral("Close");
+    request.confirmColor = AppColors::appBrandColor;
+    request.icon = QStringLiteral("tick");
+    request.iconColor = AppColors::appBrandColor;
+    if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+        return;
+    if (!Ports::launcher().openUrl(QUrl::fromLocalFile(file.absolutePath())))
+        Ports::notices().error(QStringLiteral("The folder could not be opened: ") + folder);
 }

@@ -36,6 +36,27 @@ QList<std::pair<std::optional<Product>, std::pair<double, double>>> storedLines(
     return lines;
 }
 
+std::optional<PostingRefusal::Part> partOf(DocumentEntryForm::Field field)
+{
+    using Field = DocumentEntryForm::Field;
+    using Part = PostingRefusal::Part;
+    switch (field) {
+    case Field::Shipping:
+        return Part::Shipping;
+    case Field::Other:
+        return Part::Other;
+    case Field::Discount:
+        return Part::Discount;
+    case Field::Paid:
+        return Part::Paid;
+    case Field::Vat:
+        return Part::Vat;
+    case Field::InvoiceNumber:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 DocumentEntryForm::DocumentEntryForm(Kind kind, PurchaseSalesController *controller, QObject *parent)
@@ -45,6 +66,8 @@ DocumentEntryForm::DocumentEntryForm(Kind kind, PurchaseSalesController *control
         m_texts.insert(int(field), QStringLiteral("0"));
     // Rows follow the catalogue: a purchase or return posted meanwhile changes what is in stock.
     connect(controller, &PurchaseSalesController::productsChanged, this, &DocumentEntryForm::refreshProducts);
+    // Connected before any screen, so that a screen redrawing on a change reads the refusal anew.
+    connect(this, &DocumentEntryForm::changed, this, &DocumentEntryForm::recheckRefusal);
 }
 
 void DocumentEntryForm::openNew()
@@ -72,12 +95,14 @@ void DocumentEntryForm::openNew()
     emit changed();
 }
 
-std::optional<qint64> DocumentEntryForm::storedDuePerson(std::optional<qint64> ledgerEntryId) const
+std::optional<qint64> DocumentEntryForm::storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const
 {
-    if (!ledgerEntryId)
-        return std::nullopt;
     try {
-        if (const auto entry = m_controller->database().getLedgerTransactionById(*ledgerEntryId))
+        AppDatabase &db = m_controller->database();
+        const DocumentMirrors own = EntryOwners::mirrorsOf(db, kind, documentId);
+        if (!own.ledgerEntryId)
+            return std::nullopt;
+        if (const auto entry = db.getLedgerTransactionById(*own.ledgerEntryId))
             return entry->personId;
     } catch (const std::exception &) {
     }
@@ -128,7 +153,7 @@ void DocumentEntryForm::openStored(const SaleWithDetails &details)
     m_walletId = sale.walletId;
     // The stored customer even when deleted since: an unchanged save keeps it.
     m_party = details.customer;
-    m_personId = storedDuePerson(sale.linkedLedgerTransactionId);
+    m_personId = storedDuePerson(OwningDocument::Kind::Sale, sale.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));
@@ -148,7 +173,7 @@ void DocumentEntryForm::openStored(const PurchaseWithDetails &details)
     m_notes = purchase.notes.value_or(QString());
     m_walletId = purchase.walletId;
     m_party = details.supplier;
-    m_personId = storedDuePerson(purchase.linkedLedgerTransactionId);
+    m_personId = storedDuePerson(OwningDocument::Kind::Purchase, purchase.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));
@@ -232,6 +257,17 @@ void DocumentEntryForm::chooseWallet(std::optional<qint64> walletId)
 {
     m_walletId = walletId;
     emit changed();
+}
+
+std::optional<Wallet> DocumentEntryForm::chosenWallet() const
+{
+    if (!m_walletId)
+        return std::nullopt;
+    try {
+        return m_controller->database().getWalletById(*m_walletId);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 void DocumentEntryForm::setNotes(const QString &notes)
@@ -431,16 +467,17 @@ QString DocumentEntryForm::amountError(const QString &text, bool required) const
     return {};
 }
 
+QString DocumentEntryForm::refusalOf(PostingRefusal::Part part, int row) const
+{
+    return m_refusal && m_refusal->part == part && m_refusal->line == row ? m_refusal->message : QString();
+}
+
 QString DocumentEntryForm::fieldError(Field field) const
 {
-    switch (field) {
-    case Field::InvoiceNumber:
+    if (field == Field::InvoiceNumber)
         return m_invoiceNumber.isEmpty() ? QStringLiteral("Required") : QString();
-    case Field::Paid:
-        return amountError(m_texts.value(int(field)), true);
-    default:
-        return amountError(m_texts.value(int(field)), false);
-    }
+    const QString own = amountError(m_texts.value(int(field)), field == Field::Paid);
+    return own.isEmpty() ? refusalOf(*partOf(field)) : own;
 }
 
 QString DocumentEntryForm::quantityError(int row) const
@@ -453,12 +490,12 @@ QString DocumentEntryForm::quantityError(int row) const
     const auto value = TradeText::readNumber(item.quantityText);
     if (!value)
         return TradeText::numberProblem(item.quantityText);
-    if (isSale()) {
-        if (*value > rowAvailable(row))
-            return QStringLiteral("Stock: ") + TradeText::plain(rowAvailable(row));
-        return *value > 0 ? QString() : QStringLiteral("Min 1");
-    }
-    return *value > 0 ? QString() : QStringLiteral("Must be more than 0");
+    QString own;
+    if (isSale() && *value > rowAvailable(row))
+        own = QStringLiteral("Stock: ") + TradeText::plain(rowAvailable(row));
+    else if (*value <= 0)
+        own = isSale() ? QStringLiteral("Min 1") : QStringLiteral("Must be more than 0");
+    return own.isEmpty() ? refusalOf(PostingRefusal::Part::Quantity, row) : own;
 }
 
 QString DocumentEntryForm::priceError(int row) const
@@ -468,7 +505,19 @@ QString DocumentEntryForm::priceError(int row) const
         return {};
     if (item.priceText.isEmpty())
         return QStringLiteral("Required");
-    return TradeText::readNumber(item.priceText) ? QString() : TradeText::numberProblem(item.priceText);
+    if (!TradeText::readNumber(item.priceText))
+        return TradeText::numberProblem(item.priceText);
+    return refusalOf(PostingRefusal::Part::Price, row);
+}
+
+QString DocumentEntryForm::walletError() const
+{
+    return refusalOf(PostingRefusal::Part::Wallet);
+}
+
+QString DocumentEntryForm::totalError() const
+{
+    return refusalOf(PostingRefusal::Part::Total);
 }
 
 bool DocumentEntryForm::isValid() const
@@ -582,13 +631,55 @@ PurchasePosting DocumentEntryForm::purchasePosting(const QString &number, const 
                            .walletId = m_walletId};
 }
 
+std::optional<PostingRefusal> DocumentEntryForm::postingRefusal(const QList<int> &rows) const
+{
+    // An empty form is the save's own "no items" step, which comes after the number is drawn.
+    if (rows.isEmpty())
+        return std::nullopt;
+    try {
+        // The number is not checked; the preview stands in for the one drawn later.
+        if (isSale())
+            m_controller->checkSale(m_documentId, salePosting(m_invoiceNumber, rows));
+        else
+            m_controller->checkPurchase(m_documentId, purchasePosting(m_invoiceNumber, rows));
+    } catch (const PostingRefused &e) {
+        PostingRefusal refusal = e.refusal();
+        if (refusal.line >= 0)
+            refusal.line = rows.at(refusal.line);
+        return refusal;
+    } catch (const TradeNotFound &e) {
+        return PostingRefusal{.message = QString::fromUtf8(e.what())};
+    } catch (const std::exception &e) {
+        // As the posting would report it, the file being unreadable included.
+        return PostingRefusal{.message =
+                                  QStringLiteral("Failed to %1 %2: %3")
+                                      .arg(isEditMode() ? QStringLiteral("update") : QStringLiteral("create"),
+                                           isSale() ? QStringLiteral("sale") : QStringLiteral("purchase"),
+                                           QString::fromUtf8(e.what()))};
+    }
+    return std::nullopt;
+}
+
+void DocumentEntryForm::recheckRefusal()
+{
+    if (m_refusal)
+        m_refusal = postingRefusal(rowsToPost());
+}
+
 DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
 {
     if (m_saving)
         return SaveOutcome::Ignored;
+    m_refusal.reset();
     if (!isValid()) {
         if (!isSale())
             AppSnackBar::error(QStringLiteral("ফর্ম সঠিকভাবে পূরণ করুন"));
+        return SaveOutcome::Refused;
+    }
+    const QList<int> rows = rowsToPost();
+    m_refusal = postingRefusal(rows);
+    if (m_refusal) {
+        AppSnackBar::error(m_refusal->message);
         return SaveOutcome::Refused;
     }
     m_saving = true;
@@ -598,7 +689,6 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
         return SaveOutcome::Refused;
     }
 
-    const QList<int> rows = rowsToPost();
     if (rows.isEmpty()) {
         AppSnackBar::error(isSale() ? QStringLiteral("Please add at least one item with valid quantity")
                                     : QStringLiteral("অন্তত একটি প্রোডাক্ট যোগ করুন"));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "db/entry_owners.h"
 #include "db/records.h"
 #include "db/trade_results.h"
+#include "trade/trade_writer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,7 +16,6 @@
 class PurchaseSalesController;
 struct PurchasePosting;
 struct SalePosting;
-struct TradeLineData;
 
 // One item row of the sale or purchase form: the product and the texts of its two fields.
 struct ItemInput
@@ -40,6 +41,10 @@ using PurchaseItemInput = ItemInput;
 //   it, against the sum of the rows of that product.
 // - Amounts, VAT % and (purchase) quantities are finite plain decimals, not negative (quantities
 //   above 0), within the books' limits; a refused field keeps the form open.
+// - Whatever the posting would refuse of what the form holds (a negative price, a total beyond the
+//   bound, a line below what returns took back, a payment into a wallet in the trash) is asked of
+//   the posting's own check before a number is drawn and the page closes; the part it names is
+//   marked until the user's edits mend it.
 // - A second save while one runs does nothing.
 class DocumentEntryForm : public QObject
 {
@@ -62,7 +67,7 @@ public:
     };
     enum class SaveOutcome
     {
-        Refused,    // a field failed its check; nothing drawn
+        Refused,    // a field or the posting's check refused; nothing drawn
         NoItems,    // no usable row; a new number was drawn
         StockIssue, // the stock check listed rows; a new number was drawn
         Posted,     // the form closed and the controller was called
@@ -96,6 +101,8 @@ public:
     void choosePerson(std::optional<qint64> personId);
     std::optional<qint64> walletId() const { return m_walletId; }
     void chooseWallet(std::optional<qint64> walletId);
+    // The chosen wallet's row whatever its status; none without a choice, a row or a readable file.
+    std::optional<Wallet> chosenWallet() const;
     const QString &paymentMethod() const { return m_paymentMethod; }
     const QString &notes() const { return m_notes; }
     void setNotes(const QString &notes);
@@ -136,10 +143,14 @@ public:
     double due() const;
 
     // ---- checks ----
-    // The message of a field ("" when it passes), as Save would show it.
+    // The message of a field ("" when it passes), as Save would show it: its own check, else the
+    // posting's refusal that names it.
     QString fieldError(Field field) const;
     QString quantityError(int row) const;
     QString priceError(int row) const;
+    // The posting's refusal of the chosen wallet, or of the sum of the lines or the grand total.
+    QString walletError() const;
+    QString totalError() const;
     bool isValid() const;
 
     // The save sequence: checks, number, rows, stock, close the page, post.
@@ -160,6 +171,10 @@ private:
     SalePosting salePosting(const QString &number, const QList<int> &rows) const;
     PurchasePosting purchasePosting(const QString &number, const QList<int> &rows) const;
     QList<TradeLineData> linesOf(const QList<int> &rows) const;
+    // What the posting of `rows` would refuse now, its line turned into the form's row.
+    std::optional<PostingRefusal> postingRefusal(const QList<int> &rows) const;
+    void recheckRefusal();
+    QString refusalOf(PostingRefusal::Part part, int row = -1) const;
 
     static double lenient(const QString &text);
     QString amountError(const QString &text, bool required) const;
@@ -169,7 +184,8 @@ private:
     // The rows and VAT text as loaded, to tell whether the stored VAT amount still holds.
     QString vatSignature() const;
     void refreshProducts();
-    std::optional<qint64> storedDuePerson(std::optional<qint64> ledgerEntryId) const;
+    // The person of the stored document's own due entry in the ledger, if it has one.
+    std::optional<qint64> storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const;
 
     Kind m_kind;
     PurchaseSalesController *m_controller;
@@ -188,5 +204,8 @@ private:
     QHash<qint64, double> m_storedQuantities;
     std::optional<double> m_storedVat;
     QString m_storedVatSignature;
+    // What the posting refused at the last save, `line` being the form's row; checked again on
+    // every change until the user's edits mend it.
+    std::optional<PostingRefusal> m_refusal;
     bool m_saving = false;
 };

@@ -742,6 +742,17 @@ void PurchaseSalesController::deletePurchase(qint64 id)
     deleteDocument(DocumentKind::Purchase, id);
 }
 
+void PurchaseSalesController::checkSale(std::optional<qint64> saleId, const SalePosting &sale) const
+{
+    TradeWriter::checkPosting(saleId, saleInput(sale));
+}
+
+void PurchaseSalesController::checkPurchase(std::optional<qint64> purchaseId,
+                                            const PurchasePosting &purchase) const
+{
+    TradeWriter::checkPosting(purchaseId, purchaseInput(purchase));
+}
+
 void PurchaseSalesController::generateSaleInvoice(qint64 saleId)
 {
     try {

@@ -201,6 +201,11 @@ public:
     std::optional<qint64> createPurchase(const PurchasePosting &purchase);
     bool updatePurchase(qint64 purchaseId, const PurchasePosting &purchase);
     void deletePurchase(qint64 id);
+    // Throws what the posting of the sale or purchase (new without an id, else an edit) would refuse,
+    // as TradeWriter::checkPosting, before anything is drawn or written: the entry form asks this
+    // before it closes.
+    void checkSale(std::optional<qint64> saleId, const SalePosting &sale) const;
+    void checkPurchase(std::optional<qint64> purchaseId, const PurchasePosting &purchase) const;
 
     // ---- returns -----------------------------------------------------------------------------------------
     std::optional<qint64> createSaleReturn(const SaleReturnPosting &saleReturn);

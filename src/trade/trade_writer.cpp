@@ -4,12 +4,14 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
 #include "db/wallet_effects.h"
 #include "trade/return_limits.h"
 
 #include <QDebug>
 #include <QHash>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -46,6 +48,14 @@ void reversePayment(const std::optional<qint64> &walletId, bool into, double amo
         WalletEffects::reverse({.walletId = walletId, .into = into, .amount = amount});
 }
 
+// Gives back a payment that an edit took out and keeps as it was stored: the wallet got it while
+// active, so a wallet moved to the trash since does not refuse it.
+void restorePayment(const std::optional<qint64> &walletId, bool into, double amount)
+{
+    if (amount > 0)
+        WalletEffects::reapply({.walletId = walletId, .into = into, .amount = amount});
+}
+
 // Whether a sale-side (sale, sale return) movement brings goods in: a sale sends goods out and money
 // in; a purchase the other way round.
 bool documentAddsToWallet(DocumentKind kind)
@@ -63,9 +73,14 @@ struct StoredDocument
     QString status;
     std::optional<qint64> walletId;
     double paidAmount = 0.0;
-    std::optional<qint64> linkedTransactionId;
-    std::optional<qint64> linkedLedgerTransactionId;
+    // The mirror entries its links name that are its own; a link may name someone else's row.
+    DocumentMirrors mirrors;
 };
+
+OwningDocument::Kind ownerKind(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? OwningDocument::Kind::Sale : OwningDocument::Kind::Purchase;
+}
 
 std::optional<StoredDocument> readDocument(DocumentKind kind, qint64 id)
 {
@@ -73,24 +88,16 @@ std::optional<StoredDocument> readDocument(DocumentKind kind, qint64 id)
         const auto sale = db().getSaleById(id);
         if (!sale)
             return std::nullopt;
-        return StoredDocument{sale->id,
-                              sale->invoiceNumber,
-                              sale->status,
-                              sale->walletId,
-                              sale->paidAmount,
-                              sale->linkedTransactionId,
-                              sale->linkedLedgerTransactionId};
+        return StoredDocument{sale->id,         sale->invoiceNumber,
+                              sale->status,     sale->walletId,
+                              sale->paidAmount, EntryOwners::mirrorsOf(db(), ownerKind(kind), id)};
     }
     const auto purchase = db().getPurchaseById(id);
     if (!purchase)
         return std::nullopt;
-    return StoredDocument{purchase->id,
-                          purchase->invoiceNumber,
-                          purchase->status,
-                          purchase->walletId,
-                          purchase->paidAmount,
-                          purchase->linkedTransactionId,
-                          purchase->linkedLedgerTransactionId};
+    return StoredDocument{purchase->id,         purchase->invoiceNumber,
+                          purchase->status,     purchase->walletId,
+                          purchase->paidAmount, EntryOwners::mirrorsOf(db(), ownerKind(kind), id)};
 }
 
 QString documentName(DocumentKind kind)
@@ -133,11 +140,14 @@ struct Mirrors
 };
 
 Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentAmounts &amounts,
-                  bool writePaymentHistory, bool logIds)
+                  bool writePaymentHistory, bool logIds, bool paymentAsStored = false)
 {
     const bool sale = input.kind == DocumentKind::Sale;
     Mirrors mirrors;
-    applyPayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+    if (paymentAsStored)
+        restorePayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+    else
+        applyPayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
     if (input.paidAmount > 0) {
         if (writePaymentHistory)
             db().addPaymentHistoryWithoutUpdate(
@@ -189,8 +199,8 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
 // (purchase) its wallet: what its posting did to money, undone once.
 void unpostMoney(DocumentKind kind, const StoredDocument &stored)
 {
-    db().deleteLinkedTransaction(stored.linkedTransactionId);
-    db().deleteLinkedLedgerTransaction(stored.linkedLedgerTransactionId);
+    db().deleteLinkedTransaction(stored.mirrors.entryId);
+    db().deleteLinkedLedgerTransaction(stored.mirrors.ledgerEntryId);
     reversePayment(stored.walletId, documentAddsToWallet(kind), stored.paidAmount);
 }
 
@@ -282,6 +292,33 @@ void checkReturnable(const ReturnInput &input)
     }
 }
 
+using Part = PostingRefusal::Part;
+
+[[noreturn]] void refuse(Part part, const QString &message, int line = -1)
+{
+    throw PostingRefused({.part = part, .line = line, .message = message});
+}
+
+void checkPart(double value, Part part, const QString &what)
+{
+    if (!withinBound(value) || value < 0)
+        refuse(part, QStringLiteral("Enter a valid %1").arg(what));
+}
+
+// An edit that keeps the stored wallet and paid amount moves no money on balance.
+bool paymentAsStored(const StoredDocument &stored, const DocumentInput &input)
+{
+    return input.walletId == stored.walletId && input.paidAmount == stored.paidAmount;
+}
+
+int firstLineOf(const QList<TradeLineData> &items, qint64 productId)
+{
+    for (int line = 0; line < items.size(); ++line)
+        if (items[line].productId == productId)
+            return line;
+    return -1;
+}
+
 // The columns a sale and a purchase share, as the edit form left them.
 template <class Document>
 void takeEditedFields(Document &row, const DocumentInput &input, const DocumentAmounts &amounts)
@@ -332,6 +369,65 @@ void TradeWriter::checkDocument(const DocumentInput &input)
         throw TradeError(QStringLiteral("The total is too large"));
 }
 
+void TradeWriter::checkPosting(std::optional<qint64> id, const DocumentInput &input)
+{
+    // checkDocument's checks in its order, each named by the part of the form that holds it.
+    for (int line = 0; line < input.items.size(); ++line) {
+        const TradeLineData &item = input.items[line];
+        if (!withinBound(item.quantity) || item.quantity <= 0)
+            refuse(Part::Quantity, QStringLiteral("Please add at least one item with valid quantity"), line);
+        if (!withinBound(item.unitPrice) || item.unitPrice < 0)
+            refuse(Part::Price, QStringLiteral("Enter a valid price"), line);
+        if (!withinBound(item.quantity * item.unitPrice))
+            refuse(Part::Price, QStringLiteral("The total is too large"), line);
+    }
+    checkPart(input.discountAmount, Part::Discount, QStringLiteral("discount"));
+    checkPart(input.otherCost, Part::Other, QStringLiteral("other cost"));
+    checkPart(input.paidAmount, Part::Paid, QStringLiteral("paid amount"));
+    checkPart(input.shippingCost, Part::Shipping, QStringLiteral("shipping cost"));
+    checkPart(input.vatAmount, Part::Vat, QStringLiteral("VAT amount"));
+    const DocumentAmounts amounts = DocumentAmounts::of(input);
+    if (!withinBound(amounts.subtotal) || !withinBound(amounts.total))
+        refuse(Part::Total, QStringLiteral("The total is too large"));
+    // Whatever else it refuses has no field of its own.
+    checkDocument(input);
+
+    std::optional<StoredDocument> stored;
+    if (id) {
+        stored = readDocument(input.kind, *id);
+        // A document in the trash has had its effects reversed already; changing it would move its
+        // wallet and stock a second time.
+        if (!stored || stored->status != kActive)
+            throw notFound(input.kind);
+        // Returns took goods back against the stored lines; the new lines must still hold them.
+        if (!db().getReturnsByTransaction(kindText(input.kind), *id).isEmpty()) {
+            const QHash<qint64, double> newQuantities = quantitiesByProduct(input.items);
+            QList<qint64> products = quantitiesByProduct(input.kind, *id).keys();
+            std::sort(products.begin(), products.end());
+            for (const qint64 productId : products) {
+                const double returned = db().getTotalReturnedQuantity(productId, kindText(input.kind), *id);
+                if (returned > 0 && newQuantities.value(productId) < returned) {
+                    const int line = firstLineOf(input.items, productId);
+                    refuse(line < 0 ? Part::Document : Part::Quantity,
+                           QStringLiteral("%1 cannot go below the %2 already returned")
+                               .arg(productName(productId), quantityText(returned)),
+                           line);
+                }
+            }
+        }
+    }
+
+    if (input.paidAmount > 0 && input.walletId && !(stored && paymentAsStored(*stored, input))) {
+        const std::optional<Wallet> wallet = db().getWalletById(*input.walletId);
+        if (!wallet)
+            refuse(Part::Wallet, WalletEffects::refusalText());
+        if (wallet->status != kActive)
+            refuse(
+                Part::Wallet,
+                QStringLiteral("The wallet \"%1\" is in the trash; choose another wallet").arg(wallet->name));
+    }
+}
+
 void TradeWriter::checkReturn(const ReturnInput &input)
 {
     checkLines(input.items);
@@ -357,6 +453,7 @@ qint64 TradeWriter::createDocument(const DocumentInput &input)
     const DocumentAmounts amounts = DocumentAmounts::of(input);
     const bool sale = input.kind == DocumentKind::Sale;
     return db().transaction([&] {
+        checkPosting(std::nullopt, input);
         const Timestamp createdAt = now();
         qint64 id = 0;
         if (sale)
@@ -403,28 +500,13 @@ void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
     const DocumentAmounts amounts = DocumentAmounts::of(input);
     const bool sale = input.kind == DocumentKind::Sale;
     db().transaction([&] {
+        checkPosting(id, input);
         const auto stored = readDocument(input.kind, id);
-        // A document in the trash has had its effects reversed already; changing it would move its
-        // wallet and stock a second time.
-        if (!stored || stored->status != kActive)
-            throw notFound(input.kind);
 
-        // Returns took goods back against the stored lines; the new lines must still hold them.
-        if (!db().getReturnsByTransaction(kindText(input.kind), id).isEmpty()) {
-            const QHash<qint64, double> newQuantities = quantitiesByProduct(input.items);
-            for (const qint64 productId : quantitiesByProduct(input.kind, id).keys()) {
-                const double returned = db().getTotalReturnedQuantity(productId, kindText(input.kind), id);
-                if (returned > 0 && newQuantities.value(productId) < returned)
-                    throw TradeError(QStringLiteral("%1 cannot go below the %2 already returned")
-                                         .arg(productName(productId), quantityText(returned)));
-            }
-        }
-
-        if (stored->linkedTransactionId)
-            qInfo().noquote() << "Deleted old linked transaction:" << *stored->linkedTransactionId;
-        if (stored->linkedLedgerTransactionId)
-            qInfo().noquote() << "Deleted old linked ledger transaction:"
-                              << *stored->linkedLedgerTransactionId;
+        if (stored->mirrors.entryId)
+            qInfo().noquote() << "Deleted old linked transaction:" << *stored->mirrors.entryId;
+        if (stored->mirrors.ledgerEntryId)
+            qInfo().noquote() << "Deleted old linked ledger transaction:" << *stored->mirrors.ledgerEntryId;
         unpostMoney(input.kind, *stored);
 
         if (sale) {
@@ -443,7 +525,7 @@ void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
             db().deletePurchaseItems(id);
         }
         insertLines(input.kind, id, input.items, now());
-        postMoney(id, input, amounts, false, !sale);
+        postMoney(id, input, amounts, false, !sale, paymentAsStored(*stored, input));
     });
 }
 
@@ -458,8 +540,8 @@ bool TradeWriter::deleteDocument(DocumentKind kind, qint64 id)
                                  .arg(documentName(kind), stored->invoiceNumber));
         // The links stay on the row: the trash's restore reads them to know which entries the
         // document had.
-        db().deleteLinkedTransaction(stored->linkedTransactionId);
-        db().deleteLinkedLedgerTransaction(stored->linkedLedgerTransactionId);
+        db().deleteLinkedTransaction(stored->mirrors.entryId);
+        db().deleteLinkedLedgerTransaction(stored->mirrors.ledgerEntryId);
         // The soft delete reverses the paid amount and the stock itself, guarded by the status.
         if (kind == DocumentKind::Sale)
             db().softDeleteSale(id);

@@ -42,6 +42,44 @@ public:
     using TradeError::TradeError;
 };
 
+// What a posting refuses in its input and which part of the entry form holds it, so that the form
+// can mark that part and stay open. `line` is the index in DocumentInput::items of a line's part,
+// -1 otherwise.
+struct PostingRefusal
+{
+    enum class Part
+    {
+        // The document as a whole (a check without a field of its own); the form shows the text only.
+        Document,
+        Quantity,
+        Price,
+        Shipping,
+        Other,
+        Discount,
+        Paid,
+        Vat,
+        // The sum of the lines or the grand total.
+        Total,
+        Wallet
+    };
+    Part part = Part::Document;
+    int line = -1;
+    QString message{};
+};
+
+class PostingRefused : public TradeError
+{
+public:
+    explicit PostingRefused(PostingRefusal refusal)
+        : TradeError(refusal.message), m_refusal(std::move(refusal))
+    {
+    }
+    const PostingRefusal &refusal() const { return m_refusal; }
+
+private:
+    PostingRefusal m_refusal;
+};
+
 // A sale or purchase as the entry screen hands it over.
 struct DocumentInput
 {
@@ -132,6 +170,14 @@ public:
     // (InputLimits), negative amounts and prices, lines without a positive quantity, a refund above
     // what the returned goods are worth.
     static void checkDocument(const DocumentInput &input);
+    // Everything the posting of `input` as a new document (no id) or as an edit of document `id`
+    // refuses, read against the file as it is now: checkDocument's refusals, each with the part of
+    // the form that holds it (PostingRefused); a document that is missing or in the trash
+    // (TradeNotFound); a product's lines lowered below what returns took back; a payment into a
+    // wallet that is not active, unless the edit keeps the stored wallet and paid amount. The
+    // postings run it inside their transaction, and the entry form runs it before it closes, so both
+    // refuse the same inputs.
+    static void checkPosting(std::optional<qint64> id, const DocumentInput &input);
     static void checkReturn(const ReturnInput &input);
     // Whether a refund is more than the goods of its return are worth, beyond what the screens show
     // as the same amount.

@@ -18,6 +18,7 @@
 #include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
 #include "shell/ui/splash_screen.h"
+#include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/stubborn_secure_store.h"
 
@@ -446,6 +447,28 @@ TEST_F(SignOutTest, WithTheServiceDownTheUserChoosesAndEveryRowStays)
     EXPECT_EQ(navigator.log.last(), "offAllNamed /beforeLogin");
 }
 
+TEST_F(SignOutTest, AnUploadAnsweredByAPageOrCutOffEmptiesNothing)
+{
+    // Each upload is answered 200, and none of them stored the book.
+    server.answer(
+        "POST", "/backup/upload",
+        {200, "<html><body>Sign in to the hotel Wi-Fi</body></html>", {{"Content-Type", "text/html"}}});
+    EXPECT_FALSE(signOut()) << "an HTML page";
+    EXPECT_EQ(server.count("/backup/upload"), 1);
+    CutOffServer cutOff(CutOffServer::Framing::Length, CutOffServer::Drop::Reset);
+    qputenv("TOLVEN_API_BASE_URL", cutOff.baseUrl().toString().toUtf8());
+    EXPECT_FALSE(signOut()) << "reset after the status line";
+    EXPECT_EQ(cutOff.answers(), 1);
+
+    ASSERT_EQ(dialogs.confirms.size(), 2);
+    for (const ConfirmRequest &asked : dialogs.confirms)
+        EXPECT_EQ(asked.title, "Online backup failed");
+    EXPECT_FALSE(notices.successes().contains(UnifiedImportExportController::onlineBackupDoneText));
+    EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
+    EXPECT_TRUE(db().getInvoiceSettings().has_value());
+    EXPECT_TRUE(SecureStorage::isLoggedIn());
+}
+
 TEST_F(SignOutTest, TheSettingsEntryAsksFirstAndABookWithoutItsBackupIsNotUploadedOverIt)
 {
     EXPECT_FALSE(QCoro::waitFor(auth->confirmLogout()));
@@ -623,6 +646,8 @@ TEST_F(VerifyOtpScreenTest, ResendOpensAt61SecondsAndRestartsTheCountdown)
     clock.advance(1000);
     EXPECT_EQ(resend->text(), "Resend OTP");
     EXPECT_TRUE(resend->isEnabled());
+    // The service's clock has moved on as much: it sends a code a minute at most.
+    server.advanceServiceClock(61);
 
     screen->controller()->codeController()->setText(QStringLiteral("12"));
     QTest::mouseClick(resend, Qt::LeftButton);

@@ -1,18 +1,20 @@
 // The local account service of tools/account_service/: the contract it serves and the rules that
 // keep accounts safe (salted hashes, expiring codes with a limited number of tries, tokens bound to
-// their account).
+// their account) and the attacks that those rules stop.
 
 #include "account_service.h"
 #include "core/web_call.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,7 +22,9 @@ namespace {
 class AccountServiceTest : public ::testing::Test
 {
 protected:
-    AccountServiceTest()
+    AccountServiceTest() { service = std::make_unique<AccountService>(options()); }
+
+    AccountService::Options options()
     {
         AccountService::Options options;
         options.printOutbox = false;
@@ -28,7 +32,7 @@ protected:
         options.codeLifetimeSeconds = 600;
         options.codeTries = 3;
         options.now = [this] { return now; };
-        service = std::make_unique<AccountService>(options);
+        return options;
     }
 
     AccountService::Reply call(const char *method, const char *path, const QJsonObject &body = {},
@@ -41,8 +45,78 @@ protected:
             request.authorization = "Bearer " + token.toUtf8();
         if (!body.isEmpty())
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.client = client;
         return service->handle(request);
     }
+
+    // The stand-in's page as the app opens it, with `extra` query items.
+    AccountService::Reply standInPage(const QList<QPair<QString, QString>> &extra = {})
+    {
+        AccountService::Request page;
+        page.method = "GET";
+        page.path = QStringLiteral("/o/oauth2/v2/auth");
+        page.query.addQueryItem("redirect_uri", redirect);
+        page.query.addQueryItem("code_challenge", challenge());
+        page.query.addQueryItem("code_challenge_method", "S256");
+        for (const auto &[key, value] : extra) {
+            page.query.removeAllQueryItems(key);
+            page.query.addQueryItem(key, value);
+        }
+        return service->handle(page);
+    }
+
+    // The stand-in's form sent back with the sign-in's hidden fields and what was typed.
+    AccountService::Reply standIn(const QList<QPair<QString, QString>> &typed)
+    {
+        QUrlQuery form;
+        form.addQueryItem("redirect_uri", redirect);
+        form.addQueryItem("code_challenge", challenge());
+        form.addQueryItem("state", "s1");
+        for (const auto &[key, value] : typed)
+            form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        AccountService::Request post;
+        post.method = "POST";
+        post.path = QStringLiteral("/o/oauth2/v2/auth");
+        post.body = form.toString(QUrl::FullyEncoded).toUtf8();
+        post.client = client;
+        return service->handle(post);
+    }
+
+    // The code the stand-in sent the browser back with, or empty.
+    static QString grantOf(const AccountService::Reply &reply)
+    {
+        for (const auto &[name, value] : reply.headers)
+            if (name == "Location")
+                return QUrlQuery(QUrl::fromEncoded(value)).queryItemValue("code");
+        return {};
+    }
+
+    AccountService::Reply exchange(const QString &grant)
+    {
+        return call("POST", "/auth/google/desktop",
+                    {{"auth_code", grant}, {"redirect_uri", redirect}, {"code_verifier", verifier}});
+    }
+
+    // Signs in through the stand-in with a code from the outbox, as the owner of `email` can.
+    AccountService::Reply browserSignInByCode(const QString &email,
+                                              const QString &name = QStringLiteral("Gita"))
+    {
+        EXPECT_EQ(standIn({{"decision", "code"}, {"email", email}, {"name", name}}).status, 200);
+        return exchange(grantOf(standIn({{"decision", "allow"},
+                                         {"email", email},
+                                         {"name", name},
+                                         {"otp", service->lastCodeFor(email)}})));
+    }
+
+    static QString challenge()
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    }
+
+    static inline const QString verifier = QStringLiteral("verifier-verifier-verifier-verifier-verifier");
+    static inline const QString redirect = QStringLiteral("http://localhost:53111");
     static QJsonObject object(const AccountService::Reply &reply)
     {
         return QJsonDocument::fromJson(reply.body).object();
@@ -66,6 +140,7 @@ protected:
     }
 
     QDateTime now = QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone::utc());
+    QHostAddress client = QHostAddress(QStringLiteral("127.0.0.1"));
     std::unique_ptr<AccountService> service;
 };
 
@@ -81,7 +156,8 @@ TEST_F(AccountServiceTest, RegistrationSendsASixDigitCodeAndTheCodeSignsIn)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{6}$")).match(message.code).hasMatch())
         << message.code.toStdString();
 
-    // Not verified yet: the sign-in is refused with a new code.
+    // Not verified yet: the sign-in is refused with a new code (past the minute between codes).
+    now = now.addSecs(60);
     const auto early =
         call("POST", "/auth/login/email", {{"email", "rina@example.com"}, {"password", "secret1"}});
     EXPECT_EQ(early.status, 403);
@@ -171,7 +247,8 @@ TEST_F(AccountServiceTest, CodesExpireAndAllowALimitedNumberOfTries)
               "Too many wrong attempts. Please request a new OTP");
     EXPECT_EQ(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", code}}).status, 400);
 
-    // A resent code works, until it expires.
+    // A resent code (a minute on) works, until it expires.
+    now = now.addSecs(60);
     EXPECT_EQ(call("POST", "/auth/resend-otp", {{"email", email}}).status, 200);
     const QString fresh = service->lastCodeFor(email);
     now = now.addSecs(601);
@@ -251,8 +328,10 @@ TEST_F(AccountServiceTest, EveryCallOfTheContractIsServed)
         QJsonObject sent = body;
         if (QByteArray(c.path) == "/auth/send-update-otp")
             sent = {{"email", "new@example.com"}};
-        if (QByteArray(c.path) == "/auth/resend-otp")
+        if (QByteArray(c.path) == "/auth/resend-otp") {
             sent = {{"email", "new@example.com"}};
+            now = now.addSecs(60); // as the app's resend button waits
+        }
         if (QByteArray(c.path) == "/auth/profile/update")
             sent = {{"name", "D"}};
         const auto reply = call(c.method, c.path, c.method == QByteArray("GET") ? QJsonObject() : sent,
@@ -302,6 +381,8 @@ TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
     EXPECT_EQ(shown.status, 200);
     EXPECT_FALSE(shown.body.contains("<script>x"));
 
+    // The owner of the address asks for a code and types it from the outbox.
+    EXPECT_EQ(standIn({{"decision", "code"}, {"email", "g@example.com"}, {"name", "Gita"}}).status, 200);
     AccountService::Request choose;
     choose.method = "POST";
     choose.path = page.path;
@@ -309,6 +390,7 @@ TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
     form.addQueryItem("decision", "allow");
     form.addQueryItem("email", "g@example.com");
     form.addQueryItem("name", "Gita");
+    form.addQueryItem("otp", service->lastCodeFor("g@example.com"));
     form.addQueryItem("redirect_uri", redirect);
     form.addQueryItem("code_challenge", challenge);
     choose.body = form.toString(QUrl::FullyEncoded).toUtf8();
@@ -334,6 +416,417 @@ TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
     page.query.removeAllQueryItems("redirect_uri");
     page.query.addQueryItem("redirect_uri", "http://evil.example.org:80");
     EXPECT_EQ(service->handle(page).status, 400);
+}
+
+TEST_F(AccountServiceTest, TheStandInSignsInOnlyWithTheAccountsPasswordOrACodeFromTheOutbox)
+{
+    const QString alice = QStringLiteral("alice@example.com");
+    signedUp(alice, QStringLiteral("alice-pw"));
+
+    const auto page = standInPage();
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("local stand-in") && page.body.contains("This page is not Google"));
+
+    // Another local user types her address into the page: nothing short of her proof gets a code.
+    EXPECT_EQ(standIn({{"decision", "code"}, {"email", alice}}).status, 200);
+    const QString sent = service->lastCodeFor(alice);
+    const QString guessed = sent == "123456" ? QStringLiteral("654321") : QStringLiteral("123456");
+    const struct
+    {
+        const char *attempt;
+        QList<QPair<QString, QString>> typed;
+        int status;
+        const char *shown;
+    } attacks[] = {
+        {"the address alone",
+         {{"decision", "allow"}, {"email", alice}, {"name", "Mallory"}},
+         400,
+         "Type the account's password, or ask for a code"},
+        {"a wrong password",
+         {{"decision", "allow"}, {"email", alice}, {"password", "alice-pw2"}},
+         401,
+         "Invalid email or password"},
+        {"a guessed code", {{"decision", "allow"}, {"email", alice}, {"otp", guessed}}, 400, "Invalid OTP"},
+    };
+    for (const auto &attack : attacks) {
+        const auto reply = standIn(attack.typed);
+        EXPECT_EQ(reply.status, attack.status) << attack.attempt;
+        EXPECT_TRUE(grantOf(reply).isEmpty()) << attack.attempt;
+        EXPECT_TRUE(reply.body.contains(attack.shown)) << attack.attempt << ' ' << reply.body.constData();
+    }
+
+    // She gets in with either proof.
+    const auto byPassword =
+        exchange(grantOf(standIn({{"decision", "allow"}, {"email", alice}, {"password", "alice-pw"}})));
+    ASSERT_EQ(byPassword.status, 200);
+    EXPECT_EQ(object(byPassword).value("user").toObject().value("email"), alice);
+    const auto byCode = exchange(grantOf(standIn({{"decision", "allow"}, {"email", alice}, {"otp", sent}})));
+    ASSERT_EQ(byCode.status, 200);
+    EXPECT_EQ(object(byCode).value("user").toObject().value("auth_method"), "email");
+}
+
+TEST_F(AccountServiceTest, TheStandInPagesEchoNothingUnescaped)
+{
+    const QString markup = QStringLiteral("\"><script>alert(1)</script>");
+    const QString challengeWithMarkup = markup + QString(43 - markup.size(), QLatin1Char('a'));
+    const struct
+    {
+        const char *field;
+        std::function<AccountService::Reply()> show;
+    } pages[] = {
+        {"state",
+         [&] {
+             return standInPage({{"state", markup}});
+         }},
+        {"redirect_uri",
+         [&] {
+             return standInPage({{"redirect_uri", redirect + "/" + markup}});
+         }},
+        {"code_challenge",
+         [&] {
+             return standInPage({{"code_challenge", challengeWithMarkup}});
+         }},
+        {"typed e-mail",
+         [&] {
+             return standIn({{"decision", "allow"}, {"email", "x" + markup + "@example.com"}});
+         }},
+        {"typed name",
+         [&] {
+             return standIn({{"decision", "code"}, {"email", "n@example.com"}, {"name", markup}});
+         }},
+    };
+    for (const auto &page : pages) {
+        const auto reply = page.show();
+        EXPECT_EQ(reply.contentType, "text/html; charset=utf-8") << page.field;
+        EXPECT_FALSE(reply.body.contains("<script")) << page.field;
+        EXPECT_TRUE(reply.body.contains("&quot;&gt;&lt;script&gt;")) << page.field << " is shown, escaped";
+    }
+}
+
+TEST_F(AccountServiceTest, ARegistrationWaitingForItsCodeKeepsNoPasswordFromAStranger)
+{
+    const struct
+    {
+        const char *kind;
+        QString contact;
+    } cases[] = {{"email", QStringLiteral("victim@example.com")}, {"phone", QStringLiteral("01711111111")}};
+    for (const auto &c : cases) {
+        const QString key = QString::fromLatin1(c.kind);
+        const QByteArray registerPath = "/auth/register/" + QByteArray(c.kind);
+        const QByteArray loginPath = "/auth/login/" + QByteArray(c.kind);
+        auto login = [&](const char *password) {
+            return call("POST", loginPath.constData(), {{key, c.contact}, {"password", password}});
+        };
+        // A stranger registers the victim's contact first; the victim's own registration is refused.
+        ASSERT_EQ(call("POST", registerPath.constData(),
+                       {{"name", "Mallory"}, {key, c.contact}, {"password", "stranger1"}})
+                      .status,
+                  201);
+        const auto second = call("POST", registerPath.constData(),
+                                 {{"name", "Victim"}, {key, c.contact}, {"password", "owner-pw1"}});
+        EXPECT_EQ(second.status, 400) << c.kind;
+        EXPECT_TRUE(detail(second).contains("already registered but not verified"))
+            << detail(second).toStdString();
+
+        // The victim takes the contact over by resetting the password with the code sent to it.
+        ASSERT_EQ(call("POST", "/auth/password/forgot", {{key, c.contact}}).status, 200);
+        const auto proven = call("POST", "/auth/password/verify-otp",
+                                 {{key, c.contact}, {"otp", service->lastCodeFor(c.contact)}});
+        ASSERT_EQ(proven.status, 200);
+        ASSERT_EQ(call("POST", "/auth/password/reset",
+                       {{"reset_token", object(proven).value("reset_token")},
+                        {"new_password", "owner-pw1"},
+                        {"confirm_password", "owner-pw1"}})
+                      .status,
+                  200);
+        now = now.addSecs(60);
+        EXPECT_EQ(login("owner-pw1").status, 403) << "still to be verified, with a new code";
+        ASSERT_EQ(
+            call("POST", "/auth/verify-otp", {{key, c.contact}, {"otp", service->lastCodeFor(c.contact)}})
+                .status,
+            200);
+        EXPECT_EQ(login("owner-pw1").status, 200) << c.kind;
+        EXPECT_EQ(login("stranger1").status, 401) << c.kind;
+    }
+}
+
+TEST_F(AccountServiceTest, TheStandInNeitherTrustsNorKeepsThePasswordOfAnUnconfirmedRegistration)
+{
+    const QString victim = QStringLiteral("victim@example.com");
+    ASSERT_EQ(call("POST", "/auth/register/email",
+                   {{"name", "Mallory"}, {"email", victim}, {"password", "stranger1"}})
+                  .status,
+              201);
+    // The stranger's password does not confirm the address at the stand-in...
+    const auto byPassword = standIn({{"decision", "allow"}, {"email", victim}, {"password", "stranger1"}});
+    EXPECT_EQ(byPassword.status, 403);
+    EXPECT_TRUE(grantOf(byPassword).isEmpty());
+
+    // ...and when the owner confirms it there with a code, the stranger's password is gone.
+    now = now.addSecs(60);
+    const auto owner = browserSignInByCode(victim);
+    ASSERT_EQ(owner.status, 200);
+    EXPECT_EQ(object(owner).value("user").toObject().value("auth_method"), "google");
+    const auto stranger = call("POST", "/auth/login/email", {{"email", victim}, {"password", "stranger1"}});
+    EXPECT_EQ(stranger.status, 401);
+    EXPECT_TRUE(service->passwordRecordFor(victim).isEmpty());
+}
+
+TEST_F(AccountServiceTest, CodesForAContactAreRationedAndItsWrongCodesCountAcrossFreshCodes)
+{
+    AccountService::Options rationed = options();
+    rationed.codesPerHour = 3;
+    rationed.codeFailuresPerDay = 7;
+    service = std::make_unique<AccountService>(rationed);
+    const QString email = QStringLiteral("h@example.com");
+    signedUp(email); // its first code
+    auto forgot = [&] { return call("POST", "/auth/password/forgot", {{"email", email}}); };
+    auto guess = [&] {
+        const QString wrong =
+            service->lastCodeFor(email) == "000000" ? QStringLiteral("111111") : QStringLiteral("000000");
+        return detail(call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", wrong}}));
+    };
+
+    // One code a minute per purpose, three an hour.
+    EXPECT_EQ(forgot().status, 200);
+    const auto early = forgot();
+    EXPECT_EQ(early.status, 429);
+    EXPECT_EQ(detail(early), "Please wait 60 seconds before requesting a new OTP");
+    now = now.addSecs(45);
+    EXPECT_EQ(detail(forgot()), "Please wait 15 seconds before requesting a new OTP");
+    now = now.addSecs(15);
+    EXPECT_EQ(forgot().status, 200);
+    now = now.addSecs(60);
+    const auto rationedOut = forgot();
+    EXPECT_EQ(rationedOut.status, 429);
+    EXPECT_EQ(detail(rationedOut), "Too many OTP requests. Please try again in 58 minutes");
+    EXPECT_EQ(service->outbox().size(), 3);
+
+    // Seven wrong codes a day, whatever code they were meant for.
+    EXPECT_EQ(guess(), "Invalid OTP. 2 attempts left");
+    EXPECT_EQ(guess(), "Invalid OTP. 1 attempts left");
+    EXPECT_EQ(guess(), "Too many wrong attempts. Please request a new OTP");
+    now = now.addSecs(3600);
+    ASSERT_EQ(forgot().status, 200);
+    EXPECT_EQ(guess(), "Invalid OTP. 2 attempts left");
+    EXPECT_EQ(guess(), "Invalid OTP. 1 attempts left");
+    EXPECT_EQ(guess(), "Too many wrong attempts. Please request a new OTP");
+    now = now.addSecs(60);
+    ASSERT_EQ(forgot().status, 200);
+    EXPECT_EQ(guess(), "Too many wrong attempts. Please try again in 1379 minutes");
+    const auto right =
+        call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}});
+    EXPECT_EQ(right.status, 429) << "even the right code, until a day has passed";
+
+    now = now.addDays(1);
+    ASSERT_EQ(forgot().status, 200);
+    EXPECT_EQ(
+        call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}})
+            .status,
+        200);
+}
+
+TEST_F(AccountServiceTest, ASignInOfAnUnconfirmedAccountSendsNoMoreThanTheResendIntervalAllows)
+{
+    const QString email = QStringLiteral("k@example.com");
+    ASSERT_EQ(call("POST", "/auth/register/email", {{"name", "K"}, {"email", email}, {"password", "secret1"}})
+                  .status,
+              201);
+    const QString first = service->lastCodeFor(email);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto refused = call("POST", "/auth/login/email", {{"email", email}, {"password", "secret1"}});
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(detail(refused), "Email not verified. OTP sent to your email");
+    }
+    EXPECT_EQ(service->outbox().size(), 1) << "the code sent moments ago is still the one to type";
+    EXPECT_EQ(detail(call("POST", "/auth/resend-otp", {{"email", email}})),
+              "Please wait 60 seconds before requesting a new OTP");
+    EXPECT_EQ(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", first}}).status, 200);
+}
+
+TEST_F(AccountServiceTest, RepeatedWrongPasswordsLockTheSignInForAWhile)
+{
+    const AccountService::Options limits;
+    const QString email = QStringLiteral("i@example.com");
+    signedUp(email, QStringLiteral("right-pw"));
+    auto login = [&](const QString &address, const QString &password) {
+        return call("POST", "/auth/login/email", {{"email", address}, {"password", password}});
+    };
+    const QString lockText =
+        QStringLiteral("Too many failed sign-in attempts. Please try again in %1 minutes")
+            .arg(limits.signInWindowSeconds / 60);
+
+    // Per account, whatever address the guesses come from.
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i) {
+        client = QHostAddress(QStringLiteral("10.0.0.%1").arg(i + 1));
+        EXPECT_EQ(login(email, QStringLiteral("guess-%1").arg(i)).status, 401);
+    }
+    client = QHostAddress(QStringLiteral("10.0.0.99"));
+    const auto locked = login(email, QStringLiteral("right-pw"));
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_EQ(detail(locked), lockText);
+    now = now.addSecs(limits.signInWindowSeconds);
+    EXPECT_EQ(login(email, QStringLiteral("right-pw")).status, 200) << "after a pause";
+
+    // Per address, whatever accounts it tries.
+    client = QHostAddress(QStringLiteral("10.0.1.1"));
+    for (int i = 0; i < limits.signInFailuresPerAddress; ++i)
+        EXPECT_EQ(login(QStringLiteral("nobody%1@example.com").arg(i), QStringLiteral("guess")).status, 401);
+    EXPECT_EQ(detail(login(email, QStringLiteral("right-pw"))), lockText);
+    client = QHostAddress(QStringLiteral("10.0.1.2"));
+    EXPECT_EQ(login(email, QStringLiteral("right-pw")).status, 200) << "another address";
+}
+
+TEST_F(AccountServiceTest, TokensLapseUnusedAndAPasswordChangeEndsTheOtherSignIns)
+{
+    const AccountService::Options limits;
+    const QString first = signedUp(QStringLiteral("j@example.com"));
+    // Each call renews the token; a lifetime without one ends it.
+    for (int use = 0; use < 2; ++use) {
+        now = now.addSecs(limits.tokenLifetimeSeconds - 1);
+        EXPECT_EQ(call("GET", "/auth/profile", {}, first).status, 200) << use;
+    }
+    now = now.addSecs(limits.tokenLifetimeSeconds);
+    const auto lapsed = call("GET", "/auth/profile", {}, first);
+    EXPECT_EQ(lapsed.status, 401);
+    EXPECT_EQ(detail(lapsed), "Invalid or expired token");
+
+    auto login = [&](const char *password) {
+        return call("POST", "/auth/login/email", {{"email", "j@example.com"}, {"password", password}});
+    };
+    const QString laptop = object(login("secret1")).value("access_token").toString();
+    const QString desktop = object(login("secret1")).value("access_token").toString();
+    ASSERT_EQ(
+        call("POST", "/auth/password/change",
+             {{"current_password", "secret1"}, {"new_password", "secret2"}, {"confirm_password", "secret2"}},
+             laptop)
+            .status,
+        200);
+    EXPECT_EQ(call("GET", "/auth/profile", {}, laptop).status, 200) << "the sign-in that changed it stays";
+    EXPECT_EQ(call("GET", "/auth/profile", {}, desktop).status, 401) << "every other one ends";
+    EXPECT_EQ(login("secret1").status, 401);
+    EXPECT_EQ(login("secret2").status, 200);
+}
+
+TEST_F(AccountServiceTest, TheWholeContractRoundTripsOverHttp)
+{
+    ASSERT_NE(service->listen(QHostAddress::LocalHost, 0), 0);
+    const QByteArray previous = qgetenv("TOLVEN_API_BASE_URL");
+    qputenv("TOLVEN_API_BASE_URL", service->baseUrl().toUtf8());
+    struct Answer
+    {
+        int status;
+        QByteArray body;
+        QJsonObject object;
+    };
+    auto send = [&](const char *method, const char *path, const QJsonObject &body = {},
+                    const QString &token = {}) {
+        WebRequest request;
+        request.method = method;
+        request.path = QString::fromLatin1(path);
+        if (!token.isEmpty())
+            request.token = token;
+        if (!body.isEmpty())
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const WebAnswer answer = QCoro::waitFor(WebCall::send(request));
+        EXPECT_EQ(answer.outcome, WebAnswer::Outcome::Answered) << path;
+        return Answer{answer.status, answer.body, QJsonDocument::fromJson(answer.body).object()};
+    };
+    auto token = [](const Answer &answer) { return answer.object.value("access_token").toString(); };
+    const QString email = QStringLiteral("rina@example.com");
+    const QString phone = QStringLiteral("01712345678");
+
+    const Answer version = send("GET", "/auth/app/version");
+    EXPECT_EQ(version.status, 200);
+    for (const char *key : {"latest_version", "download_url", "force_update", "release_notes"})
+        EXPECT_TRUE(version.object.contains(QLatin1String(key))) << key;
+
+    // Register, verify, sign in, profile.
+    const Answer registered =
+        send("POST", "/auth/register/email", {{"name", "Rina"}, {"email", email}, {"password", "secret1"}});
+    EXPECT_EQ(registered.status, 201);
+    EXPECT_EQ(registered.object.value("message"), "OTP sent to your email");
+    const Answer verified =
+        send("POST", "/auth/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}});
+    ASSERT_EQ(verified.status, 200);
+    EXPECT_EQ(verified.object.value("token_type"), "bearer");
+    EXPECT_EQ(verified.object.value("user").toObject().value("email_verified"), true);
+    const QString first = token(verified);
+    const Answer signedIn = send("POST", "/auth/login/email", {{"email", email}, {"password", "secret1"}});
+    ASSERT_EQ(signedIn.status, 200);
+    const QString second = token(signedIn);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, second).object.value("email"), email);
+    EXPECT_EQ(send("PUT", "/auth/profile/update", {{"name", "Rina Akter"}}, second).object.value("name"),
+              "Rina Akter");
+    EXPECT_EQ(send("POST", "/auth/send-verification-otp", {}, second).status, 400); // nothing left to verify
+
+    // A phone number added through its code, then signed in with.
+    EXPECT_EQ(send("POST", "/auth/send-update-otp", {{"phone", phone}}, second).status, 200);
+    now = now.addSecs(60);
+    EXPECT_EQ(send("POST", "/auth/resend-otp", {{"phone", phone}}).status, 200);
+    const Answer phoneProven =
+        send("POST", "/auth/verify-otp", {{"phone", phone}, {"otp", service->lastCodeFor(phone)}});
+    ASSERT_EQ(phoneProven.status, 200);
+    const Answer withPhone = send("PUT", "/auth/profile/update", {{"phone", phone}}, token(phoneProven));
+    EXPECT_EQ(withPhone.object.value("phone_verified"), true);
+    EXPECT_EQ(send("POST", "/auth/login/phone", {{"phone", phone}, {"password", "secret1"}}).status, 200);
+
+    // Password flows: a change ends the other sign-ins, a reset all of them.
+    EXPECT_EQ(
+        send("POST", "/auth/password/change",
+             {{"current_password", "secret1"}, {"new_password", "secret2"}, {"confirm_password", "secret2"}},
+             second)
+            .status,
+        200);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, first).status, 401);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, second).status, 200);
+    EXPECT_EQ(send("POST", "/auth/password/forgot", {{"email", email}}).object.value("message"),
+              "OTP sent to your email");
+    const Answer resetToken =
+        send("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}});
+    ASSERT_EQ(resetToken.status, 200);
+    EXPECT_EQ(send("POST", "/auth/password/reset",
+                   {{"reset_token", resetToken.object.value("reset_token")},
+                    {"new_password", "secret3"},
+                    {"confirm_password", "secret3"}})
+                  .status,
+              200);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, second).status, 401);
+    const Answer afterReset = send("POST", "/auth/login/email", {{"email", email}, {"password", "secret3"}});
+    ASSERT_EQ(afterReset.status, 200);
+    const QString current = token(afterReset);
+
+    // Backup upload and download.
+    const QJsonObject document{{"backup_type", "complete_database"},
+                               {"data", QJsonObject{{"transactions", QJsonArray()}}}};
+    const Answer uploaded = send("POST", "/backup/upload", document, current);
+    ASSERT_EQ(uploaded.status, 200);
+    EXPECT_EQ(uploaded.object.value("message"), "Backup uploaded successfully");
+    EXPECT_EQ(send("GET", "/backup/status", {}, current).object.value("has_backup"), true);
+    const Answer downloaded = send("GET", "/backup/download", {}, current);
+    EXPECT_EQ(downloaded.status, 200);
+    EXPECT_EQ(downloaded.object, document);
+
+    // A browser sign-in makes an account without a password, which then sets one.
+    EXPECT_EQ(standIn({{"decision", "code"}, {"email", "gita@example.com"}, {"name", "Gita"}}).status, 200);
+    const QString grant = grantOf(standIn({{"decision", "allow"},
+                                           {"email", "gita@example.com"},
+                                           {"name", "Gita"},
+                                           {"otp", service->lastCodeFor("gita@example.com")}}));
+    const Answer gita = send("POST", "/auth/google/desktop",
+                             {{"auth_code", grant}, {"redirect_uri", redirect}, {"code_verifier", verifier}});
+    ASSERT_EQ(gita.status, 200);
+    EXPECT_EQ(gita.object.value("user").toObject().value("auth_method"), "google");
+    EXPECT_EQ(send("POST", "/auth/password/set",
+                   {{"new_password", "gita-pw"}, {"confirm_password", "gita-pw"}}, token(gita))
+                  .status,
+              200);
+    EXPECT_EQ(
+        send("POST", "/auth/login/email", {{"email", "gita@example.com"}, {"password", "gita-pw"}}).status,
+        200);
+    EXPECT_EQ(send("DELETE", "/auth/account/delete", {}, token(gita)).status, 200);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, token(gita)).status, 401);
+    qputenv("TOLVEN_API_BASE_URL", previous);
 }
 
 TEST(AccountServiceHttpTest, StartedOnPortZeroItAnswersOverHttp)

@@ -4,6 +4,7 @@
 #include "account/auth_repository.h"
 #include "account/secure_storage.h"
 #include "account/user_model.h"
+#include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/recording_ports.h"
 #include "support/trickle_server.h"
@@ -190,6 +191,15 @@ TEST(AuthRepositoryTest, ACallThatOutlivesItsLimitFailsWithATimeOut)
     AuthRepository repo;
     repo.setDeadlineMs(300);
     EXPECT_EQ(failureOf(repo.getProfile("T")), WebCall::timedOutText);
+    qputenv("TOLVEN_API_BASE_URL", previous);
+}
+
+TEST(AuthRepositoryTest, AnAnswerCutOffAfterItsStatusIsAFailedCallNotABrokenAnswer)
+{
+    CutOffServer server(CutOffServer::Framing::Length, CutOffServer::Drop::Reset);
+    const QByteArray previous = qgetenv("TOLVEN_API_BASE_URL");
+    qputenv("TOLVEN_API_BASE_URL", server.baseUrl().toString().toUtf8());
+    EXPECT_EQ(failureOf(AuthRepository().loginWithEmail("a@b.co", "pw")), WebCall::cutOffText);
     qputenv("TOLVEN_API_BASE_URL", previous);
 }
 

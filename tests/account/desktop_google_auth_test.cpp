@@ -30,8 +30,9 @@ bool waitUntil(const std::function<bool()> &done)
     return true;
 }
 
-// Plays the browser: shows the stand-in chooser, picks an account there and follows its redirect to
-// the application's listener, after the requests that `before` lists (an icon request, say).
+// Plays the browser: shows the stand-in chooser, signs in there with a code from the outbox and
+// follows its redirect to the application's listener, after the requests that `before` lists (an
+// icon request, say).
 class BrowserLauncher : public RecordingLauncher
 {
 public:
@@ -48,20 +49,31 @@ public:
         };
         AccountService::Request page{"GET", url.path(), query, {}, {}, {}};
         pageStatus = m_server.accounts().handle(page).status;
-        QUrlQuery form;
-        form.addQueryItem("email", "gina@example.com");
-        form.addQueryItem("name", "Gina");
-        form.addQueryItem("redirect_uri", value("redirect_uri"));
-        form.addQueryItem("code_challenge", value("code_challenge"));
-        form.addQueryItem("state", stateOverride.isEmpty() ? value("state") : stateOverride);
-        form.addQueryItem("decision", decision);
-        AccountService::Request choice{"POST",
-                                       url.path(),
-                                       {},
-                                       {},
-                                       "application/x-www-form-urlencoded",
-                                       form.toString(QUrl::FullyEncoded).toUtf8()};
-        const auto reply = m_server.accounts().handle(choice);
+        auto choose = [&](const QList<QPair<QString, QString>> &typed) {
+            QUrlQuery form;
+            for (const auto &[key, typedValue] : typed)
+                form.addQueryItem(key, typedValue);
+            form.addQueryItem("redirect_uri", value("redirect_uri"));
+            form.addQueryItem("code_challenge", value("code_challenge"));
+            form.addQueryItem("state", stateOverride.isEmpty() ? value("state") : stateOverride);
+            AccountService::Request choice{"POST",
+                                           url.path(),
+                                           {},
+                                           {},
+                                           "application/x-www-form-urlencoded",
+                                           form.toString(QUrl::FullyEncoded).toUtf8()};
+            return m_server.accounts().handle(choice);
+        };
+        QList<QPair<QString, QString>> typed{{"email", "gina@example.com"}, {"name", "Gina"}};
+        if (decision == QLatin1String("allow")) {
+            // The address is proven with a code from the service's outbox; the user takes a minute
+            // in the browser, so the service may send another at the next sign-in.
+            m_server.advanceServiceClock(60);
+            choose(typed + QList<QPair<QString, QString>>{{"decision", "code"}});
+            typed.append({"otp", m_server.accounts().lastCodeFor(QStringLiteral("gina@example.com"))});
+        }
+        typed.append({"decision", decision});
+        const auto reply = choose(typed);
         QUrl redirect;
         for (const auto &[name, headerValue] : reply.headers)
             if (name == "Location")

@@ -1,7 +1,10 @@
 #include "backup/backup_fixture.h"
+#include "book/book_writer.h"
 #include "core/worker_thread.h"
 #include "db/row_json.h"
+#include "ledger/ledger_writer.h"
 #include "shell/settings_controller.h"
+#include "trade/trade_writer.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -256,6 +259,43 @@ TEST_F(BackupImportTest, BadRowsAreSkippedAndCountedAndTheRestMerge)
     EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
 }
 
+// Only a row's own faults are skipped: while another program holds the file's write lock, the rows
+// cannot be written, and an import that went on without them would report a partial book as
+// imported.
+TEST_F(BackupImportTest, ALockedFileFailsTheWholeImportAndLeavesTheBookAsItWas)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    db().deleteFullDatabase();
+    db().addCategory({.name = QStringLiteral("Local"), .order = 0, .createdAt = at(1)});
+    const QStringList before = bookRows();
+    // Each write waits this long for the lock before it fails.
+    db().connection().setBusyTimeout(20);
+
+    SQLite::Database other(documents.filePath(QStringLiteral("income_expense.sqlite")).toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    auto task = controller->importCompleteDatabase();
+    // The other program lets go after the first table: the rest could be written.
+    ASSERT_TRUE(driveUntil([&] { return task.isReady() || controller->importProgress() >= 0.35; }, 10));
+    other.exec("ROLLBACK");
+    ASSERT_TRUE(driveUntil([&] { return task.isReady(); }));
+
+    EXPECT_EQ(bookRows(), before);
+    EXPECT_TRUE(notices.successes().isEmpty());
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+    EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+
+    // With the lock gone the same file imports whole.
+    notices.notices.clear();
+    importText(text);
+    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(counters(QStringLiteral("categories")), (QList<int>{3, 0, 0}));
+}
+
 TEST_F(BackupImportTest, AStructuralErrorHalfWayLeavesTheBookFileByteIdentical)
 {
     writeBook();
@@ -496,6 +536,85 @@ TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
     ASSERT_EQ(notices.errors().size(), 1);
     EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
     EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+}
+
+// A deleted sale keeps the ids of the entries its delete removed. A book made afresh from a file hands
+// those ids to the user's next entries; restoring the sale and deleting it again must not take them.
+TEST_F(BackupImportTest, ARestoredSaleLeavesTheEntriesThatTookItsOldIdsToTheirOwner)
+{
+    const qint64 wallet = BookWriter::addWallet(QStringLiteral("Cash"), 1000, true, 0);
+    const qint64 party = db().addPartyWithSync({.name = QStringLiteral("Karim"),
+                                                .type = QStringLiteral("customer"),
+                                                .createdAt = at(1'700'000'000)});
+    const qint64 person = db().getPersonByPartyId(party)->id;
+    const qint64 product = db().addProduct({.name = QStringLiteral("Rice"),
+                                            .sellingPrice = 60.0,
+                                            .purchasePrice = 50.0,
+                                            .currentStock = 10.0,
+                                            .createdAt = at(1'700'000'000)});
+    const qint64 sale = TradeWriter::createDocument({.kind = DocumentKind::Sale,
+                                                     .partyId = party,
+                                                     .invoiceNumber = QStringLiteral("S-01"),
+                                                     .items = {{product, 2, 400}},
+                                                     .ledgerPersonId = person,
+                                                     .paidAmount = 500,
+                                                     .paymentMethod = QStringLiteral("Cash"),
+                                                     .date = at(1'700'100'000),
+                                                     .walletId = wallet});
+    const Sale posted = db().getSaleById(sale).value();
+    ASSERT_TRUE(TradeWriter::deleteDocument(DocumentKind::Sale, sale));
+    const QByteArray text = exportBook();
+
+    // Another machine: an empty book takes the file.
+    AppDatabase::resetForTesting();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(documents.filePath(QStringLiteral("income_expense.sqlite") + QLatin1String(suffix)));
+    importText(text);
+    ASSERT_EQ(notices.successes(), QStringList{Controller::importedText});
+
+    const qint64 lent = LedgerWriter::addEntry({.personId = person,
+                                                .amount = 70,
+                                                .type = QStringLiteral("received"),
+                                                .description = QStringLiteral("Paid back"),
+                                                .date = at(1'700'200'000),
+                                                .walletId = wallet})
+                            .id;
+    const qint64 salary = BookWriter::addEntry({.title = QStringLiteral("Salary"),
+                                                .amount = 2000,
+                                                .isIncome = true,
+                                                .date = at(1'700'200'000),
+                                                .categoryId = std::nullopt,
+                                                .walletId = wallet});
+    BookWriter::addEntry({.title = QStringLiteral("Rent"),
+                          .amount = 300,
+                          .isIncome = false,
+                          .date = at(1'700'200'000),
+                          .categoryId = std::nullopt,
+                          .walletId = wallet});
+    // The ids the sale still names now belong to the user's entries.
+    ASSERT_EQ(posted.linkedLedgerTransactionId, lent);
+    ASSERT_EQ(posted.linkedTransactionId, salary);
+    const QStringList users = rowsOf("transactions") + rowsOf("ledger_transactions");
+    const double balance = db().getWalletById(wallet)->balance;
+    ASSERT_EQ(balance, 1000 + 70 + 2000 - 300);
+
+    db().restoreSale(sale);
+    const Sale restored = db().getSaleById(sale).value();
+    ASSERT_TRUE(restored.linkedTransactionId);
+    ASSERT_TRUE(restored.linkedLedgerTransactionId);
+    const Transaction entry = db().getTransactionById(*restored.linkedTransactionId).value();
+    EXPECT_EQ(entry.title, QStringLiteral("Sale: S-01"));
+    EXPECT_EQ(entry.amount, 500);
+    EXPECT_EQ(entry.walletId, wallet);
+    const LedgerTransaction due = db().getLedgerTransactionById(*restored.linkedLedgerTransactionId).value();
+    EXPECT_EQ(due.description, QStringLiteral("Sale Due: S-01"));
+    EXPECT_EQ(due.amount, 300);
+    EXPECT_EQ(due.personId, person);
+    EXPECT_EQ(db().getWalletById(wallet)->balance, balance + 500);
+
+    ASSERT_TRUE(TradeWriter::deleteDocument(DocumentKind::Sale, sale));
+    EXPECT_EQ(rowsOf("transactions") + rowsOf("ledger_transactions"), users);
+    EXPECT_EQ(db().getWalletById(wallet)->balance, balance);
 }
 
 } // namespace

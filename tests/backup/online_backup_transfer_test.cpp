@@ -3,6 +3,7 @@
 #include "backup/online_backup_service.h"
 #include "shell/home_fixture.h"
 #include "support/confirmed_account.h"
+#include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
 
@@ -96,6 +97,42 @@ TEST_F(OnlineBackupTransferTest, RefusedAndBrokenAnswersAreFailures)
     for (const QByteArray &body : bodies) {
         server.answer("GET", "/backup/download", {200, body, {}});
         EXPECT_FALSE(download()) << body.constData();
+    }
+}
+
+TEST_F(OnlineBackupTransferTest, AnUploadCountsOnlyOnTheServicesWholeAnswer)
+{
+    const struct
+    {
+        const char *name;
+        LocalAccountService::Answer answer;
+    } pages[] = {
+        {"an HTML page",
+         {200,
+          "<!DOCTYPE html><html><body>Please sign in to the Wi-Fi</body></html>",
+          {{"Content-Type", "text/html"}}}},
+        {"an empty body", {200, {}, {}}},
+        {"a JSON list", {200, "[]", {}}},
+    };
+    for (const auto &page : pages) {
+        server.answer("POST", "/backup/upload", page.answer);
+        EXPECT_FALSE(upload(document)) << page.name;
+        EXPECT_FALSE(service.isUploading()) << page.name;
+        EXPECT_FALSE(service.hasBackup()) << page.name;
+        EXPECT_FALSE(service.lastBackupTime()) << page.name;
+    }
+
+    // A 200 whose body breaks off, announced by its length or sent in chunks.
+    for (const auto framing : {CutOffServer::Framing::Length, CutOffServer::Framing::Chunked}) {
+        for (const auto drop : {CutOffServer::Drop::Close, CutOffServer::Drop::Reset}) {
+            CutOffServer cutOff(framing, drop);
+            qputenv("TOLVEN_API_BASE_URL", cutOff.baseUrl().toString().toUtf8());
+            EXPECT_FALSE(upload(document));
+            EXPECT_EQ(cutOff.answers(), 1);
+            EXPECT_FALSE(service.isUploading());
+            EXPECT_FALSE(service.hasBackup());
+            EXPECT_FALSE(service.lastBackupTime());
+        }
     }
 }
 

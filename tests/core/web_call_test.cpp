@@ -1,5 +1,6 @@
 #include "core/web_call.h"
 #include "shell/home_fixture.h"
+#include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
 
@@ -115,6 +116,28 @@ TEST(WebCallTest, AnswersOverTheCapAreDropped)
         const WebAnswer answer = call(request);
         EXPECT_EQ(answer.outcome, WebAnswer::Outcome::TooLarge) << c.name;
         EXPECT_TRUE(answer.body.isEmpty()) << c.name;
+    }
+}
+
+TEST(WebCallTest, AnAnswerThatBreaksOffAfterItsStatusLineIsAFailedCall)
+{
+    // Repeated: Qt tells such an end as an error only some of the time.
+    for (int round = 0; round < 3; ++round) {
+        for (const auto drop : {CutOffServer::Drop::Close, CutOffServer::Drop::Reset}) {
+            const char *name = drop == CutOffServer::Drop::Close ? "closed" : "reset";
+            CutOffServer server(CutOffServer::Framing::Length, drop);
+            BaseAddress base(server.baseUrl());
+            WebRequest request;
+            request.method = "POST";
+            request.path = QStringLiteral("/backup/upload");
+            request.body = QByteArray(R"({"data":{}})");
+            const WebAnswer answer = call(request);
+            EXPECT_EQ(server.answers(), 1) << name;
+            EXPECT_EQ(answer.outcome, WebAnswer::Outcome::NetworkError) << name;
+            EXPECT_FALSE(answer.answered(200)) << name;
+            EXPECT_EQ(answer.errorText, WebCall::cutOffText) << name;
+            EXPECT_TRUE(answer.body.isEmpty()) << name;
+        }
     }
 }
 

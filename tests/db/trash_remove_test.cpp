@@ -1,6 +1,9 @@
 #include "db/query_errors.h"
 #include "db/trade_fixture.h"
 #include "db/trash_rows.h"
+#include "ledger/ledger_writer.h"
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +56,81 @@ TEST_F(TrashRemoveTest, RemovingAPersonTakesAllItsLedgerEntries)
     EXPECT_EQ(countRows("ledger_transactions"), 1);
     EXPECT_TRUE(db.getLedgerTransactionById(kept));
     EXPECT_EQ(db.permanentlyDeletePerson(person), 0);
+}
+
+// The active ledger entries of a person removed for good go with it; the money they moved must go
+// back out of their wallets, or the wallets keep the effects of entries that no longer exist.
+TEST_F(TrashRemoveTest, RemovingAPersonForGoodGivesBackTheWalletEffectsOfItsActiveEntries)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(qint64 person)> remove;
+    } cases[] = {
+        {"removed alone", [&](qint64 person) { EXPECT_EQ(db.permanentlyDeletePerson(person), 1); }},
+        {"removed with the trash", [&](qint64) { EXPECT_EQ(db.emptyAllTrash().removed, 2); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 cash = addWallet("Cash", 1000);
+        const qint64 bank = addWallet("Bank", 1000);
+        const qint64 person = LedgerWriter::addPerson({.name = QStringLiteral("Karim"),
+                                                       .phoneNumber = std::nullopt,
+                                                       .address = std::nullopt,
+                                                       .imageUrl = std::nullopt,
+                                                       .createdAt = day(1)});
+        const qint64 other = LedgerWriter::addPerson({.name = QStringLiteral("Rahim"),
+                                                      .phoneNumber = std::nullopt,
+                                                      .address = std::nullopt,
+                                                      .imageUrl = std::nullopt,
+                                                      .createdAt = day(1)});
+        const auto entry = [&](qint64 who, double amount, const char *type, std::optional<qint64> wallet) {
+            return LedgerWriter::addEntry({.personId = who,
+                                           .amount = amount,
+                                           .type = QLatin1String(type),
+                                           .description = QStringLiteral("Loan"),
+                                           .date = day(2),
+                                           .walletId = wallet})
+                .id;
+        };
+        entry(person, 300, "given", cash);
+        entry(person, 120, "received", cash);
+        entry(person, 40, "received", bank);
+        entry(person, 500, "given", std::nullopt);
+        // In the trash already: its effect went back when it went there.
+        LedgerWriter::deleteEntry(entry(person, 50, "given", bank));
+        const qint64 kept = entry(other, 100, "given", cash);
+        LedgerWriter::deletePerson(person);
+        ASSERT_EQ(balanceOf(cash), 1000 - 300 + 120 - 100);
+        ASSERT_EQ(balanceOf(bank), 1000 + 40);
+
+        c.remove(person);
+        EXPECT_EQ(db.getPersonById(person), std::nullopt);
+        EXPECT_EQ(db.getLedgerTransactionsByPerson(person).size(), 0);
+        EXPECT_EQ(balanceOf(cash), 1000 - 100);
+        EXPECT_EQ(balanceOf(bank), 1000);
+        EXPECT_TRUE(db.getLedgerTransactionById(kept));
+        EXPECT_TRUE(db.getPersonById(other));
+    }
+}
+
+// A failed removal gives nothing back: the entries and their effects stay together.
+TEST_F(TrashRemoveTest, AFailedRemovalOfAPersonLeavesItsEntriesAndWallets)
+{
+    const qint64 cash = addWallet("Cash", 1000);
+    const qint64 person = addPerson("Karim");
+    LedgerWriter::addEntry({.personId = person,
+                            .amount = 300,
+                            .type = QStringLiteral("given"),
+                            .description = QStringLiteral("Loan"),
+                            .date = day(2),
+                            .walletId = cash});
+    exec("CREATE TEMP TRIGGER refuse_person_delete BEFORE DELETE ON persons BEGIN SELECT RAISE(ABORT, "
+         "'refused'); END");
+
+    EXPECT_THROW(db.permanentlyDeletePerson(person), std::exception);
+    EXPECT_EQ(balanceOf(cash), 700);
+    EXPECT_EQ(db.getLedgerTransactionsByPerson(person).size(), 1);
 }
 
 TEST_F(TrashRemoveTest, RemovingACategoryLeavesTheEntriesThatNameIt)

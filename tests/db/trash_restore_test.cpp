@@ -252,6 +252,71 @@ TEST_F(TrashRestoreTest, EntriesThatStillExistAreKeptNotWrittenTwice)
     EXPECT_EQ(balanceOf(wallet), 1500);
 }
 
+// A document in the trash keeps the ids of the entries its delete removed. Once those ids name rows of
+// the user's (a book filled afresh by an import hands them out again), the restore writes the
+// document's own entries and leaves those rows alone.
+TEST_F(TrashRestoreTest, LinksThatNameRowsTheDocumentDidNotWriteAreNotTakenOver)
+{
+    for (const bool sale : {true, false}) {
+        SCOPED_TRACE(sale ? "sale" : "purchase");
+        const qint64 wallet = addWallet("W", 1000);
+        const qint64 party = addParty(sale ? "Rahim" : "Karim", sale ? "customer" : "supplier");
+        const qint64 person = db.getPersonByPartyId(party)->id;
+        const Document document{.number = sale ? "S-07" : "P-03",
+                                .date = day(3),
+                                .partyId = party,
+                                .total = 800,
+                                .paid = 500,
+                                .due = 300,
+                                .walletId = wallet};
+        const qint64 id = sale ? postSale(document, person) : postPurchase(document, person);
+        if (sale)
+            deleteSaleAsTheBookDoes(id);
+        else
+            deletePurchaseAsTheBookDoes(id);
+        // The user's rows: the document's kind, amounts, date and wallet, but not what it wrote.
+        const qint64 entry = addEntry(500, sale, wallet, day(3));
+        const qint64 ledgerEntry = db.addLedgerTransaction(
+            LedgerTransactionsCompanion{.personId = person,
+                                        .amount = 300,
+                                        .type = sale ? QStringLiteral("given") : QStringLiteral("received"),
+                                        .description = std::optional<QString>(QStringLiteral("Loan")),
+                                        .date = day(3),
+                                        .createdAt = day(3)});
+        if (sale)
+            db.updateSaleLinkedIds(id, entry, ledgerEntry);
+        else
+            db.updatePurchaseLinkedIds(id, entry, ledgerEntry);
+        const Transaction usersEntry = db.getTransactionById(entry).value();
+        const LedgerTransaction usersLedgerEntry = db.getLedgerTransactionById(ledgerEntry).value();
+        const double balance = balanceOf(wallet);
+
+        std::optional<qint64> linkedEntry, linkedLedgerEntry;
+        if (sale) {
+            db.restoreSale(id);
+            const Sale restored = db.getSaleById(id).value();
+            std::tie(linkedEntry, linkedLedgerEntry) =
+                std::pair(restored.linkedTransactionId, restored.linkedLedgerTransactionId);
+        } else {
+            db.restorePurchase(id);
+            const Purchase restored = db.getPurchaseById(id).value();
+            std::tie(linkedEntry, linkedLedgerEntry) =
+                std::pair(restored.linkedTransactionId, restored.linkedLedgerTransactionId);
+        }
+        EXPECT_EQ(db.getTransactionById(entry), usersEntry);
+        EXPECT_EQ(db.getLedgerTransactionById(ledgerEntry), usersLedgerEntry);
+        EXPECT_EQ(balanceOf(wallet), balance + (sale ? 500 : -500));
+        ASSERT_TRUE(linkedEntry);
+        ASSERT_TRUE(linkedLedgerEntry);
+        EXPECT_NE(*linkedEntry, entry);
+        EXPECT_NE(*linkedLedgerEntry, ledgerEntry);
+        EXPECT_EQ(db.getTransactionById(*linkedEntry)->title,
+                  QLatin1String(sale ? "Sale: " : "Purchase: ") + document.number);
+        EXPECT_EQ(db.getLedgerTransactionById(*linkedLedgerEntry)->description,
+                  QLatin1String(sale ? "Sale Due: " : "Purchase Due: ") + document.number);
+    }
+}
+
 TEST_F(TrashRestoreTest, RestoringADocumentOutsideTheTrashChangesNothing)
 {
     const qint64 wallet = addWallet("W", 1000);

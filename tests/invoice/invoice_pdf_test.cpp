@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -194,6 +195,119 @@ INSTANTIATE_TEST_SUITE_P(
                      [](InvoiceViewData &, InvoiceCompany &c) { c.currency = QStringLiteral("USD"); },
                      {"1200 USD", "GRAND TOTAL: 3200.00 USD"},
                      {" Tk"}}));
+
+// Letters and digits only: how a text wraps does not matter, only that every character is there
+// (ligatures read back as their letters).
+QString bare(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC))
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
+TEST(InvoiceLongTexts, AreShownWholeOnThePagesThatCarryThemAndThePagesStillFit)
+{
+    const struct
+    {
+        int lines;
+        int clauses;
+        bool wrappingClauses;
+        // Whether the terms are long enough to go on over further pages.
+        bool flows;
+    } cases[] = {{1, 5, true, false},  {14, 5, true, false},  {40, 5, true, false},
+                 {1, 40, false, true}, {14, 40, false, true}, {30, 120, false, true}};
+    for (const auto &c : cases) {
+        const std::string name =
+            std::to_string(c.lines) + " lines, " + std::to_string(c.clauses) + " clauses";
+        const LongTexts t = longTexts(c.lines, c.clauses, c.wrappingClauses);
+        const InvoicePageLayout layout(t.data, t.company);
+        for (int i = 0; i < InvoicePageLayout::wrappedCount; ++i)
+            EXPECT_EQ(layout.lineCap(InvoicePageLayout::Wrapped(i)), 0) << name << ", text " << i;
+        const QList<InvoicePage> pages = layout.paginate();
+        int placed = 0;
+        int pagesWithTerms = 0;
+        QString allPages;
+        for (const InvoicePage &page : pages) {
+            EXPECT_EQ(page.first, placed) << name;
+            placed += page.count;
+            EXPECT_LE(layout.contentHeightOf(page), InvoicePageLayout::contentHeight + 1e-6)
+                << name << ", page " << page.number;
+            const QString text = pageText(layout, page, true);
+            EXPECT_FALSE(text.contains(QChar(0x2026))) << name << ", page " << page.number;
+            pagesWithTerms += text.contains(QStringLiteral("Clause"));
+            const QString letters = bare(text);
+            allPages += letters;
+            QStringList expected{t.data.invoiceNumber, t.company.companyName};
+            if (page.isFirst())
+                expected << t.firstPage;
+            if (page.isLast())
+                expected << t.finalPage;
+            for (const QString &whole : std::as_const(expected))
+                EXPECT_TRUE(letters.contains(bare(whole))) << name << ", page " << page.number << ": \""
+                                                           << whole.toStdString() << "\" is not whole in\n"
+                                                           << text.toStdString();
+        }
+        EXPECT_EQ(placed, c.lines) << name;
+        EXPECT_EQ(pagesWithTerms > 1, c.flows) << name;
+        for (const QString &clause : t.terms)
+            EXPECT_TRUE(allPages.contains(bare(clause))) << name << ": " << clause.toStdString();
+        EXPECT_EQ(allPages.count(bare(t.company.companyAddress)), 1) << name;
+    }
+}
+
+TEST(InvoiceLongTexts, TextsNoPageCouldHoldGiveLinesWithAMarkAndThePagesStillFit)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(LongTexts &)> grow;
+        // Whether texts of the header or of the contact row give lines; the terms go on over
+        // further pages instead and are only cut where they pass what any shop could write.
+        bool textsGiveLines;
+    } cases[] = {
+        {"terms of a whole book",
+         [](LongTexts &t) {
+             t.company.termsAndConditions = QStringLiteral("Goods once sold. ").repeated(3000);
+         },
+         false},
+        {"a customer address of a page",
+         [](LongTexts &t) { t.data.customerAddress = QStringLiteral("Road 5, ").repeated(900); }, true},
+        {"a shop address of a page",
+         [](LongTexts &t) { t.company.companyAddress = QStringLiteral("Kawran Bazar, ").repeated(400); },
+         true},
+        {"every text huge",
+         [](LongTexts &t) {
+             t.company.termsAndConditions = QStringLiteral("Terms. ").repeated(40000);
+             t.company.companyAddress = QStringLiteral("Dhaka ").repeated(40000);
+             t.data.customerAddress = QStringLiteral("Mirpur ").repeated(40000);
+             t.data.customerName = QStringLiteral("Rahim ").repeated(500);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        LongTexts t = longTexts(20, 11, true);
+        c.grow(t);
+        const InvoicePageLayout layout(t.data, t.company);
+        const QList<InvoicePage> pages = layout.paginate();
+        int placed = 0;
+        bool marked = false;
+        for (const InvoicePage &page : pages) {
+            EXPECT_EQ(page.first, placed) << c.name;
+            placed += page.count;
+            EXPECT_LE(layout.contentHeightOf(page), InvoicePageLayout::contentHeight + 1e-6)
+                << c.name << ", page " << page.number;
+            marked = marked || pageText(layout, page).contains(QChar(0x2026));
+        }
+        EXPECT_EQ(placed, 20) << c.name;
+        EXPECT_TRUE(marked) << c.name;
+        int capped = 0;
+        for (int i = 0; i < InvoicePageLayout::wrappedCount; ++i)
+            capped += layout.lineCap(InvoicePageLayout::Wrapped(i)) > 0;
+        EXPECT_EQ(capped > 0, c.textsGiveLines) << c.name;
+    }
+}
 
 TEST(InvoicePageTextMore, ContinuedPagesNumberTheirRowsOn)
 {

@@ -7,6 +7,7 @@
 #include "invoice_fixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,8 +59,11 @@ TEST_F(InvoiceScreensTest, LoadingTextThenPagesBadgeAndButton)
     EXPECT_FALSE(screen.pdfButton()->isVisible());
     for (int i = 0; i < 2000 && screen.controller()->isGeneratingPdf(); ++i)
         clock.advance(10);
-    EXPECT_EQ(notices.successes(), QStringList{"2 page PDF created!"});
-    EXPECT_EQ(launcher.files.size(), 1);
+    ASSERT_EQ(launcher.files.size(), 1);
+    const QFileInfo file(launcher.files.first());
+    EXPECT_EQ(notices.successes(),
+              QStringList{
+                  QStringLiteral("2 page PDF created! %1 in %2").arg(file.fileName(), file.absolutePath())});
 }
 
 TEST_F(InvoiceScreensTest, AnInvoiceWithoutLinesCannotBeExported)

@@ -1,5 +1,6 @@
-// Saves pictures of the invoice pages (PNG and PDF) and of the invoice settings screen in both
-// themes when TOLVEN_INVOICE_SCREENSHOTS names a folder; skipped otherwise.
+// Saves pictures of the invoice pages (PNG and PDF; also of an invoice with long texts) and of the
+// invoice settings screen in both themes when TOLVEN_INVOICE_SCREENSHOTS names a folder; skipped
+// otherwise.
 
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/invoice_view_controller.h"
@@ -53,6 +54,13 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
         ASSERT_TRUE(layout.renderPage(page, 3).save(
             out.filePath(QStringLiteral("invoice-page-%1.png").arg(page.number))));
     InvoicePdfDocument::write(out.filePath(QStringLiteral("invoice.pdf")), layout, pages);
+
+    // The shop's and the customer's long texts, whole, with terms that go on over a further page.
+    const LongTexts texts = longTexts(12, 40, false);
+    const InvoicePageLayout longLayout(texts.data, texts.company);
+    for (const InvoicePage &page : longLayout.paginate())
+        ASSERT_TRUE(longLayout.renderPage(page, 3).save(
+            out.filePath(QStringLiteral("invoice-long-texts-page-%1.png").arg(page.number))));
 
     ControllerRegistry::instance().resetForTesting();
     AppDatabase::resetForTesting();

@@ -102,11 +102,13 @@ TEST_F(InvoiceViewControllerTest, ThreePagesWriteAFileShowTheNoticeAndOpenIt)
     finishExport(view);
     EXPECT_FALSE(view.isGeneratingPdf());
     EXPECT_DOUBLE_EQ(view.progress(), 1.0);
-    EXPECT_EQ(notices.successes(), QStringList{"3 page PDF created!"});
     ASSERT_EQ(launcher.files.size(), 1);
     const QFileInfo file(launcher.files.first());
     EXPECT_EQ(file.absolutePath(), QFileInfo(documents.path()).absoluteFilePath());
     EXPECT_EQ(file.fileName(), QStringLiteral("invoice_a_b_%1.pdf").arg(startedMs));
+    EXPECT_EQ(notices.successes(),
+              QStringList{
+                  QStringLiteral("3 page PDF created! %1 in %2").arg(file.fileName(), file.absolutePath())});
     EXPECT_TRUE(file.exists());
     EXPECT_TRUE(
         run(QStringLiteral("pdfinfo"), {file.filePath()}).contains(QStringLiteral("Pages:           3")));
@@ -118,6 +120,59 @@ TEST_F(InvoiceViewControllerTest, ThreePagesWriteAFileShowTheNoticeAndOpenIt)
     EXPECT_EQ(launcher.files.size(), 2);
     EXPECT_NE(launcher.files.at(0), launcher.files.at(1));
     EXPECT_EQ(QDir(documents.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
+}
+
+TEST_F(InvoiceViewControllerTest, AfterThePdfItsFileAndFolderAreNamedAndTheFolderCanBeOpened)
+{
+    const struct
+    {
+        const char *name;
+        bool viewerOpensIt;
+        std::optional<bool> answer;
+        bool folderOpened;
+    } cases[] = {
+        {"opened, folder asked for", true, true, true},
+        {"opened, closed", true, false, false},
+        {"no viewer, folder asked for", false, true, true},
+        {"no viewer, dismissed", false, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        dialogs.confirms.clear();
+        launcher.urls.clear();
+        notices.notices.clear();
+        launcher.answer = c.viewerOpensIt;
+        dialogs.confirmAnswers.enqueue(c.answer);
+        InvoiceViewController view(invoice(2));
+        view.loadInvoiceSettings();
+        view.generateMultiPagePdf();
+        finishExport(view);
+        ASSERT_FALSE(launcher.files.isEmpty()) << c.name;
+        const QFileInfo file(launcher.files.last());
+        EXPECT_TRUE(file.exists()) << c.name;
+
+        ASSERT_EQ(dialogs.confirms.size(), 1) << c.name;
+        const ConfirmRequest &offer = dialogs.confirms.first();
+        EXPECT_EQ(offer.title, "PDF saved") << c.name;
+        EXPECT_EQ(offer.confirmText, "Open Folder") << c.name;
+        EXPECT_EQ(offer.cancelText, "Close") << c.name;
+        EXPECT_TRUE(offer.message.contains(file.fileName())) << c.name;
+        EXPECT_TRUE(offer.message.contains(file.absolutePath())) << c.name;
+        EXPECT_EQ(offer.message.contains("No program on this computer opened the PDF."), !c.viewerOpensIt)
+            << c.name;
+        if (c.folderOpened) {
+            ASSERT_EQ(launcher.urls.size(), 1) << c.name;
+            EXPECT_EQ(launcher.urls.first(), QUrl::fromLocalFile(file.absolutePath())) << c.name;
+        } else {
+            EXPECT_TRUE(launcher.urls.isEmpty()) << c.name;
+        }
+        // A system that opens no PDF may open no folder either: that is said too.
+        const QStringList expectedErrors =
+            c.folderOpened && !c.viewerOpensIt
+                ? QStringList{QStringLiteral("The folder could not be opened: ") + file.absolutePath()}
+                : QStringList{};
+        EXPECT_EQ(notices.errors(), expectedErrors) << c.name;
+        clock.advance(1);
+    }
 }
 
 TEST_F(InvoiceViewControllerTest, TheProgressClimbsToAHundredPercentWithItsTexts)

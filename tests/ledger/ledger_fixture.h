@@ -61,6 +61,21 @@ protected:
         return db().addLedgerTransaction(row);
     }
 
+    // The due entry a sale or purchase of `dateSecs` writes for its due: "Sale Due: S-07", "given", or
+    // "Purchase Due: P-03", "received"; the document's links must name it and its figures match.
+    qint64 addDueEntry(qint64 personId, double amount, const QString &type, const QString &description,
+                       qint64 dateSecs = 1710000000)
+    {
+        LedgerTransactionsCompanion row;
+        row.personId = personId;
+        row.amount = amount;
+        row.type = type;
+        row.description = std::optional<QString>(description);
+        row.date = Timestamp::fromSecs(dateSecs);
+        row.createdAt = Timestamp::fromSecs(dateSecs);
+        return db().addLedgerTransaction(row);
+    }
+
     qint64 addWallet(const QString &name, double balance, bool isDefault = false)
     {
         WalletsCompanion row;

@@ -98,11 +98,13 @@ TEST_F(LedgerMoneyTest, OnlyAnActiveDocumentOwnsItsLedgerEntry)
     };
     for (const Case c : {Case{"active", true}, Case{"deleted", false}}) {
         SCOPED_TRACE(c.status);
-        const qint64 due = addEntry(person, 500, QStringLiteral("given"));
+        const qint64 due =
+            addDueEntry(person, 500, QStringLiteral("given"), QStringLiteral("Sale Due: S-07"));
         SalesCompanion sale;
         sale.invoiceNumber = QStringLiteral("S-07");
         sale.saleDate = Timestamp::fromSecs(1710000000);
         sale.totalAmount = 500.0;
+        sale.dueAmount = 500.0;
         sale.paymentMethod = QStringLiteral("Cash");
         sale.createdAt = Timestamp::fromSecs(1710000000);
         sale.status = QString::fromLatin1(c.status);

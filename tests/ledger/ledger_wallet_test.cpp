@@ -179,12 +179,15 @@ TEST_F(LedgerWalletTest, AFailedWriteUndoesItsWalletMove)
 
 TEST_F(LedgerWalletTest, EntriesOfASaleOrPurchaseBelongToTheirDocument)
 {
-    const qint64 saleDue = addEntry(person, 500, QStringLiteral("given"));
-    const qint64 purchaseDue = addEntry(person, 700, QStringLiteral("received"));
+    const qint64 saleDue =
+        addDueEntry(person, 500, QStringLiteral("given"), QStringLiteral("Sale Due: S-07"));
+    const qint64 purchaseDue =
+        addDueEntry(person, 700, QStringLiteral("received"), QStringLiteral("Purchase Due: P-03"));
     SalesCompanion sale;
     sale.invoiceNumber = QStringLiteral("S-07");
     sale.saleDate = Timestamp::fromSecs(1710000000);
     sale.totalAmount = 500.0;
+    sale.dueAmount = 500.0;
     sale.paymentMethod = QStringLiteral("Cash");
     sale.createdAt = Timestamp::fromSecs(1710000000);
     sale.linkedLedgerTransactionId = std::optional<qint64>(saleDue);
@@ -193,6 +196,7 @@ TEST_F(LedgerWalletTest, EntriesOfASaleOrPurchaseBelongToTheirDocument)
     purchase.invoiceNumber = QStringLiteral("P-03");
     purchase.purchaseDate = Timestamp::fromSecs(1710000000);
     purchase.totalAmount = 700.0;
+    purchase.dueAmount = 700.0;
     purchase.paymentMethod = QStringLiteral("Cash");
     purchase.createdAt = Timestamp::fromSecs(1710000000);
     purchase.linkedLedgerTransactionId = std::optional<qint64>(purchaseDue);

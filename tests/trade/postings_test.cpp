@@ -1,7 +1,10 @@
 // Sale and purchase postings: what one posting writes into every book (document, lines, stock,
 // wallet, payment history, book entry, ledger entry and links), and what edits and deletes undo.
 
+#include "db/wallet_effects.h"
 #include "trade_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -809,6 +812,129 @@ TEST_F(PostingTest, NumbersThatNoPostingMayHoldAreRefusedBeforeAnythingIsWritten
     EXPECT_FALSE(shop->updateSale(*id, refusals[0].sale));
     EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Failed to update sale: ")));
     EXPECT_EQ(dumpFile(), posted);
+}
+
+TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefuses)
+{
+    using Part = PostingRefusal::Part;
+    const qint64 salt = addProductRow(QStringLiteral("Salt"), 50, 4);
+    // A stored sale paid into wallet A, 2 of its 5 rice taken back; then wallet A goes to the trash.
+    const auto base = [&](std::optional<qint64> wallet) {
+        return SalePosting{.customerId = customer,
+                           .invoiceNumber = QStringLiteral("S-01"),
+                           .items = {{rice, 5, 80}, {salt, 2, 6}},
+                           .paidAmount = 100,
+                           .paymentMethod = QStringLiteral("Cash"),
+                           .saleDate = kDate,
+                           .walletId = wallet};
+    };
+    const auto id = shop->createSale(base(walletA));
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 2, 80}},
+                                        .returnDate = kDate,
+                                        .returnNumber = QStringLiteral("R-01"),
+                                        .saleId = *id}));
+    db.softDeleteWallet(walletA);
+    const QString trashed = QStringLiteral("The wallet \"Cash\" is in the trash; choose another wallet");
+    const QString belowReturned = QStringLiteral("Rice cannot go below the 2 already returned");
+
+    struct Case
+    {
+        const char *name;
+        // An edit of the stored sale (its wallet A), else a new sale paid into wallet B.
+        bool edit;
+        std::function<void(SalePosting &)> change;
+        Part part;
+        int line;
+        QString message;
+    };
+    const Case cases[] = {
+        {"negative price", false, [](SalePosting &s) { s.items[1].unitPrice = -1; }, Part::Price, 1,
+         "Enter a valid price"},
+        {"one line beyond the bound", false,
+         [&](SalePosting &s) {
+             s.items[0] = {rice, 1e7, 1e7};
+         },
+         Part::Price, 0, "The total is too large"},
+        {"lines beyond the bound together", false,
+         [&](SalePosting &s) {
+             s.items = {{rice, 1, 6e12}, {salt, 1, 6e12}};
+         },
+         Part::Total, -1, "The total is too large"},
+        {"costs beyond the bound together", false,
+         [](SalePosting &s) {
+             s.shippingCost = 9e12;
+             s.otherCost = 9e12;
+         },
+         Part::Total, -1, "The total is too large"},
+        {"VAT beyond the bound", false, [](SalePosting &s) { s.vatAmount = 2e13; }, Part::Vat, -1,
+         "Enter a valid VAT amount"},
+        {"negative discount", false, [](SalePosting &s) { s.discountAmount = -1; }, Part::Discount, -1,
+         "Enter a valid discount"},
+        {"zero quantity", false, [](SalePosting &s) { s.items[1].quantity = 0; }, Part::Quantity, 1,
+         "Please add at least one item with valid quantity"},
+        {"a new sale paid into a wallet in the trash", false, [&](SalePosting &s) { s.walletId = walletA; },
+         Part::Wallet, -1, trashed},
+        {"a new sale paid into a wallet that is gone", false,
+         [&](SalePosting &s) { s.walletId = walletA + 100; }, Part::Wallet, -1, WalletEffects::refusalText()},
+        {"an edit below what was returned", true,
+         [&](SalePosting &s) {
+             s.items = {{salt, 2, 6}, {rice, 1, 80}};
+         },
+         Part::Quantity, 1, belowReturned},
+        {"an edit without the returned line", true,
+         [&](SalePosting &s) {
+             s.items = {{salt, 2, 6}};
+         },
+         Part::Document, -1, belowReturned},
+        {"an edit paying more into the wallet in the trash", true, [](SalePosting &s) { s.paidAmount = 150; },
+         Part::Wallet, -1, trashed},
+    };
+    const QStringList before = dumpFile();
+    for (const Case &c : cases) {
+        SalePosting sale = base(c.edit ? walletA : walletB);
+        c.change(sale);
+        const std::optional<qint64> document = c.edit ? id : std::nullopt;
+        try {
+            shop->checkSale(document, sale);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const PostingRefused &e) {
+            EXPECT_EQ(e.refusal().part, c.part) << c.name;
+            EXPECT_EQ(e.refusal().line, c.line) << c.name;
+            EXPECT_EQ(e.refusal().message, c.message) << c.name;
+        }
+        // The posting refuses it alike, whatever the form did.
+        notices.notices.clear();
+        if (c.edit) {
+            EXPECT_FALSE(shop->updateSale(*id, sale)) << c.name;
+            EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to update sale: ") + c.message) << c.name;
+        } else {
+            EXPECT_EQ(shop->createSale(sale), std::nullopt) << c.name;
+            EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale: ") + c.message) << c.name;
+        }
+        EXPECT_EQ(dumpFile(), before) << c.name;
+    }
+
+    // Keeping the stored wallet and paid amount is no payment into the trash: the edit saves, the
+    // wallet in the trash keeps its balance and the entry stays with it.
+    const double balanceA = balanceOf(walletA);
+    SalePosting unchanged = base(walletA);
+    unchanged.items[1].quantity = 3;
+    EXPECT_NO_THROW(shop->checkSale(id, unchanged));
+    ASSERT_TRUE(shop->updateSale(*id, unchanged));
+    const Sale stored = *db.getSaleById(*id);
+    EXPECT_EQ(stored.walletId, walletA);
+    EXPECT_DOUBLE_EQ(stored.paidAmount, 100);
+    EXPECT_DOUBLE_EQ(stored.totalAmount, 418);
+    EXPECT_DOUBLE_EQ(balanceOf(walletA), balanceA);
+    EXPECT_DOUBLE_EQ(stockOf(salt), 47);
+    const auto entry = db.getTransactionById(*stored.linkedTransactionId);
+    EXPECT_EQ(entry->walletId, walletA);
+    EXPECT_DOUBLE_EQ(entry->amount, 100);
+    // Moving the payment to an active wallet takes it out of the one in the trash.
+    ASSERT_TRUE(shop->updateSale(*id, base(walletB)));
+    EXPECT_DOUBLE_EQ(balanceOf(walletA), balanceA - 100);
+    EXPECT_DOUBLE_EQ(balanceOf(walletB), 600);
 }
 
 // ---- all or nothing ----------------------------------------------------------------------------------

@@ -119,6 +119,11 @@ TEST_F(TradeChangesTest, APaymentIntoAWalletInTheTrashIsRefusedAndItsReversalSti
 
     const QStringList before = dumpFile();
     EXPECT_FALSE(shop->createSale(saleOf(100, wallet)));
+    EXPECT_EQ(
+        notices.lastError(),
+        QStringLiteral("Failed to create sale: The wallet \"Cash\" is in the trash; choose another wallet"));
+    EXPECT_EQ(dumpFile(), before);
+    EXPECT_FALSE(shop->createSale(saleOf(100, wallet + 100)));
     EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale: ") + WalletEffects::refusalText());
     EXPECT_EQ(dumpFile(), before);
 

@@ -1,7 +1,10 @@
-// Writes a small sample shop (Bengali and English names, a sale below cost, returns, low stock) as
-// "income_expense.sqlite" into the folder named by TOLVEN_TRADE_SAMPLE_SHOP, for looking at the
-// buying-and-selling screens in a real window; skipped otherwise.
+// Writes a small sample shop (Bengali and English names, a sale below cost, returns, low stock, a
+// few entries of the shop's own in the income and expense book, a lending in the ledger and the
+// shop's invoice settings) as "income_expense.sqlite" into the folder named by
+// TOLVEN_TRADE_SAMPLE_SHOP, for looking at the books in a real window; skipped otherwise.
 
+#include "book/book_writer.h"
+#include "ledger/ledger_writer.h"
 #include "trade_fixture.h"
 
 #include <QDir>
@@ -14,7 +17,7 @@ TEST_F(TradeControllerTest, WritesTheSampleShopWhenAsked)
         GTEST_SKIP() << "TOLVEN_TRADE_SAMPLE_SHOP is not set";
     const QDateTime now = QDateTime::currentDateTime();
     clock.setNow(now);
-    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 20000);
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 40000);
     db.connection().exec("UPDATE wallets SET is_default = 1 WHERE id = " + std::to_string(cash));
     const qint64 bkash = addWalletRow(QStringLiteral("bKash"), 8000);
     const qint64 rice = addProductRow(QStringLiteral("মিনিকেট চাল"), 0, 62, 20, QStringLiteral("kg"));
@@ -74,6 +77,56 @@ TEST_F(TradeControllerTest, WritesTheSampleShopWhenAsked)
                                             .returnDate = now,
                                             .returnNumber = QStringLiteral("R-02"),
                                             .supplierId = karim}));
+
+    const qint64 food = BookWriter::addCategory(QStringLiteral("খাবার"));
+    const qint64 rent = BookWriter::addCategory(QStringLiteral("দোকান ভাড়া"));
+    const qint64 commission = BookWriter::addCategory(QStringLiteral("Commission"));
+    BookWriter::addEntry({.title = QStringLiteral("দোকান ভাড়া, মার্চ"),
+                          .amount = 15000,
+                          .date = stamp(now.addDays(-4)),
+                          .categoryId = rent,
+                          .walletId = cash});
+    BookWriter::addEntry({.title = QStringLiteral("দুপুরের খাবার"),
+                          .amount = 240,
+                          .date = stamp(now.addSecs(-7200)),
+                          .categoryId = food,
+                          .walletId = cash});
+    BookWriter::addEntry({.title = QStringLiteral("Wholesale commission"),
+                          .amount = 1800,
+                          .isIncome = true,
+                          .date = stamp(now.addDays(-1)),
+                          .categoryId = commission,
+                          .walletId = bkash});
+    const qint64 jamal = LedgerWriter::addPerson({.name = QStringLiteral("জামাল হোসেন"),
+                                                  .phoneNumber = QStringLiteral("01811-223344"),
+                                                  .address = std::nullopt,
+                                                  .imageUrl = std::nullopt,
+                                                  .createdAt = stamp(now.addDays(-10))});
+    LedgerWriter::addEntry({.personId = jamal,
+                            .amount = 5000,
+                            .type = QStringLiteral("given"),
+                            .description = QStringLiteral("ধার, দোকানের জন্য"),
+                            .date = stamp(now.addDays(-9)),
+                            .walletId = cash});
+    LedgerWriter::addEntry({.personId = jamal,
+                            .amount = 2000,
+                            .type = QStringLiteral("received"),
+                            .description = QStringLiteral("Part paid back"),
+                            .date = stamp(now.addDays(-2)),
+                            .walletId = cash});
+    db.createDefaultInvoiceSettingsIfNeeded();
+    db.updateInvoiceSettings(
+        {.companyName = QStringLiteral("রহিম স্টোর"),
+         .companySubtitle = std::optional<QString>(QStringLiteral("Wholesale grocery since 1998")),
+         .companyLogoUrl = std::optional<QString>(),
+         .companyPhone = std::optional<QString>(QStringLiteral("01712-345678")),
+         .companyEmail = std::optional<QString>(QStringLiteral("rahim.store@example.com")),
+         .companyAddress =
+             std::optional<QString>(QStringLiteral("House 12, Road 5, Kawran Bazar, Dhaka 1215")),
+         .signatureUrl = std::optional<QString>(),
+         .authorizedPersonName = std::optional<QString>(QStringLiteral("Abdur Rahim")),
+         .authorizedPersonDesignation = std::optional<QString>(QStringLiteral("Proprietor"))});
+
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(QStringLiteral("income_expense.sqlite"));
     QFile::remove(target);

@@ -122,6 +122,28 @@ TEST_F(TradeScreensTest, DashboardWithoutLowStockShowsNoAlert)
     EXPECT_TRUE(dashboard.recentSaleNumbers().isEmpty());
 }
 
+TEST_F(TradeScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
+{
+    clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(23, 59, 30)));
+    shop->loadAllData();
+    PurchaseSalesDashboard dashboard;
+    dashboard.flush();
+    QPushButton *month = dashboard.periodSwitch()->segment(1);
+    EXPECT_EQ(month->text(), "January");
+
+    clock.advance(29'000);
+    EXPECT_EQ(month->text(), "January");
+    clock.advance(2'000);
+    EXPECT_EQ(month->text(), "February");
+    // A long month ahead, and a run that lasts into the next one.
+    clock.advance(qint64(28) * 24 * 60 * 60 * 1000 - 2'000);
+    EXPECT_EQ(month->text(), "February");
+    clock.advance(2'000);
+    EXPECT_EQ(month->text(), "March");
+    clock.advance(qint64(45) * 24 * 60 * 60 * 1000);
+    EXPECT_EQ(month->text(), "April");
+}
+
 TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
 {
     sell(QStringLiteral("INV-0012"), 1);

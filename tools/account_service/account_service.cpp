@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <QUrl>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <cstdio>
 
 // ---- helpers -------------------------------------------------------------------------------------
@@ -33,6 +34,13 @@ struct AccountService::Account
     bool isAdmin = false;
     QString profileImageUrl;
     QString createdAt;
+};
+
+// The account a request's token signs in, and the token's digest.
+struct AccountService::Session
+{
+    Account account;
+    QString tokenDigest;
 };
 
 // A refusal with its status and "detail", thrown by the handlers and turned into the answer.
@@ -132,6 +140,20 @@ QString html(const QString &text)
     return text.toHtmlEscaped();
 }
 
+constexpr qint64 hourMs = 60 * 60 * 1000;
+constexpr qint64 dayMs = 24 * hourMs;
+
+// Whole seconds and minutes of a wait, rounded up: a client that waits that long is let in.
+qint64 secondsOf(qint64 ms)
+{
+    return std::max<qint64>(1, (ms + 999) / 1000);
+}
+
+qint64 minutesOf(qint64 ms)
+{
+    return std::max<qint64>(1, (ms + 59'999) / 60'000);
+}
+
 QString isoUtc(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
@@ -187,19 +209,27 @@ CREATE TABLE IF NOT EXISTS accounts (
   is_admin INTEGER NOT NULL DEFAULT 0,
   profile_image_url TEXT,
   created_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS codes (
+CREATE TABLE IF NOT EXISTS one_time_codes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
-  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
   contact TEXT NOT NULL,
   purpose TEXT NOT NULL,
   code_hash TEXT NOT NULL,
+  sent_at INTEGER NOT NULL,
   expires_at INTEGER NOT NULL,
   tries_left INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS one_time_codes_contact ON one_time_codes (contact, purpose);
+CREATE TABLE IF NOT EXISTS throttle_events (
+  subject TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS throttle_events_subject ON throttle_events (subject, kind, at);
 CREATE TABLE IF NOT EXISTS tokens (
   token_hash TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-  created_at INTEGER NOT NULL);
+  created_at INTEGER NOT NULL,
+  last_used_at INTEGER);
 CREATE TABLE IF NOT EXISTS reset_tokens (
   token_hash TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -223,6 +253,13 @@ CREATE TABLE IF NOT EXISTS google_codes (
   expires_at INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT 0);
 )");
+    // Earlier versions kept codes, which last minutes, in a table whose codes all needed an account
+    // (the browser sign-in now sends codes to addresses without one): they are not carried over.
+    m_db->exec("DROP TABLE IF EXISTS codes");
+    // Their tokens did not lapse; from now on they do, counted from their last use or their making.
+    SQLite::Statement renewal(*m_db, "SELECT 1 FROM pragma_table_info('tokens') WHERE name = 'last_used_at'");
+    if (!renewal.executeStep())
+        m_db->exec("ALTER TABLE tokens ADD COLUMN last_used_at INTEGER");
 }
 
 quint16 AccountService::listen(const QHostAddress &address, quint16 port)
@@ -234,7 +271,8 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
                   QUrlQuery(request.url()),
                   request.value("Authorization"),
                   request.value("Content-Type"),
-                  request.body()};
+                  request.body(),
+                  request.remoteAddress()};
         const Reply reply = handle(r);
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
         responder.writeHeader("Content-Type", reply.contentType);
@@ -315,8 +353,8 @@ AccountService::Reply AccountService::route(const Request &request)
     const Open open[] = {
         {"POST", "/auth/register/email", [&](const QJsonObject &b) { return registerAccount(b, false); }},
         {"POST", "/auth/register/phone", [&](const QJsonObject &b) { return registerAccount(b, true); }},
-        {"POST", "/auth/login/email", [&](const QJsonObject &b) { return login(b, false); }},
-        {"POST", "/auth/login/phone", [&](const QJsonObject &b) { return login(b, true); }},
+        {"POST", "/auth/login/email", [&](const QJsonObject &b) { return login(b, false, request.client); }},
+        {"POST", "/auth/login/phone", [&](const QJsonObject &b) { return login(b, true, request.client); }},
         {"POST", "/auth/verify-otp", [&](const QJsonObject &b) { return verifyOtp(b); }},
         {"POST", "/auth/resend-otp", [&](const QJsonObject &b) { return resendOtp(b); }},
         {"POST", "/auth/password/forgot", [&](const QJsonObject &b) { return forgotPassword(b); }},
@@ -332,19 +370,20 @@ AccountService::Reply AccountService::route(const Request &request)
     {
         const char *method;
         const char *path;
-        std::function<Reply(const Account &)> run;
+        std::function<Reply(const Session &)> run;
     };
     const Signed withToken[] = {
-        {"POST", "/auth/send-verification-otp", [&](const Account &a) { return sendVerificationOtp(a); }},
-        {"POST", "/auth/send-update-otp", [&](const Account &a) { return sendUpdateOtp(a, body); }},
-        {"GET", "/auth/profile", [&](const Account &a) { return answer(200, userJson(a)); }},
-        {"PUT", "/auth/profile/update", [&](const Account &a) { return updateProfile(a, body); }},
-        {"DELETE", "/auth/account/delete", [&](const Account &a) { return deleteAccount(a); }},
-        {"POST", "/auth/password/change", [&](const Account &a) { return changePassword(a, body); }},
-        {"POST", "/auth/password/set", [&](const Account &a) { return setPassword(a, body); }},
-        {"POST", "/backup/upload", [&](const Account &a) { return uploadBackup(a, request.body); }},
-        {"GET", "/backup/download", [&](const Account &a) { return downloadBackup(a); }},
-        {"GET", "/backup/status", [&](const Account &a) { return backupStatus(a); }},
+        {"POST", "/auth/send-verification-otp",
+         [&](const Session &s) { return sendVerificationOtp(s.account); }},
+        {"POST", "/auth/send-update-otp", [&](const Session &s) { return sendUpdateOtp(s.account, body); }},
+        {"GET", "/auth/profile", [&](const Session &s) { return answer(200, userJson(s.account)); }},
+        {"PUT", "/auth/profile/update", [&](const Session &s) { return updateProfile(s.account, body); }},
+        {"DELETE", "/auth/account/delete", [&](const Session &s) { return deleteAccount(s.account); }},
+        {"POST", "/auth/password/change", [&](const Session &s) { return changePassword(s, body); }},
+        {"POST", "/auth/password/set", [&](const Session &s) { return setPassword(s.account, body); }},
+        {"POST", "/backup/upload", [&](const Session &s) { return uploadBackup(s.account, request.body); }},
+        {"GET", "/backup/download", [&](const Session &s) { return downloadBackup(s.account); }},
+        {"GET", "/backup/status", [&](const Session &s) { return backupStatus(s.account); }},
     };
     for (const auto &call : withToken)
         if (method == call.method && path == QLatin1String(call.path))
@@ -391,20 +430,35 @@ std::optional<AccountService::Account> AccountService::accountByContact(const QS
     return accountById(query.getColumn(0).getInt64());
 }
 
-AccountService::Account AccountService::requireToken(const Request &request) const
+AccountService::Session AccountService::requireToken(const Request &request)
 {
     const QByteArray header = request.authorization.trimmed();
     if (!header.startsWith("Bearer ") || header.size() <= 7)
         throw Refusal(401, QStringLiteral("Not authenticated"));
-    const QByteArray token = header.mid(7).trimmed();
-    SQLite::Statement query(*m_db, "SELECT account_id FROM tokens WHERE token_hash = ?");
-    query.bind(1, utf8(sha256Hex(token)));
+    const std::string digest = utf8(sha256Hex(header.mid(7).trimmed()));
+    SQLite::Statement query(
+        *m_db, "SELECT account_id, COALESCE(last_used_at, created_at) FROM tokens WHERE token_hash = ?");
+    query.bind(1, digest);
     if (!query.executeStep())
         throw Refusal(401, QStringLiteral("Invalid or expired token"));
-    const auto account = accountById(query.getColumn(0).getInt64());
+    const qint64 accountId = query.getColumn(0).getInt64();
+    const bool lapsed =
+        query.getColumn(1).getInt64() + qint64(m_options.tokenLifetimeSeconds) * 1000 <= nowMs();
+    query.reset();
+    if (lapsed) {
+        SQLite::Statement remove(*m_db, "DELETE FROM tokens WHERE token_hash = ?");
+        remove.bind(1, digest);
+        remove.exec();
+        throw Refusal(401, QStringLiteral("Invalid or expired token"));
+    }
+    const auto account = accountById(accountId);
     if (!account)
         throw Refusal(401, QStringLiteral("Invalid or expired token"));
-    return *account;
+    SQLite::Statement renew(*m_db, "UPDATE tokens SET last_used_at = ? WHERE token_hash = ?");
+    renew.bind(1, static_cast<int64_t>(nowMs()));
+    renew.bind(2, digest);
+    renew.exec();
+    return {*account, QString::fromStdString(digest)};
 }
 
 QJsonObject AccountService::userJson(const Account &a) const
@@ -425,11 +479,12 @@ QJsonObject AccountService::userJson(const Account &a) const
 AccountService::Reply AccountService::signedIn(qint64 accountId)
 {
     const QString token = randomToken();
-    SQLite::Statement insert(*m_db,
-                             "INSERT INTO tokens (token_hash, account_id, created_at) VALUES (?, ?, ?)");
+    SQLite::Statement insert(
+        *m_db, "INSERT INTO tokens (token_hash, account_id, created_at, last_used_at) VALUES (?, ?, ?, ?)");
     insert.bind(1, utf8(sha256Hex(token.toLatin1())));
     insert.bind(2, static_cast<int64_t>(accountId));
     insert.bind(3, static_cast<int64_t>(nowMs()));
+    insert.bind(4, static_cast<int64_t>(nowMs()));
     insert.exec();
     const auto account = accountById(accountId);
     return answer(200, {{"access_token", token}, {"token_type", "bearer"}, {"user", userJson(*account)}});
@@ -468,33 +523,133 @@ QString AccountService::passwordRecordFor(const QString &contact) const
     return account ? account->passwordRecord : QString();
 }
 
+// ---- throttles -----------------------------------------------------------------------------------
+
+void AccountService::recordEvent(const QString &subject, const char *kind)
+{
+    // No window is longer than a day, except a sign-in window set longer.
+    const qint64 kept = std::max(dayMs, qint64(m_options.signInWindowSeconds) * 1000);
+    SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE subject = ? AND kind = ? AND at <= ?");
+    forget.bind(1, utf8(subject));
+    forget.bind(2, kind);
+    forget.bind(3, static_cast<int64_t>(nowMs() - kept));
+    forget.exec();
+    SQLite::Statement insert(*m_db, "INSERT INTO throttle_events (subject, kind, at) VALUES (?, ?, ?)");
+    insert.bind(1, utf8(subject));
+    insert.bind(2, kind);
+    insert.bind(3, static_cast<int64_t>(nowMs()));
+    insert.exec();
+}
+
+int AccountService::eventCount(const QString &subject, const char *kind, qint64 windowMs) const
+{
+    SQLite::Statement query(*m_db,
+                            "SELECT COUNT(*) FROM throttle_events WHERE subject = ? AND kind = ? AND at > ?");
+    query.bind(1, utf8(subject));
+    query.bind(2, kind);
+    query.bind(3, static_cast<int64_t>(nowMs() - windowMs));
+    query.executeStep();
+    return query.getColumn(0).getInt();
+}
+
+qint64 AccountService::blockedMs(const QString &subject, const char *kind, int limit, qint64 windowMs) const
+{
+    // The limit-th newest event within the window: once it has left the window, fewer than `limit` remain.
+    SQLite::Statement query(*m_db, "SELECT at FROM throttle_events WHERE subject = ? AND kind = ? AND at > ? "
+                                   "ORDER BY at DESC LIMIT 1 OFFSET ?");
+    query.bind(1, utf8(subject));
+    query.bind(2, kind);
+    query.bind(3, static_cast<int64_t>(nowMs() - windowMs));
+    query.bind(4, std::max(limit, 1) - 1);
+    if (!query.executeStep())
+        return 0;
+    return std::max<qint64>(0, query.getColumn(0).getInt64() + windowMs - nowMs());
+}
+
+void AccountService::requirePassword(const std::optional<Account> &account, const QString &password,
+                                     const QHostAddress &client, const QString &refusal)
+{
+    const QString address = QStringLiteral("address ") + client.toString();
+    const QString owner = account ? QStringLiteral("account %1").arg(account->id) : QString();
+    const qint64 window = qint64(m_options.signInWindowSeconds) * 1000;
+    qint64 wait = blockedMs(address, "wrong password", m_options.signInFailuresPerAddress, window);
+    if (account)
+        wait = std::max(wait, blockedMs(owner, "wrong password", m_options.signInFailuresPerAccount, window));
+    // Refused before the password is looked at, so that a locked sign-in tells a guesser nothing.
+    if (wait > 0)
+        throw Refusal(429, QStringLiteral("Too many failed sign-in attempts. Please try again in %1 minutes")
+                               .arg(minutesOf(wait)));
+    if (account && passwordMatches(password, account->passwordRecord)) {
+        // The owner is back: earlier wrong guesses no longer bring the lock nearer.
+        SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE subject = ? AND kind = ?");
+        forget.bind(1, utf8(owner));
+        forget.bind(2, "wrong password");
+        forget.exec();
+        return;
+    }
+    recordEvent(address, "wrong password");
+    if (account)
+        recordEvent(owner, "wrong password");
+    throw Refusal(401, refusal);
+}
+
 // ---- one-time codes ------------------------------------------------------------------------------
+
+qint64 AccountService::resendWaitMs(const QString &contact, const QString &purpose) const
+{
+    SQLite::Statement query(*m_db,
+                            "SELECT MAX(sent_at) FROM one_time_codes WHERE contact = ? AND purpose = ?");
+    query.bind(1, utf8(contact));
+    query.bind(2, utf8(purpose));
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return 0;
+    return std::max<qint64>(0, query.getColumn(0).getInt64() + qint64(m_options.codeResendSeconds) * 1000 -
+                                   nowMs());
+}
+
+void AccountService::requireCodeMaySend(const QString &contact, const QString &purpose) const
+{
+    if (const qint64 wait = resendWaitMs(contact, purpose); wait > 0)
+        throw Refusal(
+            429, QStringLiteral("Please wait %1 seconds before requesting a new OTP").arg(secondsOf(wait)));
+    if (const qint64 wait = blockedMs(contact, "code sent", m_options.codesPerHour, hourMs); wait > 0)
+        throw Refusal(
+            429,
+            QStringLiteral("Too many OTP requests. Please try again in %1 minutes").arg(minutesOf(wait)));
+}
 
 QString AccountService::issueCode(qint64 accountId, const QString &contact, const QString &purpose)
 {
+    requireCodeMaySend(contact, purpose);
+    recordEvent(contact, "code sent");
     // A new code replaces the earlier ones of the same contact and purpose.
-    SQLite::Statement retire(*m_db,
-                             "UPDATE codes SET used = 1 WHERE contact = ? AND purpose = ? AND used = 0");
+    SQLite::Statement retire(
+        *m_db, "UPDATE one_time_codes SET used = 1 WHERE contact = ? AND purpose = ? AND used = 0");
     retire.bind(1, utf8(contact));
     retire.bind(2, utf8(purpose));
     retire.exec();
 
     const QString code =
         QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1'000'000), 6, 10, QLatin1Char('0'));
-    SQLite::Statement insert(*m_db, "INSERT INTO codes (account_id, contact, purpose, code_hash, expires_at, "
-                                    "tries_left) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind(1, static_cast<int64_t>(accountId));
+    SQLite::Statement insert(*m_db, "INSERT INTO one_time_codes (account_id, contact, purpose, code_hash, "
+                                    "sent_at, expires_at, tries_left) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (accountId == 0)
+        insert.bind(1);
+    else
+        insert.bind(1, static_cast<int64_t>(accountId));
     insert.bind(2, utf8(contact));
     insert.bind(3, utf8(purpose));
     insert.bind(4, utf8(sha256Hex((contact + QLatin1Char('|') + code).toUtf8())));
-    insert.bind(5, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
-    insert.bind(6, m_options.codeTries);
+    insert.bind(5, static_cast<int64_t>(nowMs()));
+    insert.bind(6, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
+    insert.bind(7, m_options.codeTries);
     insert.exec();
 
     static const QHash<QString, QString> purposes = {
         {QStringLiteral("verify"), QStringLiteral("verification")},
         {QStringLiteral("update"), QStringLiteral("contact change")},
-        {QStringLiteral("reset"), QStringLiteral("password reset")}};
+        {QStringLiteral("reset"), QStringLiteral("password reset")},
+        {QStringLiteral("browser"), QStringLiteral("browser sign-in")}};
     const OutboxMessage message{m_options.now(), contact, purposes.value(purpose, purpose), code};
     m_outbox.append(message);
     const QString line = QStringLiteral("%1  to %2  code %3  (%4, valid %5 min)")
@@ -527,11 +682,20 @@ QString AccountService::lastCodeFor(const QString &contact) const
 
 qint64 AccountService::consumeCode(const QString &contact, const QStringList &purposes, const QString &code)
 {
+    // Fresh codes come with fresh tries, so the contact's own count bounds the guesses; it is checked
+    // before the code, so that a locked contact tells a guesser nothing.
+    auto requireContactUnlocked = [&] {
+        if (const qint64 wait = blockedMs(contact, "wrong code", m_options.codeFailuresPerDay, dayMs);
+            wait > 0)
+            throw Refusal(429, QStringLiteral("Too many wrong attempts. Please try again in %1 minutes")
+                                   .arg(minutesOf(wait)));
+    };
+    requireContactUnlocked();
     const std::string sql =
         purposes.size() == 1
-            ? "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM codes "
+            ? "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM one_time_codes "
               "WHERE contact = ? AND used = 0 AND purpose = ? ORDER BY id DESC LIMIT 1"
-            : "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM codes "
+            : "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM one_time_codes "
               "WHERE contact = ? AND used = 0 AND purpose IN (?, ?) ORDER BY id DESC LIMIT 1";
     SQLite::Statement query(*m_db, sql);
     query.bind(1, utf8(contact));
@@ -551,14 +715,18 @@ qint64 AccountService::consumeCode(const QString &contact, const QStringList &pu
         throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
     const QString given = sha256Hex((contact + QLatin1Char('|') + code.trimmed()).toUtf8());
     if (!constantTimeEquals(given.toLatin1(), stored.toLatin1())) {
-        SQLite::Statement spend(*m_db, "UPDATE codes SET tries_left = tries_left - 1 WHERE id = ?");
+        SQLite::Statement spend(*m_db, "UPDATE one_time_codes SET tries_left = tries_left - 1 WHERE id = ?");
         spend.bind(1, static_cast<int64_t>(id));
         spend.exec();
+        recordEvent(contact, "wrong code");
+        requireContactUnlocked();
         if (triesLeft - 1 <= 0)
             throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
-        throw Refusal(400, QStringLiteral("Invalid OTP. %1 attempts left").arg(triesLeft - 1));
+        const int contactLeft = m_options.codeFailuresPerDay - eventCount(contact, "wrong code", dayMs);
+        throw Refusal(
+            400, QStringLiteral("Invalid OTP. %1 attempts left").arg(std::min(triesLeft - 1, contactLeft)));
     }
-    SQLite::Statement use(*m_db, "UPDATE codes SET used = 1 WHERE id = ?");
+    SQLite::Statement use(*m_db, "UPDATE one_time_codes SET used = 1 WHERE id = ?");
     use.bind(1, static_cast<int64_t>(id));
     use.exec();
     return accountId;
@@ -584,57 +752,53 @@ AccountService::Reply AccountService::registerAccount(const QJsonObject &body, b
     if (password.size() > 128)
         return detail(400, QStringLiteral("Password is too long"));
 
-    SQLite::Transaction transaction(*m_db);
-    qint64 accountId = 0;
     if (const auto existing = accountByContact(column, contact)) {
         const bool verified = byPhone ? existing->phoneVerified : existing->emailVerified;
         if (verified)
             return detail(400, byPhone ? QStringLiteral("Phone number already registered")
                                        : QStringLiteral("Email already registered"));
-        // An unconfirmed registration may be started again, e.g. after a lost code.
-        SQLite::Statement update(*m_db, "UPDATE accounts SET name = ?, password = ? WHERE id = ?");
-        update.bind(1, utf8(name));
-        update.bind(2, utf8(hashPassword(password)));
-        update.bind(3, static_cast<int64_t>(existing->id));
-        update.exec();
-        accountId = existing->id;
-    } else {
-        SQLite::Statement insert(
-            *m_db, byPhone ? "INSERT INTO accounts (name, phone, password, auth_method, created_at) "
-                             "VALUES (?, ?, ?, 'phone', ?)"
-                           : "INSERT INTO accounts (name, email, password, auth_method, created_at) "
-                             "VALUES (?, ?, ?, 'email', ?)");
-        insert.bind(1, utf8(name));
-        insert.bind(2, utf8(contact));
-        insert.bind(3, utf8(hashPassword(password)));
-        insert.bind(4, utf8(isoUtc(m_options.now())));
-        insert.exec();
-        accountId = m_db->getLastInsertRowid();
+        // Whoever registered first holds the password; a second registrant must not replace it, nor
+        // keep it for the owner of the contact to confirm. The one who registered signs in for a new
+        // code; the owner of the contact takes the account over with a password reset.
+        return detail(400, byPhone
+                               ? QStringLiteral("Phone number already registered but not verified. Login to "
+                                                "get a new OTP, or reset the password")
+                               : QStringLiteral("Email already registered but not verified. Login to get a "
+                                                "new OTP, or reset the password"));
     }
-    issueCode(accountId, contact, QStringLiteral("verify"));
+    SQLite::Transaction transaction(*m_db);
+    SQLite::Statement insert(*m_db, byPhone ? "INSERT INTO accounts (name, phone, password, auth_method, "
+                                              "created_at) VALUES (?, ?, ?, 'phone', ?)"
+                                            : "INSERT INTO accounts (name, email, password, auth_method, "
+                                              "created_at) VALUES (?, ?, ?, 'email', ?)");
+    insert.bind(1, utf8(name));
+    insert.bind(2, utf8(contact));
+    insert.bind(3, utf8(hashPassword(password)));
+    insert.bind(4, utf8(isoUtc(m_options.now())));
+    insert.exec();
+    issueCode(m_db->getLastInsertRowid(), contact, QStringLiteral("verify"));
     transaction.commit();
     return answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
                         {byPhone ? "phone" : "email", contact}});
 }
 
-AccountService::Reply AccountService::login(const QJsonObject &body, bool byPhone)
+AccountService::Reply AccountService::login(const QJsonObject &body, bool byPhone, const QHostAddress &client)
 {
     const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
     const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
     const QString password = passwordOf(body, "password");
     const QString refused = byPhone ? QStringLiteral("Invalid phone number or password")
                                     : QStringLiteral("Invalid email or password");
-    const auto account = accountByContact(column, contact);
-    if (!account || contact.isEmpty())
-        return detail(401, refused);
-    if (account->passwordRecord.isEmpty())
+    const auto account = contact.isEmpty() ? std::nullopt : accountByContact(column, contact);
+    if (account && account->passwordRecord.isEmpty())
         return detail(
             401, QStringLiteral("This account signs in with Google. Set a password in the profile first"));
-    if (!passwordMatches(password, account->passwordRecord))
-        return detail(401, refused);
+    requirePassword(account, password, client, refused);
     const bool verified = byPhone ? account->phoneVerified : account->emailVerified;
     if (!verified) {
-        issueCode(account->id, contact, QStringLiteral("verify"));
+        // Within the resend interval the code sent moments ago is still the one to type.
+        if (resendWaitMs(contact, QStringLiteral("verify")) == 0)
+            issueCode(account->id, contact, QStringLiteral("verify"));
         return detail(403, byPhone ? QStringLiteral("Phone not verified. OTP sent to your phone")
                                    : QStringLiteral("Email not verified. OTP sent to your email"));
     }
@@ -653,8 +817,8 @@ AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
         return detail(400, QStringLiteral("OTP is required"));
 
     // Look the purpose up first, since a wrong code must still spend a try.
-    SQLite::Statement kind(*m_db, "SELECT purpose FROM codes WHERE contact = ? AND used = 0 AND purpose IN "
-                                  "('verify', 'update') ORDER BY id DESC LIMIT 1");
+    SQLite::Statement kind(*m_db, "SELECT purpose FROM one_time_codes WHERE contact = ? AND used = 0 AND "
+                                  "purpose IN ('verify', 'update') ORDER BY id DESC LIMIT 1");
     kind.bind(1, utf8(contact));
     const QString purpose = kind.executeStep() ? qtext(kind.getColumn(0)) : QString();
 
@@ -691,8 +855,8 @@ AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
     const QString contact = !phone.isEmpty() ? phone : email;
     if (contact.isEmpty())
         return detail(400, QStringLiteral("Email or phone is required"));
-    SQLite::Statement pending(*m_db, "SELECT account_id, purpose FROM codes WHERE contact = ? AND purpose IN "
-                                     "('verify', 'update') ORDER BY id DESC LIMIT 1");
+    SQLite::Statement pending(*m_db, "SELECT account_id, purpose FROM one_time_codes WHERE contact = ? AND "
+                                     "purpose IN ('verify', 'update') ORDER BY id DESC LIMIT 1");
     pending.bind(1, utf8(contact));
     if (!pending.executeStep())
         return detail(404, QStringLiteral("No pending verification for this contact"));
@@ -713,19 +877,20 @@ AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
 
 AccountService::Reply AccountService::sendVerificationOtp(const Account &account)
 {
-    SQLite::Transaction transaction(*m_db);
-    int sent = 0;
-    if (!account.email.isEmpty() && !account.emailVerified) {
-        issueCode(account.id, account.email, QStringLiteral("verify"));
-        ++sent;
-    }
-    if (!account.phone.isEmpty() && !account.phoneVerified) {
-        issueCode(account.id, account.phone, QStringLiteral("verify"));
-        ++sent;
-    }
-    transaction.commit();
-    if (sent == 0)
+    QStringList contacts;
+    if (!account.email.isEmpty() && !account.emailVerified)
+        contacts << account.email;
+    if (!account.phone.isEmpty() && !account.phoneVerified)
+        contacts << account.phone;
+    if (contacts.isEmpty())
         return detail(400, QStringLiteral("Your contacts are already verified"));
+    // Both or neither: a code printed to the outbox cannot be taken back.
+    for (const QString &contact : contacts)
+        requireCodeMaySend(contact, QStringLiteral("verify"));
+    SQLite::Transaction transaction(*m_db);
+    for (const QString &contact : contacts)
+        issueCode(account.id, contact, QStringLiteral("verify"));
+    transaction.commit();
     return answer(200, {{"message", "OTP sent successfully"}});
 }
 
@@ -749,6 +914,9 @@ AccountService::Reply AccountService::sendUpdateOtp(const Account &account, cons
         if (other && other->id != account.id)
             return detail(400, QStringLiteral("Phone number already in use"));
     }
+    for (const QString &contact : {email, phone})
+        if (!contact.isEmpty())
+            requireCodeMaySend(contact, QStringLiteral("update"));
     SQLite::Transaction transaction(*m_db);
     if (!email.isEmpty())
         issueCode(account.id, email, QStringLiteral("update"));
@@ -922,8 +1090,9 @@ AccountService::Reply AccountService::resetPassword(const QJsonObject &body)
     return answer(200, {{"message", "Password reset successfully"}});
 }
 
-AccountService::Reply AccountService::changePassword(const Account &account, const QJsonObject &body)
+AccountService::Reply AccountService::changePassword(const Session &session, const QJsonObject &body)
 {
+    const Account &account = session.account;
     if (account.passwordRecord.isEmpty())
         return detail(400, QStringLiteral("This account has no password yet. Set one first"));
     if (!passwordMatches(passwordOf(body, "current_password"), account.passwordRecord))
@@ -932,10 +1101,21 @@ AccountService::Reply AccountService::changePassword(const Account &account, con
         newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
     if (!problem.isEmpty())
         return detail(400, problem);
+    SQLite::Transaction transaction(*m_db);
     SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
     update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
     update.bind(2, static_cast<int64_t>(account.id));
     update.exec();
+    // A change is often made because someone else learnt the password: as a reset does, it ends every
+    // other sign-in and pending reset of the account; the sign-in that made it stays.
+    SQLite::Statement others(*m_db, "DELETE FROM tokens WHERE account_id = ? AND token_hash <> ?");
+    others.bind(1, static_cast<int64_t>(account.id));
+    others.bind(2, utf8(session.tokenDigest));
+    others.exec();
+    SQLite::Statement resets(*m_db, "DELETE FROM reset_tokens WHERE account_id = ?");
+    resets.bind(1, static_cast<int64_t>(account.id));
+    resets.exec();
+    transaction.commit();
     return answer(200, {{"message", "Password changed successfully"}});
 }
 
@@ -956,85 +1136,179 @@ AccountService::Reply AccountService::setPassword(const Account &account, const 
 
 // ---- browser sign-in -----------------------------------------------------------------------------
 
+namespace {
+
+// What the stand-in's pages carry from one step to the next; every value is escaped where it is shown.
+struct StandInFields
+{
+    QString redirect;
+    QString challenge;
+    QString state;
+    QString email;
+    QString name;
+};
+
+AccountService::Reply standInPage(int status, const QString &body)
+{
+    const QString doc =
+        QStringLiteral(
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tolven sign-in (local stand-in)"
+            "</title><style>body{font-family:sans-serif;background:#f4f7f6;display:flex;"
+            "justify-content:center;padding-top:60px}form,.box{background:#fff;padding:28px;"
+            "border-radius:12px;box-shadow:0 2px 8px #0002;width:340px}input[type=text],"
+            "input[type=email],input[type=password]{width:100%;box-sizing:border-box;padding:10px;"
+            "margin:6px 0 14px;border:1px solid #ccc;border-radius:8px}button{padding:10px 18px;"
+            "border:none;border-radius:8px;margin:0 8px 8px 0}.ok{background:#019764;color:#fff}"
+            ".note{color:#555;font-size:90%}.error{color:#b00020}</style></head><body>%1</body></html>")
+            .arg(body);
+    // The page takes passwords: no other site may frame it.
+    return AccountService::Reply{
+        status,
+        doc.toUtf8(),
+        "text/html; charset=utf-8",
+        {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'"},
+         {"X-Frame-Options", "DENY"},
+         {"Referrer-Policy", "no-referrer"}}};
+}
+
+// Step one asks for the account's password or offers a code; step two (`askCode`) takes the code.
+AccountService::Reply standInForm(int status, const StandInFields &fields, bool askCode,
+                                  const QString &message = {})
+{
+    QString body = QStringLiteral(
+        "<form method=\"post\" action=\"/o/oauth2/v2/auth\"><h3>Sign in with Google: local stand-in</h3>"
+        "<p class=\"note\">This page is not Google. It is the local Tolven account service standing in "
+        "for Google's account page, and it signs you in to an account of this service. Prove that the "
+        "address is yours with the account's password, or with a one-time code that the service writes "
+        "to its outbox.</p>");
+    if (!message.isEmpty())
+        body += QStringLiteral("<p class=\"error\">%1</p>").arg(html(message));
+    if (askCode) {
+        body += QStringLiteral("<p>A code for <b>%1</b> is in the service's outbox.</p>"
+                               "<input type=\"hidden\" name=\"step\" value=\"code\">"
+                               "<input type=\"hidden\" name=\"email\" value=\"%1\">"
+                               "<input type=\"hidden\" name=\"name\" value=\"%2\">"
+                               "<label>Code<input type=\"text\" name=\"otp\" inputmode=\"numeric\" "
+                               "autocomplete=\"one-time-code\" required></label>")
+                    .arg(html(fields.email), html(fields.name));
+    } else {
+        body += QStringLiteral(
+                    "<label>Email<input type=\"email\" name=\"email\" value=\"%1\" required></label>"
+                    "<label>Password<input type=\"password\" name=\"password\" "
+                    "autocomplete=\"current-password\"></label>"
+                    "<label>Name (for a new account)<input type=\"text\" name=\"name\" value=\"%2\"></label>")
+                    .arg(html(fields.email), html(fields.name));
+    }
+    body += QStringLiteral("<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">"
+                           "<input type=\"hidden\" name=\"code_challenge\" value=\"%2\">"
+                           "<input type=\"hidden\" name=\"state\" value=\"%3\">"
+                           "<button class=\"ok\" name=\"decision\" value=\"allow\">Continue</button>"
+                           "<button name=\"decision\" value=\"code\" formnovalidate>%4</button>"
+                           "<button name=\"decision\" value=\"deny\" formnovalidate>Cancel</button></form>")
+                .arg(html(fields.redirect), html(fields.challenge), html(fields.state),
+                     askCode ? QStringLiteral("Send a new code") : QStringLiteral("Send me a code instead"));
+    return standInPage(status, body);
+}
+
+} // namespace
+
 AccountService::Reply AccountService::authorisationPage(const Request &request)
 {
     const QUrlQuery &query = request.query;
-    const QString redirect = query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
-    const QString challenge = query.queryItemValue(QStringLiteral("code_challenge"), QUrl::FullyDecoded);
+    StandInFields fields;
+    fields.redirect = query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+    fields.challenge = query.queryItemValue(QStringLiteral("code_challenge"), QUrl::FullyDecoded);
+    fields.state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     const QString method = query.queryItemValue(QStringLiteral("code_challenge_method"));
-    const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-    auto page = [](int status, const QString &body) {
-        const QString doc =
-            QStringLiteral(
-                "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tolven sign-in"
-                "</title><style>body{font-family:sans-serif;background:#f4f7f6;display:flex;"
-                "justify-content:center;padding-top:60px}form,.box{background:#fff;padding:28px;"
-                "border-radius:12px;box-shadow:0 2px 8px #0002;width:340px}input[type=text],"
-                "input[type=email]{width:100%;box-sizing:border-box;padding:10px;margin:6px 0 14px;"
-                "border:1px solid #ccc;border-radius:8px}button{padding:10px 18px;border:none;"
-                "border-radius:8px;margin-right:8px}.ok{background:#019764;color:#fff}"
-                "</style></head><body>%1</body></html>")
-                .arg(body);
-        return Reply{status, doc.toUtf8(), "text/html; charset=utf-8", {}};
-    };
-    if (!isLoopbackRedirect(QUrl(redirect)))
-        return page(
+    if (!isLoopbackRedirect(QUrl(fields.redirect)))
+        return standInPage(
             400, QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>The return address must be a "
                                 "loopback address with a port.</p></div>"));
-    if (method != QLatin1String("S256") || challenge.size() != 43)
-        return page(
+    if (method != QLatin1String("S256") || fields.challenge.size() != 43)
+        return standInPage(
             400, QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>A PKCE S256 code challenge is "
                                 "required.</p></div>"));
-    const QString form =
-        QStringLiteral(
-            "<form method=\"post\" action=\"/o/oauth2/v2/auth\"><h3>Choose an account</h3>"
-            "<p>This page stands in for the Google account chooser of the local account service.</p>"
-            "<label>Email<input type=\"email\" name=\"email\" required></label>"
-            "<label>Name<input type=\"text\" name=\"name\" required></label>"
-            "<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">"
-            "<input type=\"hidden\" name=\"code_challenge\" value=\"%2\">"
-            "<input type=\"hidden\" name=\"state\" value=\"%3\">"
-            "<button class=\"ok\" name=\"decision\" value=\"allow\">Continue</button>"
-            "<button name=\"decision\" value=\"deny\" formnovalidate>Cancel</button></form>")
-            .arg(html(redirect), html(challenge), html(state));
-    return page(200, form);
+    return standInForm(200, fields, false);
+}
+
+std::optional<AccountService::Account> AccountService::provenBrowserAccount(const QString &email,
+                                                                            const QString &password,
+                                                                            const QString &code,
+                                                                            const QHostAddress &client)
+{
+    const auto account = accountByContact(QStringLiteral("email"), email);
+    if (!code.isEmpty()) {
+        consumeCode(email, {QStringLiteral("browser")}, code);
+        return account;
+    }
+    if (password.isEmpty())
+        throw Refusal(400, QStringLiteral("Type the account's password, or ask for a code"));
+    const bool hasPassword = account && !account->passwordRecord.isEmpty();
+    requirePassword(hasPassword ? account : std::nullopt, password, client,
+                    QStringLiteral("Invalid email or password"));
+    // The password of a registration nobody has confirmed proves nothing about the address.
+    if (!account->emailVerified)
+        throw Refusal(403, QStringLiteral("This email is not verified yet. Ask for a code instead"));
+    return account;
 }
 
 AccountService::Reply AccountService::authorisationAnswer(const Request &request)
 {
     QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
-    auto value = [&](const char *key) {
-        return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed();
-    };
+    auto raw = [&](const char *key) { return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
+    auto value = [&](const char *key) { return raw(key).trimmed(); };
     QUrl redirect(value("redirect_uri"));
     if (!isLoopbackRedirect(redirect))
         return detail(400, QStringLiteral("The return address must be a loopback address"));
-    QUrlQuery back;
-    const QString state = value("state");
-    const QString email = normalEmail(value("email"));
-    const QString name = value("name");
-    const QString challenge = value("code_challenge");
-    if (value("decision") != QLatin1String("allow") || !plausibleEmail(email) || name.isEmpty() ||
-        challenge.size() != 43) {
-        back.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
-    } else {
-        const QString code = randomToken();
+    const StandInFields fields{redirect.toString(), value("code_challenge"), value("state"),
+                               normalEmail(value("email")), value("name").left(100)};
+    const QString decision = value("decision");
+    const QString code = value("otp");
+    const bool codeStep = value("step") == QLatin1String("code");
+    auto back = [&](QUrlQuery query) {
+        if (!fields.state.isEmpty())
+            query.addQueryItem(QStringLiteral("state"), fields.state);
+        QUrl target = redirect;
+        target.setQuery(query);
+        return Reply{302, QByteArray(), "text/plain", {{"Location", target.toEncoded()}}};
+    };
+    if ((decision != QLatin1String("allow") && decision != QLatin1String("code")) ||
+        fields.challenge.size() != 43) {
+        QUrlQuery denied;
+        denied.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+        return back(denied);
+    }
+    if (!plausibleEmail(fields.email))
+        return standInForm(400, fields, false, QStringLiteral("Invalid email address"));
+
+    try {
+        if (fields.name.isEmpty() && !accountByContact(QStringLiteral("email"), fields.email))
+            throw Refusal(400, QStringLiteral("Name is required for a new account"));
+        if (decision == QLatin1String("code")) {
+            const auto account = accountByContact(QStringLiteral("email"), fields.email);
+            SQLite::Transaction transaction(*m_db);
+            issueCode(account ? account->id : 0, fields.email, QStringLiteral("browser"));
+            transaction.commit();
+            return standInForm(200, fields, true);
+        }
+        const auto account = provenBrowserAccount(fields.email, raw("password"), code, request.client);
+        const QString grant = randomToken();
         SQLite::Statement insert(*m_db,
                                  "INSERT INTO google_codes (code_hash, email, name, challenge, redirect_uri, "
                                  "expires_at) VALUES (?, ?, ?, ?, ?, ?)");
-        insert.bind(1, utf8(sha256Hex(code.toLatin1())));
-        insert.bind(2, utf8(email));
-        insert.bind(3, utf8(name.left(100)));
-        insert.bind(4, utf8(challenge));
+        insert.bind(1, utf8(sha256Hex(grant.toLatin1())));
+        insert.bind(2, utf8(fields.email));
+        insert.bind(3, utf8(account ? account->name : fields.name));
+        insert.bind(4, utf8(fields.challenge));
         insert.bind(5, utf8(redirect.toString()));
         insert.bind(6, static_cast<int64_t>(nowMs() + 5 * 60 * 1000));
         insert.exec();
-        back.addQueryItem(QStringLiteral("code"), code);
+        QUrlQuery granted;
+        granted.addQueryItem(QStringLiteral("code"), grant);
+        return back(granted);
+    } catch (const Refusal &refusal) {
+        return standInForm(refusal.status, fields, codeStep, refusal.detail);
     }
-    if (!state.isEmpty())
-        back.addQueryItem(QStringLiteral("state"), state);
-    redirect.setQuery(back);
-    return Reply{302, QByteArray(), "text/plain", {{"Location", redirect.toEncoded()}}};
 }
 
 AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
@@ -1070,10 +1344,18 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
     qint64 accountId = 0;
     if (const auto existing = accountByContact(QStringLiteral("email"), email)) {
         accountId = existing->id;
-        // Google has confirmed the address.
-        SQLite::Statement verify(*m_db, "UPDATE accounts SET email_verified = 1 WHERE id = ?");
-        verify.bind(1, static_cast<int64_t>(accountId));
-        verify.exec();
+        // Google has confirmed the address. A password chosen before the address was confirmed may
+        // be a stranger's who registered it first: it goes, with any sign-in it made, and the account
+        // becomes one that signs in with Google until its owner sets a password.
+        QList<const char *> steps{"UPDATE accounts SET email_verified = 1 WHERE id = ?"};
+        if (!existing->emailVerified)
+            steps << "UPDATE accounts SET password = NULL, auth_method = 'google' WHERE id = ?"
+                  << "DELETE FROM tokens WHERE account_id = ?";
+        for (const char *sql : steps) {
+            SQLite::Statement step(*m_db, sql);
+            step.bind(1, static_cast<int64_t>(accountId));
+            step.exec();
+        }
     } else {
         SQLite::Statement insert(
             *m_db, "INSERT INTO accounts (name, email, email_verified, auth_method, created_at) "

@@ -217,6 +217,11 @@ QString ItemRowWidget::quantityErrorText() const
     return m_quantityError && !m_quantityError->isHidden() ? m_quantityError->text() : QString();
 }
 
+QString ItemRowWidget::priceErrorText() const
+{
+    return m_priceError && !m_priceError->isHidden() ? m_priceError->text() : QString();
+}
+
 void ItemRowWidget::refresh(bool showErrors)
 {
     const ItemInput &item = m_form->items().at(m_row);
@@ -478,6 +483,9 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &field
     walletScroll->setWidget(m_walletChipBox);
     walletRow->addWidget(walletScroll, 1);
     column->addWidget(m_walletStrip);
+    m_walletError = fieldError();
+    m_walletError->setObjectName(QStringLiteral("walletError"));
+    column->addWidget(m_walletError);
 }
 
 void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle)
@@ -537,6 +545,9 @@ void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
     dueRow->addWidget(m_dueTitle, 1);
     dueRow->addWidget(m_due);
     sum->addWidget(m_dueBox);
+    m_totalError = fieldError();
+    m_totalError->setObjectName(QStringLiteral("totalError"));
+    sum->addWidget(m_totalError);
     column->addWidget(summary);
 }
 
@@ -576,6 +587,16 @@ QString EntryFormScreen::fieldErrorText(Field field) const
 {
     const QLabel *label = field == Field::InvoiceNumber ? m_invoiceError : m_amountErrors.value(int(field));
     return label && !label->isHidden() ? label->text() : QString();
+}
+
+QString EntryFormScreen::walletErrorText() const
+{
+    return m_walletError->isHidden() ? QString() : m_walletError->text();
+}
+
+QString EntryFormScreen::totalErrorText() const
+{
+    return m_totalError->isHidden() ? QString() : m_totalError->text();
 }
 
 SummaryRow *EntryFormScreen::summaryRow(const QString &name) const
@@ -623,6 +644,8 @@ void EntryFormScreen::refresh()
                        m_showErrors ? m_form->fieldError(field) : QString());
     }
     showFieldError(m_invoiceError, m_showErrors ? m_form->fieldError(Field::InvoiceNumber) : QString());
+    showFieldError(m_walletError, m_showErrors ? m_form->walletError() : QString());
+    showFieldError(m_totalError, m_showErrors ? m_form->totalError() : QString());
     for (ItemRowWidget *row : m_rows)
         row->refresh(m_showErrors);
     m_vatAmount->setText(TradeText::twoDecimals(m_form->vatAmount()));
@@ -649,43 +672,60 @@ void EntryFormScreen::refresh()
     refreshWallets();
 }
 
+QString EntryFormScreen::unlistedChosenWallet() const
+{
+    const std::optional<qint64> id = m_form->walletId();
+    if (!id)
+        return {};
+    for (const Wallet &wallet : m_wallets->wallets())
+        if (wallet.id == *id)
+            return {};
+    const std::optional<Wallet> wallet = m_form->chosenWallet();
+    if (!wallet)
+        return QStringLiteral("Removed wallet");
+    return wallet->status == QLatin1String("active") ? wallet->name
+                                                     : wallet->name + QStringLiteral(" (in trash)");
+}
+
 void EntryFormScreen::refreshWallets()
 {
-    const bool shown = !m_wallets->isLoading() && !m_wallets->wallets().isEmpty();
+    const QString unlisted = m_wallets->isLoading() ? QString() : unlistedChosenWallet();
+    const bool shown = !m_wallets->isLoading() && (!m_wallets->wallets().isEmpty() || !unlisted.isEmpty());
     m_walletStrip->setVisible(shown);
     for (QPushButton *chip : m_walletChips)
         chip->deleteLater();
     m_walletChips.clear();
     if (!shown)
         return;
-    auto *row = static_cast<QHBoxLayout *>(m_walletChipBox->layout());
     const QString query = m_walletSearch->text().toLower();
+    for (const Wallet &wallet : m_wallets->wallets())
+        if (query.isEmpty() || wallet.name.toLower().contains(query))
+            addWalletChip(wallet.name, wallet.id, m_form->walletId() == wallet.id);
+    if (!unlisted.isEmpty() && (query.isEmpty() || unlisted.toLower().contains(query)))
+        addWalletChip(unlisted, m_form->walletId(), true);
+}
+
+void EntryFormScreen::addWalletChip(const QString &name, std::optional<qint64> id, bool chosen)
+{
     const QColor chosenColour = BookTheme::orange();
-    for (const Wallet &wallet : m_wallets->wallets()) {
-        if (!query.isEmpty() && !wallet.name.toLower().contains(query))
-            continue;
-        const bool chosen = m_form->walletId() == wallet.id;
-        auto *chip = new QPushButton(
-            BookTheme::icon(BookTheme::Icon::Wallet, chosen ? QColor(Qt::white) : chosenColour, 16),
-            wallet.name);
-        chip->setObjectName(QStringLiteral("walletChip"));
-        chip->setProperty("walletId", wallet.id);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            chosen ? QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:16px;"
-                                    "color:white;font-weight:bold;padding:5px 12px;}")
-                         .arg(BookTheme::rgba(chosenColour))
-                   : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;"
-                                    "border-radius:16px;padding:5px 12px;color:%2;}")
-                         .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 160)),
-                              BookTheme::rgba(BookTheme::textColor(this))));
-        const qint64 id = wallet.id;
-        connect(chip, &QPushButton::clicked, this, [this, id] {
-            m_form->chooseWallet(m_form->walletId() == id ? std::nullopt : std::optional<qint64>(id));
-        });
-        row->insertWidget(row->count() - 1, chip);
-        m_walletChips.append(chip);
-    }
+    auto *chip = new QPushButton(
+        BookTheme::icon(BookTheme::Icon::Wallet, chosen ? QColor(Qt::white) : chosenColour, 16), name);
+    chip->setObjectName(QStringLiteral("walletChip"));
+    chip->setProperty("walletId", QVariant::fromValue(id.value_or(0)));
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setStyleSheet(
+        chosen ? QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:16px;"
+                                "color:white;font-weight:bold;padding:5px 12px;}")
+                     .arg(BookTheme::rgba(chosenColour))
+               : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;"
+                                "border-radius:16px;padding:5px 12px;color:%2;}")
+                     .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 160)),
+                          BookTheme::rgba(BookTheme::textColor(this))));
+    connect(chip, &QPushButton::clicked, this,
+            [this, id] { m_form->chooseWallet(m_form->walletId() == id ? std::nullopt : id); });
+    auto *row = static_cast<QHBoxLayout *>(m_walletChipBox->layout());
+    row->insertWidget(row->count() - 1, chip);
+    m_walletChips.append(chip);
 }
 
 void EntryFormScreen::selectParty()

@@ -40,6 +40,7 @@ public:
     QLabel *totalLine() const { return m_total; }
     QLabel *maxLine() const { return m_max; }
     QString quantityErrorText() const;
+    QString priceErrorText() const;
     // Follows the form's figures; `showErrors` once a save was tried.
     void refresh(bool showErrors);
 
@@ -97,6 +98,9 @@ public:
     QPushButton *addItemButton() const { return m_addItem; }
     QList<QPushButton *> walletChips() const { return m_walletChips; }
     QLineEdit *walletSearch() const { return m_walletSearch; }
+    // The messages under the wallet strip and under the summary; "" when hidden.
+    QString walletErrorText() const;
+    QString totalErrorText() const;
     SummaryRow *summaryRow(const QString &name) const;
     QLabel *dueLabel() const { return m_due; }
 
@@ -127,6 +131,10 @@ private:
     void buildRows();
     void refresh();
     void refreshWallets();
+    void addWalletChip(const QString &name, std::optional<qint64> id, bool chosen);
+    // The chosen wallet when the strip does not list it (a stored document's wallet in the trash),
+    // so that the user sees where the payment stays and can clear it; its chip text then.
+    QString unlistedChosenWallet() const;
     void syncField(QLineEdit *field, const QString &text);
 
     DocumentEntryForm *m_form;
@@ -152,10 +160,12 @@ private:
     QLineEdit *m_walletSearch;
     QWidget *m_walletChipBox;
     QList<QPushButton *> m_walletChips;
+    QLabel *m_walletError;
     LedgerPersonSelector *m_persons;
     QPlainTextEdit *m_notes;
     QHash<QString, SummaryRow *> m_summary;
     QLabel *m_dueTitle;
     QLabel *m_due;
     QFrame *m_dueBox;
+    QLabel *m_totalError;
 };

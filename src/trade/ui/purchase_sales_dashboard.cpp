@@ -1,6 +1,7 @@
 #include "trade/ui/purchase_sales_dashboard.h"
 
 #include "core/controller_registry.h"
+#include "core/ports.h"
 #include "ledger/ui/busy_spinner.h"
 #include "shell/app_colors.h"
 #include "shell/ui/book_theme.h"
@@ -13,6 +14,7 @@
 #include "trade/ui/transaction_list_tile.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -61,9 +64,7 @@ PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new Q
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QStringList labels{QStringLiteral("Today"),
-                             QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMMM")),
-                             QStringLiteral("Total")};
+    const QStringList labels{QStringLiteral("Today"), QString(), QStringLiteral("Total")};
     for (int i = 0; i < 3; ++i) {
         auto *segment = new QPushButton(labels.at(i), this);
         segment->setObjectName(QStringLiteral("period_") + kPeriods.at(i));
@@ -75,7 +76,19 @@ PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new Q
         m_segments.append(segment);
     }
     m_highlight->lower();
+    showMonth();
     restyle();
+}
+
+void PeriodSwitch::showMonth()
+{
+    const QDateTime now = Ports::clock().now();
+    m_segments.at(1)->setText(QLocale::c().toString(now.date(), QStringLiteral("MMMM")));
+    // Looked at again when the next month begins; a timer of at most a day, since a month does not
+    // fit a timer's milliseconds, and a clock that was put forward is noticed by the next look.
+    const QDateTime nextMonth(QDate(now.date().year(), now.date().month(), 1).addMonths(1), QTime(0, 0));
+    const qint64 untilThen = std::clamp<qint64>(now.msecsTo(nextMonth), 1, 24LL * 60 * 60 * 1000);
+    Ports::clock().singleShot(int(untilThen), this, [this] { showMonth(); });
 }
 
 void PeriodSwitch::setPeriod(const QString &period, bool animate)

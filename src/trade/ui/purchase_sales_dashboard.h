@@ -16,7 +16,7 @@ class QVBoxLayout;
 class StatCard;
 
 // The three segments "Today" | month name | "Total" with a brand-coloured highlight that slides to
-// the chosen one.
+// the chosen one. The month is the clock's, and turns with it.
 class PeriodSwitch : public QWidget
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ protected:
 private:
     void placeHighlight(bool animate);
     void restyle();
+    void showMonth();
 
     QList<QPushButton *> m_segments;
     QWidget *m_highlight;

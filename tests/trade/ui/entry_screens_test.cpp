@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -331,6 +333,190 @@ TEST_F(EntryScreensTest, AmountFieldsRefuseNegativeAndUnreadableValues)
     }
     EXPECT_TRUE(shop()->sales().isEmpty());
     EXPECT_EQ(db().getInvoiceSettings(), std::nullopt);
+}
+
+TEST_F(EntryScreensTest, WhatThePostingWouldRefuseKeepsTheFormOpenWithTheFieldMarkedAndDrawsNoNumber)
+{
+    useSettings(5);
+    addProductRow(QStringLiteral("Tea"), 2e6, 0, 50, 60);
+    const auto price = [](EntryFormScreen *s) { return s->itemRows().at(0)->priceErrorText(); };
+    struct Case
+    {
+        const char *name;
+        QString route;
+        std::function<void(EntryFormScreen *)> fill;
+        std::function<QString(EntryFormScreen *)> mark;
+        QString message;
+    };
+    const auto negativePrice = [](EntryFormScreen *s) { type(s->itemRows().at(0)->priceField(), "-5"); };
+    const Case cases[] = {
+        {"negative sale price", "/add-sale", negativePrice, price, "Enter a valid price"},
+        {"negative purchase price", "/add-purchase", negativePrice, price, "Enter a valid price"},
+        {"a line above the bound", "/add-sale",
+         [](EntryFormScreen *s) {
+             type(s->itemRows().at(0)->quantityField(), "1000000");
+             type(s->itemRows().at(0)->priceField(), "100000000");
+         },
+         price, "The total is too large"},
+        {"a total above the bound", "/add-purchase",
+         [](EntryFormScreen *s) {
+             setAmount(s, Field::Shipping, "9000000000000");
+             setAmount(s, Field::Other, "9000000000000");
+         },
+         [](EntryFormScreen *s) { return s->totalErrorText(); }, "The total is too large"},
+        {"a VAT amount above the bound", "/add-sale",
+         [](EntryFormScreen *s) {
+             type(s->itemRows().at(0)->priceField(), "1000000");
+             setAmount(s, Field::Vat, "2000000000");
+         },
+         [](EntryFormScreen *s) { return s->fieldErrorText(Field::Vat); }, "Enter a valid VAT amount"},
+    };
+    for (const Case &c : cases) {
+        auto *screen = open<EntryFormScreen>(c.route);
+        ASSERT_NE(screen, nullptr) << c.name;
+        pickProduct(screen, 0, QStringLiteral("Tea"));
+        c.fill(screen);
+        notices.notices.clear();
+        screen->saveButton()->click();
+        settle();
+        ASSERT_EQ(current<EntryFormScreen>(), screen) << c.name;
+        EXPECT_EQ(c.mark(screen), c.message) << c.name;
+        EXPECT_EQ(notices.errors(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(db().getInvoiceSettings()->saleInvoiceNextNumber, 5) << c.name;
+        EXPECT_EQ(db().getInvoiceSettings()->purchaseInvoiceNextNumber, 3) << c.name;
+        EXPECT_TRUE(db().getAllSales().isEmpty()) << c.name;
+        EXPECT_TRUE(db().getAllPurchases().isEmpty()) << c.name;
+        pages->back();
+        settle();
+    }
+
+    // The mark follows the user's edits, and the mended form saves under the first number.
+    auto *screen = open<EntryFormScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    pickProduct(screen, 0, QStringLiteral("Tea"));
+    negativePrice(screen);
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(price(screen), QStringLiteral("Enter a valid price"));
+    type(screen->itemRows().at(0)->priceField(), QStringLiteral("60"));
+    EXPECT_EQ(price(screen), QString());
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(current<EntryFormScreen>(), nullptr);
+    ASSERT_EQ(db().getAllSales().size(), 1);
+    EXPECT_EQ(db().getAllSales().first().invoiceNumber, QStringLiteral("S-05"));
+}
+
+TEST_F(EntryScreensTest, AnEditBelowWhatWasReturnedStaysOpenWithTheQuantityMarked)
+{
+    const qint64 rice = addProductRow(QStringLiteral("Rice"), 20, 0, 50, 80);
+    const qint64 salt = addProductRow(QStringLiteral("Salt"), 20, 0, 4, 6);
+    const auto id = shop()->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                                        .items = {{salt, 2, 6}, {rice, 5, 80}},
+                                        .paymentMethod = QStringLiteral("Cash"),
+                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 0))});
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(shop()->createSaleReturn({.items = {{rice, 2, 80}},
+                                          .returnDate = QDateTime(QDate(2025, 1, 11), QTime(9, 0)),
+                                          .returnNumber = QStringLiteral("R-01"),
+                                          .saleId = *id}));
+    const auto before = shop()->getSaleDetails(*id);
+
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"), {{QStringLiteral("saleId"), *id}});
+    ASSERT_NE(screen, nullptr);
+    type(screen->itemRows().at(1)->quantityField(), QStringLiteral("1"));
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(current<AddSaleScreen>(), screen);
+    EXPECT_EQ(screen->itemRows().at(1)->quantityErrorText(),
+              QStringLiteral("Rice cannot go below the 2 already returned"));
+    EXPECT_EQ(screen->itemRows().at(0)->quantityErrorText(), QString());
+    EXPECT_EQ(notices.lastError(), QStringLiteral("Rice cannot go below the 2 already returned"));
+    const auto after = shop()->getSaleDetails(*id);
+    ASSERT_EQ(after->items.size(), 2);
+    EXPECT_DOUBLE_EQ(after->items[1].item.quantity, 5);
+    EXPECT_EQ(after->items[1].item.id, before->items[1].item.id);
+    EXPECT_DOUBLE_EQ(db().getProductById(rice)->currentStock, 17);
+
+    type(screen->itemRows().at(1)->quantityField(), QStringLiteral("2"));
+    EXPECT_EQ(screen->itemRows().at(1)->quantityErrorText(), QString());
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(current<AddSaleScreen>(), nullptr);
+    EXPECT_DOUBLE_EQ(shop()->getSaleDetails(*id)->items[1].item.quantity, 2);
+}
+
+TEST_F(EntryScreensTest, AnEditOfASaleWhoseWalletIsInTheTrashSavesUnchangedAndRefusesANewPaymentIntoIt)
+{
+    const qint64 tea = addProductRow(QStringLiteral("Tea"), 20, 0, 50, 60);
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 1000, true);
+    const qint64 bkash = addWallet(QStringLiteral("bKash"), 500);
+    const auto [customer, person] = addParty(QStringLiteral("Karim"));
+    const auto id = shop()->createSale({.customerId = customer,
+                                        .invoiceNumber = QStringLiteral("S-01"),
+                                        .items = {{tea, 3, 60}},
+                                        .ledgerPersonId = person,
+                                        .paidAmount = 100,
+                                        .shippingCost = 12.5,
+                                        .paymentMethod = QStringLiteral("Cash"),
+                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 0)),
+                                        .walletId = bkash});
+    ASSERT_TRUE(id);
+    db().softDeleteWallet(bkash);
+    if (auto *wallets = registry().tryFind<WalletController>())
+        wallets->loadWallets();
+    const Sale was = *db().getSaleById(*id);
+    const double bkashBalance = db().getWalletById(bkash)->balance;
+
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"), {{QStringLiteral("saleId"), *id}});
+    ASSERT_NE(screen, nullptr);
+    // The strip shows where the payment stays.
+    QStringList chips;
+    QString chosen;
+    for (QPushButton *chip : screen->walletChips()) {
+        chips << chip->text();
+        if (chip->property("walletId").toLongLong() == screen->form()->walletId())
+            chosen = chip->text();
+    }
+    EXPECT_EQ(chips, (QStringList{"Cash", "bKash (in trash)"}));
+    EXPECT_EQ(chosen, QStringLiteral("bKash (in trash)"));
+
+    // A new payment into it is refused at the form, naming the wallet.
+    const QString refusal = QStringLiteral("The wallet \"bKash\" is in the trash; choose another wallet");
+    setAmount(screen, Field::Paid, QStringLiteral("150"));
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(current<AddSaleScreen>(), screen);
+    EXPECT_EQ(screen->walletErrorText(), refusal);
+    EXPECT_EQ(notices.lastError(), refusal);
+    EXPECT_DOUBLE_EQ(db().getSaleById(*id)->paidAmount, 100);
+
+    // The stored wallet and paid amount save as they were stored.
+    setAmount(screen, Field::Paid, QStringLiteral("100"));
+    EXPECT_EQ(screen->walletErrorText(), QString());
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(current<AddSaleScreen>(), nullptr);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Sale updated successfully"));
+    const Sale is = *db().getSaleById(*id);
+    EXPECT_EQ(is.walletId, bkash);
+    EXPECT_EQ(is.customerId, customer);
+    EXPECT_EQ(is.saleDate, was.saleDate);
+    EXPECT_EQ(is.paymentMethod, was.paymentMethod);
+    for (const auto &[name, stored, now] : {std::tuple{"paid", was.paidAmount, is.paidAmount},
+                                            std::tuple{"total", was.totalAmount, is.totalAmount},
+                                            std::tuple{"due", was.dueAmount, is.dueAmount},
+                                            std::tuple{"shipping", was.shippingCost, is.shippingCost},
+                                            std::tuple{"VAT", was.vatAmount, is.vatAmount},
+                                            std::tuple{"discount", was.discountAmount, is.discountAmount}})
+        EXPECT_EQ(now, stored) << name;
+    EXPECT_DOUBLE_EQ(db().getWalletById(bkash)->balance, bkashBalance);
+    EXPECT_DOUBLE_EQ(db().getWalletById(cash)->balance, 1000);
+    EXPECT_DOUBLE_EQ(db().getProductById(tea)->currentStock, 17);
+    const auto entry = db().getTransactionById(*is.linkedTransactionId);
+    EXPECT_EQ(entry->walletId, bkash);
+    EXPECT_DOUBLE_EQ(entry->amount, 100);
+    EXPECT_EQ(db().getLedgerTransactionById(*is.linkedLedgerTransactionId)->personId, person);
 }
 
 TEST_F(EntryScreensTest, ASecondSavePressPostsOnce)
