@@ -261,7 +261,8 @@ public:
     int permanentlyDeleteCategory(qint64 id);
     // Unlinks the persons that mirror the party first, in the same transaction.
     int permanentlyDeleteParty(qint64 id);
-    // Throws ProductInUseException while lines of sales, purchases or returns outside the trash name it.
+    // Throws ProductInUseException while lines of sales or purchases (in the trash too) or of active
+    // returns name it.
     int permanentlyDeleteProduct(qint64 id);
 
     // Sets the row "active" again; answers the rows changed. An entry or ledger entry must be in the
@@ -403,6 +404,9 @@ public:
     QList<ProductReturn> getReturnsByTransaction(const QString &documentKind, qint64 documentId);
     // Quantity of the product that active returns already took back from that document.
     double getTotalReturnedQuantity(qint64 productId, const QString &documentKind, qint64 documentId);
+    // What active returns took back from that document, per product and unit price, in product and
+    // price order.
+    QList<ReturnedQuantity> getReturnedQuantitiesByLine(const QString &documentKind, qint64 documentId);
     // Throws RecordNotFoundException when no return has the id.
     ProductReturnWithDetails getProductReturnWithDetails(qint64 id);
 

@@ -115,6 +115,26 @@ double AppDatabase::getTotalReturnedQuantity(qint64 productId, const QString &do
         returnTypeOfDocument(documentKind), documentId, kStatusActive, productId);
 }
 
+QList<ReturnedQuantity> AppDatabase::getReturnedQuantitiesByLine(const QString &documentKind,
+                                                                 qint64 documentId)
+{
+    SQLite::Statement query = boundStatement(
+        connection(),
+        QStringLiteral("SELECT product_return_items.product_id, product_return_items.unit_price,"
+                       " TOTAL(product_return_items.quantity) FROM product_return_items"
+                       " JOIN product_returns ON product_returns.id = product_return_items.return_id"
+                       " WHERE product_returns.return_type = ?"
+                       " AND product_returns.original_transaction_id = ? AND product_returns.status = ?"
+                       " GROUP BY product_return_items.product_id, product_return_items.unit_price"
+                       " ORDER BY product_return_items.product_id, product_return_items.unit_price"),
+        returnTypeOfDocument(documentKind), documentId, kStatusActive);
+    QList<ReturnedQuantity> returned;
+    while (query.executeStep())
+        returned.append(
+            {query.getColumn(0).getInt64(), query.getColumn(1).getDouble(), query.getColumn(2).getDouble()});
+    return returned;
+}
+
 ProductReturnWithDetails AppDatabase::getProductReturnWithDetails(qint64 id)
 {
     const std::optional<ProductReturn> productReturn = getProductReturnById(id);

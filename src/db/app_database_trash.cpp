@@ -10,16 +10,16 @@
 
 namespace {
 
-// Items of documents that are not in the trash keep a product from being removed for good: the
-// cascade would otherwise take lines out of live sales, purchases and returns.
-const QString kProductInUse = QStringLiteral(
-    "(EXISTS (SELECT 1 FROM sale_items JOIN sales ON sales.id = sale_items.sale_id"
-    " WHERE sale_items.product_id = products.id AND sales.status <> ?1)"
-    " OR EXISTS (SELECT 1 FROM purchase_items JOIN purchases ON purchases.id = purchase_items.purchase_id"
-    " WHERE purchase_items.product_id = products.id AND purchases.status <> ?1)"
-    " OR EXISTS (SELECT 1 FROM product_return_items"
-    " JOIN product_returns ON product_returns.id = product_return_items.return_id"
-    " WHERE product_return_items.product_id = products.id AND product_returns.status <> ?1))");
+// Items of documents that can still come back keep a product from being removed for good: the
+// cascade would otherwise take lines out of them, and a sale or purchase restored from the trash would
+// no longer add up to its total. Sales and purchases count whatever their status (the trash keeps
+// them); a deleted return is not in the trash and never comes back.
+const QString kProductInUse =
+    QStringLiteral("(EXISTS (SELECT 1 FROM sale_items WHERE sale_items.product_id = products.id)"
+                   " OR EXISTS (SELECT 1 FROM purchase_items WHERE purchase_items.product_id = products.id)"
+                   " OR EXISTS (SELECT 1 FROM product_return_items"
+                   " JOIN product_returns ON product_returns.id = product_return_items.return_id"
+                   " WHERE product_return_items.product_id = products.id AND product_returns.status <> ?1))");
 
 // Tables emptied by the wipe, children before their parents; app_settings is kept on purpose, so
 // that the automatic-backup switches survive.
@@ -65,8 +65,8 @@ void reverseActiveLedgerEffects(SQLite::Database &db, const QString &persons, co
 } // namespace
 
 ProductInUseException::ProductInUseException()
-    : std::runtime_error("This product is still used by sales, purchases or returns that are not deleted. "
-                         "Delete those first.")
+    : std::runtime_error("This product is still used by sales, purchases or returns, in the books or in the "
+                         "trash. Delete those for good first.")
 {
 }
 
@@ -303,6 +303,9 @@ AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
                     QStringLiteral("party_id IN (SELECT id FROM parties WHERE status = ?)"), kStatusDeleted);
         removeDeleted("parties");
 
+        // The documents of the trash go first: the products that only they name go with them.
+        removeDeleted("purchases");
+        removeDeleted("sales");
         SQLite::Statement kept = boundStatement(
             db, QStringLiteral("SELECT COUNT(*) FROM products WHERE status = ?1 AND ") + kProductInUse,
             kStatusDeleted);
@@ -311,9 +314,6 @@ AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
         result.removed +=
             execBound(db, QStringLiteral("DELETE FROM products WHERE status = ?1 AND NOT ") + kProductInUse,
                       kStatusDeleted);
-
-        removeDeleted("purchases");
-        removeDeleted("sales");
         announceReset(ResetReason::EmptyTrash);
         return result;
     });

@@ -10,7 +10,8 @@ public:
     explicit RecordNotFoundException(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-// Raised when a product is to be removed for good while lines of live documents still name it.
+// Raised when a product is to be removed for good while lines of documents that can still come back
+// (live ones and those in the trash) name it.
 class ProductInUseException : public std::runtime_error
 {
 public:

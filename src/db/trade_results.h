@@ -51,6 +51,17 @@ struct ProductReturnItemWithProduct
                            const ProductReturnItemWithProduct &) = default;
 };
 
+// What active returns against one document took back of one product at one unit price. A return
+// line names no line of its document, only the product and the price it was returned at.
+struct ReturnedQuantity
+{
+    qint64 productId = 0;
+    double unitPrice = 0.0;
+    double quantity = 0.0;
+
+    friend bool operator==(const ReturnedQuantity &, const ReturnedQuantity &) = default;
+};
+
 // A return's party (any status) and its lines, oldest first.
 struct ProductReturnWithDetails
 {

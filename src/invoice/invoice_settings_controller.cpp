@@ -17,6 +17,42 @@ int limitOf(const char *column)
     return schemaTable(QStringLiteral("invoice_settings")).column(QString::fromLatin1(column)).maxLength;
 }
 
+// Longest texts of the columns whose table sets no length: room for any real value, and a bound on
+// what a paste can put on every invoice. A prefix leaves room in a document number (50 characters)
+// for the longest counter.
+constexpr int kUrlLimit = 2048;
+constexpr int kAddressLimit = 500;
+constexpr int kTermsLimit = 2000;
+constexpr int kCurrencyLimit = 10;
+constexpr int kPrefixLimit = 30;
+constexpr double kMaxVatRate = 100.0;
+constexpr qint64 kMaxCounter = 999'999'999'999'999;
+
+// The VAT rate of the form: empty is 0; otherwise a plain decimal from 0 to 100.
+double vatRateOf(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const std::optional<double> rate = InvoiceSettingsController::parseDecimal(text);
+    if (!rate || *rate < 0.0 || *rate > kMaxVatRate)
+        throw std::runtime_error("Default VAT (%) must be a number from 0 to 100.");
+    return *rate;
+}
+
+// A next number of the form: empty is 1; otherwise a whole number from 0 up.
+qint64 counterOf(const char *row, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    const std::optional<qint64> counter = InvoiceSettingsController::parseWhole(text);
+    if (!counter || *counter < 0 || *counter > kMaxCounter)
+        throw std::runtime_error(QStringLiteral("%1 Next No. must be a whole number from 0 to %2.")
+                                     .arg(QLatin1String(row))
+                                     .arg(kMaxCounter)
+                                     .toStdString());
+    return *counter;
+}
+
 // NULL for a text that is empty once trimmed.
 std::optional<QString> optionalText(const QString &text)
 {
@@ -39,21 +75,21 @@ InvoiceSettingsController::InvoiceSettingsController(QObject *parent)
     const auto make = [this](int limit) { return new InvoiceTextField(limit, this); };
     m_fields.companyName = make(limitOf("company_name"));
     m_fields.companySubtitle = make(limitOf("company_subtitle"));
-    m_fields.companyLogoUrl = make(limitOf("company_logo_url"));
+    m_fields.companyLogoUrl = make(kUrlLimit);
     m_fields.companyPhone = make(limitOf("company_phone"));
     m_fields.companyEmail = make(limitOf("company_email"));
-    m_fields.companyAddress = make(limitOf("company_address"));
-    m_fields.signatureUrl = make(limitOf("signature_url"));
+    m_fields.companyAddress = make(kAddressLimit);
+    m_fields.signatureUrl = make(kUrlLimit);
     m_fields.authorizedPersonName = make(limitOf("authorized_person_name"));
     m_fields.authorizedPersonDesignation = make(limitOf("authorized_person_designation"));
-    m_fields.termsAndConditions = make(limitOf("terms_and_conditions"));
-    m_fields.currency = make(limitOf("currency"));
+    m_fields.termsAndConditions = make(kTermsLimit);
+    m_fields.currency = make(kCurrencyLimit);
     m_fields.defaultVatRate = make(0);
-    m_fields.purchaseInvoicePrefix = make(limitOf("purchase_invoice_prefix"));
+    m_fields.purchaseInvoicePrefix = make(kPrefixLimit);
     m_fields.purchaseInvoiceNextNumber = make(0);
-    m_fields.saleInvoicePrefix = make(limitOf("sale_invoice_prefix"));
+    m_fields.saleInvoicePrefix = make(kPrefixLimit);
     m_fields.saleInvoiceNextNumber = make(0);
-    m_fields.returnInvoicePrefix = make(limitOf("return_invoice_prefix"));
+    m_fields.returnInvoicePrefix = make(kPrefixLimit);
     m_fields.returnInvoiceNextNumber = make(0);
 }
 
@@ -172,11 +208,20 @@ void InvoiceSettingsController::saveSettings()
             InvoiceTextField *field;
         };
         const Limited limited[] = {
-            {"Company Name", m_fields.companyName},  {"Subtitle", m_fields.companySubtitle},
-            {"Phone Number", m_fields.companyPhone}, {"Email", m_fields.companyEmail},
-            {"Name", m_fields.authorizedPersonName}, {"Designation", m_fields.authorizedPersonDesignation},
-            {"Currency Symbol", m_fields.currency},  {"Prefix", m_fields.purchaseInvoicePrefix},
-            {"Prefix", m_fields.saleInvoicePrefix},  {"Prefix", m_fields.returnInvoicePrefix},
+            {"Company Logo URL", m_fields.companyLogoUrl},
+            {"Company Name", m_fields.companyName},
+            {"Subtitle", m_fields.companySubtitle},
+            {"Phone Number", m_fields.companyPhone},
+            {"Email", m_fields.companyEmail},
+            {"Address", m_fields.companyAddress},
+            {"Signature URL", m_fields.signatureUrl},
+            {"Name", m_fields.authorizedPersonName},
+            {"Designation", m_fields.authorizedPersonDesignation},
+            {"Terms and Conditions", m_fields.termsAndConditions},
+            {"Currency Symbol", m_fields.currency},
+            {"Prefix", m_fields.purchaseInvoicePrefix},
+            {"Prefix", m_fields.saleInvoicePrefix},
+            {"Prefix", m_fields.returnInvoicePrefix},
         };
         for (const Limited &l : limited) {
             const int limit = l.field->maxLength();
@@ -199,13 +244,14 @@ void InvoiceSettingsController::saveSettings()
             .authorizedPersonDesignation = optionalText(m_fields.authorizedPersonDesignation->text()),
             .termsAndConditions = optionalText(m_fields.termsAndConditions->text()),
             .currency = orDefault(text(m_fields.currency), QStringLiteral("Tk")),
-            .defaultVatRate = parseDecimal(m_fields.defaultVatRate->text()).value_or(0.0),
+            .defaultVatRate = vatRateOf(m_fields.defaultVatRate->text()),
             .purchaseInvoicePrefix = orDefault(text(m_fields.purchaseInvoicePrefix), QStringLiteral("P-")),
-            .purchaseInvoiceNextNumber = parseWhole(m_fields.purchaseInvoiceNextNumber->text()).value_or(1),
+            .purchaseInvoiceNextNumber =
+                counterOf("Purchase Invoice", m_fields.purchaseInvoiceNextNumber->text()),
             .saleInvoicePrefix = orDefault(text(m_fields.saleInvoicePrefix), QStringLiteral("S-")),
-            .saleInvoiceNextNumber = parseWhole(m_fields.saleInvoiceNextNumber->text()).value_or(1),
+            .saleInvoiceNextNumber = counterOf("Sale Invoice", m_fields.saleInvoiceNextNumber->text()),
             .returnInvoicePrefix = orDefault(text(m_fields.returnInvoicePrefix), QStringLiteral("R-")),
-            .returnInvoiceNextNumber = parseWhole(m_fields.returnInvoiceNextNumber->text()).value_or(1),
+            .returnInvoiceNextNumber = counterOf("Return Invoice", m_fields.returnInvoiceNextNumber->text()),
         };
         m_database.updateInvoiceSettings(values);
         // Closing the page releases this controller, so nothing of it is touched afterwards unless

@@ -31,8 +31,9 @@ public:
     // Never throws: a failure is printed, the fields keep what they held and Save stays off.
     void loadSettings();
     // Never throws: writes the row, closes the screen and shows "Invoice settings saved."; a
-    // failure (an over-long text among them) shows "Failed to save: " with the reason and leaves
-    // the form as it was.
+    // failure shows "Failed to save: " with the reason and leaves the form as it was. Refused before
+    // anything is written: a text longer than its field takes, a VAT rate that is not a plain decimal
+    // from 0 to 100, a next number that is not a whole number from 0 up (empty fields take 0 and 1).
     void saveSettings();
 
     QString getPreviewPurchaseInvoice() const;

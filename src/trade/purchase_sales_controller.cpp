@@ -7,6 +7,7 @@
 #include "db/book_changes.h"
 #include "db/companions.h"
 #include "db/read_apart.h"
+#include "trade/trade_field_checks.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -66,6 +67,21 @@ DocumentInput purchaseInput(const PurchasePosting &p)
             .paymentMethod = p.paymentMethod,
             .date = stamp(p.purchaseDate),
             .walletId = p.walletId};
+}
+
+// "customer", "supplier", or "party" for a type that is neither.
+QString partyKindText(const QString &type)
+{
+    if (type == QLatin1String("customer") || type == QLatin1String("supplier"))
+        return type;
+    return QStringLiteral("party");
+}
+
+// A date the forms cannot give; stored, it would read as the first second of 1970.
+void checkDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        throw TradeError(QStringLiteral("Enter a valid date"));
 }
 
 const char *lower(DocumentKind kind)
@@ -471,6 +487,8 @@ bool PurchaseSalesController::addParty(const PartyFields &fields)
 {
     const bool customer = fields.type == QLatin1String("customer");
     try {
+        if (const std::optional<QString> problem = TradeFieldChecks::partyProblem(fields))
+            throw TradeError(*problem);
         const OwnWrite own(m_ownWrites);
         PartiesCompanion row{.name = fields.name, .type = fields.type, .createdAt = now()};
         if (fields.phoneNumber)
@@ -484,8 +502,7 @@ bool PurchaseSalesController::addParty(const PartyFields &fields)
         m_database.addPartyWithSync(row);
     } catch (const std::exception &e) {
         AppSnackBar::error(QStringLiteral("Failed to add %1: %2")
-                               .arg(customer ? QStringLiteral("customer") : QStringLiteral("supplier"),
-                                    QString::fromUtf8(e.what())));
+                               .arg(partyKindText(fields.type), QString::fromUtf8(e.what())));
         return false;
     }
     reloadReportingFailure([&] { customer ? loadCustomers() : loadSuppliers(); });
@@ -498,6 +515,8 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
 {
     const bool customer = fields.type == QLatin1String("customer");
     try {
+        if (const std::optional<QString> problem = TradeFieldChecks::partyProblem(fields))
+            throw TradeError(*problem);
         const OwnWrite own(m_ownWrites);
         const auto stored = m_database.getPartyById(id);
         if (!stored)
@@ -536,6 +555,8 @@ void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
 bool PurchaseSalesController::addProduct(const ProductFields &fields)
 {
     try {
+        if (const std::optional<QString> problem = TradeFieldChecks::productProblem(fields))
+            throw TradeError(*problem);
         const OwnWrite own(m_ownWrites);
         ProductsCompanion row{.name = fields.name,
                               .sellingPrice = fields.sellingPrice,
@@ -561,6 +582,8 @@ bool PurchaseSalesController::addProduct(const ProductFields &fields)
 bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fields)
 {
     try {
+        if (const std::optional<QString> problem = TradeFieldChecks::productProblem(fields))
+            throw TradeError(*problem);
         const OwnWrite own(m_ownWrites);
         const bool written = m_database.transaction([&] {
             // Read and written in one transaction, so the stock written back is the stock on file.
@@ -628,13 +651,14 @@ std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetail
 // ---- sales and purchases -----------------------------------------------------------------------------
 
 std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInput &input,
-                                                              const char *operation)
+                                                              const QDateTime &date, const char *operation)
 {
     qInfo().noquote() << QStringLiteral("%1 called. Invoice: %2, WalletID: %3, LedgerPersonId: %4")
                              .arg(QLatin1String(operation), input.invoiceNumber, idText(input.walletId),
                                   idText(input.ledgerPersonId));
     qint64 id = 0;
     try {
+        checkDate(date);
         const OwnWrite own(m_ownWrites);
         id = TradeWriter::createDocument(input);
     } catch (const std::exception &e) {
@@ -649,9 +673,10 @@ std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInpu
     return id;
 }
 
-bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &input)
+bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &input, const QDateTime &date)
 {
     try {
+        checkDate(date);
         const OwnWrite own(m_ownWrites);
         TradeWriter::updateDocument(id, input);
     } catch (const TradeNotFound &e) {
@@ -686,7 +711,7 @@ void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
 
 std::optional<qint64> PurchaseSalesController::createSale(const SalePosting &sale)
 {
-    const std::optional<qint64> id = createDocument(saleInput(sale), "createSale");
+    const std::optional<qint64> id = createDocument(saleInput(sale), sale.saleDate, "createSale");
     if (id)
         generateSaleInvoice(*id);
     return id;
@@ -694,7 +719,7 @@ std::optional<qint64> PurchaseSalesController::createSale(const SalePosting &sal
 
 bool PurchaseSalesController::updateSale(qint64 saleId, const SalePosting &sale)
 {
-    return updateDocument(saleId, saleInput(sale));
+    return updateDocument(saleId, saleInput(sale), sale.saleDate);
 }
 
 void PurchaseSalesController::deleteSale(qint64 id)
@@ -704,12 +729,12 @@ void PurchaseSalesController::deleteSale(qint64 id)
 
 std::optional<qint64> PurchaseSalesController::createPurchase(const PurchasePosting &purchase)
 {
-    return createDocument(purchaseInput(purchase), "createPurchase");
+    return createDocument(purchaseInput(purchase), purchase.purchaseDate, "createPurchase");
 }
 
 bool PurchaseSalesController::updatePurchase(qint64 purchaseId, const PurchasePosting &purchase)
 {
-    return updateDocument(purchaseId, purchaseInput(purchase));
+    return updateDocument(purchaseId, purchaseInput(purchase), purchase.purchaseDate);
 }
 
 void PurchaseSalesController::deletePurchase(qint64 id)
@@ -777,11 +802,12 @@ void PurchaseSalesController::generateSaleInvoice(qint64 saleId)
 
 // ---- returns -----------------------------------------------------------------------------------------
 
-std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &input)
+std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &input, const QDateTime &date)
 {
     const bool sale = input.kind == DocumentKind::Sale;
     qint64 id = 0;
     try {
+        checkDate(date);
         const OwnWrite own(m_ownWrites);
         id = TradeWriter::createReturn(input);
     } catch (const std::exception &e) {
@@ -807,7 +833,8 @@ std::optional<qint64> PurchaseSalesController::createSaleReturn(const SaleReturn
                          .refundAmount = r.refundAmount,
                          .date = stamp(r.returnDate),
                          .returnNumber = r.returnNumber,
-                         .walletId = r.walletId});
+                         .walletId = r.walletId},
+                        r.returnDate);
 }
 
 std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const PurchaseReturnPosting &r)
@@ -821,7 +848,8 @@ std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const Purcha
                          .refundAmount = r.refundAmount,
                          .date = stamp(r.returnDate),
                          .returnNumber = r.returnNumber,
-                         .walletId = r.walletId});
+                         .walletId = r.walletId},
+                        r.returnDate);
 }
 
 void PurchaseSalesController::deleteReturn(qint64 id)
@@ -844,6 +872,11 @@ double PurchaseSalesController::getReturnableQuantity(qint64 productId, const QS
     const DocumentKind kind =
         transactionType == QLatin1String("sale") ? DocumentKind::Sale : DocumentKind::Purchase;
     return std::min(originalQuantity, TradeWriter::returnableQuantity(productId, kind, transactionId));
+}
+
+ReturnLimits PurchaseSalesController::getReturnLimits(DocumentKind kind, qint64 documentId)
+{
+    return ReturnLimits::read(m_database, kind, documentId);
 }
 
 // ---- figures -----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "db/book_changes.h"
 #include "db/records.h"
 #include "db/trade_results.h"
+#include "trade/return_limits.h"
 #include "trade/trade_figures.h"
 #include "trade/trade_writer.h"
 
@@ -217,6 +218,9 @@ public:
     // checks the sum of its lines per product. Throws on a database failure.
     double getReturnableQuantity(qint64 productId, const QString &transactionType, qint64 transactionId,
                                  double originalQuantity);
+    // What a return against the document may still take, per product and per line, with the stock on
+    // hand for a purchase. Throws on a database failure.
+    ReturnLimits getReturnLimits(DocumentKind kind, qint64 documentId);
 
     // ---- figures
     // ------------------------------------------------------------------------------------------- Computed
@@ -276,10 +280,12 @@ private:
     void updateStatistics();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
-    std::optional<qint64> createDocument(const DocumentInput &input, const char *operation);
-    bool updateDocument(qint64 id, const DocumentInput &input);
+    // `date` is the form's date before it became the input's timestamp, refused when invalid.
+    std::optional<qint64> createDocument(const DocumentInput &input, const QDateTime &date,
+                                         const char *operation);
+    bool updateDocument(qint64 id, const DocumentInput &input, const QDateTime &date);
     void deleteDocument(DocumentKind kind, qint64 id);
-    std::optional<qint64> createReturn(const ReturnInput &input);
+    std::optional<qint64> createReturn(const ReturnInput &input, const QDateTime &date);
 
     AppDatabase &m_database;
     QList<Party> m_customers;

@@ -7,7 +7,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 template <class Details> void ReturnEntry::fillRows(const Details &details)
 {
@@ -60,16 +62,8 @@ void ReturnEntry::loadNextReturnNumber()
 
 void ReturnEntry::loadReturnableQuantities()
 {
-    const QString type = m_kind == DocumentKind::Sale ? QStringLiteral("sale") : QStringLiteral("purchase");
-    // What is returnable belongs to the product: all of the document's lines of it, less what active
-    // returns already took. Asked once per product with the sum of its lines.
-    QHash<qint64, double> lines;
-    for (const ReturnItemInput &row : m_rows)
-        lines[row.productId] += row.lineQuantity;
     try {
-        for (auto it = lines.constBegin(); it != lines.constEnd(); ++it)
-            m_returnable.insert(it.key(),
-                                m_shop.getReturnableQuantity(it.key(), type, m_documentId, it.value()));
+        m_limits = m_shop.getReturnLimits(m_kind, m_documentId);
     } catch (const std::exception &e) {
         Ports::notices().error(QStringLiteral("Failed to load returnable quantities: ") +
                                QString::fromUtf8(e.what()));
@@ -88,12 +82,36 @@ void ReturnEntry::loadDefaultWallet()
 
 double ReturnEntry::returnable(int row) const
 {
-    return std::min(m_rows.at(row).lineQuantity, productReturnable(m_rows.at(row).productId));
+    if (!m_limits)
+        return 0.0;
+    const ReturnItemInput &input = m_rows.at(row);
+    return std::min(input.lineQuantity, m_limits->line(input.productId, input.unitPrice));
 }
 
 double ReturnEntry::productReturnable(qint64 productId) const
 {
-    return m_returnable.value(productId, 0.0);
+    return m_limits ? m_limits->product(productId) : 0.0;
+}
+
+bool ReturnEntry::boundByStock(int row) const
+{
+    if (!m_limits)
+        return false;
+    const ReturnItemInput &input = m_rows.at(row);
+    const std::optional<double> stock = m_limits->stock(input.productId);
+    return stock &&
+           *stock < std::min(input.lineQuantity, m_limits->documentLine(input.productId, input.unitPrice));
+}
+
+QString ReturnEntry::limitText(int row) const
+{
+    return QStringLiteral("Max: ") + figureText(returnable(row)) +
+           (boundByStock(row) ? QStringLiteral(" (in stock)") : QString());
+}
+
+QString ReturnEntry::unavailableText(int row) const
+{
+    return boundByStock(row) ? QStringLiteral("Out of stock") : QStringLiteral("Already fully returned");
 }
 
 void ReturnEntry::setSelected(int row, bool selected)
@@ -144,7 +162,7 @@ QString ReturnEntry::quantityError(int row) const
     if (!quantity || *quantity <= 0)
         return QStringLiteral("Invalid");
     if (*quantity > returnable(row))
-        return QStringLiteral("Max: ") + figureText(returnable(row));
+        return limitText(row);
     return {};
 }
 
@@ -159,6 +177,8 @@ QString ReturnEntry::refundError() const
         return QStringLiteral("The refund cannot be negative");
     if (!InputLimits::acceptsNumber(*refund))
         return InputLimits::numberTooLargeText(QStringLiteral("The refund"));
+    if (TradeWriter::refundAboveTotal(*refund, returnTotal()))
+        return QStringLiteral("The refund cannot be more than the return total");
     return {};
 }
 
@@ -180,15 +200,25 @@ std::optional<QString> ReturnEntry::prepare()
     }
     if (items.isEmpty())
         return QStringLiteral("অন্তত একটি প্রোডাক্ট সিলেক্ট করুন");
-    // Two lines of one product share what that product allows: their sum is checked too, so the
-    // posting never refuses what the screen let through.
+    // Rows of one product share what that product allows, and rows of one product and price what
+    // their line allows: the sums are checked too, so the posting never refuses what the screen let
+    // through.
     QHash<qint64, double> perProduct;
-    for (const ReturnItemData &item : items)
+    std::map<std::pair<qint64, double>, double> perLine;
+    for (const ReturnItemData &item : items) {
         perProduct[item.productId] += item.quantity;
+        perLine[{item.productId, item.unitPrice}] += item.quantity;
+    }
     for (const ReturnItemInput &row : m_rows) {
-        const double limit = productReturnable(row.productId);
-        if (row.isSelected && perProduct.value(row.productId) > limit)
-            return row.productName + QStringLiteral(": সঠিক পরিমাণ দিন (সর্বোচ্চ ") + figureText(limit) +
+        if (!row.isSelected)
+            continue;
+        const double productLimit = productReturnable(row.productId);
+        const double lineLimit = m_limits ? m_limits->line(row.productId, row.unitPrice) : 0.0;
+        if (perProduct.value(row.productId) > productLimit)
+            return row.productName + QStringLiteral(": সঠিক পরিমাণ দিন (সর্বোচ্চ ") + figureText(productLimit) +
+                   QStringLiteral(")");
+        if (perLine[{row.productId, row.unitPrice}] > lineLimit)
+            return row.productName + QStringLiteral(": সঠিক পরিমাণ দিন (সর্বোচ্চ ") + figureText(lineLimit) +
                    QStringLiteral(")");
     }
 

@@ -2,6 +2,7 @@
 
 #include "db/trade_results.h"
 #include "trade/purchase_sales_controller.h"
+#include "trade/return_limits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -27,8 +28,9 @@ struct ReturnItemInput
 using PurchaseReturnItemInput = ReturnItemInput;
 
 // The state and rules of the sale and purchase return screens, without widgets: the lines of the
-// document with what is still returnable of each product, the refund, wallet, reason, notes and
-// date, the checks of "Process Return" and the posting it hands to the controller.
+// document with what is still returnable of each product and line (and, for a purchase, what is in
+// stock), the refund, wallet, reason, notes and date, the checks of "Process Return" and the posting
+// it hands to the controller.
 class ReturnEntry
 {
 public:
@@ -46,18 +48,27 @@ public:
     // ---- the three loads at opening ----
     // The preview of the next return number; nothing is written.
     void loadNextReturnNumber();
-    // What is still returnable of each product of the document (R7: the sum of its lines less what
-    // active returns took). Until it has run every line counts as fully returned.
+    // What is still returnable of each product and line of the document (ReturnLimits). Until it has
+    // run every line counts as fully returned.
     void loadReturnableQuantities();
     void loadDefaultWallet();
 
     const std::optional<QString> &returnNumber() const { return m_returnNumber; }
     QList<ReturnItemInput> &rows() { return m_rows; }
     const QList<ReturnItemInput> &rows() const { return m_rows; }
-    // What the row may return: its own quantity, and never more than its product allows; 0 until
-    // loaded. The rows of one product are checked on their sum against productReturnable().
+    // What the row may return: its own quantity less what earlier returns took through it, never more
+    // than its product allows nor, for a purchase, than the stock on hand; 0 until loaded. The rows
+    // of one product are checked on their sum against productReturnable().
     double returnable(int row) const;
     double productReturnable(qint64 productId) const;
+    // Whether the stock on hand, not the document, is what bounds the row.
+    bool boundByStock(int row) const;
+    // The row's limit as the screen writes it under the quantity: "Max: 7", or "Max: 7 (in stock)"
+    // when the stock bounds it.
+    QString limitText(int row) const;
+    // Why a row takes nothing: "Already fully returned", or "Out of stock" for a purchase line
+    // whose goods are gone.
+    QString unavailableText(int row) const;
     // Ticking puts the exact returnable quantity into the row, so the fill always passes its own
     // check; unticking sets "0".
     void setSelected(int row, bool selected);
@@ -78,10 +89,10 @@ public:
     double refundAmount() const;
 
     // The message under a ticked row's quantity field, empty when accepted: "Required", "Invalid",
-    // or "Max: " and the returnable figure.
+    // or the row's limitText().
     QString quantityError(int row) const;
     // The message under the refund field, empty when accepted: a refund must be a plain decimal of
-    // 0 or more within the books' amount bound.
+    // 0 or more within the books' amount bound, and no more than the return total.
     QString refundError() const;
 
     // "Process Return" after the fields passed: takes the return number (the counter advances),
@@ -113,7 +124,7 @@ private:
     double m_documentTotal = 0;
     std::optional<QString> m_returnNumber;
     QList<ReturnItemInput> m_rows;
-    QHash<qint64, double> m_returnable;
+    std::optional<ReturnLimits> m_limits;
     QDateTime m_returnDate;
     std::optional<qint64> m_walletId;
     SaleReturnPosting m_salePosting;

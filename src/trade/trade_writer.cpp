@@ -6,12 +6,14 @@
 #include "db/companions.h"
 #include "db/entry_owners.h"
 #include "db/wallet_effects.h"
+#include "trade/return_limits.h"
 
 #include <QDebug>
 #include <QHash>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -262,6 +264,34 @@ void checkLines(const QList<TradeLineData> &items)
     }
 }
 
+// A return takes no more than its document still holds of each product and of each line, and a
+// purchase return no more than the stock on hand.
+void checkReturnable(const ReturnInput &input)
+{
+    const ReturnLimits limits = ReturnLimits::read(db(), input.kind, input.documentId);
+    const QHash<qint64, double> asked = quantitiesByProduct(input.items);
+    for (auto it = asked.begin(); it != asked.end(); ++it) {
+        const qint64 productId = it.key();
+        const std::optional<double> stock = limits.stock(productId);
+        if (stock && it.value() > *stock && *stock < limits.documentProduct(productId))
+            throw TradeError(QStringLiteral("Only %1 of %2 is in stock to send back")
+                                 .arg(quantityText(std::max(*stock, 0.0)), productName(productId)));
+        if (it.value() > limits.product(productId))
+            throw TradeError(QStringLiteral("Only %1 of %2 can be returned")
+                                 .arg(quantityText(limits.product(productId)), productName(productId)));
+    }
+    std::map<std::pair<qint64, double>, double> perLine;
+    for (const TradeLineData &line : input.items)
+        perLine[{line.productId, line.unitPrice}] += line.quantity;
+    for (const auto &[key, quantity] : perLine) {
+        const auto &[productId, unitPrice] = key;
+        if (quantity > limits.line(productId, unitPrice))
+            throw TradeError(QStringLiteral("Only %1 of %2 at %3 each can be returned")
+                                 .arg(quantityText(limits.line(productId, unitPrice)), productName(productId),
+                                      quantityText(unitPrice)));
+    }
+}
+
 using Part = PostingRefusal::Part;
 
 [[noreturn]] void refuse(Part part, const QString &message, int line = -1)
@@ -407,6 +437,14 @@ void TradeWriter::checkReturn(const ReturnInput &input)
         total += line.quantity * line.unitPrice;
     if (!withinBound(total))
         throw TradeError(QStringLiteral("The total is too large"));
+    if (refundAboveTotal(input.refundAmount, total))
+        throw TradeError(QStringLiteral("The refund cannot be more than the return total"));
+}
+
+bool TradeWriter::refundAboveTotal(double refund, double total)
+{
+    // Half a paisa: a refund typed as the total the screen shows (30.30 for 3 x 10.10) is that total.
+    return refund > total + 0.005;
 }
 
 qint64 TradeWriter::createDocument(const DocumentInput &input)
@@ -531,13 +569,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
         const auto document = readDocument(input.kind, input.documentId);
         if (!document || document->status != kActive)
             throw notFound(input.kind);
-        const QHash<qint64, double> asked = quantitiesByProduct(input.items);
-        for (auto it = asked.begin(); it != asked.end(); ++it) {
-            const double left = returnableQuantity(it.key(), input.kind, input.documentId);
-            if (it.value() > left)
-                throw TradeError(QStringLiteral("Only %1 of %2 can be returned")
-                                     .arg(quantityText(std::max(left, 0.0)), productName(it.key())));
-        }
+        checkReturnable(input);
 
         const Timestamp createdAt = now();
         const qint64 id =

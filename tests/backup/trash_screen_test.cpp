@@ -332,13 +332,25 @@ TEST_F(TrashScreenTest, DeleteForeverAsksFirstAndKeepsAProductThatLiveDocumentsU
     EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("Item permanently deleted")});
     EXPECT_EQ(rowOf(QStringLiteral("Salt")), -1);
 
-    // Oil is named by the lines of a sale that is back in the books.
-    pick(QStringLiteral("S-01"), QStringLiteral("Restore"));
+    // Oil is named by the lines of a sale and a purchase in the trash, which can come back whole.
     dialogs.confirmAnswers.enqueue(true);
     pick(QStringLiteral("Oil"), QStringLiteral("Delete Forever"));
     ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_EQ(
+        notices.errors()[0],
+        QStringLiteral("Failed to delete: This product is still used by sales, purchases or returns, in "
+                       "the books or in the trash. Delete those for good first."));
+    EXPECT_TRUE(db().getProductById(product));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM purchase_items"), 1);
+
+    // And by the lines of a sale that is back in the books.
+    pick(QStringLiteral("S-01"), QStringLiteral("Restore"));
+    dialogs.confirmAnswers.enqueue(true);
+    pick(QStringLiteral("Oil"), QStringLiteral("Delete Forever"));
+    ASSERT_EQ(notices.errors().size(), 2);
     EXPECT_TRUE(
-        notices.errors()[0].startsWith(QStringLiteral("Failed to delete: This product is still used")));
+        notices.errors()[1].startsWith(QStringLiteral("Failed to delete: This product is still used")));
     EXPECT_TRUE(db().getProductById(product));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items"), 1);
 }

@@ -1,5 +1,6 @@
 #include "db/query_errors.h"
 #include "db/trade_fixture.h"
+#include "db/trash_rows.h"
 #include "ledger/ledger_writer.h"
 
 #include <functional>
@@ -159,32 +160,49 @@ TEST_F(TrashRemoveTest, RemovingAPartyUnlinksItsMirrorPersonAndItsDocuments)
     EXPECT_EQ(db.permanentlyDeleteParty(party), 0);
 }
 
-TEST_F(TrashRemoveTest, AProductNamedByLiveDocumentsCannotBeRemoved)
+// A document in the trash can come back, so its lines keep their products; only documents gone for
+// good (and deleted returns, which the trash does not hold) let a product go.
+TEST_F(TrashRemoveTest, AProductNamedByDocumentsThatCanComeBackCannotBeRemoved)
 {
+    enum class State
+    {
+        Live,
+        InTrash,
+        GoneForGood
+    };
     struct Case
     {
         const char *document;
-        bool documentDeleted;
+        State state;
         bool refused;
     };
     const Case cases[] = {
-        {"sale", false, true},     {"sale", true, false},   {"purchase", false, true},
-        {"purchase", true, false}, {"return", false, true}, {"none", false, false},
+        {"sale", State::Live, true},         {"sale", State::InTrash, true},
+        {"sale", State::GoneForGood, false}, {"purchase", State::Live, true},
+        {"purchase", State::InTrash, true},  {"purchase", State::GoneForGood, false},
+        {"return", State::Live, true},       {"return", State::InTrash, false},
+        {"none", State::Live, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.document << " deleted " << c.documentDeleted);
+        SCOPED_TRACE(testing::Message() << c.document << " state " << int(c.state));
         const qint64 product = addProduct("A", 10);
         const QString kind = QString::fromLatin1(c.document);
         if (kind == "sale") {
             const qint64 sale = insertSale({.lines = {{product, 1}}});
-            if (c.documentDeleted)
+            if (c.state != State::Live)
                 db.softDeleteSale(sale);
+            if (c.state == State::GoneForGood)
+                TrashRows::permanentlyDeleteSale(db, sale);
         } else if (kind == "purchase") {
             const qint64 purchase = insertPurchase({.number = "P-01", .lines = {{product, 1}}});
-            if (c.documentDeleted)
+            if (c.state != State::Live)
                 db.softDeletePurchase(purchase);
+            if (c.state == State::GoneForGood)
+                TrashRows::permanentlyDeletePurchase(db, purchase);
         } else if (kind == "return") {
-            addReturn(insertSale({}), product, 1);
+            const qint64 productReturn = addReturn(insertSale({}), product, 1);
+            if (c.state != State::Live)
+                db.softDeleteProductReturn(productReturn);
         }
         db.softDeleteProduct(product);
         const qint64 lines =
@@ -202,6 +220,25 @@ TEST_F(TrashRemoveTest, AProductNamedByLiveDocumentsCannotBeRemoved)
         }
     }
     EXPECT_EQ(db.permanentlyDeleteProduct(999), 0);
+}
+
+// The fault this guards against: the product went for good with the sale in the trash, and the
+// restored sale's lines no longer added up to its total.
+TEST_F(TrashRemoveTest, ASaleRestoredAfterItsProductWasRefusedRemovalStillAddsUp)
+{
+    const qint64 product = addProduct("A", 10);
+    const qint64 other = addProduct("B", 10);
+    const qint64 sale = insertSale({.total = 50, .lines = {{product, 2, 20}, {other, 1, 10}}});
+    db.softDeleteSale(sale);
+    db.softDeleteProduct(product);
+    EXPECT_THROW(db.permanentlyDeleteProduct(product), ProductInUseException);
+
+    db.restoreSale(sale);
+    double lines = 0;
+    for (const SaleItem &item : db.getSaleItems(sale))
+        lines += item.totalPrice;
+    EXPECT_DOUBLE_EQ(lines, db.getSaleById(sale)->totalAmount);
+    EXPECT_DOUBLE_EQ(stockOf(product), 8);
 }
 
 TEST_F(TrashRemoveTest, EmptyingAnEmptyTrashRemovesNothing)

@@ -72,7 +72,7 @@ TEST_F(InvoiceSettingsTest, SaveWritesTheRowClosesThenSaysSo)
     c->purchaseInvoicePrefixController()->setText(QStringLiteral("  "));
     c->saleInvoicePrefixController()->setText(QStringLiteral("INV-"));
     c->saleInvoiceNextNumberController()->setText(QStringLiteral("42"));
-    c->returnInvoiceNextNumberController()->setText(QStringLiteral("x"));
+    c->returnInvoiceNextNumberController()->setText(QStringLiteral(" "));
     navigator.log.clear();
     c->saveSettings();
     EXPECT_EQ(navigator.log, QStringList{"back"});
@@ -112,27 +112,33 @@ TEST_F(InvoiceSettingsTest, CompanyNameClearedIsSavedEmptyNotNull)
 struct VatCase
 {
     const char *text;
-    double saved;
+    double sample;
+    std::optional<double> saved; // none: refused, the row keeps its rate
 };
 
 class InvoiceSettingsVat : public InvoiceSettingsTest, public ::testing::WithParamInterface<VatCase>
 {
 };
 
+// The sample reads any plain decimal (0 for the rest); the save takes only one from 0 to 100.
 TEST_P(InvoiceSettingsVat, ReadsPlainDecimalsOnly)
 {
     auto *c = open();
     c->defaultVatRateController()->setText(QString::fromUtf8(GetParam().text));
-    EXPECT_DOUBLE_EQ(c->defaultVatRate(), GetParam().saved);
+    const std::optional<double> saved = GetParam().saved;
+    EXPECT_DOUBLE_EQ(c->defaultVatRate(), GetParam().sample);
     c->saveSettings();
-    EXPECT_DOUBLE_EQ(db().getInvoiceSettings()->defaultVatRate, GetParam().saved) << GetParam().text;
+    EXPECT_DOUBLE_EQ(db().getInvoiceSettings()->defaultVatRate, saved.value_or(0.0)) << GetParam().text;
+    EXPECT_EQ(notices.errors().size(), saved ? 0 : 1) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InvoiceSettingsVat,
-                         ::testing::Values(VatCase{"7.5", 7.5}, VatCase{" 15 ", 15}, VatCase{"abc", 0},
-                                           VatCase{"", 0}, VatCase{".5", 0.5}, VatCase{"nan", 0},
-                                           VatCase{"inf", 0}, VatCase{"1e2", 0}, VatCase{"0x10", 0},
-                                           VatCase{"-2", -2}));
+                         ::testing::Values(VatCase{"7.5", 7.5, 7.5}, VatCase{" 15 ", 15, 15},
+                                           VatCase{"", 0, 0}, VatCase{".5", 0.5, 0.5},
+                                           VatCase{"100", 100, 100}, VatCase{"abc", 0, {}},
+                                           VatCase{"nan", 0, {}}, VatCase{"inf", 0, {}},
+                                           VatCase{"1e2", 0, {}}, VatCase{"0x10", 0, {}},
+                                           VatCase{"-2", -2, {}}, VatCase{"100.5", 100.5, {}}));
 
 TEST_F(InvoiceSettingsTest, OverLongTextsAreRefusedAndNothingIsWritten)
 {
@@ -141,7 +147,9 @@ TEST_F(InvoiceSettingsTest, OverLongTextsAreRefusedAndNothingIsWritten)
     EXPECT_EQ(c->companyPhoneController()->maxLength(), 50);
     EXPECT_EQ(c->companyEmailController()->maxLength(), 100);
     EXPECT_EQ(c->authorizedPersonNameController()->maxLength(), 100);
-    EXPECT_EQ(c->companyAddressController()->maxLength(), 0);
+    EXPECT_EQ(c->companyAddressController()->maxLength(), 500);
+    EXPECT_EQ(c->termsAndConditionsController()->maxLength(), 2000);
+    EXPECT_EQ(c->saleInvoicePrefixController()->maxLength(), 30);
     const auto before = db().getInvoiceSettings();
     c->companyNameController()->setText(QString(201, QLatin1Char('x')));
     navigator.log.clear();

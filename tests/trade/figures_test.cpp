@@ -110,9 +110,9 @@ TEST_F(FiguresTest, MarginsDiscountsAndReturnsMoveProfitAndLossAsThePartSays)
     // A purchase return's refund of 50 raises the profit by 50.
     sendBack(supplyOf, {{ninety, 1, 90}}, now, 50);
     EXPECT_DOUBLE_EQ(shop->totalProfit(), -90 + 50);
-    // A sale return of one unit at 120 of a product that costs 90 lowers it by 30.
-    takeBack(sold, {{ninety, 1, 120}}, now);
-    EXPECT_DOUBLE_EQ(shop->totalProfit(), -40 - 30);
+    // A sale return of one unit at 100 of a product that costs 90 lowers it by 10.
+    takeBack(sold, {{ninety, 1, 100}}, now);
+    EXPECT_DOUBLE_EQ(shop->totalProfit(), -40 - 10);
     // Returns do not enter the loss.
     EXPECT_DOUBLE_EQ(shop->totalLoss(), 60);
     EXPECT_DOUBLE_EQ(shop->calculateTotalProfit(), shop->totalProfit());

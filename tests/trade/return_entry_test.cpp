@@ -69,9 +69,10 @@ TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnChe
                                         .saleId = details.sale.id}));
     ReturnEntry entry(*shop, details);
     entry.loadReturnableQuantities();
-    // 5.5 kg sold, 3 back: 2.5 left, which would round to 3 on a whole-unit fill.
+    // 5.5 kg sold, 3 back through the line at 70: 2.5 left, all on the line at 72, which would round
+    // to 3 on a whole-unit fill.
     EXPECT_DOUBLE_EQ(entry.returnable(2), 2.5);
-    EXPECT_DOUBLE_EQ(entry.returnable(0), 2.5);
+    EXPECT_DOUBLE_EQ(entry.returnable(0), 0);
     entry.setSelected(2, true);
     EXPECT_EQ(entry.rows()[2].quantityText, "2.5");
     EXPECT_EQ(entry.quantityError(2), "");
@@ -98,12 +99,18 @@ TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnChe
     EXPECT_EQ(entry.quantityError(2), "");
 }
 
-TEST_F(ReturnEntryTest, RefundFieldRefusesNegativeAndNonNumbers)
+TEST_F(ReturnEntryTest, RefundFieldRefusesNegativeNonNumbersAndMoreThanTheGoodsAreWorth)
 {
     ReturnEntry entry(*shop, sale());
+    entry.loadReturnableQuantities();
+    entry.setSelected(1, true); // 2 oil at 100
     for (const auto &[text, refused] : QList<std::pair<QString, bool>>{{"0", false},
                                                                        {"", false},
                                                                        {"12.5", false},
+                                                                       {"200", false},
+                                                                       {"200.004", false},
+                                                                       {"200.01", true},
+                                                                       {"9990000000000", true},
                                                                        {"-5", true},
                                                                        {"inf", true},
                                                                        {"0x10", true},
@@ -202,12 +209,20 @@ TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
 
 TEST_F(ReturnEntryTest, TwoLinesOfOneProductAreCheckedOnTheirSum)
 {
-    const SaleWithDetails details = sale();
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 70}},
+    const SaleWithDetails first = sale();
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 72}},
                                         .returnDate = clock.now(),
                                         .returnNumber = QStringLiteral("R-00"),
-                                        .saleId = details.sale.id}));
-    ReturnEntry entry(*shop, details);
+                                        .saleId = first.sale.id}));
+    // The second rice line's price changed since: the earlier return names no line any more, and
+    // still counts for rice.
+    ASSERT_TRUE(shop->updateSale(first.sale.id, {.invoiceNumber = QStringLiteral("S-01"),
+                                                 .items = {{rice, 3, 70}, {oil, 2, 100}, {rice, 2.5, 73}},
+                                                 .paidAmount = 575,
+                                                 .paymentMethod = QStringLiteral("Cash"),
+                                                 .saleDate = clock.now().addDays(-2),
+                                                 .walletId = cash}));
+    ReturnEntry entry(*shop, *shop->getSaleDetails(first.sale.id));
     entry.loadReturnableQuantities();
     ASSERT_DOUBLE_EQ(entry.productReturnable(rice), 4.5);
     // Each line alone is within what rice allows; together they are not.
@@ -222,4 +237,68 @@ TEST_F(ReturnEntryTest, TwoLinesOfOneProductAreCheckedOnTheirSum)
     ASSERT_EQ(entry.prepare(), std::nullopt);
     ASSERT_TRUE(entry.post());
     EXPECT_DOUBLE_EQ(stockOf(rice), 100);
+}
+
+// A sale of 3 at 100 and 2 at 50 of one product: the line at 50 gives back at most its 2, however
+// many returns go through it, while the line at 100 keeps its 3.
+TEST_F(ReturnEntryTest, ALineReturnsNoMoreThanItselfLessWhatEarlierReturnsTookThroughIt)
+{
+    const qint64 id = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                                         .items = {{oil, 3, 100}, {oil, 2, 50}},
+                                         .paymentMethod = QStringLiteral("Cash"),
+                                         .saleDate = clock.now()});
+    const auto open = [&] {
+        auto entry = std::make_unique<ReturnEntry>(*shop, *shop->getSaleDetails(id));
+        entry->loadReturnableQuantities();
+        return entry;
+    };
+    auto entry = open();
+    EXPECT_DOUBLE_EQ(entry->returnable(1), 2);
+    entry->setSelected(1, true);
+    ASSERT_EQ(entry->prepare(), std::nullopt);
+    ASSERT_TRUE(entry->post());
+
+    entry = open();
+    EXPECT_DOUBLE_EQ(entry->productReturnable(oil), 3);
+    EXPECT_DOUBLE_EQ(entry->returnable(0), 3);
+    EXPECT_DOUBLE_EQ(entry->returnable(1), 0);
+    EXPECT_EQ(entry->unavailableText(1), "Already fully returned");
+    entry->rows()[1].isSelected = true;
+    entry->rows()[1].quantityText = QStringLiteral("2");
+    EXPECT_EQ(entry->quantityError(1), "Max: 0");
+    EXPECT_EQ(entry->prepare(), QStringLiteral("Oil: সঠিক পরিমাণ দিন (সর্বোচ্চ 0)"));
+    EXPECT_EQ(shop->saleReturns().size(), 1);
+}
+
+// Bought 10, sold 3: the purchase return offers the 7 in stock, not the 10 bought.
+TEST_F(ReturnEntryTest, APurchaseReturnOffersNoMoreThanTheStockOnHand)
+{
+    const qint64 sugar = addProductRow(QStringLiteral("Sugar"), 0, 60);
+    const qint64 id = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                             .items = {{sugar, 10, 60}},
+                                             .paymentMethod = QStringLiteral("Cash"),
+                                             .purchaseDate = clock.now()});
+    ASSERT_TRUE(shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                                  .items = {{sugar, 3, 90}},
+                                  .paymentMethod = QStringLiteral("Cash"),
+                                  .saleDate = clock.now()}));
+    ReturnEntry entry(*shop, *shop->getPurchaseDetails(id));
+    entry.loadReturnableQuantities();
+    EXPECT_DOUBLE_EQ(entry.returnable(0), 7);
+    EXPECT_TRUE(entry.boundByStock(0));
+    EXPECT_EQ(entry.limitText(0), "Max: 7 (in stock)");
+    entry.setSelected(0, true);
+    EXPECT_EQ(entry.rows()[0].quantityText, "7");
+    entry.rows()[0].quantityText = QStringLiteral("10");
+    EXPECT_EQ(entry.quantityError(0), "Max: 7 (in stock)");
+    entry.rows()[0].quantityText = QStringLiteral("7");
+    EXPECT_EQ(entry.quantityError(0), "");
+    ASSERT_EQ(entry.prepare(), std::nullopt);
+    ASSERT_TRUE(entry.post());
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+
+    // Nothing is left on hand: the line says so instead of offering a return.
+    AddPurchaseReturnScreen screen(*shop->getPurchaseDetails(id));
+    EXPECT_EQ(screen.rowCheck(0), nullptr);
+    EXPECT_EQ(screen.rowTexts(0), (QStringList{"Sugar", "Out of stock"}));
 }

@@ -142,8 +142,8 @@ TEST_F(ReturnPostingTest, RefundZeroOrNoWalletMoveOnlyWhatTheyMust)
     };
     const Case cases[] = {
         {"refund 0", 0, true, 212, false},
-        {"no wallet", 40, false, 212, true},
-        {"refund above total", 500, true, 212 - 500, true},
+        {"no wallet", 5, false, 212, true},
+        {"refund of the whole total", 6, true, 212 - 6, true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -218,7 +218,7 @@ TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
     };
     EXPECT_DOUBLE_EQ(returnable(3), 3);
     EXPECT_DOUBLE_EQ(returnable(2), 2);
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 4, 80}},
+    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 3, 80}, {rice, 1, 75}},
                                         .returnDate = kReturned,
                                         .returnNumber = QStringLiteral("R-01"),
                                         .saleId = twoLines}));
@@ -236,6 +236,100 @@ TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
                                         .returnNumber = QStringLiteral("R-03"),
                                         .saleId = twoLines}));
     EXPECT_DOUBLE_EQ(returnable(3), 0);
+}
+
+// A return takes no more than its product holds (R7), no more than its own line holds beyond what
+// earlier returns took through it (known by product and price), and a purchase return no more than
+// the stock on hand. Sugar: bought 10 at 60, sold 3 at 100 and 2 at 50, so 5 are in stock.
+TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheStock)
+{
+    struct Case
+    {
+        const char *name;
+        DocumentKind kind;
+        QList<ReturnItemData> earlier;
+        QList<ReturnItemData> asked;
+        QString refusal; // empty: accepted
+    };
+    const qint64 noProduct = 0; // replaced by each case's sugar
+    const QList<Case> cases{
+        {"the cheaper line, once", DocumentKind::Sale, {}, {{noProduct, 2, 50}}, ""},
+        {"the cheaper line, twice",
+         DocumentKind::Sale,
+         {{noProduct, 2, 50}},
+         {{noProduct, 2, 50}},
+         "Only 0 of Sugar at 50 each can be returned"},
+        {"the dearer line after the cheaper one",
+         DocumentKind::Sale,
+         {{noProduct, 2, 50}},
+         {{noProduct, 3, 100}},
+         ""},
+        {"two rows of one line on their sum",
+         DocumentKind::Sale,
+         {{noProduct, 1, 50}},
+         {{noProduct, 1, 50}, {noProduct, 1, 50}},
+         "Only 1 of Sugar at 50 each can be returned"},
+        {"a price that no line has",
+         DocumentKind::Sale,
+         {},
+         {{noProduct, 1, 70}},
+         "Only 0 of Sugar at 70 each can be returned"},
+        {"the product before the line",
+         DocumentKind::Sale,
+         {{noProduct, 3, 100}},
+         {{noProduct, 3, 50}},
+         "Only 2 of Sugar can be returned"},
+        {"more than is in stock",
+         DocumentKind::Purchase,
+         {},
+         {{noProduct, 10, 60}},
+         "Only 5 of Sugar is in stock to send back"},
+        {"all that is in stock", DocumentKind::Purchase, {}, {{noProduct, 5, 60}}, ""},
+        {"stock left after an earlier return",
+         DocumentKind::Purchase,
+         {{noProduct, 4, 60}},
+         {{noProduct, 2, 60}},
+         "Only 1 of Sugar is in stock to send back"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const qint64 sugar = addProductRow(QStringLiteral("Sugar"), 0, 60);
+        const qint64 bought = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-S%1").arg(n),
+                                                     .items = {{sugar, 10, 60}},
+                                                     .paymentMethod = QStringLiteral("Cash"),
+                                                     .purchaseDate = kSold});
+        const qint64 sold = *shop->createSale({.invoiceNumber = QStringLiteral("S-S%1").arg(n),
+                                               .items = {{sugar, 3, 100}, {sugar, 2, 50}},
+                                               .paymentMethod = QStringLiteral("Cash"),
+                                               .saleDate = kSold});
+        const auto post = [&](QList<ReturnItemData> items, const QString &number) {
+            for (ReturnItemData &item : items)
+                item.productId = sugar;
+            if (c.kind == DocumentKind::Sale)
+                return shop->createSaleReturn(
+                    {.items = items, .returnDate = kReturned, .returnNumber = number, .saleId = sold});
+            return shop->createPurchaseReturn(
+                {.items = items, .purchaseId = bought, .returnDate = kReturned, .returnNumber = number});
+        };
+        if (!c.earlier.isEmpty()) {
+            ASSERT_TRUE(post(c.earlier, QStringLiteral("R-E%1").arg(n))) << notices.lastError().toStdString();
+        }
+        const QStringList before = dumpFile();
+        const auto id = post(c.asked, QStringLiteral("R-A%1").arg(n));
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(id) << notices.lastError().toStdString();
+        } else {
+            EXPECT_EQ(id, std::nullopt);
+            EXPECT_EQ(notices.lastError(),
+                      (c.kind == DocumentKind::Sale ? QStringLiteral("Failed to create sale return: ")
+                                                    : QStringLiteral("Failed to create purchase return: ")) +
+                          c.refusal);
+            EXPECT_EQ(dumpFile(), before);
+        }
+        EXPECT_GE(stockOf(sugar), 0);
+    }
 }
 
 TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatWasReturned)

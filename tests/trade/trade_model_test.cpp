@@ -15,7 +15,8 @@ namespace {
 struct ModelDocument
 {
     DocumentKind kind{};
-    std::map<qint64, double> quantities{}; // per product
+    std::map<qint64, double> quantities{};               // per product
+    std::map<std::pair<qint64, double>, double> lines{}; // per product and unit price
     double paid = 0;
     double due = 0;
     std::optional<qint64> wallet{};
@@ -30,6 +31,7 @@ struct ModelReturn
     DocumentKind kind;
     qint64 document;
     qint64 product;
+    double unitPrice;
     double quantity;
     double refund;
     std::optional<qint64> wallet;
@@ -94,6 +96,15 @@ protected:
         double sum = 0;
         for (const auto &[id, r] : returns)
             if (r.active && r.document == document && r.kind == kind && r.product == product)
+                sum += r.quantity;
+        return sum;
+    }
+    double returnedAt(qint64 document, DocumentKind kind, qint64 product, double unitPrice) const
+    {
+        double sum = 0;
+        for (const auto &[id, r] : returns)
+            if (r.active && r.document == document && r.kind == kind && r.product == product &&
+                r.unitPrice == unitPrice)
                 sum += r.quantity;
         return sum;
     }
@@ -194,8 +205,10 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                         .due = DocumentAmounts::of(in).due,
                         .wallet = in.walletId,
                         .party = in.partyId};
-        for (const TradeLineData &l : in.items)
+        for (const TradeLineData &l : in.items) {
             d.quantities[l.productId] += l.quantity;
+            d.lines[{l.productId, l.unitPrice}] += l.quantity;
+        }
         if (d.due > 0 && in.ledgerPersonId)
             d.ledgerPerson = in.ledgerPersonId;
         return d;
@@ -324,12 +337,19 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
             if (!key)
                 continue;
             const ModelDocument &d = documents[*key];
-            auto line = d.quantities.begin();
-            std::advance(line, random.bounded(int(d.quantities.size())));
+            // A line of the document: its product and price, as the return screen hands them over.
+            auto line = d.lines.begin();
+            std::advance(line, random.bounded(int(d.lines.size())));
+            const auto [product, unitPrice] = line->first;
             const double quantity = random.bounded(1, 8) / 2.0;
-            const double left = line->second - returned(key->second, key->first, line->first);
-            const ModelReturn r{key->first, key->second, line->first, quantity, money(80), maybe(walletIds)};
-            const QList<ReturnItemData> items{{line->first, quantity, 5}};
+            const double worth = quantity * unitPrice;
+            // Mostly part or all of what the goods are worth, sometimes more.
+            const double refund = random.bounded(6) == 0 ? worth + 1 : worth * random.bounded(0, 5) / 4.0;
+            const double productLeft = d.quantities.at(product) - returned(key->second, key->first, product);
+            const double lineLeft = line->second - returnedAt(key->second, key->first, product, unitPrice);
+            const ModelReturn r{key->first, key->second, product,         unitPrice,
+                                quantity,   refund,      maybe(walletIds)};
+            const QList<ReturnItemData> items{{product, quantity, unitPrice}};
             const QDateTime date = clock.now().addSecs(-random.bounded(86400));
             const QString number = QStringLiteral("R-%1").arg(step);
             const auto id = key->first == DocumentKind::Sale
@@ -345,7 +365,9 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                                                               .returnDate = date,
                                                               .returnNumber = number,
                                                               .walletId = r.wallet});
-            const bool allowed = d.active && quantity <= left;
+            const bool inStock = key->first == DocumentKind::Sale || quantity <= stock[product];
+            const bool allowed =
+                d.active && quantity <= productLeft && quantity <= lineLeft && inStock && refund <= worth;
             ASSERT_EQ(id.has_value(), allowed) << "step " << step << " " << notices.lastError().toStdString();
             if (id) {
                 returns[*id] = r;

@@ -2,10 +2,10 @@
 
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "db/schema.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
+#include "trade/trade_field_checks.h"
 #include "trade/ui/trade_widgets.h"
 
 #include <QEvent>
@@ -22,11 +22,6 @@ namespace {
 
 const QString kCustomer = QStringLiteral("customer");
 const QString kSupplier = QStringLiteral("supplier");
-
-int nameLimit()
-{
-    return schemaTable(QStringLiteral("parties")).column(QStringLiteral("name")).maxLength;
-}
 
 std::optional<QString> noneWhenEmpty(const QString &text)
 {
@@ -171,6 +166,8 @@ void AddPartyScreen::buildFields(QVBoxLayout *column)
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setPlaceholderText(QStringLiteral("Enter address"));
     column->addWidget(m_address);
+    m_errors.insert(m_address, fieldError());
+    column->addWidget(m_errors.value(m_address));
     column->addSpacing(6);
     m_image = makeField(column, QStringLiteral("imageField"), QStringLiteral("Image URL (Optional)"),
                         QStringLiteral("https://example.com/photo.jpg"));
@@ -208,7 +205,7 @@ QPushButton *AddPartyScreen::typeButton(const QString &type) const
     return type == kCustomer ? m_customerChoice : m_supplierChoice;
 }
 
-QString AddPartyScreen::errorOf(const QLineEdit *field) const
+QString AddPartyScreen::errorOf(const QWidget *field) const
 {
     const QLabel *error = m_errors.value(field);
     return error && !error->isHidden() ? error->text() : QString();
@@ -253,18 +250,16 @@ void AddPartyScreen::restyle()
 bool AddPartyScreen::validate()
 {
     bool valid = true;
-    const auto check = [&](QLineEdit *field, const QString &message) {
+    const auto check = [&](QWidget *field, const QString &message) {
         showFieldError(m_errors.value(field), message);
         valid = valid && message.isEmpty();
     };
-    const QString name = m_name->text();
-    check(m_name, name.isEmpty() ? QStringLiteral("Name is required")
-                  : name.size() > nameLimit()
-                      ? QStringLiteral("Name can be at most %1 characters").arg(nameLimit())
-                      : QString());
-    const QString email = m_email->text();
-    check(m_email, !email.isEmpty() && !email.contains(QLatin1Char('@')) ? QStringLiteral("Invalid email")
-                                                                         : QString());
+    using namespace TradeFieldChecks;
+    check(m_name, partyName(m_name->text()));
+    check(m_phone, length(QStringLiteral("Phone number"), m_phone->text(), maxPhoneLength));
+    check(m_email, email(m_email->text()));
+    check(m_address, length(QStringLiteral("Address"), m_address->toPlainText(), maxAddressLength));
+    check(m_image, length(QStringLiteral("Image URL"), m_image->text(), maxImageUrlLength));
     return valid;
 }
 

@@ -40,7 +40,8 @@ public:
     QLineEdit *imageField() const { return m_image; }
     QPushButton *saveButton() const { return m_save; }
     ImagePreview *imagePreview() const { return m_preview; }
-    QString errorOf(const QLineEdit *field) const;
+    // The message under a field (a line field or the address), empty while it is accepted.
+    QString errorOf(const QWidget *field) const;
 
     void save();
 
@@ -71,6 +72,6 @@ private:
     QPlainTextEdit *m_address;
     QLineEdit *m_image;
     ImagePreview *m_preview;
-    QHash<const QLineEdit *, QLabel *> m_errors;
+    QHash<const QWidget *, QLabel *> m_errors;
     bool m_saved = false;
 };

@@ -2,10 +2,10 @@
 
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "db/schema.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
+#include "trade/trade_field_checks.h"
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
 
@@ -19,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int nameLimit()
-{
-    return schemaTable(QStringLiteral("products")).column(QStringLiteral("name")).maxLength;
-}
 
 std::optional<QString> noneWhenEmpty(const QString &text)
 {
@@ -266,14 +261,14 @@ bool AddProductScreen::validate()
         showFieldError(m_errors.value(field), message);
         valid = valid && message.isEmpty();
     };
-    const QString name = m_name->text();
-    check(m_name, name.isEmpty() ? QStringLiteral("Product name is required")
-                  : name.size() > nameLimit()
-                      ? QStringLiteral("Product name can be at most %1 characters").arg(nameLimit())
-                      : QString());
-    for (QLineEdit *field : {m_selling, m_purchase, m_minimum})
-        check(field,
-              TradeText::readNumber(field->text()) ? QString() : TradeText::numberProblem(field->text()));
+    using namespace TradeFieldChecks;
+    check(m_name, productName(m_name->text()));
+    check(m_sku, length(QStringLiteral("SKU"), m_sku->text(), maxSkuLength));
+    check(m_image, length(QStringLiteral("Image URL"), m_image->text(), maxImageUrlLength));
+    for (QLineEdit *field : {m_selling, m_purchase, m_minimum}) {
+        const std::optional<double> value = TradeText::readNumber(field->text());
+        check(field, value ? amount(*value) : TradeText::numberProblem(field->text()));
+    }
     return valid;
 }
 

@@ -286,7 +286,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         row.texts = {input.productName, line, badgeText};
         column->addLayout(top);
 
-        buildQuantityBox(column, row, index, input.unit, limit);
+        buildQuantityBox(column, row, index, input.unit);
     } else {
         auto *icon = new QLabel;
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Check, AppColors::green, 22));
@@ -294,7 +294,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(input.productName);
         name->setStyleSheet(QStringLiteral("font-weight:600;"));
-        auto *done = plainLabel(QStringLiteral("Already fully returned"));
+        auto *done = plainLabel(m_entry->unavailableText(index));
         done->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
         texts->addWidget(name);
         texts->addWidget(done);
@@ -307,8 +307,7 @@ QWidget *ReturnEntryScreen::buildRow(int index)
 }
 
 // Under a checked line: the quantity to return, its maximum and its message.
-void ReturnEntryScreen::buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit,
-                                         double limit)
+void ReturnEntryScreen::buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit)
 {
     row.quantityBox = new QWidget;
     auto *quantityColumn = new QVBoxLayout(row.quantityBox);
@@ -321,7 +320,7 @@ void ReturnEntryScreen::buildQuantityBox(QVBoxLayout *column, RowWidgets &row, i
     quantityRow->addWidget(row.quantity, 1);
     quantityRow->addWidget(plainLabel(unit));
     quantityColumn->addLayout(quantityRow);
-    auto *max = plainLabel(QStringLiteral("Max: ") + ReturnEntry::figureText(limit));
+    auto *max = plainLabel(m_entry->limitText(index));
     max->setStyleSheet(
         QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(ThemePalette::grey())));
     quantityColumn->addWidget(max);

@@ -67,7 +67,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildNumberAndDate();
     QWidget *buildRow(int row);
-    void buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit, double limit);
+    void buildQuantityBox(QVBoxLayout *column, RowWidgets &row, int index, const QString &unit);
     QWidget *buildWalletChooser();
     QWidget *buildSummary();
     void showRow(int row);

@@ -139,6 +139,42 @@ TEST_F(PartiesScreensTest, FormChecksNameAndEmail)
     EXPECT_EQ(shop()->customers().first().email, QStringLiteral("@"));
 }
 
+// The form refuses what its controller would refuse, before it closes: nothing typed is lost.
+TEST_F(PartiesScreensTest, FormRefusesOverlongContactsBeforeItCloses)
+{
+    auto *form = open<AddPartyScreen>(QStringLiteral("/add-party"), {{QStringLiteral("type"), "customer"}});
+    ASSERT_NE(form, nullptr);
+    type(form->nameField(), QStringLiteral("Karim"));
+    struct Case
+    {
+        int phone, email, address, image;
+    };
+    for (const Case &c : {Case{51, 100, 500, 2048}, Case{50, 101, 500, 2048}, Case{50, 100, 501, 2048},
+                          Case{50, 100, 500, 2049}}) {
+        type(form->phoneField(), QString(c.phone, QLatin1Char('0')));
+        type(form->emailField(), QStringLiteral("@") + QString(c.email - 1, QLatin1Char('e')));
+        form->addressField()->setPlainText(QString(c.address, QLatin1Char('a')));
+        type(form->imageField(), QString(c.image, QLatin1Char('i')));
+        form->saveButton()->click();
+        settle();
+        ASSERT_EQ(current<AddPartyScreen>(), form);
+        EXPECT_EQ(form->errorOf(form->phoneField()),
+                  c.phone > 50 ? QStringLiteral("Phone number can be at most 50 characters") : QString());
+        EXPECT_EQ(form->errorOf(form->emailField()),
+                  c.email > 100 ? QStringLiteral("Email can be at most 100 characters") : QString());
+        EXPECT_EQ(form->errorOf(form->addressField()),
+                  c.address > 500 ? QStringLiteral("Address can be at most 500 characters") : QString());
+        EXPECT_EQ(form->errorOf(form->imageField()),
+                  c.image > 2048 ? QStringLiteral("Image URL can be at most 2048 characters") : QString());
+    }
+    EXPECT_TRUE(shop()->customers().isEmpty());
+    type(form->imageField(), QString(2048, QLatin1Char('i')));
+    form->saveButton()->click();
+    settle();
+    ASSERT_EQ(shop()->customers().size(), 1);
+    EXPECT_EQ(shop()->customers().first().address->size(), 500);
+}
+
 TEST_F(PartiesScreensTest, EditKeepsTheTypeAndClearsEmptiedFields)
 {
     shop()->addParty({.address = QStringLiteral("Khulna"),

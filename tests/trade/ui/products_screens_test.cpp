@@ -101,10 +101,10 @@ TEST_F(ProductsScreensTest, FieldChecksKeepTheFormOpenWithWhatWasTyped)
     for (const Case &c :
          {Case{"", "Required"}, Case{"   ", "Invalid"}, Case{"12,5", "Invalid"}, Case{"1e3", "Invalid"},
           Case{"nan", "Invalid"}, Case{"inf", "Invalid"}, Case{"0x10", "Invalid"},
-          Case{"99999999999999", InputLimits::numberTooLargeText()}}) {
+          Case{"99999999999999", InputLimits::numberTooLargeText()}, Case{"-3", "Cannot be negative"}}) {
         type(form->nameField(), longName);
         type(form->sellingField(), c.price);
-        type(form->purchaseField(), QStringLiteral("-3"));
+        type(form->purchaseField(), QStringLiteral("3"));
         form->saveButton()->click();
         settle();
         ASSERT_EQ(current<AddProductScreen>(), form) << c.price.toStdString();
@@ -118,6 +118,35 @@ TEST_F(ProductsScreensTest, FieldChecksKeepTheFormOpenWithWhatWasTyped)
     form->saveButton()->click();
     EXPECT_EQ(form->errorOf(form->nameField()), QStringLiteral("Product name is required"));
     EXPECT_TRUE(shop()->products().isEmpty());
+}
+
+TEST_F(ProductsScreensTest, FormRefusesNegativeFiguresAndOverlongTextsBeforeItCloses)
+{
+    auto *form = open<AddProductScreen>(QStringLiteral("/add-product"));
+    ASSERT_NE(form, nullptr);
+    type(form->nameField(), QStringLiteral("Rice"));
+    type(form->sellingField(), QStringLiteral("60"));
+    type(form->purchaseField(), QStringLiteral("-1"));
+    type(form->minimumField(), QStringLiteral("-5"));
+    type(form->skuField(), QString(101, QLatin1Char('s')));
+    type(form->imageField(), QString(2049, QLatin1Char('i')));
+    form->saveButton()->click();
+    settle();
+    ASSERT_EQ(current<AddProductScreen>(), form);
+    EXPECT_EQ(form->errorOf(form->purchaseField()), QStringLiteral("Cannot be negative"));
+    EXPECT_EQ(form->errorOf(form->minimumField()), QStringLiteral("Cannot be negative"));
+    EXPECT_EQ(form->errorOf(form->skuField()), QStringLiteral("SKU can be at most 100 characters"));
+    EXPECT_EQ(form->errorOf(form->imageField()), QStringLiteral("Image URL can be at most 2048 characters"));
+    EXPECT_TRUE(shop()->products().isEmpty());
+
+    type(form->purchaseField(), QStringLiteral("0"));
+    type(form->minimumField(), QStringLiteral("0"));
+    type(form->skuField(), QString(100, QLatin1Char('s')));
+    type(form->imageField(), QString(2048, QLatin1Char('i')));
+    form->saveButton()->click();
+    settle();
+    ASSERT_EQ(shop()->products().size(), 1);
+    EXPECT_EQ(shop()->products().first().sku->size(), 100);
 }
 
 TEST_F(ProductsScreensTest, EditingKeepsTheStockThatPostingsMoved)
