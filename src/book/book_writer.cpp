@@ -15,7 +15,8 @@ WalletEffect effectOf(const Transaction &entry)
     return {entry.walletId, entry.isIncome, entry.amount};
 }
 
-// An entry a document wrote is changed only through that document (R3).
+// An entry a document wrote is changed only through that document ("documents own their mirrors",
+// docs/architecture.md).
 void refuseOwned(const Transaction &entry, const char *where)
 {
     if (const auto owner = EntryOwners::ofEntry(entry))
@@ -171,7 +172,7 @@ BookWriter::Outcome BookWriter::deleteWallet(qint64 id)
         const auto stored = db.getWalletById(id);
         if (!stored)
             return Outcome::Missing;
-        // R5: a wallet already in the trash was handled when it went there.
+        // Deletes check status: a wallet already in the trash was handled when it went there.
         if (stored->status != kActive)
             return Outcome::NotActive;
         if (stored->isDefault) {

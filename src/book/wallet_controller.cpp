@@ -120,7 +120,7 @@ bool WalletController::deleteWallet(qint64 id)
         return false;
     }
     if (outcome == BookWriter::Outcome::NotActive) {
-        // Already in the trash (R5): nothing changes; the list may just be stale.
+        // Already in the trash ("deletes check status"): nothing changes; the list may just be stale.
         loadWallets();
         return false;
     }

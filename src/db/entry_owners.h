@@ -1,6 +1,6 @@
 #pragma once
 
-// The query layer's answer to "which document wrote this entry" (R3: documents own their mirrors),
+// The query layer's answer to "which document wrote this entry" ("documents own their mirrors"),
 // one version for the book and the ledger. Read through AppDatabase's connection.
 
 #include "db/records.h"

@@ -44,8 +44,8 @@ inline void bindValue(SQLite::Statement &statement, int index, const ColumnValue
         value);
 }
 
-// A statement whose '?' parameters are bound, in order, to `values` (S1: no value is ever spliced into
-// the SQL text).
+// A statement whose '?' parameters are bound, in order, to `values` (every SQL value is bound: no value is
+// ever spliced into the SQL text).
 template <class... Args>
 SQLite::Statement boundStatement(SQLite::Database &db, const QString &sql, const Args &...values)
 {

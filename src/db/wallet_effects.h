@@ -1,6 +1,6 @@
 #pragma once
 
-// The one place where entries move wallet balances (R2: money moves once).
+// The one place where entries move wallet balances ("money moves once", docs/architecture.md).
 //
 // Every writer that stores something with a wallet (book entries, ledger entries, trash restore, the
 // trade postings) describes the money it moves as a WalletEffect and calls, inside its transaction:

@@ -1,5 +1,5 @@
-// Money moves once (R2, R5) through the book's writer, and the book's controllers follow every
-// committed write through the change hub without calling each other.
+// Money moves once, and deletes check status, through the book's writer, and the book's controllers follow
+// every committed write through the change hub without calling each other.
 
 #include "book/book_events.h"
 #include "book/book_writer.h"

@@ -1,4 +1,4 @@
-// Money moves once in the ledger (R2), the ledger's ownership rule (R3) read from the query layer, and
+// Money moves once in the ledger, the rule that documents own their mirrors read from the query layer, and
 // the ledger's controllers following the forms' saves through the change hub.
 
 #include "book/wallet_controller.h"

@@ -123,7 +123,7 @@ TEST_F(LedgerWalletTest, DeletingReversesTheStoredEffectOnce)
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
     EXPECT_DOUBLE_EQ(balanceOf(walletB), 1000);
     EXPECT_EQ(db().getLedgerTransactionById(given.id)->status, QStringLiteral("deleted"));
-    // R5: a second delete finds the entry in the trash and moves nothing.
+    // Deletes check status: a second delete finds the entry in the trash and moves nothing.
     EXPECT_THROW(LedgerWriter::deleteEntry(given.id), LedgerError);
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
 }

@@ -238,9 +238,9 @@ TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
     EXPECT_DOUBLE_EQ(returnable(3), 0);
 }
 
-// A return takes no more than its product holds (R7), no more than its own line holds beyond what
-// earlier returns took through it (known by product and price), and a purchase return no more than
-// the stock on hand. Sugar: bought 10 at 60, sold 3 at 100 and 2 at 50, so 5 are in stock.
+// A return takes no more than its product holds (the per-product bound), no more than its own line holds
+// beyond what earlier returns took through it (known by product and price), and a purchase return no more
+// than the stock on hand. Sugar: bought 10 at 60, sold 3 at 100 and 2 at 50, so 5 are in stock.
 TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheStock)
 {
     struct Case
