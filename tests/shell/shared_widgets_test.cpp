@@ -236,6 +236,109 @@ TEST_F(SharedWidgetsTest, ListScrolledToItsEndKeepsTheLastRowAboveTheFloatingBut
     }
 }
 
+namespace {
+
+// Counts the times a list's vertical scroll bar is shown or hidden. A bar that never settles is cut
+// off by hiding its list, so that the test fails instead of hanging.
+class BarVisibilityChanges : public QObject
+{
+public:
+    explicit BarVisibilityChanges(QAbstractScrollArea *list) : m_list(list)
+    {
+        list->verticalScrollBar()->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            if (++count == 50)
+                m_list->hide();
+        }
+        return false;
+    }
+
+private:
+    QAbstractScrollArea *m_list;
+};
+
+} // namespace
+
+// A list that fits its viewport only without the room under its last row once showed its scroll bar
+// and hid it again without end, and the window stood still.
+TEST_F(SharedWidgetsTest, ListNearItsViewportsHeightSettlesWithOrWithoutItsScrollBar)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model;
+    RoomyListView probe(&window);
+    probe.setModel(&model);
+    model.setStringList({rows.first()});
+    const int rowHeight = probe.sizeHintForRow(0);
+    const int room = RoomyListView::kFloatingButtonRoom;
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_LT(rowHeight, room / 2);
+
+    struct Case
+    {
+        const char *what;
+        int rowsOver; // rows beyond those that leave the room free below them
+        bool bar;
+    };
+    const Case cases[] = {
+        {"the rows and the room fit", 0, false},
+        {"the rows fit, the room does not", 1, true},
+        {"the rows just fit, the room does not", room / rowHeight, true},
+        {"the rows do not fit", room / rowHeight + 3, true},
+    };
+    constexpr int listHeight = 400;
+    for (const Case &c : cases) {
+        RoomyListView list(&window);
+        list.setFrameShape(QFrame::NoFrame);
+        list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list.setGeometry(0, 0, 420, listHeight);
+        const int count = (listHeight - room) / rowHeight + c.rowsOver;
+        model.setStringList(rows.mid(0, count));
+        list.setModel(&model);
+        list.show();
+        BarVisibilityChanges changes(&list);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_LE(changes.count, 1) << c.what;
+        const int settled = changes.count;
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(changes.count, settled) << c.what;
+        EXPECT_EQ(list.verticalScrollBar()->isVisibleTo(&list), c.bar) << c.what;
+        const int content = count * rowHeight;
+        EXPECT_EQ(list.verticalScrollBar()->maximum(), std::max(0, content + room - listHeight)) << c.what;
+    }
+}
+
+// Laying the rows out again (a resize, new rows) kept the position only up to the end of the rows:
+// a list scrolled to the end of its room jumped back by the room.
+TEST_F(SharedWidgetsTest, ListAtTheEndOfItsRoomStaysThereWhenItsRowsAreLaidOutAgain)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model(rows);
+    RoomyListView list(&window);
+    list.setModel(&model);
+    list.setGeometry(0, 0, 420, 400);
+    list.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    list.resize(400, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), end);
+    EXPECT_EQ(bar->maximum(), end);
+}
+
 TEST_F(SharedWidgetsTest, ElidedLabelCutsWithAnEllipsisAndKeepsTheWholeText)
 {
     ElidedLabel label(QStringLiteral("123456789012345.00/-"), &window);
