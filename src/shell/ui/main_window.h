@@ -5,7 +5,9 @@
 class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
-// notices and dialogs are drawn), inside the calculator keyboard's frame.
+// notices and dialogs are drawn), inside the calculator keyboard's frame. While the home page is
+// there, closing the window runs its exit flow (the exit dialog, the backup on exit when due) and
+// the window closes only once the user chose "Exit".
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
 signals:
     // The user's back action (Alt+Left or the back key).
     void backRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *m_pageArea;
