@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -142,6 +143,98 @@ TEST_F(SharedWidgetsTest, DayPickerAnswersOkAndNothingWhenCancelled)
     QTimer::singleShot(0, &window,
                        [this] { window.findChild<DatePickerDialog *>()->cancelButton()->click(); });
     EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), std::nullopt);
+}
+
+namespace {
+
+QTableView *dayCells(const DatePickerDialog &dialog)
+{
+    return dialog.calendar()->findChild<QTableView *>();
+}
+
+// The cell of the page's grid: weeks from 1 (row 0 holds the day names), columns from Sunday.
+QRect dayCell(const DatePickerDialog &dialog, int week, int column)
+{
+    QTableView *cells = dayCells(dialog);
+    return cells->visualRect(cells->model()->index(week, column));
+}
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The neighbouring months' days looked like the dimmed days after the last but could be clicked:
+// one click chose a day of the month before.
+TEST_F(SharedWidgetsTest, DayPickerNeitherDrawsNorTakesTheNeighbouringMonthsDays)
+{
+    // November 2024 begins on a Friday: its page opens with 27-31 October and ends with 1-7 December.
+    DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 12, 31), Qt::darkGreen,
+                            &window);
+    dialog.show();
+    processEvents();
+    QTableView *cells = dayCells(dialog);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->model()->index(1, 0).data().toInt(), 27);
+    ASSERT_EQ(cells->model()->index(6, 6).data().toInt(), 7);
+
+    const QImage page = cells->viewport()->grab().toImage();
+    EXPECT_TRUE(isBlank(page.copy(dayCell(dialog, 1, 0)))) << "27 October";
+    EXPECT_TRUE(isBlank(page.copy(dayCell(dialog, 6, 6)))) << "7 December";
+    EXPECT_FALSE(isBlank(page.copy(dayCell(dialog, 1, 5)))) << "1 November";
+
+    for (const auto &[week, column] : {std::pair{1, 0}, std::pair{1, 4}, std::pair{6, 0}, std::pair{6, 6}}) {
+        const QPoint at = dayCell(dialog, week, column).center();
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialog.selectedDate(), QDate(2024, 11, 5)) << week << "," << column;
+        EXPECT_EQ(dialog.calendar()->monthShown(), 11);
+        EXPECT_TRUE(dialog.isVisible()) << "a double click there chooses nothing";
+    }
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, dayCell(dialog, 1, 5).center());
+    EXPECT_EQ(dialog.selectedDate(), QDate(2024, 11, 1));
+}
+
+// After turning the page the day chosen before stayed chosen on the old page while the new page
+// marked the same day number: two days looked chosen.
+TEST_F(SharedWidgetsTest, DayPickerTurningThePageTakesTheChosenDayAlong)
+{
+    struct Case
+    {
+        QDate chosen;
+        int months; // pages turned, forward when positive
+        QDate answered;
+    };
+    const QDate last(2024, 11, 15);
+    const Case cases[] = {
+        {QDate(2024, 10, 10), 1, QDate(2024, 11, 10)},
+        {QDate(2024, 10, 27), 1, last}, // not after the last day
+        {QDate(2024, 10, 31), -1, QDate(2024, 9, 30)},
+        {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},
+        {QDate(2020, 1, 20), -1, QDate(2020, 1, 20)}, // the first month: no page before
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toString(Qt::ISODate).toStdString());
+        DatePickerDialog dialog(c.chosen, QDate(2020, 1, 1), last, Qt::darkGreen, &window);
+        dialog.show();
+        for (int i = 0; i < std::abs(c.months); ++i)
+            c.months > 0 ? dialog.calendar()->showNextMonth() : dialog.calendar()->showPreviousMonth();
+        processEvents();
+        EXPECT_EQ(dialog.selectedDate(), c.answered);
+        EXPECT_EQ(dialog.calendar()->monthShown(), c.answered.month());
+        const QModelIndexList marked = dayCells(dialog)->selectionModel()->selectedIndexes();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked[0], dayCells(dialog)->currentIndex());
+        EXPECT_EQ(marked[0].data().toInt(), c.answered.day());
+        EXPECT_EQ(dialog.chosenLabel()->text(),
+                  QLocale(QLocale::English).toString(c.answered, QStringLiteral("ddd, d MMMM yyyy")));
+    }
 }
 
 TEST_F(SharedWidgetsTest, TimePickerArrowsTurnHourMinuteAndHalfOfTheDay)
