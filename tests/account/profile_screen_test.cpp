@@ -1,11 +1,13 @@
 // The profile through its screen, offscreen, against the project's account service.
 
+#include "account/auth_controller.h"
 #include "account/profile_controller.h"
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/profile_screen.h"
 #include "shell/connectivity_controller.h"
 #include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
 #include "support/confirmed_account.h"
 #include "support/local_account_service.h"
 
@@ -209,6 +211,29 @@ TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
     EXPECT_FALSE(secureStore.read(SecureStorage::tokenKey).has_value());
     EXPECT_FALSE(secureStore.read(SecureStorage::cachedProfileKey).has_value());
     EXPECT_EQ(db().getAllCategories().size(), 1);
+}
+
+// The registration form outlives the session: after a deletion it still offered the deleted
+// account's phone and password.
+TEST_F(ProfileScreenTest, DeletionEmptiesTheSignInAndRegistrationForm)
+{
+    registry().put<OnlineBackupService>(true);
+    registry().put<SettingsController>();
+    registry().put<UnifiedImportExportController>();
+    AuthController *auth = registry().put<AuthController>(true);
+    auth->nameController()->setText(QStringLiteral("Rina"));
+    auth->phoneController()->setText(QStringLiteral("01711000000"));
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
+    auth->togglePasswordVisibility();
+    ProfileController *controller = openProfile();
+    dialogs.confirmAnswers.enqueue(true);
+    controller->deleteAccount();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/beforeLogin"; }));
+    for (TextHolder *field : {auth->nameController(), auth->phoneController(), auth->emailController(),
+                              auth->passwordController()})
+        EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(auth->isPasswordVisible());
 }
 
 } // namespace
