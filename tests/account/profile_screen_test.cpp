@@ -5,6 +5,7 @@
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/profile_screen.h"
+#include "shell/app_colors.h"
 #include "shell/connectivity_controller.h"
 #include "shell/home_fixture.h"
 #include "shell/settings_controller.h"
@@ -140,6 +141,42 @@ TEST_F(ProfileScreenTest, TheContactLocksFollowVerificationAndChanges)
         EXPECT_EQ(controller->isEmailLocked(), c.emailLocked) << c.name;
         EXPECT_EQ(controller->isPhoneLocked(), c.phoneLocked) << c.name;
     }
+}
+
+// The verified mark is disabled (it takes no click) and was drawn grey like the lock beside it.
+TEST_F(ProfileScreenTest, TheVerifiedMarkKeepsTheBrandColour)
+{
+    server.answer("GET", "/auth/profile", 200, record({{"phone", "01711111111"}, {"phone_verified", true}}));
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    screen.resize(480, 800);
+    screen.show();
+    QCoreApplication::processEvents();
+    const auto branded = [](QToolButton *mark) {
+        const QImage image = mark->grab().toImage();
+        const QColor brand = AppColors::appBrandColor;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - brand.red()) + std::abs(c.green() - brand.green()) +
+                        std::abs(c.blue() - brand.blue()) <
+                    40)
+                    return true;
+            }
+        return false;
+    };
+    for (QLineEdit *edit : {screen.emailEdit(), screen.phoneEdit()}) {
+        QToolButton *mark =
+            edit == screen.emailEdit() ? screen.emailActionButton() : screen.phoneActionButton();
+        ASSERT_EQ(screen.fieldMark(edit), "verified") << edit->objectName().toStdString();
+        EXPECT_FALSE(mark->isEnabled());
+        EXPECT_TRUE(branded(mark)) << edit->objectName().toStdString();
+    }
+    // The lock stays grey.
+    connectivity.report({QStringLiteral("none")});
+    ASSERT_EQ(screen.fieldMark(screen.emailEdit()), "lock");
+    EXPECT_FALSE(branded(screen.emailActionButton()));
 }
 
 TEST_F(ProfileScreenTest, AContactChangeGoesThroughTheCodeScreenWithTheNewName)
