@@ -11,12 +11,11 @@
 #include "book_fixture.h"
 #include "shell/app_colors.h"
 #include "shell/calculator_controller.h"
-#include "shell/ui/app_theme.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/title_bar.h"
+#include "support/theme_scope.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,17 +394,7 @@ TEST_F(BookScreensTest, TransferDialogKeepsTheTwoSidesApart)
 // over the last wallet.
 TEST_F(BookScreensTest, TransferListsDropDownWithEveryWalletAndNothingElse)
 {
-    struct RestoreTheme
-    {
-        QString styleSheet = qApp->styleSheet();
-        QPalette palette = QApplication::palette();
-        ~RestoreTheme()
-        {
-            qApp->setStyleSheet(styleSheet);
-            QApplication::setPalette(palette);
-        }
-    } restore;
-    AppTheme::apply(*qApp, false);
+    const ThemeScope theme;
     for (const char *name : {"Cash", "bKash", "ব্যাংক"})
         wallets->addWallet(QString::fromUtf8(name), 0);
     WalletScreen screen;
