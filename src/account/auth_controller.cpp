@@ -45,8 +45,17 @@ void AuthController::onInit()
 
 void AuthController::onClose()
 {
+    clearForm();
+}
+
+void AuthController::clearForm()
+{
     for (TextHolder *field : {&m_name, &m_phone, &m_email, &m_password})
         field->clear();
+    if (m_isPasswordVisible) {
+        m_isPasswordVisible = false;
+        emit changed();
+    }
 }
 
 void AuthController::getAppSignature()

@@ -51,6 +51,8 @@ public:
 
     void setPhoneMode(bool phone);
     void togglePasswordVisibility();
+    // Empties the form (name, phone, e-mail, password) and hides the password again.
+    void clearForm();
 
     QCoro::Task<> login();
     // The registration (the contract's "register", a reserved word in C++).

@@ -174,6 +174,12 @@ QCoro::Task<> OtpController::verifyOtp()
         // Removing every page ends this controller with the code screen.
         Ports::navigator().offAllNamed(QStringLiteral("/"));
         co_return;
+    } catch (const AccountServiceError &e) {
+        if (!self)
+            co_return;
+        AppSnackBar::error(AccountCall::shownText(e));
+        // The service refused the code: the next try starts from an empty first cell.
+        m_code.clear();
     } catch (const std::exception &e) {
         if (!self)
             co_return;

@@ -1,5 +1,6 @@
 #include "account/profile_controller.h"
 
+#include "account/auth_controller.h"
 #include "account/secure_storage.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
@@ -358,6 +359,10 @@ QCoro::Task<> ProfileController::deleteAccount()
             co_return;
         clearProfileCache();
         SecureStorage::clearAll();
+        // The sign-in choice comes next: its form must not offer the deleted account's phone,
+        // e-mail and password.
+        if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>())
+            auth->clearForm();
         AppSnackBar::success(QStringLiteral("Account deleted successfully"));
         setLoading(false);
         // The books stay: deleting the account uploads nothing and wipes nothing.

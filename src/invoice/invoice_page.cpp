@@ -32,6 +32,14 @@ struct Text
         p->setPen(color);
         layout->draw(p, QPointF(x, y));
     }
+    // How far below the top the first line's baseline lies.
+    double baseline() const
+    {
+        if (!layout || layout->lineCount() == 0)
+            return 0;
+        const QTextLine first = layout->lineAt(0);
+        return first.y() + first.ascent();
+    }
 };
 
 struct TextStyle
@@ -583,20 +591,25 @@ double InvoicePageLayout::productRow(QPainter *p, double x, double y, double wid
     const Text qty = makeText(tableQuantity(line), style, quantityWidth, Qt::AlignHCenter, 3);
     const Text price = makeText(tablePrice(line), style, priceWidth, Qt::AlignRight, 3);
     const Text total = makeText(tableTotal(line), style, totalWidth, Qt::AlignRight, 3);
-    const double height = std::max({no.height, name.height, qty.height, price.height, total.height}) + 6;
+    // The cells stand on one baseline: a Bengali face rises less above its baseline than the Latin
+    // one, and a name in it aligned by its top sat above the numbers beside it.
+    const Text *cells[] = {&no, &name, &qty, &price, &total};
+    double baseline = 0;
+    for (const Text *cell : cells)
+        baseline = std::max(baseline, cell->baseline());
+    double content = 0;
+    for (const Text *cell : cells)
+        content = std::max(content, baseline - cell->baseline() + cell->height);
+    const double height = content + 6;
     if (p) {
         p->fillRect(QRectF(x, y, width, height),
                     number % 2 == 1 ? QColor(Qt::white) : AppColors::wBackground);
+        const double widths[] = {numberWidth, desc, quantityWidth, priceWidth, totalWidth};
         double cx = x + 6;
-        no.draw(p, cx, y + 3);
-        cx += numberWidth;
-        name.draw(p, cx, y + 3);
-        cx += desc;
-        qty.draw(p, cx, y + 3);
-        cx += quantityWidth;
-        price.draw(p, cx, y + 3);
-        cx += priceWidth;
-        total.draw(p, cx, y + 3);
+        for (int i = 0; i < 5; ++i) {
+            cells[i]->draw(p, cx, y + 3 + baseline - cells[i]->baseline());
+            cx += widths[i];
+        }
     }
     return height;
 }

@@ -133,8 +133,8 @@ public:
     const InvoiceCompany &company() const { return m_company; }
     void setPictureLookup(InvoicePictureLookup lookup) { m_pictures = std::move(lookup); }
 
-    // The height of line `index`'s row when it carries `number` (rows are as high as their
-    // tallest cell plus 6). Cached per line.
+    // The height of line `index`'s row when it carries `number` (rows are as high as their cells,
+    // which stand on one baseline, plus 6). Cached per line.
     double rowHeight(int index) const;
     // Rooms for rows derived from the measured fixed parts of each page kind, never more than the
     // fixed capacities 202.9 (first page) and 247.9 (later pages).

@@ -35,16 +35,24 @@ void HomeController::changeTab()
 
 QCoro::Task<bool> HomeController::handleBackPress()
 {
-    auto &registry = ControllerRegistry::instance();
-    auto *importExport = registry.find<UnifiedImportExportController>();
-    auto *settings = registry.find<SettingsController>();
-
     if (m_currentIndex != 0) {
         changeTab();
         co_return false;
     }
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<> exit = requestExit();
+    co_await exit;
+    co_return false;
+}
+
+QCoro::Task<> HomeController::requestExit()
+{
+    auto &registry = ControllerRegistry::instance();
+    auto *importExport = registry.find<UnifiedImportExportController>();
+    auto *settings = registry.find<SettingsController>();
+
     if (m_isExitDialogShowing)
-        co_return false;
+        co_return;
     setExitDialogShowing(true);
 
     bool autoBackupOn = false;
@@ -55,11 +63,11 @@ QCoro::Task<bool> HomeController::handleBackPress()
     }
     if (!autoBackupOn) {
         showExitDialog(false, true);
-        co_return false;
+        co_return;
     }
     if (!shouldExportData()) {
         showExitDialog(false);
-        co_return false;
+        co_return;
     }
     QPointer<HomeController> self(this);
     bool written = false;
@@ -69,12 +77,11 @@ QCoro::Task<bool> HomeController::handleBackPress()
         // The export reports its own failures; here it only means no file was written.
     }
     if (!self)
-        co_return false;
+        co_return;
     // Only a file on disk counts as the export of this half hour.
     if (written)
         saveExportTime();
     showExitDialog(written);
-    co_return false;
 }
 
 bool HomeController::shouldExportData()
@@ -105,6 +112,8 @@ void HomeController::showExitDialog(bool exported, bool backupDisabled)
     if (!self)
         return;
     setExitDialogShowing(false);
-    if (answer.toBool())
+    if (answer.toBool()) {
+        m_exitChosen = true;
         emit exitRequested();
+    }
 }

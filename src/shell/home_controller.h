@@ -19,7 +19,8 @@ struct TabItem
 
 // The home screen's tab state and what a back request does: on another tab it returns to the
 // first; on the first it shows the exit dialog, exporting a local backup first when the
-// auto-backup-on-exit switch is on and the last export is at least 30 minutes old.
+// auto-backup-on-exit switch is on and the last export is at least 30 minutes old. Closing the
+// window runs the same exit flow from wherever the user is.
 class HomeController : public Controller
 {
     Q_OBJECT
@@ -42,6 +43,11 @@ public:
     void changeTab();
     // Always answers false: the home page is never closed by a back request.
     QCoro::Task<bool> handleBackPress();
+    // The exit flow of a back press on the first tab, from any tab or page (the window's close).
+    // Does nothing while the flow already runs.
+    QCoro::Task<> requestExit();
+    // The user chose "Exit": the application is quitting.
+    bool isExitChosen() const { return m_exitChosen; }
     bool shouldExportData();
     void saveExportTime();
 
@@ -57,5 +63,6 @@ private:
 
     int m_currentIndex = 0;
     bool m_isExitDialogShowing = false;
+    bool m_exitChosen = false;
     QList<TabItem> m_tabs;
 };

@@ -22,6 +22,7 @@
 #include "support/local_account_service.h"
 #include "support/stubborn_secure_store.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
@@ -679,6 +680,31 @@ TEST_F(VerifyOtpScreenTest, ACodeWithABlankOrOfTheWrongLengthIsNotSent)
         [&] { return server.count("/auth/verify-otp") == 1 && !screen->controller()->isLoading(); }));
     EXPECT_EQ(server.requests().last().body, R"({"email":"rina@example.com","otp":"abcdef"})");
     EXPECT_EQ(notices.lastError(), "Invalid or expired OTP");
+}
+
+// After a refused code the six cells kept it and the field had given up the keys: Backspace and
+// typing did nothing until a cell was clicked.
+TEST_F(VerifyOtpScreenTest, ARefusedCodeIsClearedAndTheFirstCellTakesTheKeys)
+{
+    existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"), false);
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    OtpCodeField *field = screen->codeField();
+    field->setFocus();
+    const QString right = server.accounts().lastCodeFor(QStringLiteral("rina@example.com"));
+    const QString wrong = right == "000000" ? QStringLiteral("111111") : QStringLiteral("000000");
+    QTest::keyClicks(field, wrong);
+    ASSERT_TRUE(waitUntil(
+        [&] { return server.count("/auth/verify-otp") == 1 && !screen->controller()->isLoading(); }));
+    EXPECT_TRUE(notices.lastError().startsWith("Invalid OTP")) << notices.lastError().toStdString();
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::keyClicks(field, right.left(2));
+    EXPECT_EQ(field->text(), right.left(2));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), right.left(1));
 }
 
 TEST_F(VerifyOtpScreenTest, WithoutContactArgumentsTheLineIsEmptyAndTheCodeGoesAlone)

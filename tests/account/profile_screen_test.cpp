@@ -1,11 +1,17 @@
 // The profile through its screen, offscreen, against the project's account service.
 
 #include "account/account_fixture.h"
+#include "account/auth_controller.h"
 #include "account/profile_controller.h"
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/profile_screen.h"
+#include "shell/app_colors.h"
 #include "shell/connectivity_controller.h"
+#include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
+#include "support/confirmed_account.h"
+#include "support/local_account_service.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -117,6 +123,42 @@ TEST_F(ProfileScreenTest, TheContactLocksFollowVerificationAndChanges)
     }
 }
 
+// The verified mark is disabled (it takes no click) and was drawn grey like the lock beside it.
+TEST_F(ProfileScreenTest, TheVerifiedMarkKeepsTheBrandColour)
+{
+    server.answer("GET", "/auth/profile", 200, record({{"phone", "01711111111"}, {"phone_verified", true}}));
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    screen.resize(480, 800);
+    screen.show();
+    QCoreApplication::processEvents();
+    const auto branded = [](QToolButton *mark) {
+        const QImage image = mark->grab().toImage();
+        const QColor brand = AppColors::appBrandColor;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - brand.red()) + std::abs(c.green() - brand.green()) +
+                        std::abs(c.blue() - brand.blue()) <
+                    40)
+                    return true;
+            }
+        return false;
+    };
+    for (QLineEdit *edit : {screen.emailEdit(), screen.phoneEdit()}) {
+        QToolButton *mark =
+            edit == screen.emailEdit() ? screen.emailActionButton() : screen.phoneActionButton();
+        ASSERT_EQ(screen.fieldMark(edit), "verified") << edit->objectName().toStdString();
+        EXPECT_FALSE(mark->isEnabled());
+        EXPECT_TRUE(branded(mark)) << edit->objectName().toStdString();
+    }
+    // The lock stays grey.
+    connectivity.report({QStringLiteral("none")});
+    ASSERT_EQ(screen.fieldMark(screen.emailEdit()), "lock");
+    EXPECT_FALSE(branded(screen.emailActionButton()));
+}
+
 TEST_F(ProfileScreenTest, AContactChangeGoesThroughTheCodeScreenWithTheNewName)
 {
     ProfileController *controller = openProfile();
@@ -186,6 +228,29 @@ TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
     EXPECT_FALSE(secureStore.read(SecureStorage::tokenKey).has_value());
     EXPECT_FALSE(secureStore.read(SecureStorage::cachedProfileKey).has_value());
     EXPECT_EQ(db().getAllCategories().size(), 1);
+}
+
+// The registration form outlives the session: after a deletion it still offered the deleted
+// account's phone and password.
+TEST_F(ProfileScreenTest, DeletionEmptiesTheSignInAndRegistrationForm)
+{
+    registry().put<OnlineBackupService>(true);
+    registry().put<SettingsController>();
+    registry().put<UnifiedImportExportController>();
+    AuthController *auth = registry().put<AuthController>(true);
+    auth->nameController()->setText(QStringLiteral("Rina"));
+    auth->phoneController()->setText(QStringLiteral("01711000000"));
+    auth->emailController()->setText(QStringLiteral("rina@example.com"));
+    auth->passwordController()->setText(QStringLiteral("secret1"));
+    auth->togglePasswordVisibility();
+    ProfileController *controller = openProfile();
+    dialogs.confirmAnswers.enqueue(true);
+    controller->deleteAccount();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/beforeLogin"; }));
+    for (TextHolder *field : {auth->nameController(), auth->phoneController(), auth->emailController(),
+                              auth->passwordController()})
+        EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(auth->isPasswordVisible());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/elided_label.h"
+#include "support/focus_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -95,6 +96,29 @@ TEST_F(BookScreenDetailsTest, CardChipsShowShortNamesWholeAndCutLongOnes)
         TransactionCardDelegate::chipText(QStringLiteral("Dutch-Bangla Bank savings account"), font);
     EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
     EXPECT_GT(cut.size(), 4);
+}
+
+// Returning to the book left the focus on the first filter chip, and a frame was drawn around it.
+TEST_F(BookScreenDetailsTest, FilterChipsDrawNoFocusFrame)
+{
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 10, true);
+    addWalletRow(QStringLiteral("bKash"), 0);
+    addCategoryRow(QStringLiteral("Rent"));
+    addCategoryRow(QStringLiteral("খাবার"));
+    reload();
+    book->setSelectedWalletId(cash);
+    DreviScreen screen;
+    screen.resize(420, 820);
+    processEvents();
+    const auto chips = screen.filterPanel()->findChildren<QPushButton *>();
+    ASSERT_GE(chips.size(), 4);
+    ASSERT_TRUE(
+        std::any_of(chips.cbegin(), chips.cend(), [](QPushButton *c) { return c->text() == "Cash"; }));
+    for (QPushButton *chip : chips) {
+        SCOPED_TRACE(chip->text().toStdString());
+        if (chip->focusPolicy() != Qt::NoFocus)
+            EXPECT_FALSE(looksFocused(chip));
+    }
 }
 
 TEST_F(BookScreenDetailsTest, ChipsAndTilesShowNamesWithAmpersandAndCutLargeBalances)

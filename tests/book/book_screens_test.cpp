@@ -13,7 +13,9 @@
 #include "shell/calculator_controller.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/title_bar.h"
+#include "support/theme_scope.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 class BookScreensTest : public BookTest
@@ -385,6 +388,39 @@ TEST_F(BookScreensTest, TransferDialogKeepsTheTwoSidesApart)
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Transfer সফল হয়েছে"));
     EXPECT_DOUBLE_EQ(wallets->wallets().at(0).balance, 60);
     EXPECT_DOUBLE_EQ(wallets->wallets().at(1).balance, 40);
+}
+
+// The wallet lists opened as menus over their box: an empty strip on top and a scroll arrow drawn
+// over the last wallet.
+TEST_F(BookScreensTest, TransferListsDropDownWithEveryWalletAndNothingElse)
+{
+    const ThemeScope theme;
+    for (const char *name : {"Cash", "bKash", "ব্যাংক"})
+        wallets->addWallet(QString::fromUtf8(name), 0);
+    WalletScreen screen;
+    screen.resize(1100, 720);
+    screen.show();
+    TransferDialog *dialog = screen.showTransferDialog();
+    processEvents();
+    for (QComboBox *box : {dialog->fromBox(), dialog->toBox()}) {
+        box->showPopup();
+        processEvents();
+        QAbstractItemView *list = box->view();
+        QWidget *popup = list->window();
+        ASSERT_TRUE(popup->isVisible());
+        for (QWidget *part : popup->findChildren<QWidget *>())
+            EXPECT_FALSE(part->isVisible() &&
+                         QByteArray(part->metaObject()->className()).contains("Scroller"));
+        EXPECT_LE(list->geometry().top(), 1) << "no strip above the first wallet";
+        EXPECT_GE(popup->geometry().top(), box->mapToGlobal(QPoint(0, 0)).y() + box->height() - 1)
+            << "below the box, not over it";
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+        const int last = list->model()->rowCount() - 1;
+        EXPECT_EQ(last, 2);
+        EXPECT_LE(list->visualRect(list->model()->index(last, 0)).bottom(), list->viewport()->height());
+        box->hidePopup();
+        processEvents();
+    }
 }
 
 TEST_F(BookScreensTest, WalletListDragAndDeleteConfirmation)

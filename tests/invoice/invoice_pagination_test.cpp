@@ -140,4 +140,51 @@ TEST(PaginationLayout, RowsAreMeasuredWithTheirWrappedText)
     EXPECT_GT(layout.rowHeight(1), 2 * (layout.rowHeight(0) - 6));
 }
 
+// A Bengali name sat about a pixel above the numbers of its row: the cells were aligned by their
+// tops, and the Bengali face rises less above its baseline than the Latin one.
+TEST(PaginationLayout, TheCellsOfARowStandOnOneBaseline)
+{
+    constexpr double scale = 4;
+    // Columns of the row in logical pixels: the name after the number, the price after the quantity.
+    const double nameLeft = InvoicePageLayout::padding + 0.5 + 6 + 22;
+    const double priceLeft = InvoicePageLayout::padding + InvoicePageLayout::contentWidth - 0.5 - 6 - 55 - 50;
+    const auto dark = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 110; };
+    // The lowest row of dark pixels between columns [left, right) and rows [top, bottom).
+    const auto inkBottom = [&](const QImage &image, double left, double right, int top, int bottom) {
+        int lowest = -1;
+        for (int y = top; y < std::min(bottom, image.height()); ++y)
+            for (int x = int(left * scale); x < int(right * scale); ++x)
+                if (dark(image, x, y))
+                    lowest = y;
+        return lowest;
+    };
+    for (const char *name : {"Rice", "চাল", "চাল Rice"}) {
+        SCOPED_TRACE(name);
+        InvoiceViewData data = InvoiceTesting::invoice(1);
+        data.products[0] = InvoiceTesting::line(QString::fromUtf8(name), 3, QStringLiteral("pcs"), 60);
+        const InvoicePageLayout layout(data, InvoiceCompany{});
+        const QImage page = layout.renderPage(layout.paginate().first(), scale);
+        // The row lies under the table's heading, the band tinted in the brand's colour that is
+        // followed by a price.
+        const int edge = int((InvoicePageLayout::padding + 3) * scale);
+        int top = -1;
+        int price = -1;
+        bool tinted = false;
+        for (int y = 0; y < page.height() && price < 0; ++y) {
+            const QColor c = page.pixelColor(edge, y);
+            const bool now = c.green() > c.red() + 8;
+            if (tinted && !now) {
+                top = y;
+                price = inkBottom(page, priceLeft, priceLeft + 50, top, top + int(14 * scale));
+            }
+            tinted = now;
+        }
+        ASSERT_GT(price, 0);
+        const int bottom = top + int(14 * scale);
+        const int nameBottom = inkBottom(page, nameLeft, nameLeft + 60, top, bottom);
+        ASSERT_GT(nameBottom, 0);
+        EXPECT_LE(std::abs(nameBottom - price), 0.5 * scale) << nameBottom << " against " << price;
+    }
+}
+
 } // namespace

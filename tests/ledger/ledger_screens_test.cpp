@@ -10,6 +10,7 @@
 #include "ledger_fixture.h"
 #include "shell/ui/book_theme.h"
 #include "shell/ui/calculator_text_field.h"
+#include "support/focus_frame.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -306,6 +307,34 @@ TEST_F(LedgerScreensTest, PersonFormEditsTheStoredRowAndReloadsTheLedger)
     EXPECT_EQ(ledger->allPersons().first().person.name, QStringLiteral("New"));
     EXPECT_EQ(ledger->allPersons().first().person.phoneNumber, std::nullopt);
     EXPECT_EQ(ledger->allPersons().first().person.address, QStringLiteral("Here"));
+}
+
+// A frame was drawn inside the chosen filter segment and around the first wallet chip of a person
+// when the focus came back to them.
+TEST_F(LedgerScreensTest, FilterSegmentsAndWalletChipsDrawNoFocusFrame)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 0);
+    addWallet(QStringLiteral("Bank"), 0);
+    addEntry(id, 70, QStringLiteral("given"), cash);
+    registry().put<WalletController>(true);
+    ZedodiHomeScreen home;
+    home.resize(420, 760);
+    for (const char *filter : {"all", "due", "loan"}) {
+        SCOPED_TRACE(filter);
+        QPushButton *segment = home.filterButton(QString::fromLatin1(filter));
+        ASSERT_NE(segment, nullptr);
+        EXPECT_FALSE(looksFocused(segment));
+    }
+    auto detail = detailFor(id);
+    ASSERT_EQ(detail->walletChips().size(), 2);
+    QTest::mouseClick(detail->walletChips().first(), Qt::LeftButton);
+    processEvents();
+    ASSERT_EQ(detail->walletChips().size(), 2);
+    for (QPushButton *chip : detail->walletChips()) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_FALSE(looksFocused(chip));
+    }
 }
 
 TEST_F(LedgerScreensTest, DetailRegistersItsControllerAndLetsItGoWhenClosed)

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -144,6 +145,98 @@ TEST_F(SharedWidgetsTest, DayPickerAnswersOkAndNothingWhenCancelled)
     EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), std::nullopt);
 }
 
+namespace {
+
+QTableView *dayCells(const DatePickerDialog &dialog)
+{
+    return dialog.calendar()->findChild<QTableView *>();
+}
+
+// The cell of the page's grid: weeks from 1 (row 0 holds the day names), columns from Sunday.
+QRect dayCell(const DatePickerDialog &dialog, int week, int column)
+{
+    QTableView *cells = dayCells(dialog);
+    return cells->visualRect(cells->model()->index(week, column));
+}
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The neighbouring months' days looked like the dimmed days after the last but could be clicked:
+// one click chose a day of the month before.
+TEST_F(SharedWidgetsTest, DayPickerNeitherDrawsNorTakesTheNeighbouringMonthsDays)
+{
+    // November 2024 begins on a Friday: its page opens with 27-31 October and ends with 1-7 December.
+    DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 12, 31), Qt::darkGreen,
+                            &window);
+    dialog.show();
+    processEvents();
+    QTableView *cells = dayCells(dialog);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->model()->index(1, 0).data().toInt(), 27);
+    ASSERT_EQ(cells->model()->index(6, 6).data().toInt(), 7);
+
+    const QImage page = cells->viewport()->grab().toImage();
+    EXPECT_TRUE(isBlank(page.copy(dayCell(dialog, 1, 0)))) << "27 October";
+    EXPECT_TRUE(isBlank(page.copy(dayCell(dialog, 6, 6)))) << "7 December";
+    EXPECT_FALSE(isBlank(page.copy(dayCell(dialog, 1, 5)))) << "1 November";
+
+    for (const auto &[week, column] : {std::pair{1, 0}, std::pair{1, 4}, std::pair{6, 0}, std::pair{6, 6}}) {
+        const QPoint at = dayCell(dialog, week, column).center();
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialog.selectedDate(), QDate(2024, 11, 5)) << week << "," << column;
+        EXPECT_EQ(dialog.calendar()->monthShown(), 11);
+        EXPECT_TRUE(dialog.isVisible()) << "a double click there chooses nothing";
+    }
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, dayCell(dialog, 1, 5).center());
+    EXPECT_EQ(dialog.selectedDate(), QDate(2024, 11, 1));
+}
+
+// After turning the page the day chosen before stayed chosen on the old page while the new page
+// marked the same day number: two days looked chosen.
+TEST_F(SharedWidgetsTest, DayPickerTurningThePageTakesTheChosenDayAlong)
+{
+    struct Case
+    {
+        QDate chosen;
+        int months; // pages turned, forward when positive
+        QDate answered;
+    };
+    const QDate last(2024, 11, 15);
+    const Case cases[] = {
+        {QDate(2024, 10, 10), 1, QDate(2024, 11, 10)},
+        {QDate(2024, 10, 27), 1, last}, // not after the last day
+        {QDate(2024, 10, 31), -1, QDate(2024, 9, 30)},
+        {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},
+        {QDate(2020, 1, 20), -1, QDate(2020, 1, 20)}, // the first month: no page before
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toString(Qt::ISODate).toStdString());
+        DatePickerDialog dialog(c.chosen, QDate(2020, 1, 1), last, Qt::darkGreen, &window);
+        dialog.show();
+        for (int i = 0; i < std::abs(c.months); ++i)
+            c.months > 0 ? dialog.calendar()->showNextMonth() : dialog.calendar()->showPreviousMonth();
+        processEvents();
+        EXPECT_EQ(dialog.selectedDate(), c.answered);
+        EXPECT_EQ(dialog.calendar()->monthShown(), c.answered.month());
+        const QModelIndexList marked = dayCells(dialog)->selectionModel()->selectedIndexes();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked[0], dayCells(dialog)->currentIndex());
+        EXPECT_EQ(marked[0].data().toInt(), c.answered.day());
+        EXPECT_EQ(dialog.chosenLabel()->text(),
+                  QLocale(QLocale::English).toString(c.answered, QStringLiteral("ddd, d MMMM yyyy")));
+    }
+}
+
 TEST_F(SharedWidgetsTest, TimePickerArrowsTurnHourMinuteAndHalfOfTheDay)
 {
     struct Case
@@ -234,6 +327,109 @@ TEST_F(SharedWidgetsTest, ListScrolledToItsEndKeepsTheLastRowAboveTheFloatingBut
         const int buttonTop = list.viewport()->height() - 48 - 18;
         EXPECT_LE(last.bottom(), buttonTop) << count << " rows";
     }
+}
+
+namespace {
+
+// Counts the times a list's vertical scroll bar is shown or hidden. A bar that never settles is cut
+// off by hiding its list, so that the test fails instead of hanging.
+class BarVisibilityChanges : public QObject
+{
+public:
+    explicit BarVisibilityChanges(QAbstractScrollArea *list) : m_list(list)
+    {
+        list->verticalScrollBar()->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            if (++count == 50)
+                m_list->hide();
+        }
+        return false;
+    }
+
+private:
+    QAbstractScrollArea *m_list;
+};
+
+} // namespace
+
+// A list that fits its viewport only without the room under its last row once showed its scroll bar
+// and hid it again without end, and the window stood still.
+TEST_F(SharedWidgetsTest, ListNearItsViewportsHeightSettlesWithOrWithoutItsScrollBar)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model;
+    RoomyListView probe(&window);
+    probe.setModel(&model);
+    model.setStringList({rows.first()});
+    const int rowHeight = probe.sizeHintForRow(0);
+    const int room = RoomyListView::kFloatingButtonRoom;
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_LT(rowHeight, room / 2);
+
+    struct Case
+    {
+        const char *what;
+        int rowsOver; // rows beyond those that leave the room free below them
+        bool bar;
+    };
+    const Case cases[] = {
+        {"the rows and the room fit", 0, false},
+        {"the rows fit, the room does not", 1, true},
+        {"the rows just fit, the room does not", room / rowHeight, true},
+        {"the rows do not fit", room / rowHeight + 3, true},
+    };
+    constexpr int listHeight = 400;
+    for (const Case &c : cases) {
+        RoomyListView list(&window);
+        list.setFrameShape(QFrame::NoFrame);
+        list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list.setGeometry(0, 0, 420, listHeight);
+        const int count = (listHeight - room) / rowHeight + c.rowsOver;
+        model.setStringList(rows.mid(0, count));
+        list.setModel(&model);
+        list.show();
+        BarVisibilityChanges changes(&list);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_LE(changes.count, 1) << c.what;
+        const int settled = changes.count;
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(changes.count, settled) << c.what;
+        EXPECT_EQ(list.verticalScrollBar()->isVisibleTo(&list), c.bar) << c.what;
+        const int content = count * rowHeight;
+        EXPECT_EQ(list.verticalScrollBar()->maximum(), std::max(0, content + room - listHeight)) << c.what;
+    }
+}
+
+// Laying the rows out again (a resize, new rows) kept the position only up to the end of the rows:
+// a list scrolled to the end of its room jumped back by the room.
+TEST_F(SharedWidgetsTest, ListAtTheEndOfItsRoomStaysThereWhenItsRowsAreLaidOutAgain)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model(rows);
+    RoomyListView list(&window);
+    list.setModel(&model);
+    list.setGeometry(0, 0, 420, 400);
+    list.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    list.resize(400, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), end);
+    EXPECT_EQ(bar->maximum(), end);
 }
 
 TEST_F(SharedWidgetsTest, ElidedLabelCutsWithAnEllipsisAndKeepsTheWholeText)

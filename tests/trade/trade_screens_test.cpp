@@ -144,6 +144,27 @@ TEST_F(TradeScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
     EXPECT_EQ(month->text(), "April");
 }
 
+// On a 1920 pixel window the cards stretched to about 950 pixels each, their icon and value far apart.
+TEST_F(TradeScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
+{
+    shop->loadAllData();
+    PurchaseSalesDashboard dashboard;
+    dashboard.flush();
+    for (const int width : {700, 1100, 1920}) {
+        SCOPED_TRACE(width);
+        dashboard.resize(width, 1000);
+        dashboard.show();
+        QCoreApplication::processEvents();
+        const QWidget *page = dashboard.findChild<QWidget *>(QStringLiteral("dashboardPage"));
+        ASSERT_NE(page, nullptr);
+        const int room = page->parentWidget()->width(); // the scroll area's viewport
+        EXPECT_EQ(page->width(), std::min(room, PurchaseSalesDashboard::maxContentWidth));
+        EXPECT_LE(std::abs(page->x() + page->width() / 2 - room / 2), 1) << "in the middle";
+        for (const StatCard *card : dashboard.statCards())
+            EXPECT_LE(card->width(), PurchaseSalesDashboard::maxContentWidth / 2);
+    }
+}
+
 TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
 {
     sell(QStringLiteral("INV-0012"), 1);

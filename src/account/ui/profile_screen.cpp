@@ -288,7 +288,11 @@ void ProfileScreen::refresh()
             c.mark->setEnabled(false);
         } else if (c.verified) {
             mark = QStringLiteral("verified");
-            c.mark->setIcon(AccountForm::icon(AccountForm::Glyph::Check, AppColors::appBrandColor));
+            // A mark, not a button: it takes no click, yet keeps the brand colour that a disabled
+            // button's icon would lose to grey.
+            QIcon check = AccountForm::icon(AccountForm::Glyph::Check, AppColors::appBrandColor);
+            check.addPixmap(check.pixmap(c.mark->iconSize(), devicePixelRatioF()), QIcon::Disabled);
+            c.mark->setIcon(check);
             c.mark->setEnabled(false);
         } else {
             mark = QStringLiteral("verify");

@@ -95,6 +95,11 @@ VerifyOtpScreen::~VerifyOtpScreen()
 
 void VerifyOtpScreen::refresh()
 {
+    // The field gave up the keys when the code was complete; once a verification or a resend has
+    // ended on this screen they go back to it, so that typing and Backspace reach the cells.
+    if (m_wasLoading && !m_controller->isLoading())
+        m_codeField->setFocus();
+    m_wasLoading = m_controller->isLoading();
     m_verify->setLoading(m_controller->isLoading());
     const bool canResend = m_controller->canResend();
     m_resend->setEnabled(!m_controller->isLoading() && canResend);

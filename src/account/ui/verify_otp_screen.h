@@ -36,4 +36,5 @@ private:
     QLabel *m_contact;
     LoadingButton *m_verify;
     QPushButton *m_resend;
+    bool m_wasLoading = false;
 };

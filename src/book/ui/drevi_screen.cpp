@@ -67,6 +67,10 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// The filter chips show their state by their fill; the style's focus frame drawn around the first
+// chip, where the focus lands when the page comes back, only looked like a stray selection.
+const QString kNoFocusFrame = QStringLiteral("QPushButton{outline:none;}");
+
 // A row of chips that scrolls sideways, by wheel, touch or a mouse drag.
 QScrollArea *chipScroller(QWidget *content, QWidget *parent)
 {
@@ -531,7 +535,7 @@ void DreviScreen::refreshFilterPanel()
         clear->setToolTip(QStringLiteral("Clear"));
         clear->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:11px;"
-                           "font-weight:bold;font-size:14px;padding:0;}")
+                           "font-weight:bold;font-size:14px;padding:0;outline:none;}")
                 .arg(BookTheme::red().name()));
         connect(clear, &QPushButton::clicked, this, std::move(onClear));
         layout->addWidget(clear);
@@ -542,7 +546,7 @@ void DreviScreen::refreshFilterPanel()
         for (const Category &c : m_controller->categories()) {
             auto *chip = new QPushButton(plainButtonText(c.name));
             const bool chosen = selected == c.id;
-            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand()));
+            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand()) + kNoFocusFrame);
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = c.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
@@ -559,7 +563,7 @@ void DreviScreen::refreshFilterPanel()
         for (const Wallet &w : m_wallets->wallets()) {
             auto *chip = new QPushButton(plainButtonText(w.name));
             const bool chosen = selected == w.id;
-            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand(), true));
+            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand(), true) + kNoFocusFrame);
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = w.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {

@@ -426,10 +426,10 @@ void PersonDetailScreen::showWallets()
         const bool on = chosen == wallet.id;
         chip->setStyleSheet(
             on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:13px;"
-                                "padding:0 12px;font-weight:600;}")
+                                "padding:0 12px;font-weight:600;outline:none;}")
                      .arg(BookTheme::rgba(BookTheme::brand()))
                : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:13px;"
-                                "padding:0 12px;font-weight:normal;}")
+                                "padding:0 12px;font-weight:normal;outline:none;}")
                      .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 40)),
                           BookTheme::rgba(BookTheme::textColor(this))));
         const qint64 id = wallet.id;

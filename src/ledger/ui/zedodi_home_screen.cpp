@@ -282,7 +282,7 @@ void ZedodiHomeScreen::showFilter()
                                    : QColor(0xEE, 0xEE, 0xEE);
         const QColor text = on ? QColor(Qt::white) : dark ? QColor(Qt::white) : QColor(Qt::black);
         m_filterButtons.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;%3%4}")
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;outline:none;%3%4}")
                 .arg(BookTheme::rgba(fill), BookTheme::rgba(text), radius,
                      on ? QStringLiteral("font-weight:bold;") : QString()));
     }

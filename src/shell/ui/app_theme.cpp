@@ -128,6 +128,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
     background: transparent; color: %text; border: 1px solid %enabledBorderStrong; border-radius: 10px;
     padding: 10px 12px; selection-background-color: %brand; selection-color: white;
 }
+QComboBox { combobox-popup: 0; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid %red; }
@@ -136,7 +137,10 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
 QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
-QComboBox QAbstractItemView { background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text; }
+QComboBox QAbstractItemView {
+    background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text;
+    border: 1px solid %enabledBorder;
+}
 
 QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %enabledBorderStrong; border-radius: 4px; background: transparent; }
 QCheckBox::indicator:checked { background: %brand; border-color: %brand; image: url(:/icons/tick.svg); }

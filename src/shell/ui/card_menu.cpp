@@ -14,6 +14,7 @@ constexpr int kRadius = 10;
 constexpr int kIconSize = 18;
 const char *const kDestructive = "destructive";
 const char *const kTrailingIcon = "trailingIcon";
+const char *const kNote = "note";
 
 QColor menuText(const QWidget *widget)
 {
@@ -69,6 +70,17 @@ void CardMenu::setTrailingIcon(QAction *action, const QIcon &icon)
     action->setProperty(kTrailingIcon, icon);
 }
 
+QAction *CardMenu::addNote(const QString &text)
+{
+    QAction *note = addAction(text);
+    note->setEnabled(false);
+    note->setProperty(kNote, true);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    note->setFont(small);
+    return note;
+}
+
 QColor CardMenu::itemColor(const QAction *action)
 {
     if (action->property(kDestructive).toBool())
@@ -98,21 +110,27 @@ void CardMenu::paintEvent(QPaintEvent *)
         if (!action->isVisible() || action->isSeparator())
             continue;
         const QRect row = actionGeometry(action);
+        const QRect icon(row.left() + 12, row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        const QRect text = row.adjusted(icon.right() - row.left() + 12, 0, -8, 0);
+        if (action->property(kNote).toBool()) {
+            p.setPen(ThemePalette::grey());
+            p.setFont(action->font());
+            p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, action->text());
+            continue;
+        }
         if (action == activeAction()) {
             p.setPen(Qt::NoPen);
             p.setBrush(ThemePalette::tint(AppColors::appBrandColor, dark ? 60 : 36));
             p.drawRoundedRect(QRectF(row).adjusted(2, 1, -2, -1), 8, 8);
         }
         const QColor color = action->isEnabled() ? itemColor(action) : ThemePalette::grey();
-        const QRect icon(row.left() + 12, row.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
         action->icon().paint(&p, icon, Qt::AlignCenter,
                              action->isEnabled() ? QIcon::Normal : QIcon::Disabled);
         if (const auto trailing = action->property(kTrailingIcon).value<QIcon>(); !trailing.isNull())
             trailing.paint(&p, QRect(row.right() - kIconSize - 6, icon.top(), kIconSize, kIconSize));
         p.setPen(color);
         p.setFont(font());
-        p.drawText(row.adjusted(icon.right() - row.left() + 12, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   action->text());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, action->text());
     }
 }
 

@@ -26,6 +26,10 @@ public:
     // item is drawn grey.
     static void setTrailingIcon(QAction *action, const QIcon &icon);
 
+    // A line of small grey text under the items so far, not an item itself: why one of them cannot
+    // be chosen.
+    QAction *addNote(const QString &text);
+
     // Opens the menu (deleted when it closes) at the place popupPosition() picks within the
     // parent's window.
     void popupAt(const QPoint &globalPos);

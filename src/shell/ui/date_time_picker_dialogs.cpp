@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -129,14 +130,86 @@ QString buttonStyles(const QWidget *widget, const QColor &accent)
         .arg(rgba(accent), rgba(tint(accent, 36)), rgba(accent.darker(115)), rgba(textColor(widget)));
 }
 
+// The calendar of the day picker: the page shows the days of its month only. The neighbouring
+// months' days that fill its first and last weeks are neither drawn nor chosen by a click, and
+// turning the page takes the chosen day along (the same day of the new month, within the range), so
+// that exactly one day shows as chosen and it is the day the picker answers.
+class MonthPage : public QCalendarWidget
+{
+public:
+    explicit MonthPage(QWidget *parent) : QCalendarWidget(parent)
+    {
+        m_days = findChild<QTableView *>();
+        if (m_days)
+            m_days->viewport()->installEventFilter(this);
+        // Queued: the calendar marks the same day number of the new page as its current cell only
+        // after it told of the new page.
+        connect(this, &QCalendarWidget::currentPageChanged, this, &MonthPage::takeChosenDayAlong,
+                Qt::QueuedConnection);
+    }
+
+protected:
+    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override
+    {
+        if (date.year() == yearShown() && date.month() == monthShown())
+            QCalendarWidget::paintCell(painter, rect, date);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (m_days &&
+                neighbouringMonth(m_days->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint())))
+                return true;
+            break;
+        default:
+            break;
+        }
+        return QCalendarWidget::eventFilter(watched, event);
+    }
+
+private:
+    void takeChosenDayAlong()
+    {
+        const QDate chosen = selectedDate();
+        const QDate first(yearShown(), monthShown(), 1);
+        // No page wholly before the first day or after the last.
+        if (first.addMonths(1) <= minimumDate() || first > maximumDate()) {
+            setCurrentPage(chosen.year(), chosen.month());
+            return;
+        }
+        const QDate day = first.addDays(std::min(chosen.day(), first.daysInMonth()) - 1);
+        // Choosing a day also makes it the current cell, from which the keys move on.
+        setSelectedDate(std::clamp(day, minimumDate(), maximumDate()));
+    }
+
+    // A page runs six weeks from the week of its month's first day: a day number above 14 in its
+    // first two weeks is of the month before, one below 15 in its last two of the month after.
+    bool neighbouringMonth(const QModelIndex &cell) const
+    {
+        bool isDay = false;
+        const int day = cell.data().toInt(&isDay);
+        if (!cell.isValid() || !isDay)
+            return false;
+        const int week =
+            cell.row() - (horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1);
+        return (week <= 1 && day > 14) || (week >= 4 && day < 15);
+    }
+
+    QTableView *m_days = nullptr;
+};
+
 } // namespace
 
 // ---- day picker ------------------------------------------------------------------------------------
 
 DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, const QDate &last,
                                    const QColor &accent, QWidget *parent)
-    : OverlayDialog(parent), m_accent(accent), m_calendar(new QCalendarWidget(card())),
-      m_chosen(new QLabel(card()))
+    : OverlayDialog(parent), m_accent(accent), m_calendar(new MonthPage(card())), m_chosen(new QLabel(card()))
 {
     setObjectName(QStringLiteral("datePickerDialog"));
     setWindowTitle(QStringLiteral("Select date"));

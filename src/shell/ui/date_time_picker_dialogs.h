@@ -14,7 +14,8 @@ class QToolButton;
 
 // The day picker of every form: a card over the dimmed page with a title, the chosen day written
 // out, a calendar whose month and year read white on the accent-coloured header, and Cancel and
-// OK. Days outside [first, last] are drawn dimmed and cannot be chosen.
+// OK. Days outside [first, last] are drawn dimmed and cannot be chosen. A page shows the days of its
+// month only, and turning it takes the chosen day along to the same day of the new month.
 class DatePickerDialog : public OverlayDialog
 {
     Q_OBJECT

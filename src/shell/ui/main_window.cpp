@@ -1,8 +1,11 @@
 #include "shell/ui/main_window.h"
 
+#include "core/controller_registry.h"
+#include "shell/home_controller.h"
 #include "shell/ui/calculator_wrapper.h"
 #include "shell/ui/page_keys.h"
 
+#include <QCloseEvent>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -26,4 +29,18 @@ MainWindow::MainWindow(QWidget *parent)
 bool MainWindow::focusNextPrevChild(bool next)
 {
     return PageKeys::focusNext(m_pages, next) || QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Before a sign-in there is no home page and nothing to back up.
+    auto *home = ControllerRegistry::instance().tryFind<HomeController>();
+    if (!home || home->isExitChosen()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Kept open until the user chose "Exit"; the flow then quits the application, which closes the
+    // window again. A close while the flow runs (the backup is being written) is ignored by it.
+    event->ignore();
+    home->requestExit();
 }

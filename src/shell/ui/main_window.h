@@ -5,7 +5,9 @@
 class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
-// notices and dialogs are drawn), inside the calculator keyboard's frame.
+// notices and dialogs are drawn), inside the calculator keyboard's frame. While the home page is
+// there, closing the window runs its exit flow (the exit dialog, the backup on exit when due) and
+// the window closes only once the user chose "Exit".
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ signals:
 protected:
     // Tab walks the open dialog, else the page, in reading order.
     bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *m_pageArea;

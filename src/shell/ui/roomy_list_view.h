@@ -3,7 +3,8 @@
 #include <QListView>
 
 // A list whose scroll range ends `bottomRoom` pixels below its last row, so that a button floating
-// over the list's bottom corner never covers the last card when the list is scrolled to its end.
+// over the list's bottom corner never covers the last card when the list is scrolled to its end. Its
+// vertical scroll bar shows exactly when the rows and the room together are taller than the list.
 class RoomyListView : public QListView
 {
     Q_OBJECT

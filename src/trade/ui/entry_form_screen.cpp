@@ -391,9 +391,14 @@ void EntryFormScreen::buildItemArea(QVBoxLayout *column)
         new QPushButton(BookTheme::icon(BookTheme::Icon::Add, m_accent, 18), QStringLiteral("Add Item"));
     m_addItem->setObjectName(QStringLiteral("addItemButton"));
     m_addItem->setCursor(Qt::PointingHandCursor);
-    m_addItem->setStyleSheet(QStringLiteral("QPushButton{border:1px dashed %1;border-radius:10px;padding:9px;"
-                                            "color:%1;font-weight:600;background:transparent;}")
-                                 .arg(BookTheme::rgba(m_accent)));
+    // The style's focus frame filled the dashed box with the theme's own colour; the focus turns the
+    // dash solid instead, and a hover tints the box in the form's colour.
+    m_addItem->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px dashed %1;border-radius:10px;padding:9px;"
+                       "color:%1;font-weight:600;background:transparent;outline:none;}"
+                       "QPushButton:hover{background:%2;}"
+                       "QPushButton:focus{border-style:solid;}")
+            .arg(BookTheme::rgba(m_accent), BookTheme::rgba(BookTheme::tint(m_accent, 20))));
     connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
     column->addWidget(m_addItem);
 }

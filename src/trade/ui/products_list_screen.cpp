@@ -105,9 +105,12 @@ QMenu *ProductsListScreen::productMenu(const Product &product)
         [this, product] { confirmDelete(product); }, deletable);
     remove->setObjectName(QStringLiteral("deleteAction"));
     remove->setEnabled(deletable);
-    if (product.currentStock > 0) {
-        remove->setToolTip(QStringLiteral("Only a product with no stock can be deleted"));
+    if (!deletable) {
+        // Below zero as much as above: the reason shows in the menu, where a tooltip never does.
+        const QString reason = QStringLiteral("Only a product with no stock can be deleted");
+        remove->setToolTip(reason);
         CardMenu::setTrailingIcon(remove, BookTheme::icon(BookTheme::Icon::Info, BookTheme::grey(), 16));
+        menu->addNote(reason)->setObjectName(QStringLiteral("deleteReason"));
     }
     return menu;
 }

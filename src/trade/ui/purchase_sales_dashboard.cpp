@@ -175,6 +175,10 @@ PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("dashboardPage"));
+    // On a wide window the cards would stretch until a card's icon and its value stood far apart;
+    // the page keeps to a readable width in the middle.
+    page->setMaximumWidth(maxContentWidth);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);

@@ -55,6 +55,9 @@ class PurchaseSalesDashboard : public QWidget
     Q_OBJECT
 
 public:
+    // The widest the page grows; a wider window shows it in its middle.
+    static constexpr int maxContentWidth = 1000;
+
     explicit PurchaseSalesDashboard(QWidget *parent = nullptr);
     ~PurchaseSalesDashboard() override;
 

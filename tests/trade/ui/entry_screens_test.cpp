@@ -3,6 +3,7 @@
 #include "ledger/ledger_controller.h"
 #include "shell/ui/calculator_text_field.h"
 #include "shell/ui/title_bar.h"
+#include "support/theme_scope.h"
 #include "trade/ui/add_purchase_screen.h"
 #include "trade/ui/add_sale_screen.h"
 #include "trade/ui/ledger_person_selector.h"
@@ -10,6 +11,7 @@
 #include "trade/ui/summary_row.h"
 #include "trade_screens_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -150,6 +152,36 @@ TEST_F(EntryScreensTest, NewSaleWithTwoProductsCustomerAndPartPaymentPostsEveryw
     EXPECT_DOUBLE_EQ(due->amount, 98);
     ASSERT_EQ(invoices.opened.size(), 1);
     EXPECT_EQ(invoices.opened.first().invoiceNumber, QStringLiteral("S-07"));
+}
+
+// Hovered with the keyboard focus on it, the "Add Item" box was filled with a rectangle in the
+// theme's colour (the style's focus frame), whatever the form's own colour.
+TEST_F(EntryScreensTest, AddItemShowsNoRectangleOfTheThemesColour)
+{
+    const ThemeScope theme;
+    const QColor themeColour = QApplication::palette().color(QPalette::Highlight);
+    for (const QString route : {QStringLiteral("/add-sale"), QStringLiteral("/add-purchase")}) {
+        SCOPED_TRACE(route.toStdString());
+        QWidget *screen = open<QWidget>(route);
+        ASSERT_NE(screen, nullptr);
+        QPushButton *addItem = screen->findChild<QPushButton *>(QStringLiteral("addItemButton"));
+        ASSERT_NE(addItem, nullptr);
+        screen->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        QApplication::setActiveWindow(screen->window());
+        addItem->setFocus(Qt::TabFocusReason);
+        addItem->setAttribute(Qt::WA_UnderMouse);
+        const QImage image = addItem->grab().toImage();
+        int themed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                themed += std::abs(c.red() - themeColour.red()) + std::abs(c.green() - themeColour.green()) +
+                              std::abs(c.blue() - themeColour.blue()) <
+                          60;
+            }
+        EXPECT_EQ(themed, 0);
+        addItem->setAttribute(Qt::WA_UnderMouse, false);
+    }
 }
 
 TEST_F(EntryScreensTest, NumberPreviewsAndTheCounterOnARefusedSave)

@@ -199,6 +199,42 @@ TEST_F(ProductsScreensTest, DeleteCanBeChosenOnlyAtStockExactlyZero)
     EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
+// A disabled Delete gave no reason in the menu (a menu shows no tooltips), and none at all below zero.
+TEST_F(ProductsScreensTest, ADeleteThatCannotBeChosenSaysWhyInTheMenu)
+{
+    struct Case
+    {
+        const char *name;
+        double stock;
+        bool deletable;
+    };
+    const Case cases[] = {
+        {"In stock", 3, false}, {"Part", 0.4, false}, {"Below zero", -2, false}, {"Empty", 0, true}};
+    for (const Case &c : cases)
+        addProductRow(QString::fromLatin1(c.name), c.stock);
+    auto *list = open<ProductsListScreen>(QStringLiteral("/products"));
+    ASSERT_NE(list, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto products = shop()->products();
+        const auto product = std::find_if(products.cbegin(), products.cend(),
+                                          [&](const Product &p) { return p.name == QLatin1String(c.name); });
+        ASSERT_NE(product, products.cend());
+        std::unique_ptr<QMenu> menu(list->productMenu(*product));
+        EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("deleteAction"))->isEnabled(), c.deletable);
+        QAction *reason = menu->findChild<QAction *>(QStringLiteral("deleteReason"));
+        if (c.deletable) {
+            EXPECT_EQ(reason, nullptr);
+            continue;
+        }
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text(), QStringLiteral("Only a product with no stock can be deleted"));
+        EXPECT_TRUE(menu->actions().contains(reason));
+        EXPECT_GT(menu->actionGeometry(reason).height(), 0);
+        EXPECT_FALSE(reason->isEnabled()) << "a note, not an item";
+    }
+}
+
 TEST_F(ProductsScreensTest, LowStockScreenKeepsTheProductOrder)
 {
     auto *screen = open<LowStockAlertScreen>(QStringLiteral("/low-stock"));

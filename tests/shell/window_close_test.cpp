@@ -1,0 +1,131 @@
+// Closing the window (its close button, the desktop's quit) leaves through the home page's exit flow.
+
+#include "backup/unified_import_export_controller.h"
+#include "shell/home_controller.h"
+#include "shell/home_fixture.h"
+#include "shell/settings_controller.h"
+#include "shell/ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+class WindowCloseTest : public HomeTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        secureStore.write(UnifiedImportExportController::userIdKey, QStringLiteral("user-42"));
+        registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true);
+        registry().put<UnifiedImportExportController>();
+        settings = registry().put<SettingsController>();
+        home = registry().put<HomeController>();
+        settings->toggleAutoBackup(true);
+        // An empty book is not exported.
+        db().addWallet({.name = QStringLiteral("Cash"),
+                        .balance = 100.0,
+                        .isDefault = true,
+                        .order = 0,
+                        .createdAt = Timestamp::fromSecs(1'700'000'000)});
+        window.show();
+    }
+
+    // Sends the window a close, as its close button does; answers whether it closes.
+    bool close()
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    }
+    // Runs the event loop until the flow has ended; the bound only keeps a broken test from hanging.
+    bool runFlowToItsEnd()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (home->isExitDialogShowing()) {
+            if (timer.elapsed() > 15'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    QStringList backupFiles() const
+    {
+        return QDir(documents.path()).entryList({QStringLiteral("*backup*.json")}, QDir::Files);
+    }
+    void answerExitDialog(const QVariant &answer)
+    {
+        dialogs.dialogAnswers[HomeController::exitDialogKind].enqueue(answer);
+    }
+
+    MainWindow window;
+    SettingsController *settings = nullptr;
+    HomeController *home = nullptr;
+};
+
+TEST_F(WindowCloseTest, WritesTheDueBackupAsksAndClosesOnlyOnExit)
+{
+    QSignalSpy exits(home, &HomeController::exitRequested);
+    answerExitDialog(true);
+    EXPECT_FALSE(close());
+    // The backup is written off the event loop: a second close meanwhile neither cuts it short nor
+    // starts another.
+    ASSERT_TRUE(home->isExitDialogShowing());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(close());
+    ASSERT_TRUE(runFlowToItsEnd());
+
+    EXPECT_EQ(backupFiles().size(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, HomeController::exitDialogKind);
+    EXPECT_EQ(dialogs.shown[0].arguments.value("exported"), true);
+    EXPECT_EQ(preferences.getInt(HomeController::lastExportTimeKey), clock.nowMs());
+    EXPECT_EQ(exits.count(), 1);
+    // The quit that follows "Exit" closes the window.
+    EXPECT_TRUE(close());
+}
+
+TEST_F(WindowCloseTest, CancelKeepsTheWindowAndTheNextCloseAsksAgain)
+{
+    settings->toggleAutoBackup(false);
+    answerExitDialog(false);
+    EXPECT_FALSE(close());
+    ASSERT_TRUE(runFlowToItsEnd());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].arguments.value("backupDisabled"), true);
+    EXPECT_TRUE(backupFiles().isEmpty());
+
+    answerExitDialog(true);
+    EXPECT_FALSE(close());
+    ASSERT_TRUE(runFlowToItsEnd());
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(close());
+}
+
+// On another tab a back press only returns to the first; the window's close leaves from there too.
+TEST_F(WindowCloseTest, OnAnotherTabStillRunsTheExitFlow)
+{
+    home->setCurrentIndex(2);
+    answerExitDialog(true);
+    EXPECT_FALSE(close());
+    ASSERT_TRUE(runFlowToItsEnd());
+    EXPECT_EQ(backupFiles().size(), 1);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(home->currentIndex(), 2);
+    EXPECT_TRUE(close());
+}
+
+TEST_F(WindowCloseTest, WithoutTheHomePageClosesAtOnce)
+{
+    registry().remove<HomeController>();
+    EXPECT_TRUE(close());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(backupFiles().isEmpty());
+}
+
+} // namespace

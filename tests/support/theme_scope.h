@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shell/ui/app_theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QString>
+
+// Applies the application's theme for one test and puts the test program's plain look back after.
+class ThemeScope
+{
+public:
+    explicit ThemeScope(bool dark = false)
+    {
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            AppTheme::apply(*app, dark);
+    }
+    ~ThemeScope()
+    {
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+    }
+    ThemeScope(const ThemeScope &) = delete;
+    ThemeScope &operator=(const ThemeScope &) = delete;
+
+private:
+    QString m_styleSheet = qApp->styleSheet();
+    QPalette m_palette = QApplication::palette();
+};
