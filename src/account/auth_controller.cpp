@@ -7,14 +7,14 @@
 #include "backup/backup_document.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "db/app_database.h"
-#include "shell/app_colors.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/connectivity_controller.h"
+#include "services/connectivity_controller.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -12,7 +12,7 @@
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
-#include "shell/connectivity_controller.h"
+#include "services/connectivity_controller.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/settings_screen.h"

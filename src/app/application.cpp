@@ -15,9 +15,9 @@
 #include "core/controller_registry.h"
 #include "core/system_clock.h"
 #include "invoice/ui/invoice_view_screen.h"
-#include "shell/theme_controller.h"
-#include "shell/ui/app_theme.h"
+#include "services/theme_controller.h"
 #include "shell/ui/main_window.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QStackedWidget>

@@ -6,9 +6,9 @@
 #include "backup/unified_import_export_controller.h"
 #include "book/book_events.h"
 #include "core/controller_registry.h"
-#include "shell/calculator_controller.h"
-#include "shell/connectivity_controller.h"
-#include "shell/settings_controller.h"
+#include "services/calculator_controller.h"
+#include "services/connectivity_controller.h"
+#include "services/settings_controller.h"
 #include "trade/purchase_sales_controller.h"
 
 // The order is fixed by what the constructors look up: the import/export controller takes the

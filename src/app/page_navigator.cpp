@@ -2,7 +2,7 @@
 
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
-#include "shell/ui/page_keys.h"
+#include "widgets/page_keys.h"
 
 #include <QApplication>
 #include <QDebug>

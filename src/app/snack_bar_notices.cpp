@@ -1,6 +1,6 @@
 #include "app/snack_bar_notices.h"
 
-#include "shell/ui/snack_bar.h"
+#include "widgets/snack_bar.h"
 
 SnackBarNotices::SnackBarNotices(QWidget *host, std::function<bool()> isDark)
     : m_host(host), m_isDark(std::move(isDark))

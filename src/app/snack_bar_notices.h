@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports.h"
-#include "shell/ui/snack_bar.h"
+#include "widgets/snack_bar.h"
 
 #include <QPointer>
 #include <QQueue>

@@ -1,7 +1,7 @@
 #include "app/widget_dialogs.h"
 
-#include "shell/ui/confirm_dialog.h"
-#include "shell/ui/dialog_kinds.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialog_kinds.h"
 
 #include <QDebug>
 

@@ -3,6 +3,7 @@
 #include "backup/backup_document.h"
 #include "backup/backup_file_reader.h"
 #include "backup/online_backup_service.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/documents_folder.h"
@@ -10,8 +11,7 @@
 #include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/query_errors.h"
-#include "shell/app_colors.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QFile>

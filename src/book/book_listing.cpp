@@ -1,7 +1,7 @@
 #include "book/book_listing.h"
 
-#include "book/amount_text.h"
 #include "book/transaction_controller.h"
+#include "core/amount_text.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #include "invoice/invoice_page.h"
 
+#include "core/app_colors.h"
+#include "core/book_icons.h"
+#include "core/remote_image_loader.h"
 #include "invoice/invoice_format.h"
-#include "ledger/remote_image_loader.h"
-#include "shell/app_colors.h"
-#include "shell/book_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "invoice/invoice_view_controller.h"
 
+#include "core/app_colors.h"
 #include "core/documents_folder.h"
 #include "db/app_database.h"
 #include "invoice/invoice_format.h"
 #include "invoice/invoice_pdf.h"
-#include "shell/app_colors.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "ledger/ledger_controller.h"
 
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
 #include "ledger/ledger_writer.h"
-#include "shell/app_colors.h"
 
 #include <QColor>
 #include <QSet>

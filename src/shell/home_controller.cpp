@@ -1,10 +1,10 @@
 #include "shell/home_controller.h"
 
 #include "backup/unified_import_export_controller.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/app_colors.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/book_icons.h"
 #include "core/controller.h"
-#include "shell/book_icons.h"
 
 #include <QColor>
 #include <QCoroTask>

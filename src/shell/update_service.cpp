@@ -4,7 +4,7 @@
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "core/web_call.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QJsonDocument>

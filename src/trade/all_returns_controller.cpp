@@ -1,8 +1,8 @@
 #include "trade/all_returns_controller.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "db/app_database.h"
-#include "shell/app_colors.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 

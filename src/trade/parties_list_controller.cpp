@@ -1,6 +1,6 @@
 #include "trade/parties_list_controller.h"
 
-#include "shell/app_colors.h"
+#include "core/app_colors.h"
 
 PartiesListController::PartiesListController(QObject *parent)
     : Controller(parent), m_tabs{{QStringLiteral("Customers"), BookIcon::Person, BookIcon::PersonOutline,

@@ -1,6 +1,6 @@
 #include "trade/trade_display.h"
 
-#include "shell/app_colors.h"
+#include "core/app_colors.h"
 #include "trade/purchase_sales_controller.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/book_icons.h"
 #include "core/ports.h"
 #include "db/trade_results.h"
-#include "shell/book_icons.h"
 
 #include <QColor>
 #include <QDateTime>

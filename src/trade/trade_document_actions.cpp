@@ -1,9 +1,9 @@
 #include "trade/trade_document_actions.h"
 
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
-#include "shell/app_colors.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 

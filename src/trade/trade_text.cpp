@@ -1,6 +1,6 @@
 #include "trade/trade_text.h"
 
-#include "book/amount_text.h"
+#include "core/amount_text.h"
 #include "core/input_limits.h"
 
 #include <cmath>

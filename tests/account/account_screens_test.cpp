@@ -16,7 +16,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "core/first_frame_loads.h"
 #include "db/app_database.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 #include "shell/ui/splash_screen.h"
 #include "support/cut_off_server.h"
 #include "support/local_account_service.h"

@@ -6,10 +6,10 @@
 #include "account/secure_storage.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/profile_screen.h"
-#include "shell/app_colors.h"
-#include "shell/connectivity_controller.h"
+#include "core/app_colors.h"
+#include "services/connectivity_controller.h"
+#include "services/settings_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
 #include "support/confirmed_account.h"
 #include "support/local_account_service.h"
 

@@ -1,6 +1,6 @@
 #include "backup/backup_fixture.h"
 #include "backup/ui/backup_dialogs.h"
-#include "shell/ui/app_theme.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

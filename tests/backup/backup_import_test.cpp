@@ -3,7 +3,7 @@
 #include "core/worker_thread.h"
 #include "db/row_json.h"
 #include "ledger/ledger_writer.h"
-#include "shell/settings_controller.h"
+#include "services/settings_controller.h"
 #include "trade/trade_writer.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
-#include "shell/ui/app_theme.h"
 #include "support/database_fixture.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "book_fixture.h"
 #include "core/first_frame_loads.h"
 #include "core/format.h"
-#include "shell/calculator_controller.h"
+#include "services/calculator_controller.h"
 
 #include <QLabel>
 #include <QLineEdit>

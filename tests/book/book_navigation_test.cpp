@@ -6,9 +6,9 @@
 #include "book/ui/wallet_screen.h"
 #include "book/wallet_controller.h"
 #include "db/companions.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/title_bar.h"
 #include "support/navigator_fixture.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/title_bar.h"
 
 #include <QComboBox>
 #include <QLabel>

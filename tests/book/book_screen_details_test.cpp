@@ -7,12 +7,12 @@
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
 #include "book_fixture.h"
-#include "shell/calculator_controller.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/date_time_picker_dialogs.h"
-#include "shell/ui/elided_label.h"
+#include "services/calculator_controller.h"
 #include "support/focus_frame.h"
+#include "widgets/book_theme.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/date_time_picker_dialogs.h"
+#include "widgets/elided_label.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -9,11 +9,11 @@
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
 #include "book_fixture.h"
-#include "shell/app_colors.h"
-#include "shell/calculator_controller.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/title_bar.h"
+#include "core/app_colors.h"
+#include "services/calculator_controller.h"
 #include "support/theme_scope.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/title_bar.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

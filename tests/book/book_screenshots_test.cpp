@@ -7,10 +7,10 @@
 #include "book/ui/month_picker_dialog.h"
 #include "book/ui/wallet_screen.h"
 #include "book_fixture.h"
-#include "shell/calculator_controller.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/calculator_wrapper.h"
+#include "services/calculator_controller.h"
+#include "widgets/app_theme.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/calculator_wrapper.h"
 
 #include <QApplication>
 #include <QDir>

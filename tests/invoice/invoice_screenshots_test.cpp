@@ -7,7 +7,7 @@
 #include "invoice/ui/invoice_settings_screen.h"
 #include "invoice/ui/invoice_view_screen.h"
 #include "invoice_fixture.h"
-#include "shell/ui/app_theme.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QPainter>

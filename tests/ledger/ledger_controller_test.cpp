@@ -1,6 +1,6 @@
+#include "core/app_colors.h"
 #include "ledger/ledger_controller.h"
 #include "ledger_fixture.h"
-#include "shell/app_colors.h"
 
 #include <QSignalSpy>
 

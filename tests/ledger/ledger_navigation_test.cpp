@@ -6,8 +6,8 @@
 #include "ledger/ui/ledger_form_parts.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
-#include "shell/ui/calculator_text_field.h"
 #include "support/navigator_fixture.h"
+#include "widgets/calculator_text_field.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -8,9 +8,9 @@
 #include "ledger/ui/person_list_model.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "ledger_fixture.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/calculator_text_field.h"
 #include "support/focus_frame.h"
+#include "widgets/book_theme.h"
+#include "widgets/calculator_text_field.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -8,8 +8,8 @@
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "ledger_fixture.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/calculator_text_field.h"
+#include "widgets/app_theme.h"
+#include "widgets/calculator_text_field.h"
 
 #include <QApplication>
 #include <QDir>

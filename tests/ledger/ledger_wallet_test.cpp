@@ -1,9 +1,9 @@
+#include "core/app_colors.h"
 #include "db/wallet_effects.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_writer.h"
 #include "ledger/person_detail_controller.h"
 #include "ledger_fixture.h"
-#include "shell/app_colors.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/SQLiteCpp.h>

@@ -1,9 +1,9 @@
 #include "app/application.h"
 #include "app/page_navigator.h"
+#include "core/app_colors.h"
 #include "core/first_frame_loads.h"
 #include "core/memory_secure_store.h"
-#include "shell/app_colors.h"
-#include "shell/theme_controller.h"
+#include "services/theme_controller.h"
 #include "shell/ui/main_window.h"
 #include "support/database_fixture.h"
 

@@ -1,6 +1,6 @@
+#include "services/settings_controller.h"
 #include "shell/home_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

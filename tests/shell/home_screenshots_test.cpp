@@ -2,13 +2,13 @@
 // TOLVEN_HOME_SCREENSHOTS names a folder; skipped otherwise.
 
 #include "app/widget_dialogs.h"
+#include "services/settings_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
-#include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "shell/ui/backup_status_indicator.h"
 #include "shell/ui/home_screen.h"
 #include "support/local_account_service.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QCoroTask>

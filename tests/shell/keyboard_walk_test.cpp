@@ -20,15 +20,11 @@
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/person_detail_screen.h"
+#include "services/settings_controller.h"
 #include "shell/home_controller.h"
-#include "shell/settings_controller.h"
 #include "shell/ui/backup_status_dialogs.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/date_time_picker_dialogs.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/page_keys.h"
 #include "shell/ui/settings_screen.h"
-#include "shell/ui/title_bar.h"
 #include "shell/ui/update_dialog.h"
 #include "shell/update_service.h"
 #include "support/recording_ports.h"
@@ -37,6 +33,10 @@
 #include "trade/ui/entry_form_screen.h"
 #include "trade/ui/products_list_screen.h"
 #include "trade/ui/searchable_selection_dialog.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/date_time_picker_dialogs.h"
+#include "widgets/page_keys.h"
+#include "widgets/title_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>

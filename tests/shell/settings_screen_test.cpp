@@ -2,13 +2,13 @@
 #include "app/initial_bindings.h"
 #include "app/page_navigator.h"
 #include "db/companions.h"
+#include "services/settings_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/settings_screen.h"
-#include "shell/ui/toggle_switch.h"
 #include "shell/update_service.h"
 #include "support/local_account_service.h"
+#include "widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QCheckBox>

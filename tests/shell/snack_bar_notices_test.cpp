@@ -1,7 +1,7 @@
 #include "app/snack_bar_notices.h"
 #include "core/app_snack_bar.h"
-#include "shell/ui/snack_bar.h"
 #include "support/recording_ports.h"
+#include "widgets/snack_bar.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "core/web_call.h"
+#include "services/settings_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
 #include "shell/update_installation.h"
 #include "shell/update_service.h"
 #include "support/local_account_service.h"

@@ -1,9 +1,9 @@
 // Closing the window (its close button, the desktop's quit) leaves through the home page's exit flow.
 
 #include "backup/unified_import_export_controller.h"
+#include "services/settings_controller.h"
 #include "shell/home_controller.h"
 #include "shell/home_fixture.h"
-#include "shell/settings_controller.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>

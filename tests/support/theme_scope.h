@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/app_theme.h"
+#include "widgets/app_theme.h"
 
 #include <QApplication>
 #include <QPalette>

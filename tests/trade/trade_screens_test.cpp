@@ -1,7 +1,6 @@
 // The dashboard, the sales and purchases lists and the returns list, driven offscreen.
 
 #include "db/statement_counter.h"
-#include "shell/ui/card_menu.h"
 #include "trade/all_returns_controller.h"
 #include "trade/ui/all_returns_screen.h"
 #include "trade/ui/invoice_search_bar.h"
@@ -11,6 +10,7 @@
 #include "trade/ui/transaction_list_model.h"
 #include "trade/ui/transaction_list_screen.h"
 #include "trade_fixture.h"
+#include "widgets/card_menu.h"
 
 #include <QAction>
 #include <QApplication>

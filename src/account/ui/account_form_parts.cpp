@@ -1,8 +1,8 @@
 #include "account/ui/account_form_parts.h"
 
 #include "account/text_holder.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
+#include "core/app_colors.h"
+#include "widgets/busy_spinner.h"
 
 #include <QAction>
 #include <QEvent>

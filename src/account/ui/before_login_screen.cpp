@@ -2,11 +2,11 @@
 
 #include "account/auth_controller.h"
 #include "account/ui/account_form_parts.h"
+#include "core/app_colors.h"
 #include "core/ports.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_resources.h"
-#include "shell/ui/logo.h"
+#include "widgets/app_resources.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/logo.h"
 
 #include <QLabel>
 #include <QMouseEvent>

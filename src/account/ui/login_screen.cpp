@@ -4,8 +4,8 @@
 #include "account/ui/account_form_parts.h"
 #include "account/ui/contact_fields.h"
 #include "core/ports.h"
-#include "shell/ui/logo.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/logo.h"
+#include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

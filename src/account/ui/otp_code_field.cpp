@@ -1,7 +1,7 @@
 #include "account/ui/otp_code_field.h"
 
 #include "account/text_holder.h"
-#include "shell/app_colors.h"
+#include "core/app_colors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

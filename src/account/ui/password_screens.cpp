@@ -5,12 +5,12 @@
 #include "account/sms_code_service.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/app_colors.h"
-#include "shell/ui/logo.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/logo.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

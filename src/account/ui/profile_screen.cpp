@@ -2,13 +2,13 @@
 
 #include "account/profile_controller.h"
 #include "account/ui/account_form_parts.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/ports.h"
-#include "ledger/remote_image_loader.h"
-#include "shell/app_colors.h"
-#include "shell/connectivity_controller.h"
-#include "shell/ui/page_keys.h"
-#include "shell/ui/title_bar.h"
+#include "core/remote_image_loader.h"
+#include "services/connectivity_controller.h"
+#include "widgets/page_keys.h"
+#include "widgets/title_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 #include "account/ui/contact_fields.h"
 #include "account/ui/word_capitals.h"
 #include "core/ports.h"
-#include "shell/ui/logo.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/logo.h"
+#include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,10 +4,10 @@
 #include "account/otp_controller.h"
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/app_colors.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QPushButton>

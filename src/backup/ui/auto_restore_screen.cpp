@@ -1,8 +1,8 @@
 #include "backup/ui/auto_restore_screen.h"
 
 #include "backup/auto_restore_controller.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
-#include "shell/app_colors.h"
 
 #include <QLabel>
 #include <QPainter>

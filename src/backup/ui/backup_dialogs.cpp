@@ -2,12 +2,12 @@
 
 #include "backup/backup_dialog_model.h"
 #include "backup/unified_import_export_controller.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/dialog_kinds.h"
-#include "shell/ui/theme_palette.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
+#include "widgets/dialog_kinds.h"
+#include "widgets/theme_palette.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -5,8 +5,8 @@
 // import progress and the account mismatch (cards that cannot be dismissed). The controller opens them
 // by kind through the dialogs port; registerKinds() makes the kinds known.
 
-#include "shell/book_icons.h"
-#include "shell/ui/overlay_dialog.h"
+#include "core/book_icons.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QDialog>
 #include <QPointer>

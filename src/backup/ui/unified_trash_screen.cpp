@@ -1,15 +1,15 @@
 #include "backup/ui/unified_trash_screen.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/one_line.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/card_menu.h"
+#include "widgets/empty_state.h"
+#include "widgets/one_line.h"
+#include "widgets/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

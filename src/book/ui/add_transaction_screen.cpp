@@ -1,17 +1,17 @@
 #include "book/ui/add_transaction_screen.h"
 
-#include "book/amount_text.h"
 #include "book/transaction_controller.h"
 #include "book/ui/date_time_pickers.h"
 #include "book/wallet_controller.h"
+#include "core/amount_text.h"
 #include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/plain_button_text.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/plain_button_text.h"
+#include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

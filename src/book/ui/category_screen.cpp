@@ -7,13 +7,13 @@
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/ports.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/floating_action_button.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/roomy_list_view.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/card_menu.h"
+#include "widgets/empty_state.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/roomy_list_view.h"
+#include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "book/ui/reorderable_list_model.h"
 #include "db/records.h"
-#include "shell/ui/overlay_dialog.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #include "book/ui/date_time_pickers.h"
 
-#include "shell/ui/date_time_picker_dialogs.h"
+#include "widgets/date_time_picker_dialogs.h"
 
 std::optional<QDate> pickDate(QWidget *parent, const QDate &initial, const QDate &first, const QDate &last,
                               const QColor &accent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ui/empty_state.h"
-#include "shell/ui/floating_action_button.h"
+#include "widgets/empty_state.h"
+#include "widgets/floating_action_button.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "book/ui/month_picker_dialog.h"
 
-#include "shell/ui/book_theme.h"
+#include "widgets/book_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/overlay_dialog.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "book/ui/open_overlay.h"
 
-#include "shell/ui/overlay_dialog.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QLayout>
 

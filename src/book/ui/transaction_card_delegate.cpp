@@ -3,8 +3,8 @@
 #include "book/transaction_controller.h"
 #include "book/ui/book_list_model.h"
 #include "core/format.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/one_line.h"
+#include "widgets/book_theme.h"
+#include "widgets/one_line.h"
 
 #include <QAbstractItemView>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "invoice/ui/invoice_page_widget.h"
 
-#include "ledger/remote_image_loader.h"
+#include "core/remote_image_loader.h"
 
 #include <QPainter>
 #include <cmath>

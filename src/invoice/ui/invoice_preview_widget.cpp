@@ -1,9 +1,9 @@
 #include "invoice/ui/invoice_preview_widget.h"
 
 #include "core/ports.h"
+#include "core/remote_image_loader.h"
 #include "invoice/invoice_sample.h"
 #include "invoice/invoice_settings_controller.h"
-#include "ledger/remote_image_loader.h"
 
 #include <QPainter>
 #include <cmath>

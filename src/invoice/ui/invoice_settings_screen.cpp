@@ -1,12 +1,12 @@
 #include "invoice/ui/invoice_settings_screen.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/ui/invoice_preview_widget.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/title_bar.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "invoice/ui/invoice_view_screen.h"
 
+#include "core/remote_image_loader.h"
 #include "invoice/invoice_view_controller.h"
 #include "invoice/ui/invoice_page_widget.h"
-#include "ledger/remote_image_loader.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -7,13 +7,13 @@
 #include "core/ports.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_input.h"
-#include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/plain_button_text.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/plain_button_text.h"
+#include "widgets/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,14 +2,14 @@
 
 #include "core/app_snack_bar.h"
 #include "core/ports.h"
+#include "core/remote_image_loader.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_input.h"
-#include "ledger/remote_image_loader.h"
-#include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/ledger_form_parts.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "ledger/ui/ledger_form_parts.h"
 
 #include "core/ports.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/date_time_picker_dialogs.h"
-#include "shell/ui/page_keys.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/date_time_picker_dialogs.h"
+#include "widgets/page_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

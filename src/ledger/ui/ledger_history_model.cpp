@@ -2,8 +2,8 @@
 
 #include "core/format.h"
 #include "ledger/ledger_writer.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/one_line.h"
+#include "widgets/book_theme.h"
+#include "widgets/one_line.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ledger/ui/person_list_model.h"
 
 #include "core/format.h"
-#include "ledger/remote_image_loader.h"
-#include "shell/ui/book_theme.h"
+#include "core/remote_image_loader.h"
+#include "widgets/book_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

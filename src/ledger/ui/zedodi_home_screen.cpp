@@ -5,15 +5,15 @@
 #include "core/ports.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ui/add_person_screen.h"
-#include "ledger/ui/busy_spinner.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/person_list_model.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/floating_action_button.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/roomy_list_view.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/card_menu.h"
+#include "widgets/empty_state.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/roomy_list_view.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "shell/ui/backup_status_dialogs.h"
 
 #include "backup/online_backup_service.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/book_theme.h"
+#include "core/app_colors.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
-#include "shell/app_colors.h"
+#include "core/app_colors.h"
 #include "shell/ui/backup_status_dialogs.h"
-#include "shell/ui/book_theme.h"
+#include "widgets/book_theme.h"
 
 #include <QPainter>
 #include <QStackedLayout>

@@ -1,7 +1,7 @@
 #include "shell/ui/book_file_notice.h"
 
 #include "db/app_database.h"
-#include "shell/ui/app_theme.h"
+#include "widgets/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "shell/ui/exit_dialog.h"
 
+#include "core/app_colors.h"
 #include "core/ports.h"
-#include "shell/app_colors.h"
+#include "services/settings_controller.h"
 #include "shell/home_controller.h"
-#include "shell/settings_controller.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/dialog_kinds.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
+#include "widgets/dialog_kinds.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -7,19 +7,19 @@
 #include "book/transaction_controller.h"
 #include "book/ui/drevi_screen.h"
 #include "book/wallet_controller.h"
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "ledger/ui/zedodi_home_screen.h"
-#include "shell/app_colors.h"
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
-#include "shell/ui/app_theme.h"
 #include "shell/ui/backup_status_indicator.h"
 #include "shell/ui/book_file_notice.h"
-#include "shell/ui/book_theme.h"
 #include "shell/ui/exit_dialog.h"
-#include "shell/ui/logo.h"
 #include "trade/ui/purchase_sales_dashboard.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
+#include "widgets/logo.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "core/controller_registry.h"
 #include "shell/home_controller.h"
-#include "shell/ui/calculator_wrapper.h"
-#include "shell/ui/page_keys.h"
+#include "widgets/calculator_wrapper.h"
+#include "widgets/page_keys.h"
 
 #include <QCloseEvent>
 #include <QShortcut>

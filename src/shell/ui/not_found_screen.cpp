@@ -1,6 +1,6 @@
 #include "shell/ui/not_found_screen.h"
 
-#include "shell/ui/app_theme.h"
+#include "widgets/app_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "shell/ui/placeholder_page.h"
 
 #include "core/ports.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/title_bar.h"
+#include "widgets/app_theme.h"
+#include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/book_icons.h"
-#include "shell/ui/overlay_dialog.h"
+#include "core/book_icons.h"
+#include "widgets/overlay_dialog.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "shell/ui/splash_screen.h"
 
 #include "account/secure_storage.h"
+#include "core/app_colors.h"
 #include "core/ports.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_resources.h"
-#include "shell/ui/app_theme.h"
+#include "widgets/app_resources.h"
+#include "widgets/app_theme.h"
 
 #include <QDebug>
 #include <QEasingCurve>

@@ -1,12 +1,12 @@
 #include "shell/ui/update_dialog.h"
 
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
-#include "shell/ui/app_theme.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/dialog_kinds.h"
-#include "shell/ui/theme_palette.h"
+#include "core/app_colors.h"
 #include "shell/update_installation.h"
+#include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/dialog_kinds.h"
+#include "widgets/theme_palette.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ui/overlay_dialog.h"
 #include "shell/update_service.h"
+#include "widgets/overlay_dialog.h"
 
 class BusySpinner;
 class QFrame;

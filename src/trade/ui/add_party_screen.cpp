@@ -2,11 +2,11 @@
 
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_field_checks.h"
 #include "trade/ui/trade_widgets.h"
+#include "widgets/book_theme.h"
+#include "widgets/title_bar.h"
 
 #include <QEvent>
 #include <QFrame>

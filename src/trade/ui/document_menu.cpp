@@ -1,10 +1,10 @@
 #include "trade/ui/document_menu.h"
 
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
+#include "core/app_colors.h"
 #include "trade/trade_display.h"
 #include "trade/trade_document_actions.h"
+#include "widgets/book_theme.h"
+#include "widgets/card_menu.h"
 
 CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
                            const QRect &globalTileRect, const QString &returnLabel)

@@ -1,9 +1,9 @@
 #include "trade/ui/invoice_search_bar.h"
 
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/theme_palette.h"
+#include "core/app_colors.h"
 #include "trade/trade_display.h"
+#include "widgets/book_theme.h"
+#include "widgets/theme_palette.h"
 
 #include <QAction>
 #include <QEvent>

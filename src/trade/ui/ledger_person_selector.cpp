@@ -1,11 +1,11 @@
 #include "trade/ui/ledger_person_selector.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "ledger/ledger_controller.h"
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/page_lifetime.h"
 #include "trade/trade_text.h"
+#include "widgets/book_theme.h"
+#include "widgets/page_lifetime.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

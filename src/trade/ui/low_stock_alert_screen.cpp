@@ -1,13 +1,13 @@
 #include "trade/ui/low_stock_alert_screen.h"
 
 #include "core/controller_registry.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/product_list_model.h"
 #include "trade/ui/trade_widgets.h"
+#include "widgets/book_theme.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/title_bar.h"
 
 #include <QListView>
 #include <QStackedWidget>

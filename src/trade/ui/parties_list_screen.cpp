@@ -3,16 +3,16 @@
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/ports.h"
-#include "ledger/remote_image_loader.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/title_bar.h"
+#include "core/remote_image_loader.h"
 #include "trade/parties_list_controller.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/party_list_model.h"
 #include "trade/ui/trade_widgets.h"
+#include "widgets/book_theme.h"
+#include "widgets/card_menu.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/title_bar.h"
 
 #include <QListView>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "trade/ui/party_list_model.h"
 
-#include "ledger/remote_image_loader.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/one_line.h"
+#include "core/remote_image_loader.h"
 #include "trade/purchase_sales_controller.h"
+#include "widgets/book_theme.h"
+#include "widgets/one_line.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "trade/ui/product_list_model.h"
 
-#include "shell/ui/book_theme.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
+#include "widgets/book_theme.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -2,16 +2,16 @@
 
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/card_menu.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/overlay_dialog.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 #include "trade/ui/product_list_model.h"
 #include "trade/ui/trade_widgets.h"
+#include "widgets/book_theme.h"
+#include "widgets/card_menu.h"
+#include "widgets/empty_state.h"
+#include "widgets/overlay_dialog.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/title_bar.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,17 +1,17 @@
 #include "trade/ui/purchase_sales_dashboard.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
-#include "ledger/ui/busy_spinner.h"
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/theme_palette.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
 #include "trade/ui/stat_card.h"
 #include "trade/ui/transaction_list_tile.h"
+#include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/theme_palette.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/book_icons.h"
+#include "core/book_icons.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_document_actions.h"
 

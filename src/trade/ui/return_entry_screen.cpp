@@ -1,18 +1,18 @@
 #include "trade/ui/return_entry_screen.h"
 
 #include "book/wallet_controller.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/date_time_picker_dialogs.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/prefix_text.h"
-#include "shell/ui/theme_palette.h"
-#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
+#include "widgets/book_theme.h"
+#include "widgets/date_time_picker_dialogs.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/prefix_text.h"
+#include "widgets/theme_palette.h"
+#include "widgets/title_bar.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "trade/ui/return_list_model.h"
 
-#include "shell/ui/book_theme.h"
-#include "shell/ui/theme_palette.h"
 #include "trade/trade_display.h"
+#include "widgets/book_theme.h"
+#include "widgets/theme_palette.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/book_icons.h"
 #include "db/records.h"
-#include "shell/book_icons.h"
 
 #include <QAbstractListModel>
 #include <QColor>

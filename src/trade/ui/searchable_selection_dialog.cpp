@@ -1,11 +1,11 @@
 #include "trade/ui/searchable_selection_dialog.h"
 
 #include "core/ports.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

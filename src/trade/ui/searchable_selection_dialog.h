@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/book_theme.h"
+#include "widgets/book_theme.h"
 
 #include <QAbstractListModel>
 #include <QColor>

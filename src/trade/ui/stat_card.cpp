@@ -1,7 +1,7 @@
 #include "trade/ui/stat_card.h"
 
-#include "shell/ui/book_theme.h"
-#include "shell/ui/theme_palette.h"
+#include "widgets/book_theme.h"
+#include "widgets/theme_palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

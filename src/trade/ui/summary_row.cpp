@@ -1,7 +1,7 @@
 #include "trade/ui/summary_row.h"
 
-#include "shell/ui/book_theme.h"
 #include "trade/trade_text.h"
+#include "widgets/book_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

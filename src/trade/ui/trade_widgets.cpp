@@ -1,10 +1,10 @@
 #include "trade/ui/trade_widgets.h"
 
 #include "core/ports.h"
-#include "ledger/remote_image_loader.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
+#include "core/remote_image_loader.h"
+#include "widgets/book_theme.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>

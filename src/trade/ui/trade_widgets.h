@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/book_icons.h"
+#include "core/book_icons.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/book_icons.h"
 #include "db/timestamp.h"
-#include "shell/book_icons.h"
 #include "trade/ui/transaction_list_tile.h"
 
 #include <QAbstractListModel>

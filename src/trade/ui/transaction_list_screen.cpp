@@ -1,17 +1,17 @@
 #include "trade/ui/transaction_list_screen.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/empty_state.h"
-#include "shell/ui/page_lifetime.h"
-#include "shell/ui/theme_palette.h"
-#include "shell/ui/title_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
 #include "trade/ui/invoice_search_bar.h"
 #include "trade/ui/transaction_list_model.h"
+#include "widgets/book_theme.h"
+#include "widgets/empty_state.h"
+#include "widgets/page_lifetime.h"
+#include "widgets/theme_palette.h"
+#include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QStackedWidget>

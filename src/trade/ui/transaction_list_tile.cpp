@@ -1,10 +1,10 @@
 #include "trade/ui/transaction_list_tile.h"
 
-#include "shell/app_colors.h"
-#include "shell/ui/book_theme.h"
-#include "shell/ui/one_line.h"
-#include "shell/ui/theme_palette.h"
+#include "core/app_colors.h"
 #include "trade/trade_display.h"
+#include "widgets/book_theme.h"
+#include "widgets/one_line.h"
+#include "widgets/theme_palette.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,8 +1,6 @@
 #include "book/wallet_controller.h"
 #include "core/input_limits.h"
 #include "ledger/ledger_controller.h"
-#include "shell/ui/calculator_text_field.h"
-#include "shell/ui/title_bar.h"
 #include "support/theme_scope.h"
 #include "trade/ui/add_purchase_screen.h"
 #include "trade/ui/add_sale_screen.h"
@@ -10,6 +8,8 @@
 #include "trade/ui/searchable_selection_dialog.h"
 #include "trade/ui/summary_row.h"
 #include "trade_screens_fixture.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/title_bar.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,4 @@
 #include "ledger/ledger_controller.h"
-#include "shell/ui/empty_state.h"
 #include "trade/parties_list_controller.h"
 #include "trade/ui/add_party_screen.h"
 #include "trade/ui/ledger_person_selector.h"
@@ -7,6 +6,7 @@
 #include "trade/ui/party_list_model.h"
 #include "trade/ui/searchable_selection_dialog.h"
 #include "trade_screens_fixture.h"
+#include "widgets/empty_state.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,10 +1,10 @@
 #include "core/input_limits.h"
-#include "shell/ui/empty_state.h"
 #include "trade/ui/add_product_screen.h"
 #include "trade/ui/low_stock_alert_screen.h"
 #include "trade/ui/product_list_model.h"
 #include "trade/ui/products_list_screen.h"
 #include "trade_screens_fixture.h"
+#include "widgets/empty_state.h"
 
 #include <QComboBox>
 #include <QFrame>

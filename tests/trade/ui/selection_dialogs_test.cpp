@@ -1,10 +1,10 @@
 #include "ledger/ledger_controller.h"
-#include "shell/ui/empty_state.h"
 #include "trade/trade_text.h"
 #include "trade/ui/add_product_screen.h"
 #include "trade/ui/ledger_person_selector.h"
 #include "trade/ui/searchable_selection_dialog.h"
 #include "trade_screens_fixture.h"
+#include "widgets/empty_state.h"
 
 #include <QLabel>
 #include <QListView>

@@ -1,0 +1,126 @@
+#include "services/settings_controller.h"
+
+#include "core/app_snack_bar.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
+
+void SettingsController::onInit()
+{
+    loadAppVersion();
+    try {
+        loadAutoBackupPreference();
+    } catch (const std::exception &e) {
+        // The switch stays off; the settings screen shows it so.
+        qWarning().noquote() << "⚠️ Loading the auto backup preference failed:" << e.what();
+    }
+}
+
+void SettingsController::loadAppVersion()
+{
+    m_appVersion = QCoreApplication::applicationVersion();
+    emit changed();
+}
+
+void SettingsController::loadAutoBackupPreference()
+{
+    m_autoBackupEnabled = m_database.getAutoOfflineBackup();
+    emit changed();
+    qInfo().noquote() << "🔄 Auto Backup Preference Loaded:" << m_autoBackupEnabled;
+}
+
+bool SettingsController::toggleAutoBackup(bool enabled)
+{
+    try {
+        m_database.setAutoOfflineBackup(enabled);
+    } catch (const std::exception &e) {
+        AppSnackBar::failure(QStringLiteral("Failed to save setting: "), e);
+        emit changed();
+        return false;
+    }
+    m_autoBackupEnabled = enabled;
+    emit changed();
+    qInfo().noquote() << "🔄 Auto Backup Toggled:" << enabled;
+    return true;
+}
+
+bool SettingsController::isAutoBackupOn()
+{
+    return m_database.getAutoOfflineBackup();
+}
+
+void SettingsController::checkCommunityDialogStatus()
+{
+    auto &preferences = Ports::preferences();
+    const bool joined = preferences.getBool(communityJoinedKey).value_or(false);
+    const qint64 lastShown = preferences.getInt(communityLastShownKey).value_or(0);
+    if (joined || Ports::clock().nowMs() - lastShown < communityPauseMs)
+        return;
+    Ports::clock().singleShot(communityDelayMs, this, [this] { showCommunityDialog(); });
+}
+
+void SettingsController::showCommunityDialog()
+{
+    const QString answer = Ports::dialogs()
+                               .show(communityDialogKind, {{QStringLiteral("communityUrl"), communityUrl}})
+                               .toString();
+    if (answer == QLatin1String("later"))
+        handleLaterAction();
+    else if (answer == QLatin1String("joined"))
+        handleJoinedAction();
+}
+
+void SettingsController::handleJoinedAction()
+{
+    Ports::preferences().setBool(communityJoinedKey, true);
+}
+
+void SettingsController::handleLaterAction()
+{
+    Ports::preferences().setInt(communityLastShownKey, Ports::clock().nowMs());
+}
+
+void SettingsController::rateApp()
+{
+    // No in-app review service on the desktop: the store page it is.
+    Ports::launcher().openUrl(storePageUrl);
+}
+
+QString SettingsController::shareText()
+{
+    return QStringLiteral(
+               "This is a great app for daily income-expense tracking, transactions, and business "
+               "accounting. It works completely offline too. You can use it as well!\n\nApp Link: ") +
+           storePageUrl.toString();
+}
+
+void SettingsController::shareApp()
+{
+    // The desktop has no share sheet; the mail client is the nearest way to pass the text on.
+    Ports::launcher().openMail(QString(), QStringLiteral("Tolven"), shareText());
+}
+
+void SettingsController::contactSupport()
+{
+    Ports::launcher().openMail(supportAddress, QStringLiteral("\"Tolven App\" Support"));
+}
+
+void SettingsController::confirmDeleteDatabase()
+{
+    try {
+        Ports::navigator().back();
+        // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
+        m_database.deleteFullDatabase();
+        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+        Ports::navigator().back();
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        Ports::navigator().back();
+        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + error);
+        qWarning().noquote() << "❌ Delete database error: " + error;
+    }
+}

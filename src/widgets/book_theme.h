@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/book_icons.h"
+#include "widgets/theme_palette.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRect;
+class QRectF;
+class QWidget;
+
+// The one look of every book's screens (income and expense, ledger, buying and selling, invoices)
+// and of the home screen, settings and backup dialogs around them: colours (named once in
+// AppColors), the small style sheets of chips, buttons and fields, the painted parts of list cards,
+// and the icons. Colours that depend on the theme take the widget whose window decides it; everything
+// reads well in the light and the dark theme.
+//
+// Shared widgets built on it live beside it: TitleBar, FloatingActionButton, CardMenu (with
+// popupPosition), EmptyState, RoomyListView, ElidedLabel, DatePickerDialog and TimePickerDialog.
+namespace BookTheme {
+
+// ---- colours ----
+// The brand green: income, "Due", chosen chips, buttons.
+QColor brand();
+// The one red: expense, "Loan", "Delete", refused input.
+QColor red();
+// Income figures of the summaries and the people count.
+QColor blue();
+// Selling: sales, customers, "Sale Due".
+QColor saleBlue();
+// Buying: purchases, suppliers; notices that ask for attention.
+QColor orange();
+// Profit and what went through.
+QColor green();
+using ThemePalette::grey;
+using ThemePalette::isDark;
+using ThemePalette::rgba;
+using ThemePalette::tint;
+// The background of cards, menus and title bars, and the main text colour.
+QColor cardBackground(const QWidget *widget);
+QColor textColor(const QWidget *widget);
+// Secondary text: hints under a name, counts, disabled fields.
+QColor mutedText(const QWidget *widget);
+// The hairline around a field.
+QColor fieldBorder(const QWidget *widget);
+// The font made larger or smaller, whether its size is given in points or pixels.
+QFont scaledFont(const QFont &font, qreal factor);
+
+// ---- style sheets (QPushButton, QLineEdit, QPlainTextEdit) ----
+// A chip of a filter row or a choice strip; `tinted` gives the unchosen chip a light brand fill.
+QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool tinted = false);
+QString filledButton(const QColor &color, int radius = 10);
+QString outlinedButton(const QWidget *widget);
+// A round icon button without fill, for title rows, washed with `hover` under the mouse.
+QString iconButton(const QColor &hover = brand(), int radius = 20);
+// A borderless button of `color` text, for dialogs' and cards' secondary actions.
+QString textButton(const QColor &color);
+QString roundTintButton(const QWidget *widget);
+QString lineEdit(const QWidget *widget);
+QString searchField(const QWidget *widget, const QColor &focusColor);
+// The fields (QLineEdit, QPlainTextEdit, QComboBox) and the save button of the buying-and-selling
+// forms: a little taller than the books' fields, framed in `focus` while typed in.
+QString formField(const QWidget *widget, const QColor &focus);
+QString formButton(const QColor &color, int radius = 10);
+// A rounded box tinted with `color`, for style sheets of a QFrame with the object name `name`.
+QString tintedBox(const QString &name, const QColor &color, int alpha = 28);
+QString monthCell(const QWidget *widget);
+QString chosenMonthCell(const QWidget *widget);
+// "background and radius" of a card in a style sheet rule.
+QString card(const QWidget *widget);
+
+// ---- painted parts of list rows ----
+// A row's card: a rounded fill of the theme's card colour with a hairline border.
+void paintListCard(QPainter &painter, const QRect &card, bool dark);
+// A row's card under a wash of `wash` (the ledger's due and loan tints).
+void paintRowCard(QPainter &painter, const QRect &card, const QWidget *view, const QColor &wash);
+// A row's menu button: three vertical dots centred in `button`.
+void paintMenuDots(QPainter &painter, const QRect &button, bool dark);
+// A small badge of `textColor` text on `color`, starting at `x` (ending there with alignRight),
+// vertically centred on `centreY`; answers its width.
+int paintBadge(QPainter &painter, const QString &text, qreal x, qreal centreY, const QColor &color,
+               const QColor &textColor = Qt::white, bool alignRight = false);
+// `content` in a row with the screens' side margins, for a card or field that spans the width.
+QWidget *inset(QWidget *content);
+
+// ---- icons: every line icon of the application (see BookIcon), in the theme's colours ----
+using Icon = BookIcon;
+
+// Draws `icon` centred in `rect` (the largest square that fits).
+void paintIcon(QPainter &painter, Icon icon, const QRectF &rect, const QColor &color);
+// The icon at `size` logical pixels, sharp on high-density screens; drawn once a colour and size
+// and kept in the application's pixmap cache.
+QPixmap pixmap(Icon icon, const QColor &color, int size = 20);
+// The icon for buttons and actions; shown grey while its button is disabled.
+QIcon icon(Icon icon, const QColor &color, int size = 20);
+
+} // namespace BookTheme

@@ -1,0 +1,256 @@
+#include "widgets/calculator_keyboard.h"
+
+#include "core/controller_registry.h"
+#include "services/calculator_controller.h"
+#include "widgets/app_theme.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <functional>
+
+namespace {
+
+const QString kClear = QStringLiteral("AC");
+const QString kPercent = QStringLiteral("%");
+const QString kDivide = QString(QChar(0x00F7));
+const QString kTimes = QString(QChar(0x00D7));
+const QString kMinus = QStringLiteral("-");
+const QString kPlus = QStringLiteral("+");
+const QString kBackspace = QString(QChar(0x232B));
+const QString kPoint = QStringLiteral(".");
+const QString kEquals = QStringLiteral("=");
+
+constexpr int kKeyGap = 3;
+constexpr qreal kKeyRadius = 10;
+constexpr qreal kPressedScale = 0.95;
+
+struct KeyColors
+{
+    QColor background;
+    QColor text;
+};
+
+KeyColors colorsOf(const QString &label, bool dark)
+{
+    const QColor black87 = QColor::fromRgba(0xDE000000);
+    if (label == kPlus)
+        return dark ? KeyColors{QColor(0xFF051735), QColor(0xFF64B5F6)}
+                    : KeyColors{QColor(0xFFBBDEFB), QColor(0xFF1976D2)};
+    if (label == kMinus || label == kTimes || label == kDivide || label == kEquals)
+        return dark ? KeyColors{QColor(0xFF002035), QColor(0xFF42A5F5)}
+                    : KeyColors{QColor(0xFFE3F2FD), QColor(0xFF2196F3)};
+    if (label == kClear || label == kPercent)
+        return dark ? KeyColors{QColor(0xFF2A2A2A), QColor(0xFF9E9E9E)}
+                    : KeyColors{QColor(0xFFEEEEEE), black87};
+    return dark ? KeyColors{QColor(0xFF1E1E1E), QColor(0xFFE0E0E0)} : KeyColors{Qt::white, black87};
+}
+
+int labelPixelSize(const QString &label)
+{
+    if (label == kClear || label == kPercent)
+        return 18;
+    if (label == kMinus)
+        return 28;
+    return 24;
+}
+
+// An outlined backspace symbol, `size` wide, centred on `centre`.
+void drawBackspaceIcon(QPainter &painter, const QPointF &centre, qreal size, const QColor &color)
+{
+    const qreal w = size;
+    const qreal h = size * 0.72;
+    const QPointF origin = centre - QPointF(w / 2, h / 2);
+    QPainterPath outline;
+    outline.moveTo(origin + QPointF(0, h / 2));
+    outline.lineTo(origin + QPointF(w * 0.3, 0));
+    outline.lineTo(origin + QPointF(w, 0));
+    outline.lineTo(origin + QPointF(w, h));
+    outline.lineTo(origin + QPointF(w * 0.3, h));
+    outline.closeSubpath();
+    painter.setPen(QPen(color, size / 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    const QPointF crossCentre = origin + QPointF(w * 0.64, h / 2);
+    const qreal arm = h * 0.22;
+    painter.drawLine(crossCentre + QPointF(-arm, -arm), crossCentre + QPointF(arm, arm));
+    painter.drawLine(crossCentre + QPointF(-arm, arm), crossCentre + QPointF(arm, -arm));
+}
+
+} // namespace
+
+// One key: shrinks while pressed, acts on release inside it, and does nothing when the pointer
+// leaves it before the release.
+class CalculatorKeyboard::KeyButton : public QWidget
+{
+public:
+    KeyButton(const QString &label, bool isBackspace, std::function<void()> onTap,
+              CalculatorKeyboard *keyboard)
+        : QWidget(keyboard), m_label(label), m_isBackspace(isBackspace), m_onTap(std::move(onTap))
+    {
+        setObjectName(label);
+        setAccessibleName(isBackspace ? QStringLiteral("Backspace") : label);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_animation.setDuration(100);
+        m_animation.setEasingCurve(QEasingCurve::InOutCubic);
+        QObject::connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_scale = value.toReal();
+            update();
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_pressed = true;
+        animateTo(kPressedScale);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_pressed && !rect().contains(event->position().toPoint()))
+            cancel();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !m_pressed)
+            return;
+        m_pressed = false;
+        animateTo(1.0);
+        if (rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+    void leaveEvent(QEvent *) override { cancel(); }
+    void hideEvent(QHideEvent *) override
+    {
+        m_pressed = false;
+        m_animation.stop();
+        m_scale = 1.0;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const KeyColors colors = colorsOf(m_label, AppTheme::isDark());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF cell = QRectF(rect()).adjusted(kKeyGap, kKeyGap, -kKeyGap, -kKeyGap);
+        painter.translate(cell.center());
+        painter.scale(m_scale, m_scale);
+        painter.translate(-cell.center());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.background);
+        painter.drawRoundedRect(cell, kKeyRadius, kKeyRadius);
+        if (m_isBackspace) {
+            drawBackspaceIcon(painter, cell.center(), 22, colors.text);
+            return;
+        }
+        QFont font = this->font();
+        font.setPixelSize(labelPixelSize(m_label));
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(colors.text);
+        painter.drawText(cell, Qt::AlignCenter, m_label);
+    }
+
+private:
+    void cancel()
+    {
+        if (!m_pressed)
+            return;
+        m_pressed = false;
+        animateTo(1.0);
+    }
+
+    void animateTo(qreal scale)
+    {
+        m_animation.stop();
+        m_animation.setStartValue(m_scale);
+        m_animation.setEndValue(scale);
+        m_animation.start();
+    }
+
+    QString m_label;
+    bool m_isBackspace;
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+    qreal m_scale = 1.0;
+    QVariantAnimation m_animation;
+};
+
+CalculatorKeyboard::CalculatorKeyboard(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(kGridHeight);
+
+    auto *grid = new QGridLayout(this);
+    // Rows stay exactly one key high; the keys draw their own gaps.
+    grid->setContentsMargins(kKeyGap, 0, kKeyGap, 0);
+    grid->setSpacing(0);
+    const auto add = [this, grid](const QString &label, int row, int column, int rowSpan = 1) {
+        auto *key = new KeyButton(
+            label, label == kBackspace, [this, label] { onKeyTap(label); }, this);
+        grid->addWidget(key, row, column, rowSpan, 1);
+        m_keys.insert(label, key);
+    };
+    const QString rows[][4] = {
+        {kClear, kPercent, kDivide, kTimes},
+        {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), kMinus},
+        {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), kPlus},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QString()},
+        {kBackspace, QStringLiteral("0"), kPoint, kEquals},
+    };
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QString &label = rows[row][column];
+            if (!label.isEmpty())
+                add(label, row, column, label == kPlus ? 2 : 1);
+        }
+    }
+    for (int column = 0; column < 4; ++column)
+        grid->setColumnStretch(column, 1);
+    for (int row = 0; row < 5; ++row)
+        grid->setRowStretch(row, 1);
+}
+
+QWidget *CalculatorKeyboard::key(const QString &label) const
+{
+    return m_keys.value(label);
+}
+
+QSize CalculatorKeyboard::sizeHint() const
+{
+    return {360, kGridHeight};
+}
+
+void CalculatorKeyboard::onKeyTap(const QString &label)
+{
+    auto *controller = ControllerRegistry::instance().tryFind<CalculatorController>();
+    if (!controller)
+        return;
+    if (label == kEquals)
+        controller->calculate();
+    else if (label == kBackspace)
+        controller->backspace();
+    else if (label == kClear)
+        controller->clear();
+    else
+        controller->addCharacter(label);
+}
+
+void CalculatorKeyboard::paintEvent(QPaintEvent *)
+{
+    const bool dark = AppTheme::isDark();
+    QPainter painter(this);
+    painter.fillRect(rect(), dark ? QColor(0xFF121212) : QColor(0xFFE0E0E0));
+    painter.setPen(dark ? QColor(0xFF2A2A2A) : QColor(0xFFBDBDBD));
+    painter.drawLine(rect().topLeft(), rect().topRight());
+}

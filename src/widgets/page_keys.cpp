@@ -1,0 +1,327 @@
+#include "widgets/page_keys.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+constexpr char kFirstField[] = "pageKeysFirstField";
+constexpr char kEnterButton[] = "pageKeysEnterButton";
+
+// Whether `widget` belongs to `scope` itself rather than to a dialog or window inside it.
+bool ownedBy(const QWidget *widget, const QWidget *scope)
+{
+    for (const QWidget *w = widget; w && w != scope; w = w->parentWidget()) {
+        if (w->isWindow() || (w != widget && qobject_cast<const QDialog *>(w)))
+            return false;
+        if (!w->parentWidget())
+            return false;
+    }
+    return true;
+}
+
+bool reachable(const QWidget *widget, const QWidget *scope)
+{
+    return widget->isEnabled() && widget->isVisibleTo(scope) && ownedBy(widget, scope);
+}
+
+bool tabStop(const QWidget *widget, const QWidget *scope)
+{
+    // A scroll area scrolls to the focused field by itself: it is no stop of its own.
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           !qobject_cast<const QScrollArea *>(widget) && reachable(widget, scope);
+}
+
+// A widget that takes typed text.
+bool isTextField(const QWidget *widget)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return !edit->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return !spin->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return widget->testAttribute(Qt::WA_InputMethodEnabled) && !qobject_cast<const QAbstractButton *>(widget);
+}
+
+// The dialog on top of those open over `host`, or null.
+QDialog *openDialog(const QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    const QObjectList &children = host->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *dialog = qobject_cast<QDialog *>(*it);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void leaveTabToFocus(QWidget *scope)
+{
+    for (QPlainTextEdit *edit : scope->findChildren<QPlainTextEdit *>())
+        edit->setTabChangesFocus(true);
+    for (QTextEdit *edit : scope->findChildren<QTextEdit *>())
+        edit->setTabChangesFocus(true);
+}
+
+// Gives `widget` the keyboard as Tab would, with the text of a line field selected so that typing
+// replaces what it was filled with.
+void giveKeyboard(QWidget *widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+}
+
+void revealInScrollAreas(QWidget *widget, const QWidget *scope)
+{
+    for (QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            scroll->ensureWidgetVisible(widget, 8, 8);
+    }
+}
+
+} // namespace
+
+PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *parent)
+    : QObject(parent), m_pages(pages), m_host(pages->parentWidget()), m_back(std::move(back))
+{
+    m_pages->installEventFilter(this);
+    if (m_host)
+        m_host->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
+    });
+}
+
+void PageKeys::keepKeyboard()
+{
+    // The focused widget went (a row rebuilt, a button hidden) while the window kept the keyboard:
+    // the page takes it, so that Escape and Enter still reach it.
+    QWidget *page = m_pages->currentWidget();
+    if (QApplication::focusWidget() || !page || !page->isActiveWindow() || openDialog(m_host))
+        return;
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+void PageKeys::setFirstField(QWidget *field)
+{
+    field->setProperty(kFirstField, true);
+}
+
+void PageKeys::setEnterButton(QAbstractButton *button)
+{
+    button->setProperty(kEnterButton, true);
+}
+
+QList<QWidget *> PageKeys::readingOrder(QWidget *scope)
+{
+    struct Placed
+    {
+        QWidget *widget;
+        QRect rect;
+    };
+    QList<Placed> placed;
+    for (QWidget *widget : scope->findChildren<QWidget *>()) {
+        if (tabStop(widget, scope))
+            placed.append({widget, QRect(widget->mapTo(scope, QPoint(0, 0)), widget->size())});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.rect.top() < b.rect.top(); });
+    // A widget that starts above the bottom of a line's first widget stands on that line.
+    QList<Placed> line;
+    QList<QWidget *> order;
+    const auto flush = [&] {
+        std::stable_sort(line.begin(), line.end(),
+                         [](const Placed &a, const Placed &b) { return a.rect.left() < b.rect.left(); });
+        for (const Placed &p : std::as_const(line))
+            order.append(p.widget);
+        line.clear();
+    };
+    for (const Placed &p : std::as_const(placed)) {
+        if (!line.isEmpty() && p.rect.top() > line.first().rect.bottom())
+            flush();
+        line.append(p);
+    }
+    flush();
+    return order;
+}
+
+QWidget *PageKeys::firstField(QWidget *scope)
+{
+    for (QWidget *widget : scope->findChildren<QWidget *>()) {
+        if (widget->property(kFirstField).toBool() && reachable(widget, scope))
+            return widget;
+    }
+    const QList<QWidget *> order = readingOrder(scope);
+    for (QWidget *widget : order) {
+        if (isTextField(widget))
+            return widget;
+    }
+    if (!qobject_cast<QDialog *>(scope))
+        return nullptr;
+    // A dialog without fields: its default answer, else its first answer.
+    QWidget *firstButton = nullptr;
+    for (QWidget *widget : order) {
+        auto *button = qobject_cast<QPushButton *>(widget);
+        if (button && button->isDefault())
+            return button;
+        if (button && !firstButton)
+            firstButton = button;
+    }
+    return firstButton;
+}
+
+bool PageKeys::focusNext(QStackedWidget *pages, bool forward)
+{
+    QWidget *scope = openDialog(pages->parentWidget());
+    if (!scope)
+        scope = pages->currentWidget();
+    // A page being covered hands the focus on as Qt does; the page that comes takes it after.
+    if (!scope || !scope->isVisible())
+        return false;
+    const QList<QWidget *> order = readingOrder(scope);
+    if (order.isEmpty())
+        return false;
+    // The focus may sit inside a tab stop (the editor of a spin box) or on no tab stop at all.
+    qsizetype at = -1;
+    for (QWidget *w = QApplication::focusWidget(); w && at < 0; w = w->parentWidget())
+        at = order.indexOf(w);
+    const qsizetype count = order.size();
+    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    QWidget *target = order.at(next);
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    revealInScrollAreas(target, scope);
+    return true;
+}
+
+void PageKeys::pageShown()
+{
+    QWidget *page = m_pages->currentWidget();
+    if (!page)
+        return;
+    leaveTabToFocus(page);
+    if (m_lastFocus.contains(page)) {
+        QWidget *last = m_lastFocus.value(page);
+        if (last && (last == page || reachable(last, page))) {
+            last->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    } else {
+        // A page hides as another covers it: the moment to note where its keyboard was.
+        page->installEventFilter(this);
+        connect(page, &QObject::destroyed, this, [this, page] { m_lastFocus.remove(page); });
+    }
+    QWidget *field = firstField(page);
+    if (field)
+        giveKeyboard(field);
+    else
+        page->setFocus(Qt::OtherFocusReason);
+    m_lastFocus.insert(page, field ? field : page);
+}
+
+void PageKeys::pageHidden(QWidget *page)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && m_lastFocus.contains(page) && (focus == page || page->isAncestorOf(focus)))
+        m_lastFocus.insert(page, focus);
+}
+
+void PageKeys::dialogShown(QDialog *dialog)
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && !dialog->isAncestorOf(focus))
+        m_focusBefore.insert(dialog, focus);
+    leaveTabToFocus(dialog);
+    QWidget *field = firstField(dialog);
+    if (field)
+        giveKeyboard(field);
+    else
+        dialog->setFocus(Qt::OtherFocusReason);
+}
+
+void PageKeys::dialogHidden(QDialog *dialog)
+{
+    const QPointer<QWidget> before = m_focusBefore.value(dialog);
+    if (before && before->isVisible() && before->isEnabled() && !dialog->isAncestorOf(before))
+        before->setFocus(Qt::OtherFocusReason);
+}
+
+bool PageKeys::pressEnter(QWidget *page)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus) &&
+        (qobject_cast<QPushButton *>(focus) || qobject_cast<QToolButton *>(focus))) {
+        static_cast<QAbstractButton *>(focus)->click();
+        return true;
+    }
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (button->property(kEnterButton).toBool() && reachable(button, page)) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PageKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_pages) {
+            // Keys that no widget of the page took.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() & ~Qt::KeypadModifier)
+                break;
+            if (key->key() == Qt::Key_Escape) {
+                m_back();
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !openDialog(m_host) &&
+                m_pages->currentWidget() && pressEnter(m_pages->currentWidget()))
+                return true;
+        }
+        break;
+    case QEvent::ChildAdded:
+        if (QObject *child = static_cast<QChildEvent *>(event)->child();
+            watched == m_host && child->isWidgetType()) {
+            child->installEventFilter(this);
+            // A dialog may take the focus as it is built, before it shows.
+            m_focusBefore.insert(child, QApplication::focusWidget());
+        }
+        break;
+    case QEvent::ChildRemoved:
+        if (watched == m_host)
+            m_focusBefore.remove(static_cast<QChildEvent *>(event)->child());
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (event->type() == QEvent::Hide && watched->parent() == m_pages)
+            pageHidden(static_cast<QWidget *>(watched));
+        else if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->parent() == m_host) {
+            if (event->type() == QEvent::Show)
+                dialogShown(dialog);
+            else
+                dialogHidden(dialog);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

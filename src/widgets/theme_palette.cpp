@@ -1,0 +1,37 @@
+#include "widgets/theme_palette.h"
+
+#include "core/app_colors.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace ThemePalette {
+
+QColor grey()
+{
+    return AppColors::grey;
+}
+
+bool isDark(const QWidget *widget)
+{
+    // The window's palette: a view whose style sheet makes it transparent reports a black one.
+    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor tint(const QColor &color, int alpha)
+{
+    QColor c = color;
+    c.setAlpha(alpha);
+    return c;
+}
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+} // namespace ThemePalette
