@@ -1057,16 +1057,22 @@ void BM_RestoreFromTrash(benchmark::State &state, const char *chip)
     }
 }
 
-// The trash of the large book holds no party: one goes there for this benchmark and comes back after.
+// The trash of the large book holds no party: then one goes there for this benchmark and comes
+// back after it.
 void BM_RestorePartyFromTrash(benchmark::State &state)
 {
-    showHome(kDashboardTab);
-    const Party party = shop()->customers().last();
-    shop()->deleteParty(party.id, party.type);
-    settleQuietly();
+    std::optional<Party> trashed;
+    if (TrashRows::deletedParties(db()).isEmpty()) {
+        showHome(kDashboardTab);
+        trashed = shop()->customers().last();
+        shop()->deleteParty(trashed->id, trashed->type);
+        settleQuietly();
+    }
     BM_RestoreFromTrash(state, "Parties");
-    db().transaction([&] { db().restoreParty(party.id); });
-    settleQuietly();
+    if (trashed) {
+        db().transaction([&] { db().restoreParty(trashed->id); });
+        settleQuietly();
+    }
 }
 
 // What the first emptying removed, by table, so that later runs empty as much.
@@ -1253,77 +1259,78 @@ void BM_Import(benchmark::State &state)
 
 // ---- registration ---------------------------------------------------------------------------------------
 
-#define ACTION(call, name)                                                                                   \
-    benchmark::RegisterBenchmark(name, call)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+// Every action runs a few times only: the book is large, and each run undoes itself.
+template <class Run> void action(Run run, const char *name)
+{
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
 
 void registerActions()
 {
-    ACTION([](benchmark::State &s) { BM_OpenTab(s, kDashboardTab, kBookTab); }, "open/dashboard-tab");
-    ACTION([](benchmark::State &s) { BM_OpenTab(s, kLedgerTab, kDashboardTab); }, "open/ledger-tab");
-    ACTION([](benchmark::State &s) { BM_OpenTab(s, kBookTab, kDashboardTab); }, "open/book-tab");
-    ACTION(BM_OpenTrash, "open/trash");
-    ACTION(BM_OpenSettings, "open/settings");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/all-sales"); }, "open/all-sales");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/all-purchases"); }, "open/all-purchases");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/all-returns"); }, "open/all-returns");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/products"); }, "open/products");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/parties"); }, "open/parties");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/low-stock"); }, "open/low-stock");
-    ACTION([](benchmark::State &s) { BM_OpenRoute(s, "/add-sale"); }, "open/new-sale-form");
-    ACTION(BM_OpenEditSale, "open/edit-sale-form");
-    ACTION(BM_OpenPerson, "open/person");
+    action([](benchmark::State &s) { BM_OpenTab(s, kDashboardTab, kBookTab); }, "open/dashboard-tab");
+    action([](benchmark::State &s) { BM_OpenTab(s, kLedgerTab, kDashboardTab); }, "open/ledger-tab");
+    action([](benchmark::State &s) { BM_OpenTab(s, kBookTab, kDashboardTab); }, "open/book-tab");
+    action(BM_OpenTrash, "open/trash");
+    action(BM_OpenSettings, "open/settings");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-sales"); }, "open/all-sales");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-purchases"); }, "open/all-purchases");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-returns"); }, "open/all-returns");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/products"); }, "open/products");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/parties"); }, "open/parties");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/low-stock"); }, "open/low-stock");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/add-sale"); }, "open/new-sale-form");
+    action(BM_OpenEditSale, "open/edit-sale-form");
+    action(BM_OpenPerson, "open/person");
 
-    ACTION([](benchmark::State &s) { BM_SearchKeystroke(s, bookSearch, Qt::Key_R, "r"); }, "search/book");
-    ACTION([](benchmark::State &s) { BM_SearchKeystroke(s, ledgerSearch, Qt::Key_1, "1"); }, "search/ledger");
-    ACTION(
+    action([](benchmark::State &s) { BM_SearchKeystroke(s, bookSearch, Qt::Key_R, "r"); }, "search/book");
+    action([](benchmark::State &s) { BM_SearchKeystroke(s, ledgerSearch, Qt::Key_1, "1"); }, "search/ledger");
+    action(
         [](benchmark::State &s) {
             BM_SearchKeystroke(
                 s, [] { return listSearch(QStringLiteral("/all-sales")); }, Qt::Key_1, "1");
         },
         "search/all-sales");
-    ACTION(
+    action(
         [](benchmark::State &s) {
             BM_SearchKeystroke(
                 s, [] { return listSearch(QStringLiteral("/all-purchases")); }, Qt::Key_1, "1");
         },
         "search/all-purchases");
-    ACTION(BM_SwitchPeriod, "dashboard/switch-period");
+    action(BM_SwitchPeriod, "dashboard/switch-period");
 
-    ACTION([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Sale); }, "sale/post");
-    ACTION([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Sale); }, "sale/edit");
-    ACTION([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Sale); }, "sale/delete");
-    ACTION([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Purchase); }, "purchase/post");
-    ACTION([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Purchase); }, "purchase/edit");
-    ACTION([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Purchase); }, "purchase/delete");
-    ACTION(BM_PostReturn, "return/post");
-    ACTION(BM_DeleteReturn, "return/delete");
+    action([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Sale); }, "sale/post");
+    action([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Sale); }, "sale/edit");
+    action([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Sale); }, "sale/delete");
+    action([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Purchase); }, "purchase/post");
+    action([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Purchase); }, "purchase/edit");
+    action([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Purchase); }, "purchase/delete");
+    action(BM_PostReturn, "return/post");
+    action(BM_DeleteReturn, "return/delete");
 
-    ACTION(BM_AddEntry, "entry/add");
-    ACTION(BM_EditEntry, "entry/edit");
-    ACTION(BM_DeleteEntry, "entry/delete");
-    ACTION(BM_AddLedgerEntry, "ledger-entry/add");
-    ACTION(BM_EditLedgerEntry, "ledger-entry/edit");
-    ACTION(BM_DeleteLedgerEntry, "ledger-entry/delete");
-    ACTION(BM_Transfer, "wallet/transfer");
+    action(BM_AddEntry, "entry/add");
+    action(BM_EditEntry, "entry/edit");
+    action(BM_DeleteEntry, "entry/delete");
+    action(BM_AddLedgerEntry, "ledger-entry/add");
+    action(BM_EditLedgerEntry, "ledger-entry/edit");
+    action(BM_DeleteLedgerEntry, "ledger-entry/delete");
+    action(BM_Transfer, "wallet/transfer");
 
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Income-Expense"); }, "trash/restore-entry");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Ledger"); }, "trash/restore-ledger-entry");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Sales"); }, "trash/restore-sale");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Purchases"); }, "trash/restore-purchase");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Persons"); }, "trash/restore-person");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Products"); }, "trash/restore-product");
-    ACTION([](benchmark::State &s) { BM_RestoreFromTrash(s, "Categories"); }, "trash/restore-category");
-    ACTION(BM_RestorePartyFromTrash, "trash/restore-party");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Income-Expense"); }, "trash/restore-entry");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Ledger"); }, "trash/restore-ledger-entry");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Sales"); }, "trash/restore-sale");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Purchases"); }, "trash/restore-purchase");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Persons"); }, "trash/restore-person");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Products"); }, "trash/restore-product");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Categories"); }, "trash/restore-category");
+    action(BM_RestorePartyFromTrash, "trash/restore-party");
 
-    ACTION(BM_OpenInvoice, "invoice/open");
-    ACTION(BM_WriteInvoicePdf, "invoice/write-pdf");
-    ACTION(BM_Export, "backup/export");
-    ACTION(BM_Import, "backup/import");
+    action(BM_OpenInvoice, "invoice/open");
+    action(BM_WriteInvoicePdf, "invoice/write-pdf");
+    action(BM_Export, "backup/export");
+    action(BM_Import, "backup/import");
     // Last: what it removes is gone for good.
-    ACTION(BM_EmptyTrash, "trash/empty");
+    action(BM_EmptyTrash, "trash/empty");
 }
-
-#undef ACTION
 
 // The book the benchmark works on: a copy of the given one, else a fresh large book.
 bool prepareBook(const QString &folder)
