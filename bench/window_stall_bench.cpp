@@ -349,7 +349,7 @@ void typeKey(QWidget *field, Qt::Key key, const QString &text)
     QCoreApplication::sendEvent(field, &release);
 }
 
-// Resumes nothing; sets `done` once `task` has finished.
+// Sets `done` once `task` has finished: the end of an operation that the screens start and let go.
 template <class T> QCoro::Task<> flagWhenDone(QCoro::Task<T> task, std::shared_ptr<bool> done)
 {
     co_await task;
