@@ -24,6 +24,7 @@
 #include "backup/backup_merge.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "bench_support.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
@@ -103,35 +104,6 @@ class PickedFile : public FileDialogs
 {
 public:
     std::optional<QString> openFile(const QString &, const QStringList &) override { return g_export; }
-};
-
-// The longest time the event loop went without turning, seen by a timer due every 10 ms.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
-    }
-    void start()
-    {
-        m_since.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_longest = std::max(m_longest, m_since.elapsed());
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
 };
 
 // Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().

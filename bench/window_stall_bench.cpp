@@ -1,0 +1,1433 @@
+// How long the window stands still: every user action on the large book, driven in an offscreen
+// window through the real screens, controllers and change hub, measured from the press until its
+// effects have settled (the reloads on worker threads included).
+//
+//   TOLVEN_LARGE_BOOK=/path/to/book.sqlite window_stall_bench   runs on a copy of that book
+//   TOLVEN_DOCUMENTS_DIR=/folder window_stall_bench              runs on a copy of the book there
+//   window_stall_bench                                           writes a fresh large book first
+//
+// stall_ms  the longest time the event loop went without turning while the action ran (a timer due
+//           every 10 ms sees it, so 10 is the floor; the window should never stand still above 50)
+// Time      the whole action, from the press until the last piece of work it caused ended (a pass
+//           of the event loop longer than 1 ms counts as work), as the mean of the iterations
+//
+// Dialogs answer at once (a confirmation is confirmed, a summary closed); notices show as in the
+// application. Under perf, the recording can be limited to the measured actions:
+//
+//   mkfifo ctl ack
+//   TOLVEN_PERF_CONTROL=ctl,ack perf record -g -D -1 --control fifo:ctl,ack -- window_stall_bench ...
+//
+// Each action leaves the book as it found it where it can (what it posts is removed
+// again for good, what it restores goes back to the trash, an edit is undone), outside the
+// measured time. Emptying the trash runs last and refills the trash before each further run.
+
+#include "app/application.h"
+#include "app/page_navigator.h"
+#include "backup/trash_controller.h"
+#include "backup/ui/unified_trash_screen.h"
+#include "backup/unified_import_export_controller.h"
+#include "bench_support.h"
+#include "book/transaction_controller.h"
+#include "book/ui/add_transaction_screen.h"
+#include "book/ui/book_list_model.h"
+#include "book/ui/drevi_screen.h"
+#include "book/ui/wallet_screen.h"
+#include "book/wallet_controller.h"
+#include "core/controller_registry.h"
+#include "core/ports.h"
+#include "db/app_database.h"
+#include "db/entry_owners.h"
+#include "db/trash_rows.h"
+#include "invoice/invoice_view_controller.h"
+#include "invoice/ui/invoice_view_screen.h"
+#include "large_book.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/ledger_writer.h"
+#include "ledger/person_detail_controller.h"
+#include "ledger/ui/add_parson_transaction_screen.h"
+#include "ledger/ui/person_detail_screen.h"
+#include "ledger/ui/zedodi_home_screen.h"
+#include "shell/ui/calculator_text_field.h"
+#include "shell/ui/home_screen.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/snack_bar.h"
+#include "trade/purchase_sales_controller.h"
+#include "trade/trade_document_actions.h"
+#include "trade/ui/entry_form_screen.h"
+#include "trade/ui/invoice_search_bar.h"
+#include "trade/ui/purchase_sales_dashboard.h"
+#include "trade/ui/return_entry_screen.h"
+#include "trade/ui/transaction_list_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QToolButton>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDashboardTab = 0;
+constexpr int kLedgerTab = 1;
+constexpr int kBookTab = 2;
+
+// After its own end an action counts as settled once the event loop has run this long without a
+// pass that did work.
+constexpr qint64 kQuietMs = 100;
+// A pass of the event loop longer than this did work (a tick of a timer takes microseconds).
+constexpr qint64 kWorkNs = 1'000'000;
+// An action that has not settled by then is reported as failed.
+constexpr qint64 kGiveUpMs = 180'000;
+
+Application *g_app = nullptr;
+QPointer<HomeScreen> g_home;
+QString g_folder;     // the documents folder of the book's copy
+QString g_backupFile; // the backup file the import reads (written by the first export)
+
+// Documents the actions work on, chosen once the book is loaded.
+qint64 g_editedSale = 0;
+qint64 g_editedPurchase = 0;
+qint64 g_returnedSale = 0;
+qint64 g_invoiceSale = 0;
+
+AppDatabase &db()
+{
+    return AppDatabase::instance();
+}
+ControllerRegistry &registry()
+{
+    return ControllerRegistry::instance();
+}
+PurchaseSalesController *shop()
+{
+    return registry().tryFind<PurchaseSalesController>();
+}
+TransactionController *entries()
+{
+    return registry().tryFind<TransactionController>();
+}
+PageNavigator *navigator()
+{
+    return g_app->navigator();
+}
+template <class Page> Page *currentPage()
+{
+    return dynamic_cast<Page *>(navigator()->currentPage());
+}
+PurchaseSalesDashboard *dashboard()
+{
+    return qobject_cast<PurchaseSalesDashboard *>(g_home->pages()->widget(kDashboardTab));
+}
+ZedodiHomeScreen *ledgerTab()
+{
+    return qobject_cast<ZedodiHomeScreen *>(g_home->pages()->widget(kLedgerTab));
+}
+DreviScreen *bookTab()
+{
+    return qobject_cast<DreviScreen *>(g_home->pages()->widget(kBookTab));
+}
+
+bool isActive(const char *table, qint64 id)
+{
+    SQLite::Statement query(db().connection(), std::string("SELECT status FROM ") + table + " WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    return query.executeStep() && query.getColumn(0).getString() == "active";
+}
+
+double valueOf(const char *table, const char *column, qint64 id)
+{
+    SQLite::Statement query(db().connection(),
+                            std::string("SELECT ") + column + " FROM " + table + " WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(id));
+    return query.executeStep() ? query.getColumn(0).getDouble() : 0.0;
+}
+
+qint64 newestId(const char *table)
+{
+    return db().connection().execAndGet(std::string("SELECT COALESCE(MAX(id), 0) FROM ") + table).getInt64();
+}
+
+// The dialogs answer at once: every confirmation is confirmed, the import goes ahead, every other
+// dialog (summaries, progress) is closed again.
+class AnsweringDialogs : public Dialogs
+{
+public:
+    std::optional<bool> confirm(const ConfirmRequest &) override { return true; }
+    QVariant show(const QString &kind, const QVariantMap &) override
+    {
+        if (kind == UnifiedImportExportController::importConfirmKind)
+            return true;
+        return {};
+    }
+};
+
+class PickedBackup : public FileDialogs
+{
+public:
+    std::optional<QString> openFile(const QString &, const QStringList &) override { return g_backupFile; }
+};
+
+// No book is reading or loading anything.
+bool booksIdle()
+{
+    if (auto *trade = shop(); trade && trade->isLoading())
+        return false;
+    if (auto *book = entries(); book && (book->isLoading() || !book->hasAllEntries()))
+        return false;
+    if (auto *ledger = registry().tryFind<LedgerController>(); ledger && ledger->isLoading())
+        return false;
+    if (auto *detail = registry().tryFind<PersonDetailController>(); detail && detail->isLoading())
+        return false;
+    if (auto *trash = registry().tryFind<TrashController>(); trash && trash->isLoading())
+        return false;
+    if (auto *io = registry().tryFind<UnifiedImportExportController>(); io && io->isImporting())
+        return false;
+    return true;
+}
+
+bool noticesGone()
+{
+    const QList<SnackBar *> bars = g_app->window()->findChildren<SnackBar *>();
+    return std::none_of(bars.begin(), bars.end(), [](SnackBar *bar) { return bar->isVisible(); });
+}
+
+// Turns the event loop until `done` holds and the books are idle, and then until no pass has done
+// work for `quietMs`. Answers when the last piece of work ended, in ms of `clock`; -1 when it did
+// not settle in time.
+qint64 settle(const QElapsedTimer &clock, const std::function<bool()> &done, qint64 quietMs)
+{
+    qint64 lastWork = clock.elapsed();
+    bool reached = false;
+    for (;;) {
+        const qint64 passStart = clock.nsecsElapsed();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Outside a running event loop the objects deleted later would wait for one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 passEnd = clock.nsecsElapsed();
+        if (passEnd - passStart > kWorkNs)
+            lastWork = passEnd / 1'000'000;
+        if (!reached && done() && booksIdle()) {
+            reached = true;
+            lastWork = std::max(lastWork, clock.elapsed());
+        }
+        if (reached && clock.elapsed() - lastWork >= quietMs)
+            return lastWork;
+        if (clock.elapsed() > kGiveUpMs)
+            return -1;
+        QThread::usleep(200);
+    }
+}
+
+// Switches a perf recording on and off around the measured actions when TOLVEN_PERF_CONTROL names
+// its control and acknowledgement pipes ("ctl,ack").
+class PerfControl
+{
+public:
+    PerfControl()
+    {
+        const QStringList pipes = qEnvironmentVariable("TOLVEN_PERF_CONTROL").split(u',');
+        if (pipes.size() != 2)
+            return;
+        m_control = ::open(QFile::encodeName(pipes[0]).constData(), O_WRONLY);
+        m_ack = ::open(QFile::encodeName(pipes[1]).constData(), O_RDONLY);
+    }
+    ~PerfControl()
+    {
+        if (m_control >= 0)
+            ::close(m_control);
+        if (m_ack >= 0)
+            ::close(m_ack);
+    }
+    // "enable" or "disable"; waits until perf has taken it.
+    void send(const char *command)
+    {
+        if (m_control < 0 || m_ack < 0)
+            return;
+        const std::string line = std::string(command) + "\n";
+        if (::write(m_control, line.data(), line.size()) != ssize_t(line.size()))
+            return;
+        char answer[16];
+        [[maybe_unused]] const ssize_t read = ::read(m_ack, answer, sizeof answer);
+    }
+
+private:
+    int m_control = -1;
+    int m_ack = -1;
+};
+
+PerfControl &perf()
+{
+    static PerfControl control;
+    return control;
+}
+
+// Outside the measurement: everything settled and no notice left on screen.
+void settleQuietly(const std::function<bool()> &done = [] { return true; })
+{
+    QElapsedTimer clock;
+    clock.start();
+    settle(
+        clock, [&] { return done() && noticesGone(); }, 150);
+}
+
+// The measurement of one action over the iterations: the whole time of each iteration, and the
+// longest stall of all of them as `stall_ms`.
+class Measured
+{
+public:
+    explicit Measured(benchmark::State &state) : m_state(state) {}
+    ~Measured() { m_state.counters["stall_ms"] = double(m_stall); }
+
+    // Runs `act` (the user's press) and the event loop until `done` holds and everything it set off
+    // has settled. False after the benchmark was failed.
+    bool run(
+        const std::function<void()> &act, const std::function<bool()> &done = [] { return true; })
+    {
+        settleQuietly();
+        perf().send("enable");
+        StallWatch watch;
+        QElapsedTimer clock;
+        watch.start();
+        clock.start();
+        act();
+        const qint64 whole = settle(clock, done, kQuietMs);
+        m_stall = std::max(m_stall, watch.stop());
+        perf().send("disable");
+        if (whole < 0)
+            return fail("the action did not settle");
+        m_state.SetIterationTime(double(whole) / 1000.0);
+        return true;
+    }
+
+    bool fail(const char *why)
+    {
+        m_state.SkipWithError(why);
+        return false;
+    }
+
+private:
+    benchmark::State &m_state;
+    qint64 m_stall = 0;
+};
+
+// Back on the home page, showing `tab`, with everything settled.
+void showHome(int tab)
+{
+    while (navigator()->stack().size() > 1)
+        navigator()->back();
+    g_home->controller()->setCurrentIndex(tab);
+    settleQuietly();
+}
+
+// A key typed into `field` as the keyboard sends it.
+void typeKey(QWidget *field, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(field, &release);
+}
+
+// Sets `done` once `task` has finished: the end of an operation that the screens start and let go.
+template <class T> QCoro::Task<> flagWhenDone(QCoro::Task<T> task, std::shared_ptr<bool> done)
+{
+    co_await task;
+    *done = true;
+}
+
+// ---- fixtures of the actions ------------------------------------------------------------------------
+
+std::optional<Product> productInStock()
+{
+    for (const Product &product : shop()->products())
+        if (product.currentStock >= 5)
+            return product;
+    return std::nullopt;
+}
+
+// The New Sale (or New Purchase) form opened from the dashboard and filled as a user would: a
+// customer, a product in stock, part of it paid (the rest a due in the ledger).
+EntryFormScreen *filledDocumentForm(DocumentKind kind)
+{
+    showHome(kDashboardTab);
+    navigator()->toNamed(kind == DocumentKind::Sale ? TradeDocumentActions::saleEntryRoute
+                                                    : TradeDocumentActions::purchaseEntryRoute);
+    settleQuietly();
+    auto *screen = currentPage<EntryFormScreen>();
+    const auto product = productInStock();
+    const QList<Party> &parties = kind == DocumentKind::Sale ? shop()->customers() : shop()->suppliers();
+    if (!screen || !product || parties.isEmpty())
+        return nullptr;
+    DocumentEntryForm *form = screen->form();
+    form->selectParty(parties.first());
+    form->pickProduct(0, *product);
+    form->setQuantityText(0, QStringLiteral("2"));
+    form->setText(DocumentEntryForm::Field::Paid, QStringLiteral("10"));
+    settleQuietly();
+    return screen;
+}
+
+// Posts a document through its form, outside the measurement; answers its id.
+qint64 postDocument(DocumentKind kind)
+{
+    EntryFormScreen *screen = filledDocumentForm(kind);
+    if (!screen)
+        return 0;
+    screen->saveButton()->click();
+    settleQuietly();
+    return newestId(kind == DocumentKind::Sale ? "sales" : "purchases");
+}
+
+// Deletes a document the benchmark posted and removes it from the trash, outside the measurement.
+void forgetDocument(DocumentKind kind, qint64 id)
+{
+    showHome(kDashboardTab);
+    if (kind == DocumentKind::Sale)
+        shop()->deleteSale(id);
+    else
+        shop()->deletePurchase(id);
+    db().transaction([&] {
+        if (kind == DocumentKind::Sale)
+            TrashRows::permanentlyDeleteSale(db(), id);
+        else
+            TrashRows::permanentlyDeletePurchase(db(), id);
+    });
+    settleQuietly();
+}
+
+ReturnEntryScreen *filledReturnForm()
+{
+    showHome(kDashboardTab);
+    dashboard()->actions().openReturn(DocumentKind::Sale, g_returnedSale);
+    settleQuietly();
+    auto *screen = currentPage<ReturnEntryScreen>();
+    if (!screen)
+        return nullptr;
+    auto *check = qobject_cast<QCheckBox *>(screen->rowCheck(0));
+    if (!check)
+        return nullptr;
+    check->setChecked(true);
+    screen->refundField()->setText(QStringLiteral("10"));
+    settleQuietly();
+    return screen;
+}
+
+void forgetReturn(qint64 id)
+{
+    showHome(kDashboardTab);
+    shop()->deleteReturn(id);
+    settleQuietly();
+}
+
+AddTransactionScreen *filledEntryForm()
+{
+    showHome(kBookTab);
+    bookTab()->openAddScreen();
+    settleQuietly();
+    auto *screen = currentPage<AddTransactionScreen>();
+    if (!screen)
+        return nullptr;
+    screen->setIncome(false);
+    screen->amountField()->setText(QStringLiteral("125"));
+    screen->descriptionField()->setPlainText(QStringLiteral("Tea"));
+    return screen;
+}
+
+void forgetEntry(qint64 id)
+{
+    showHome(kBookTab);
+    if (isActive("transactions", id))
+        entries()->deleteTransaction(id);
+    db().transaction([&] { db().permanentlyDeleteTransaction(id); });
+    settleQuietly();
+}
+
+// The first person of the ledger tab (the tab registers the ledger when it is first shown).
+const PersonWithBalance &person()
+{
+    static std::optional<PersonWithBalance> chosen;
+    if (!chosen) {
+        showHome(kLedgerTab);
+        chosen = registry().find<LedgerController>()->allPersons().value(0);
+    }
+    return *chosen;
+}
+
+PersonDetailScreen *personPage()
+{
+    const PersonWithBalance &shown = person();
+    showHome(kLedgerTab);
+    ledgerTab()->openPerson(shown);
+    settleQuietly();
+    return currentPage<PersonDetailScreen>();
+}
+
+LedgerEntryInput ledgerInput(double amount)
+{
+    return {.personId = person().person.id,
+            .amount = amount,
+            .type = QStringLiteral("given"),
+            .description = QStringLiteral("Loan"),
+            .date = Timestamp::now(),
+            .walletId = LedgerController::defaultWalletId()};
+}
+
+void forgetLedgerEntry(qint64 id)
+{
+    showHome(kLedgerTab);
+    db().transaction([&] {
+        if (isActive("ledger_transactions", id))
+            LedgerWriter::deleteEntry(id);
+        db().permanentlyDeleteLedgerTransaction(id);
+    });
+    settleQuietly();
+}
+
+UnifiedTrashScreen *trashPage(const QString &chip)
+{
+    showHome(kDashboardTab);
+    g_home->actionButton(QStringLiteral("TrashButton"))->click();
+    settleQuietly();
+    auto *screen = currentPage<UnifiedTrashScreen>();
+    if (!screen)
+        return nullptr;
+    if (QPushButton *button = screen->chip(chip))
+        button->click();
+    settleQuietly();
+    return screen;
+}
+
+// ---- opening pages ------------------------------------------------------------------------------------
+
+void BM_OpenTab(benchmark::State &state, int tab, int from)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(from);
+        if (!measured.run([tab] { g_home->tabButton(tab)->click(); }))
+            break;
+    }
+}
+
+void BM_OpenRoute(benchmark::State &state, const char *route)
+{
+    Measured measured(state);
+    const QString name = QString::fromLatin1(route);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        if (!measured.run([&] { navigator()->toNamed(name); },
+                          [&] { return navigator()->currentRoute() == name; }))
+            break;
+    }
+}
+
+void BM_OpenTrash(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        if (!measured.run([] { g_home->actionButton(QStringLiteral("TrashButton"))->click(); },
+                          [] { return currentPage<UnifiedTrashScreen>() != nullptr; }))
+            break;
+    }
+}
+
+void BM_OpenSettings(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        if (!measured.run([] { g_home->actionButton(QStringLiteral("SettingsButton"))->click(); },
+                          [] { return navigator()->currentRoute() == QLatin1String("/settings"); }))
+            break;
+    }
+}
+
+void BM_OpenPerson(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        const PersonWithBalance &shown = person();
+        showHome(kLedgerTab);
+        if (!measured.run([&] { ledgerTab()->openPerson(shown); },
+                          [] { return currentPage<PersonDetailScreen>() != nullptr; }))
+            break;
+    }
+}
+
+void BM_OpenEditSale(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        if (!measured.run([] { dashboard()->actions().openEdit(DocumentKind::Sale, g_editedSale); },
+                          [] { return currentPage<EntryFormScreen>() != nullptr; }))
+            break;
+    }
+}
+
+// ---- searching and the dashboard's period -------------------------------------------------------------
+
+// One keystroke in the search field of a list, the field empty before it.
+void BM_SearchKeystroke(benchmark::State &state, const std::function<QLineEdit *()> &open, Qt::Key key,
+                        const char *text)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        QLineEdit *field = open();
+        if (!field) {
+            measured.fail("the search field is missing");
+            break;
+        }
+        if (!field->text().isEmpty()) {
+            typeKey(field, Qt::Key_Backspace, QString());
+            settleQuietly();
+        }
+        if (!measured.run([&] { typeKey(field, key, QString::fromLatin1(text)); }))
+            break;
+    }
+    // The lists after this show everything again.
+    if (QLineEdit *field = open(); field && !field->text().isEmpty()) {
+        typeKey(field, Qt::Key_Backspace, QString());
+        settleQuietly();
+    }
+}
+
+QLineEdit *bookSearch()
+{
+    if (navigator()->stack().size() > 1 || g_home->controller()->currentIndex() != kBookTab)
+        showHome(kBookTab);
+    return bookTab()->searchField();
+}
+
+QLineEdit *ledgerSearch()
+{
+    if (navigator()->stack().size() > 1 || g_home->controller()->currentIndex() != kLedgerTab)
+        showHome(kLedgerTab);
+    return ledgerTab()->searchField();
+}
+
+QLineEdit *listSearch(const QString &route)
+{
+    if (navigator()->currentRoute() != route) {
+        showHome(kDashboardTab);
+        navigator()->toNamed(route);
+        settleQuietly();
+    }
+    auto *screen = currentPage<TransactionListScreen>();
+    return screen ? screen->searchBar()->field() : nullptr;
+}
+
+void BM_SwitchPeriod(benchmark::State &state)
+{
+    Measured measured(state);
+    static const QStringList periods{QStringLiteral("today"), QStringLiteral("month"),
+                                     QStringLiteral("total")};
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        const int next = int((periods.indexOf(shop()->selectedPeriod()) + 1) % periods.size());
+        if (!measured.run([next] { dashboard()->periodSwitch()->segment(next)->click(); }))
+            break;
+    }
+}
+
+// ---- sales, purchases and returns ---------------------------------------------------------------------
+
+void BM_PostDocument(benchmark::State &state, DocumentKind kind)
+{
+    Measured measured(state);
+    const char *table = kind == DocumentKind::Sale ? "sales" : "purchases";
+    for (auto _ : state) {
+        EntryFormScreen *screen = filledDocumentForm(kind);
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        const qint64 before = newestId(table);
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        const qint64 posted = newestId(table);
+        if (posted == before) {
+            measured.fail("nothing was posted");
+            break;
+        }
+        forgetDocument(kind, posted);
+    }
+}
+
+// The Update of a stored document's form with its paid amount changed; undone through the same form.
+void BM_EditDocument(benchmark::State &state, DocumentKind kind)
+{
+    Measured measured(state);
+    const qint64 id = kind == DocumentKind::Sale ? g_editedSale : g_editedPurchase;
+    const char *table = kind == DocumentKind::Sale ? "sales" : "purchases";
+    auto openForm = [kind, id] {
+        showHome(kDashboardTab);
+        dashboard()->actions().openEdit(kind, id);
+        settleQuietly();
+        return currentPage<EntryFormScreen>();
+    };
+    for (auto _ : state) {
+        EntryFormScreen *screen = openForm();
+        if (!screen) {
+            measured.fail("the edit form did not open");
+            break;
+        }
+        const QString paid = screen->form()->text(DocumentEntryForm::Field::Paid);
+        screen->form()->setText(DocumentEntryForm::Field::Paid,
+                                QString::number(std::max(0.0, paid.toDouble() - 1)));
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        if (valueOf(table, "paid_amount", id) == paid.toDouble()) {
+            measured.fail("the edit was not stored");
+            break;
+        }
+        if ((screen = openForm())) {
+            screen->form()->setText(DocumentEntryForm::Field::Paid, paid);
+            screen->saveButton()->click();
+            settleQuietly();
+        }
+    }
+}
+
+// "Delete" from the tile menu of the list of all sales (or purchases), confirmed.
+void BM_DeleteDocument(benchmark::State &state, DocumentKind kind)
+{
+    Measured measured(state);
+    const QString route =
+        kind == DocumentKind::Sale ? QStringLiteral("/all-sales") : QStringLiteral("/all-purchases");
+    for (auto _ : state) {
+        const qint64 id = postDocument(kind);
+        if (!id) {
+            measured.fail("nothing was posted");
+            break;
+        }
+        showHome(kDashboardTab);
+        navigator()->toNamed(route);
+        settleQuietly();
+        TradeDocumentActions actions(shop());
+        if (!measured.run([&] { actions.confirmDelete(kind, id); }))
+            break;
+        if (isActive(kind == DocumentKind::Sale ? "sales" : "purchases", id)) {
+            measured.fail("the document was not deleted");
+            break;
+        }
+        forgetDocument(kind, id);
+    }
+}
+
+void BM_PostReturn(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        ReturnEntryScreen *screen = filledReturnForm();
+        if (!screen) {
+            measured.fail("the return form did not open");
+            break;
+        }
+        const qint64 before = newestId("product_returns");
+        if (!measured.run([screen] { screen->processButton()->click(); }))
+            break;
+        const qint64 posted = newestId("product_returns");
+        if (posted == before) {
+            measured.fail("no return was posted");
+            break;
+        }
+        forgetReturn(posted);
+    }
+}
+
+// "Delete" from the list of all returns, confirmed.
+void BM_DeleteReturn(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        ReturnEntryScreen *screen = filledReturnForm();
+        if (!screen) {
+            measured.fail("the return form did not open");
+            break;
+        }
+        screen->processButton()->click();
+        settleQuietly();
+        const qint64 id = newestId("product_returns");
+        showHome(kDashboardTab);
+        navigator()->toNamed(QStringLiteral("/all-returns"));
+        settleQuietly();
+        if (!measured.run([id] { shop()->deleteReturn(id); }))
+            break;
+        if (isActive("product_returns", id)) {
+            measured.fail("the return was not deleted");
+            break;
+        }
+    }
+}
+
+// ---- the income and expense book and the ledger -------------------------------------------------------
+
+void BM_AddEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        AddTransactionScreen *screen = filledEntryForm();
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        const qint64 before = newestId("transactions");
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        const qint64 added = newestId("transactions");
+        if (added == before) {
+            measured.fail("no entry was added");
+            break;
+        }
+        forgetEntry(added);
+    }
+}
+
+// The Update of the newest entry with its amount changed; undone through the controller.
+void BM_EditEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kBookTab);
+        DreviScreen *tab = bookTab();
+        // The newest entry that no document owns (those refuse an edit).
+        int row = 0;
+        while (row < tab->listModel()->rowCount() &&
+               (tab->listModel()->kindAt(row) != BookListModel::RowKind::Card ||
+                EntryOwners::ofEntry(tab->listModel()->entryAt(row))))
+            ++row;
+        if (row == tab->listModel()->rowCount()) {
+            measured.fail("the book shows no entry of its own");
+            break;
+        }
+        const Transaction entry = tab->listModel()->entryAt(row);
+        tab->editEntry(row);
+        settleQuietly();
+        auto *screen = currentPage<AddTransactionScreen>();
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        screen->amountField()->setText(QString::number(entry.amount + 1));
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        if (valueOf("transactions", "amount", entry.id) != entry.amount + 1) {
+            measured.fail("the edit was not stored");
+            break;
+        }
+        entries()->updateTransaction(entry.id, entry.title, entry.amount, entry.isIncome,
+                                     entry.date.toDateTime().toLocalTime(), entry.categoryId, entry.walletId);
+        settleQuietly();
+    }
+}
+
+// "Delete" from a card's menu, confirmed.
+void BM_DeleteEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        AddTransactionScreen *screen = filledEntryForm();
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        screen->saveButton()->click();
+        settleQuietly();
+        const qint64 id = newestId("transactions");
+        showHome(kBookTab);
+        const int row = bookTab()->listModel()->cardRowOf(id);
+        if (row < 0) {
+            measured.fail("the new entry is not listed");
+            break;
+        }
+        if (!measured.run([row] { bookTab()->confirmDeleteEntry(row); }))
+            break;
+        if (isActive("transactions", id)) {
+            measured.fail("the entry was not deleted");
+            break;
+        }
+        forgetEntry(id);
+    }
+}
+
+void BM_AddLedgerEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        PersonDetailScreen *page = personPage();
+        if (!page) {
+            measured.fail("the person did not open");
+            break;
+        }
+        page->addButton()->click();
+        settleQuietly();
+        auto *screen = currentPage<AddParsonTransactionScreen>();
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        screen->amountField()->setText(QStringLiteral("250"));
+        const qint64 before = newestId("ledger_transactions");
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        const qint64 added = newestId("ledger_transactions");
+        if (added == before) {
+            measured.fail("no ledger entry was added");
+            break;
+        }
+        forgetLedgerEntry(added);
+    }
+}
+
+void BM_EditLedgerEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    const std::optional<qint64> added = LedgerController::saveEntry(std::nullopt, ledgerInput(300));
+    if (!added) {
+        measured.fail("no ledger entry to edit");
+        return;
+    }
+    for (auto _ : state) {
+        PersonDetailScreen *page = personPage();
+        if (!page) {
+            measured.fail("the person did not open");
+            break;
+        }
+        page->openEntryForm(LedgerWriter::editableEntry(*added));
+        settleQuietly();
+        auto *screen = currentPage<AddParsonTransactionScreen>();
+        if (!screen) {
+            measured.fail("the entry form did not open");
+            break;
+        }
+        screen->amountField()->setText(QStringLiteral("301"));
+        if (!measured.run([screen] { screen->saveButton()->click(); }))
+            break;
+        if (valueOf("ledger_transactions", "amount", *added) != 301) {
+            measured.fail("the edit was not stored");
+            break;
+        }
+        LedgerController::saveEntry(*added, ledgerInput(300));
+        settleQuietly();
+    }
+    forgetLedgerEntry(*added);
+}
+
+// "Delete" from an entry's menu on the person's page (the detail controller confirms and deletes).
+void BM_DeleteLedgerEntry(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        const std::optional<qint64> added = LedgerController::saveEntry(std::nullopt, ledgerInput(275));
+        PersonDetailScreen *page = personPage();
+        if (!added || !page) {
+            measured.fail("no ledger entry to delete");
+            break;
+        }
+        if (!measured.run([page, id = *added] { page->controller()->deleteTransaction(id); }))
+            break;
+        if (isActive("ledger_transactions", *added)) {
+            measured.fail("the ledger entry was not deleted");
+            break;
+        }
+        forgetLedgerEntry(*added);
+    }
+}
+
+// "Transfer" in the Fund Transfer dialog of the wallets page; moved back through the controller.
+void BM_Transfer(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kBookTab);
+        bookTab()->openWalletScreen();
+        settleQuietly();
+        auto *screen = currentPage<WalletScreen>();
+        if (!screen) {
+            measured.fail("the wallets did not open");
+            break;
+        }
+        TransferDialog *dialog = screen->showTransferDialog();
+        dialog->fromBox()->setCurrentIndex(0);
+        dialog->toBox()->setCurrentIndex(0);
+        dialog->amountField()->setText(QStringLiteral("100"));
+        const qint64 from = dialog->fromBox()->currentData().toLongLong();
+        const qint64 to = dialog->toBox()->currentData().toLongLong();
+        settleQuietly();
+        const double balance = valueOf("wallets", "balance", from);
+        if (!measured.run([dialog] { dialog->transferButton()->click(); }))
+            break;
+        if (valueOf("wallets", "balance", from) != balance - 100) {
+            measured.fail("nothing was transferred");
+            break;
+        }
+        registry().find<WalletController>()->transferFunds(to, from, 100);
+        settleQuietly();
+    }
+}
+
+// ---- the trash ------------------------------------------------------------------------------------------
+
+// Puts the restored item back into the trash, as its own book deletes it.
+void trashAgain(const TrashItem &item)
+{
+    switch (item.type) {
+    case TrashItemType::transaction:
+        entries()->deleteTransaction(item.id);
+        break;
+    case TrashItemType::category:
+        entries()->deleteCategory(item.id);
+        break;
+    case TrashItemType::person:
+        LedgerWriter::deletePerson(item.id);
+        break;
+    case TrashItemType::ledgerTransaction:
+        LedgerWriter::deleteEntry(item.id);
+        break;
+    case TrashItemType::party:
+        shop()->deleteParty(item.id, item.subtitle.value_or(QStringLiteral("customer")));
+        break;
+    case TrashItemType::product:
+        shop()->deleteProduct(item.id);
+        break;
+    case TrashItemType::purchase:
+        shop()->deletePurchase(item.id);
+        break;
+    case TrashItemType::sale:
+        shop()->deleteSale(item.id);
+        break;
+    }
+    settleQuietly();
+}
+
+// "Restore" from the menu of the newest item under the kind's chip of the trash.
+void BM_RestoreFromTrash(benchmark::State &state, const char *chip)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        UnifiedTrashScreen *screen = trashPage(QString::fromLatin1(chip));
+        if (!screen || screen->model()->rowCount() == 0) {
+            measured.fail("the trash holds nothing of this kind");
+            break;
+        }
+        const TrashItem item = screen->model()->itemAt(0);
+        const qsizetype before = screen->controller()->trashItems().size();
+        QMenu *menu = screen->showItemMenu(0, screen->list()->mapToGlobal(QPoint(20, 20)));
+        QAction *restore = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QLatin1String("Restore"))
+                restore = action;
+        if (!restore) {
+            measured.fail("the item menu has no Restore");
+            break;
+        }
+        if (!measured.run([restore] { restore->trigger(); }))
+            break;
+        menu->close();
+        const bool restored = screen->controller()->trashItems().size() == before - 1;
+        showHome(kDashboardTab);
+        if (!restored) {
+            measured.fail("the item was not restored");
+            break;
+        }
+        trashAgain(item);
+    }
+}
+
+// The trash of the large book holds no party: then one goes there for this benchmark and comes
+// back after it.
+void BM_RestorePartyFromTrash(benchmark::State &state)
+{
+    std::optional<Party> trashed;
+    if (TrashRows::deletedParties(db()).isEmpty()) {
+        showHome(kDashboardTab);
+        trashed = shop()->customers().last();
+        shop()->deleteParty(trashed->id, trashed->type);
+        settleQuietly();
+    }
+    BM_RestoreFromTrash(state, "Parties");
+    if (trashed) {
+        db().transaction([&] { db().restoreParty(trashed->id); });
+        settleQuietly();
+    }
+}
+
+// What the first emptying removed, by table, so that later runs empty as much.
+std::map<std::string, qint64> g_trashed;
+
+qint64 countTrashed(const char *table)
+{
+    return db()
+        .connection()
+        .execAndGet(std::string("SELECT COUNT(*) FROM ") + table + " WHERE status = 'deleted'")
+        .getInt64();
+}
+
+// Fills the trash again with as many rows of each kind as the first emptying removed, deleted as the
+// large book's writer deletes them (documents with their effects reversed).
+void refillTrash()
+{
+    auto ids = [](const std::string &select) {
+        QList<qint64> found;
+        SQLite::Statement query(db().connection(), select);
+        while (query.executeStep())
+            found << query.getColumn(0).getInt64();
+        return found;
+    };
+    auto newest = [&](const char *table, const char *where) {
+        return ids(std::string("SELECT id FROM ") + table + " WHERE status = 'active' AND " + where +
+                   " ORDER BY id DESC LIMIT " + std::to_string(g_trashed[table]));
+    };
+    db().transaction([&] {
+        // A document with returns cannot be deleted.
+        for (const qint64 id :
+             newest("sales", "id NOT IN (SELECT original_transaction_id FROM product_returns "
+                             "WHERE status = 'active' AND return_type = 'sale_return')"))
+            TradeWriter::deleteDocument(DocumentKind::Sale, id);
+        for (const qint64 id : newest("purchases", "id NOT IN (SELECT original_transaction_id FROM "
+                                                   "product_returns WHERE status = 'active' AND "
+                                                   "return_type = 'purchase_return')"))
+            TradeWriter::deleteDocument(DocumentKind::Purchase, id);
+        for (const qint64 id : newest("transactions", "title IN ('Rent', 'Salary', 'Tea', 'Gift')"))
+            db().softDeleteTransaction(id);
+        for (const qint64 id : newest("ledger_transactions", "description IN ('Loan', 'Paid back')"))
+            db().softDeleteLedgerTransaction(id);
+        for (const qint64 id : newest("persons", "party_id IS NULL"))
+            db().softDeletePerson(id);
+        for (const qint64 id : newest("products", "1"))
+            db().softDeleteProduct(id);
+    });
+    settleQuietly();
+}
+
+void BM_EmptyTrash(benchmark::State &state)
+{
+    Measured measured(state);
+    for (const char *table :
+         {"sales", "purchases", "transactions", "ledger_transactions", "persons", "products"})
+        g_trashed[table] = countTrashed(table);
+    bool first = true;
+    for (auto _ : state) {
+        if (!first)
+            refillTrash();
+        first = false;
+        UnifiedTrashScreen *screen = trashPage(TrashController::allFilter);
+        if (!screen) {
+            measured.fail("the trash did not open");
+            break;
+        }
+        state.counters["items"] = double(screen->controller()->trashItems().size());
+        if (!measured.run([screen] { screen->emptyTrashButton()->click(); }))
+            break;
+    }
+}
+
+// ---- invoices, export and import ----------------------------------------------------------------------
+
+void BM_OpenInvoice(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        if (!measured.run([] { dashboard()->actions().openInvoice(DocumentKind::Sale, g_invoiceSale); },
+                          [] {
+                              auto *page = currentPage<InvoiceViewScreen>();
+                              return page && page->controller()->pagesCalculated();
+                          }))
+            break;
+    }
+}
+
+void removeFiles(const QString &pattern)
+{
+    const QDir folder(g_folder);
+    for (const QString &name : folder.entryList({pattern}, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
+// "Create PDF" on the invoice view, until the file is written and the progress has ended.
+void BM_WriteInvoicePdf(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        dashboard()->actions().openInvoice(DocumentKind::Sale, g_invoiceSale);
+        auto *page = currentPage<InvoiceViewScreen>();
+        settleQuietly([&] { return page && page->controller()->canExport(); });
+        if (!page) {
+            measured.fail("the invoice did not open");
+            break;
+        }
+        if (!measured.run([page] { page->pdfButton()->click(); },
+                          [page] { return !page->controller()->isGeneratingPdf(); }))
+            break;
+        const QStringList written = QDir(g_folder).entryList({QStringLiteral("invoice_*.pdf")}, QDir::Files);
+        removeFiles(QStringLiteral("invoice_*.pdf"));
+        if (written.isEmpty()) {
+            measured.fail("no PDF was written");
+            break;
+        }
+    }
+}
+
+const QString kBackupPattern = QStringLiteral("drevi_complete_backup_*.json");
+
+// The export as the home page's Export button starts it.
+QString exportBook(Measured &measured)
+{
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> watching;
+    const bool ran = measured.run(
+        [&] {
+            watching = flagWhenDone(
+                registry().find<UnifiedImportExportController>()->exportCompleteDatabase(), done);
+        },
+        [done] { return *done; });
+    const QStringList written = QDir(g_folder).entryList({kBackupPattern}, QDir::Files);
+    if (!ran || written.size() != 1)
+        return {};
+    return QDir(g_folder).filePath(written.first());
+}
+
+void BM_Export(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        const QString written = exportBook(measured);
+        if (written.isEmpty()) {
+            measured.fail("the export wrote no file");
+            break;
+        }
+        if (g_backupFile.isEmpty()) {
+            g_backupFile = QDir(g_folder).filePath(QStringLiteral("../import.json"));
+            QFile::remove(g_backupFile);
+            QFile::rename(written, g_backupFile);
+        }
+        removeFiles(kBackupPattern);
+    }
+}
+
+// The import of the book's own backup (every row merged over itself) as the home page's Import
+// button starts it, the file picked and the import confirmed at once.
+void BM_Import(benchmark::State &state)
+{
+    Measured measured(state);
+    PickedBackup picked;
+    Ports::setFileDialogs(&picked);
+    for (auto _ : state) {
+        if (g_backupFile.isEmpty()) {
+            measured.fail("no backup file (the export runs first)");
+            break;
+        }
+        showHome(kDashboardTab);
+        auto done = std::make_shared<bool>(false);
+        QCoro::Task<> watching;
+        if (!measured.run(
+                [&] {
+                    watching = flagWhenDone(
+                        registry().find<UnifiedImportExportController>()->importCompleteDatabase(), done);
+                },
+                [done] { return *done; }))
+            break;
+    }
+    Ports::setFileDialogs(nullptr);
+}
+
+// ---- registration ---------------------------------------------------------------------------------------
+
+// Every action runs a few times only: the book is large, and each run undoes itself.
+template <class Run> void action(Run run, const char *name)
+{
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void registerActions()
+{
+    action([](benchmark::State &s) { BM_OpenTab(s, kDashboardTab, kBookTab); }, "open/dashboard-tab");
+    action([](benchmark::State &s) { BM_OpenTab(s, kLedgerTab, kDashboardTab); }, "open/ledger-tab");
+    action([](benchmark::State &s) { BM_OpenTab(s, kBookTab, kDashboardTab); }, "open/book-tab");
+    action(BM_OpenTrash, "open/trash");
+    action(BM_OpenSettings, "open/settings");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-sales"); }, "open/all-sales");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-purchases"); }, "open/all-purchases");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/all-returns"); }, "open/all-returns");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/products"); }, "open/products");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/parties"); }, "open/parties");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/low-stock"); }, "open/low-stock");
+    action([](benchmark::State &s) { BM_OpenRoute(s, "/add-sale"); }, "open/new-sale-form");
+    action(BM_OpenEditSale, "open/edit-sale-form");
+    action(BM_OpenPerson, "open/person");
+
+    action([](benchmark::State &s) { BM_SearchKeystroke(s, bookSearch, Qt::Key_R, "r"); }, "search/book");
+    action([](benchmark::State &s) { BM_SearchKeystroke(s, ledgerSearch, Qt::Key_1, "1"); }, "search/ledger");
+    action(
+        [](benchmark::State &s) {
+            BM_SearchKeystroke(
+                s, [] { return listSearch(QStringLiteral("/all-sales")); }, Qt::Key_1, "1");
+        },
+        "search/all-sales");
+    action(
+        [](benchmark::State &s) {
+            BM_SearchKeystroke(
+                s, [] { return listSearch(QStringLiteral("/all-purchases")); }, Qt::Key_1, "1");
+        },
+        "search/all-purchases");
+    action(BM_SwitchPeriod, "dashboard/switch-period");
+
+    action([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Sale); }, "sale/post");
+    action([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Sale); }, "sale/edit");
+    action([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Sale); }, "sale/delete");
+    action([](benchmark::State &s) { BM_PostDocument(s, DocumentKind::Purchase); }, "purchase/post");
+    action([](benchmark::State &s) { BM_EditDocument(s, DocumentKind::Purchase); }, "purchase/edit");
+    action([](benchmark::State &s) { BM_DeleteDocument(s, DocumentKind::Purchase); }, "purchase/delete");
+    action(BM_PostReturn, "return/post");
+    action(BM_DeleteReturn, "return/delete");
+
+    action(BM_AddEntry, "entry/add");
+    action(BM_EditEntry, "entry/edit");
+    action(BM_DeleteEntry, "entry/delete");
+    action(BM_AddLedgerEntry, "ledger-entry/add");
+    action(BM_EditLedgerEntry, "ledger-entry/edit");
+    action(BM_DeleteLedgerEntry, "ledger-entry/delete");
+    action(BM_Transfer, "wallet/transfer");
+
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Income-Expense"); }, "trash/restore-entry");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Ledger"); }, "trash/restore-ledger-entry");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Sales"); }, "trash/restore-sale");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Purchases"); }, "trash/restore-purchase");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Persons"); }, "trash/restore-person");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Products"); }, "trash/restore-product");
+    action([](benchmark::State &s) { BM_RestoreFromTrash(s, "Categories"); }, "trash/restore-category");
+    action(BM_RestorePartyFromTrash, "trash/restore-party");
+
+    action(BM_OpenInvoice, "invoice/open");
+    action(BM_WriteInvoicePdf, "invoice/write-pdf");
+    action(BM_Export, "backup/export");
+    action(BM_Import, "backup/import");
+    // Last: what it removes is gone for good.
+    action(BM_EmptyTrash, "trash/empty");
+}
+
+// The book the benchmark works on: a copy of the given one, else a fresh large book.
+bool prepareBook(const QString &folder)
+{
+    QString given = qEnvironmentVariable("TOLVEN_LARGE_BOOK");
+    const QString documents = qEnvironmentVariable("TOLVEN_DOCUMENTS_DIR");
+    if (given.isEmpty() && !documents.isEmpty())
+        given = QDir(documents).filePath(QStringLiteral("income_expense.sqlite"));
+    const QString book = QDir(folder).filePath(QStringLiteral("income_expense.sqlite"));
+    qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(folder));
+    if (!given.isEmpty()) {
+        if (!QFile::copy(given, book)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(given));
+            return false;
+        }
+        return true;
+    }
+    std::fprintf(stderr, "writing the large book ...\n");
+    LargeBookWriter(db()).write();
+    db().connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    return true;
+}
+
+// The documents the actions work on: a sale and a purchase with a party and something paid to
+// edit, another sale without returns to return against, and the newest sale's invoice.
+bool chooseDocuments()
+{
+    const QList<Sale> &sales = shop()->sales();
+    TradeDocumentActions actions(shop());
+    for (const Purchase &purchase : shop()->purchases()) {
+        if (purchase.supplierId && purchase.paidAmount >= 1 &&
+            !actions.hasActiveReturns(DocumentKind::Purchase, purchase.id)) {
+            g_editedPurchase = purchase.id;
+            break;
+        }
+    }
+    for (const Sale &sale : sales) {
+        if (!sale.customerId || sale.paidAmount < 1 || actions.hasActiveReturns(DocumentKind::Sale, sale.id))
+            continue;
+        if (!g_editedSale)
+            g_editedSale = sale.id;
+        else if (!g_returnedSale)
+            g_returnedSale = sale.id;
+        else
+            break;
+    }
+    if (!sales.isEmpty())
+        g_invoiceSale = sales.first().id;
+    return g_editedSale && g_editedPurchase && g_returnedSale && g_invoiceSale;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    keepFreedMemoryForReuse(); // as the application's main() does
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qtApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The book's own console lines (one per linked entry) would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false\n*.debug=false"));
+
+    QTemporaryDir scratch;
+    g_folder = QDir(scratch.path()).filePath(QStringLiteral("book"));
+    QDir().mkpath(g_folder);
+    if (!prepareBook(g_folder))
+        return 1;
+    Ports::secureStore().write(UnifiedImportExportController::userIdKey, QStringLiteral("bench-user"));
+
+    {
+        Application app(false);
+        g_app = &app;
+        AnsweringDialogs dialogs;
+        Ports::setDialogs(&dialogs);
+        app.window()->resize(1100, 720);
+        QElapsedTimer loading;
+        loading.start();
+        app.start(QStringLiteral("/"));
+        g_home = dynamic_cast<HomeScreen *>(app.navigator()->currentPage());
+        if (!g_home) {
+            std::fprintf(stderr, "the home page did not open\n");
+            return 1;
+        }
+        settleQuietly();
+        std::fprintf(stderr, "the large book loaded in %.1f s\n", double(loading.elapsed()) / 1000.0);
+        if (!chooseDocuments()) {
+            std::fprintf(stderr, "the book lacks the documents the actions need\n");
+            return 1;
+        }
+
+        registerActions();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        Ports::setDialogs(nullptr);
+        g_app = nullptr;
+    }
+    AppDatabase::resetForTesting();
+    return 0;
+}
