@@ -47,10 +47,8 @@
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
-#include "shell/ui/calculator_text_field.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/snack_bar.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_document_actions.h"
 #include "trade/ui/entry_form_screen.h"
@@ -58,6 +56,8 @@
 #include "trade/ui/purchase_sales_dashboard.h"
 #include "trade/ui/return_entry_screen.h"
 #include "trade/ui/transaction_list_screen.h"
+#include "widgets/calculator_text_field.h"
+#include "widgets/snack_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
