@@ -81,8 +81,7 @@ AppDatabase::AppDatabase(std::unique_ptr<SQLite::Database> connection, const QSt
 }
 AppDatabase::~AppDatabase() = default;
 
-AppDatabase::Snapshot::Snapshot(const QString &path)
-    : m_book(nullptr, [](AppDatabase *book) { delete book; })
+AppDatabase::Snapshot::Snapshot(const QString &path) : m_book(nullptr, [](AppDatabase *book) { delete book; })
 {
     auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
                                                  SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);

@@ -78,13 +78,14 @@ TEST_F(BookReloaderTest, AWipeWithoutBooksLogsEachMissingOneAndGoesOn)
 {
     LogCapture log;
     db().deleteFullDatabase();
-    EXPECT_EQ(reloadLines(log),
-              (QStringList{"⚠️ Transaction controller not found: \"TransactionController\" not found. You "
-                           "need to register it first.",
-                           "⚠️ Ledger controller not found: \"LedgerController\" not found. You need to "
-                           "register it first.",
-                           "⚠️ Purchase Sales controller not found: \"PurchaseSalesController\" not found. "
-                           "You need to register it first."}));
+    EXPECT_EQ(
+        reloadLines(log),
+        (QStringList{"⚠️ Transaction controller not found: \"TransactionController\" not found. You "
+                     "need to register it first.",
+                     "⚠️ Ledger controller not found: \"LedgerController\" not found. You need to "
+                     "register it first.",
+                     "⚠️ Purchase Sales controller not found: \"PurchaseSalesController\" not found. "
+                     "You need to register it first."}));
 }
 
 TEST_F(BookReloaderTest, AWipeThatFailsReloadsNothing)

@@ -116,8 +116,9 @@ TEST_F(BookScreenDetailsTest, FilterChipsDrawNoFocusFrame)
         std::any_of(chips.cbegin(), chips.cend(), [](QPushButton *c) { return c->text() == "Cash"; }));
     for (QPushButton *chip : chips) {
         SCOPED_TRACE(chip->text().toStdString());
-        if (chip->focusPolicy() != Qt::NoFocus)
+        if (chip->focusPolicy() != Qt::NoFocus) {
             EXPECT_FALSE(looksFocused(chip));
+        }
     }
 }
 

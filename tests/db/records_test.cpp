@@ -314,24 +314,11 @@ TEST_F(RecordsFromRow, RefusesWhatCannotBeConverted)
 // way, non-ASCII (anywhere in it), empty or NULL, must still come out as stored.
 TEST_F(RecordsFromRow, ListTextsFollowEveryRow)
 {
-    const char *const names[] = {"'Food'",
-                                 "'Food'",
-                                 "'Foo'",
-                                 "'Food '",
-                                 "'food'",
-                                 "'Food'",
-                                 "''",
-                                 "''",
-                                 "'খাবার'",
-                                 "'খাবার'",
-                                 "'খাবা'",
-                                 "'Food'",
-                                 "'Fo' || char(246) || 'd'",
-                                 "'Food'",
-                                 // the only non-ASCII letter past the first eight bytes
-                                 "'Fish and ' || char(246) || 'il'",
-                                 "'Rice and lentils ' || char(2453)",
-                                 "'Rice and lentils '"};
+    const char *const names[] = {
+        "'Food'", "'Food'", "'Foo'", "'Food '", "'food'", "'Food'", "''", "''", "'খাবার'", "'খাবার'",
+        "'খাবা'", "'Food'", "'Fo' || char(246) || 'd'", "'Food'",
+        // the only non-ASCII letter past the first eight bytes
+        "'Fish and ' || char(246) || 'il'", "'Rice and lentils ' || char(2453)", "'Rice and lentils '"};
     const char *const statuses[] = {"'active'", "'active'", "'deleted'", "'active'", "'active'"};
     std::string select;
     int id = 0;

@@ -202,7 +202,9 @@ protected:
 
     qint64 countRows(const char *table)
     {
-        return db.connection().execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64();
+        std::string sql = "SELECT COUNT(*) FROM ";
+        sql += table;
+        return db.connection().execAndGet(sql).getInt64();
     }
     void exec(const char *sql) { db.connection().exec(sql); }
 

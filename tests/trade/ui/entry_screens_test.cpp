@@ -160,7 +160,7 @@ TEST_F(EntryScreensTest, AddItemShowsNoRectangleOfTheThemesColour)
 {
     const ThemeScope theme;
     const QColor themeColour = QApplication::palette().color(QPalette::Highlight);
-    for (const QString route : {QStringLiteral("/add-sale"), QStringLiteral("/add-purchase")}) {
+    for (const QString &route : {QStringLiteral("/add-sale"), QStringLiteral("/add-purchase")}) {
         SCOPED_TRACE(route.toStdString());
         QWidget *screen = open<QWidget>(route);
         ASSERT_NE(screen, nullptr);
