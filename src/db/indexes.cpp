@@ -34,6 +34,12 @@ constexpr const char *kIndexStatements[] = {
     R"(CREATE INDEX IF NOT EXISTS "idx_product_returns_original" ON "product_returns" ("return_type", "original_transaction_id"))",
     R"(CREATE INDEX IF NOT EXISTS "idx_sales_customer_id" ON "sales" ("customer_id"))",
     R"(CREATE INDEX IF NOT EXISTS "idx_purchases_supplier_id" ON "purchases" ("supplier_id"))",
+    // The document that claims a book or ledger entry as its mirror, asked on every edit and removal of
+    // an entry.
+    R"(CREATE INDEX IF NOT EXISTS "idx_sales_linked_transaction_id" ON "sales" ("linked_transaction_id"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_sales_linked_ledger_transaction_id" ON "sales" ("linked_ledger_transaction_id"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_purchases_linked_transaction_id" ON "purchases" ("linked_transaction_id"))",
+    R"(CREATE INDEX IF NOT EXISTS "idx_purchases_linked_ledger_transaction_id" ON "purchases" ("linked_ledger_transaction_id"))",
 };
 
 } // namespace
