@@ -4,6 +4,7 @@
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/ledger_form_parts.h"
+#include "ledger/ui/ledger_history_model.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/person_list_model.h"
 #include "ledger/ui/zedodi_home_screen.h"
@@ -15,8 +16,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -354,4 +358,51 @@ TEST_F(LedgerScreensTest, DetailRegistersItsControllerAndLetsItGoWhenClosed)
     }
     processEvents();
     EXPECT_FALSE(registry().isRegistered<PersonDetailController>());
+}
+
+// The lists take a change of one row row by row: the row the user is on and the place the list is
+// scrolled to stay when a row comes elsewhere (a reset of the whole list lost both).
+TEST_F(LedgerScreensTest, ThePersonListAndTheHistoryKeepTheirPlaceWhenARowComesElsewhere)
+{
+    const qint64 first = addPerson(QStringLiteral("Person 0"));
+    for (int i = 1; i < 40; ++i)
+        addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
+    for (int i = 0; i < 30; ++i)
+        addEntry(first, 10 + i, QStringLiteral("given"), std::nullopt, 1700000000 + i * 60);
+    ZedodiHomeScreen home;
+    home.resize(420, 760);
+    home.show();
+    auto detail = detailFor(first);
+
+    struct Case
+    {
+        const char *name;
+        QListView *list;
+        int role;
+        std::function<void()> write;
+    };
+    const std::vector<Case> cases = {
+        {"a person added on top", home.personList(), PersonListModel::PersonRole,
+         [&] { addPerson(QStringLiteral("Newcomer"), std::nullopt, std::nullopt, 1700009999); }},
+        {"an entry added to the history", detail->historyList(), LedgerHistoryModel::EntryIdRole,
+         [&] { addEntry(first, 5, QStringLiteral("received"), std::nullopt, 1700090000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QListView *list = c.list;
+        const int rows = list->model()->rowCount();
+        ASSERT_GE(rows, 30);
+        list->setCurrentIndex(list->model()->index(20, 0));
+        const QVariant current = list->currentIndex().data(c.role);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        const int scrolled = list->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+
+        c.write();
+        processEvents();
+
+        EXPECT_EQ(list->model()->rowCount(), rows + 1);
+        EXPECT_EQ(list->currentIndex().data(c.role), current);
+        EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    }
 }

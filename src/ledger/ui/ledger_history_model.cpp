@@ -8,15 +8,17 @@
 #include <QLocale>
 #include <QPainter>
 
-LedgerHistoryModel::LedgerHistoryModel(QObject *parent) : QAbstractListModel(parent) {}
+LedgerHistoryModel::LedgerHistoryModel(QObject *parent) : RowFollowingModel(parent) {}
 
 void LedgerHistoryModel::setEntries(const QList<LedgerTransaction> &entries,
                                     const QHash<qint64, QString> &walletNames)
 {
-    beginResetModel();
-    m_entries = entries;
+    // A renamed wallet changes the pills of rows whose entries stayed the same.
+    const bool renamed = walletNames != m_walletNames;
     m_walletNames = walletNames;
-    endResetModel();
+    followRows(m_entries, entries, [](const LedgerTransaction &e) { return e.id; });
+    if (renamed && !m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {WalletNameRole});
 }
 
 int LedgerHistoryModel::rowCount(const QModelIndex &parent) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/records.h"
+#include "widgets/row_following_model.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -8,8 +9,8 @@
 #include <QStyledItemDelegate>
 
 // The history of one person: one row per entry, newest first, with the name of the wallet it
-// names (found whatever the wallet's status).
-class LedgerHistoryModel : public QAbstractListModel
+// names (found whatever the wallet's status). A new list is taken row by row.
+class LedgerHistoryModel : public RowFollowingModel
 {
     Q_OBJECT
 

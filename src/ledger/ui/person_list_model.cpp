@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-PersonListModel::PersonListModel(QObject *parent) : QAbstractListModel(parent)
+PersonListModel::PersonListModel(QObject *parent) : RowFollowingModel(parent)
 {
     connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this,
             &PersonListModel::imageArrived);
@@ -16,9 +16,7 @@ PersonListModel::PersonListModel(QObject *parent) : QAbstractListModel(parent)
 
 void PersonListModel::setPersons(const QList<PersonWithBalance> &persons)
 {
-    beginResetModel();
-    m_persons = persons;
-    endResetModel();
+    followRows(m_persons, persons, [](const PersonWithBalance &p) { return p.person.id; });
 }
 
 int PersonListModel::rowCount(const QModelIndex &parent) const

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "db/ledger_results.h"
+#include "widgets/row_following_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QStyledItemDelegate>
 
-// The persons that the ledger home lists, one card per row.
-class PersonListModel : public QAbstractListModel
+// The persons that the ledger home lists, one card per row; a new list is taken row by row.
+class PersonListModel : public RowFollowingModel
 {
     Q_OBJECT
 

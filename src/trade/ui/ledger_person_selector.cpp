@@ -14,15 +14,17 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QtMath>
+#include <optional>
+#include <utility>
 
 int PersonChipModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 QVariant PersonChipModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_shown.size())
         return {};
     const PersonWithBalance &person = personAt(index.row());
     switch (role) {
@@ -58,19 +60,21 @@ void PersonChipModel::setSelectedPersonId(std::optional<qint64> id)
     if (m_selected == id)
         return;
     m_selected = id;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {ChosenRole});
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0), index(int(m_shown.size()) - 1), {ChosenRole});
 }
 
 void PersonChipModel::refilter()
 {
-    beginResetModel();
-    m_rows.clear();
+    QList<PersonWithBalance> shown;
     const QString query = m_query.toLower();
-    for (int i = 0; i < m_persons.size(); ++i)
-        if (query.isEmpty() || m_persons.at(i).person.name.toLower().contains(query))
-            m_rows.append(i);
-    endResetModel();
+    if (query.isEmpty())
+        shown = m_persons;
+    else
+        for (const PersonWithBalance &person : std::as_const(m_persons))
+            if (person.person.name.toLower().contains(query))
+                shown.append(person);
+    followRows(m_shown, shown, [](const PersonWithBalance &p) { return p.person.id; });
 }
 
 namespace {
@@ -84,14 +88,17 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QFont semibold = option.font;
-        semibold.setWeight(QFont::DemiBold);
-        const qreal name = QFontMetricsF(semibold).horizontalAdvance(index.data().toString());
+        // Thousands of chips are measured at each layout: the two fonts' metrics are made once.
+        if (!m_metrics || m_metricsFont != option.font) {
+            QFont semibold = option.font;
+            semibold.setWeight(QFont::DemiBold);
+            m_metrics.emplace(QFontMetricsF(semibold),
+                              QFontMetricsF(BookTheme::scaledFont(option.font, 0.78)));
+            m_metricsFont = option.font;
+        }
+        const qreal name = m_metrics->first.horizontalAdvance(index.data().toString());
         const QString badge = index.data(PersonChipModel::BadgeRole).toString();
-        const qreal badgeWidth =
-            badge.isEmpty()
-                ? 0
-                : QFontMetricsF(BookTheme::scaledFont(option.font, 0.78)).horizontalAdvance(badge) + 18;
+        const qreal badgeWidth = badge.isEmpty() ? 0 : m_metrics->second.horizontalAdvance(badge) + 18;
         return QSize(qCeil(6 + 24 + 6 + name + badgeWidth + 12) + 8, kChipHeight + 4);
     }
 
@@ -149,6 +156,9 @@ public:
 
 private:
     QColor m_accent;
+    mutable QFont m_metricsFont;
+    // The name's and the badge's.
+    mutable std::optional<std::pair<QFontMetricsF, QFontMetricsF>> m_metrics;
 };
 
 } // namespace
@@ -185,7 +195,19 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     m_chips->setFixedHeight(kChipHeight + 4 + 10);
     m_chips->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_chips->setModel(m_model);
-    m_chips->setItemDelegate(new ChipDelegate(accentColor, m_chips));
+    auto *delegate = new ChipDelegate(accentColor, m_chips);
+    m_chips->setItemDelegate(delegate);
+    // A chip is as wide as its name and badge: a person whose row changed is measured again (the
+    // choice alone changes no width).
+    connect(m_model, &QAbstractItemModel::dataChanged, delegate,
+            [delegate](const QModelIndex &first, const QModelIndex &, const QList<int> &roles) {
+                if (!roles.contains(PersonChipModel::ChosenRole))
+                    emit delegate->sizeHintChanged(first);
+            });
+    // Chips are laid out a slice at a time, so a long ledger opens the form without measuring every
+    // person first.
+    m_chips->setLayoutMode(QListView::Batched);
+    m_chips->setBatchSize(100);
     connect(m_chips, &QListView::clicked, this, [this](const QModelIndex &index) { tapChip(index.row()); });
     row->addWidget(m_chips, 1);
 

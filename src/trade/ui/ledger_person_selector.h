@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ledger_results.h"
+#include "widgets/row_following_model.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -13,8 +14,8 @@ class QLineEdit;
 class QListView;
 
 // The persons of the ledger's visible list whose name contains the strip's search text (both
-// lower-cased), in that list's order.
-class PersonChipModel : public QAbstractListModel
+// lower-cased), in that list's order. A new list or query is taken row by row.
+class PersonChipModel : public RowFollowingModel
 {
     Q_OBJECT
 
@@ -26,11 +27,11 @@ public:
         ChosenRole
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowFollowingModel::RowFollowingModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const PersonWithBalance &personAt(int row) const { return m_persons.at(m_rows.at(row)); }
+    const PersonWithBalance &personAt(int row) const { return m_shown.at(row); }
 
     void setPersons(const QList<PersonWithBalance> &persons);
     void setQuery(const QString &query);
@@ -40,7 +41,7 @@ private:
     void refilter();
 
     QList<PersonWithBalance> m_persons;
-    QList<int> m_rows;
+    QList<PersonWithBalance> m_shown;
     QString m_query;
     std::optional<qint64> m_selected;
 };
