@@ -1,21 +1,25 @@
 #pragma once
 
+#include "book/transaction_controller.h"
 #include "db/records.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
-
-class TransactionController;
+#include <vector>
 
 // What the book screen lists: the entries of the current view after the category filter and the
 // search, in their display order, with each entry's local day and the income and expense totals
 // of every day, all worked out in one pass so that the list's headers only look them up.
 //
-// It shares the controller's list of entries (no copy) and keeps positions into it, so a long
-// book is filtered without copying its records.
+// It reads the controller's list of entries (no copy) through positions into it, so a long book is
+// filtered without copying its records, and a patch of a few entries is followed (follow()) without
+// going over the whole book again. A listing holds while the controller's list stays as it was
+// built or followed; one whose controller is gone lists nothing.
 class BookListing
 {
 public:
@@ -25,14 +29,34 @@ public:
         double expense = 0.0;
     };
 
+    // What follow() tells as it changes the listing: each is called just before (`about`) and just
+    // after (`done`) the listed entry at `at` is taken out or put in, and `replaced` after an entry
+    // kept its place.
+    struct Observer
+    {
+        std::function<void(qsizetype at)> aboutToRemove;
+        std::function<void(qsizetype at)> removed;
+        std::function<void(qsizetype at)> aboutToInsert;
+        std::function<void(qsizetype at)> inserted;
+        std::function<void(qsizetype at)> replaced;
+    };
+
     // `query` is the search text already in lower case, not trimmed.
     static BookListing build(const TransactionController &controller, const QString &query);
 
-    qsizetype size() const { return m_order.size(); }
-    bool isEmpty() const { return m_order.isEmpty(); }
-    const Transaction &entry(qsizetype i) const { return m_source.at(m_order.at(i)); }
+    // Follows the steps of a patch of the controller's entries (TransactionController::
+    // transactionsPatched) as if the listing were built again with the same query: the same entries
+    // in the same order with the same days and sums.
+    void follow(const QList<EntryStep> &steps, const Observer &observer);
+
+    qsizetype size() const { return m_controller ? qsizetype(m_order.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const Transaction &entry(qsizetype i) const
+    {
+        return m_controller->transactions().at(m_order.at(std::size_t(i)));
+    }
     // The local calendar day of entry(i).
-    QDate day(qsizetype i) const { return m_days.at(i); }
+    QDate day(qsizetype i) const { return m_days.at(std::size_t(i)); }
     DayTotals dayTotals(const QDate &day) const { return m_dayTotals.value(day); }
     // Sums over the listed entries (the total view's figures follow the filters and the search).
     double income() const { return m_income; }
@@ -43,9 +67,26 @@ public:
     static QString amountSearchText(double amount);
 
 private:
-    QList<Transaction> m_source;
-    QList<qsizetype> m_order;
-    QList<QDate> m_days;
+    // Where the search puts an entry: 0 for a title that starts with the query, 1 for one that
+    // holds it (or an amount that does), none when the entry is not listed at all.
+    // Only the category filter and the search decide it here; the view's window is the controller's.
+    std::optional<int> groupOf(const Transaction &entry) const;
+    // The listed position of the entry at `source` in the controller's list, or -1.
+    qsizetype listedAt(qsizetype source) const;
+    void insertListed(qsizetype source, int group, const Observer &observer);
+    void removeListed(qsizetype at, const Observer &observer);
+    // The day totals and the sums, from the listed entries and their days.
+    void sumUp();
+
+    QPointer<const TransactionController> m_controller;
+    QString m_query;
+    bool m_mayMatchAmount = false;
+    // Vectors with room to spare: a new entry mostly goes first, which a QList makes room for by
+    // copying itself whole.
+    std::vector<qsizetype> m_order;
+    // The entries of the first group come first in m_order (without a query every entry is in it).
+    qsizetype m_firstGroup = 0;
+    std::vector<QDate> m_days;
     QHash<QDate, DayTotals> m_dayTotals;
     double m_income = 0.0;
     double m_expense = 0.0;

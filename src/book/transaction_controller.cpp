@@ -55,8 +55,14 @@ std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair
 QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
 {
     try {
-        QCoro::Task<QList<Transaction>> reading =
-            readApart(db, [](AppDatabase &book) { return book.getAllTransactions(); });
+        QCoro::Task<QList<Transaction>> reading = readApart(db, [](AppDatabase &book) {
+            QList<Transaction> entries = book.getAllTransactions();
+            // A new entry mostly goes first, and a list grows at its front by being copied whole:
+            // the room is made here, off the window's thread, rather than at the first entry added.
+            entries.prepend(Transaction{});
+            entries.removeFirst();
+            return entries;
+        });
         co_return co_await reading;
     } catch (const std::exception &) {
         co_return std::nullopt;
@@ -237,19 +243,19 @@ QCoro::Task<> TransactionController::reloadEntries()
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)
 {
-    setLoadingFlag(m_isLoading, true);
-    // Every named row is read before the list changes, so a failed read leaves it whole for the
-    // full load that follows.
+    // A patch is over before anything draws: it shows no loading state (the screens would build
+    // their filters and strips again for it). Every named row is read before the list changes, so
+    // a failed read leaves it whole for the full load that follows.
     std::vector<std::pair<qint64, std::optional<Transaction>>> rows;
     try {
         rows.reserve(std::size_t(ids.size()));
         for (const qint64 id : ids)
             rows.emplace_back(id, m_database.getTransactionById(id));
     } catch (const std::exception &) {
-        setLoadingFlag(m_isLoading, false);
         loadTransactions();
         return;
     }
+    QList<EntryStep> steps;
     for (const auto &[id, row] : rows) {
         const auto old = std::find_if(m_transactions.cbegin(), m_transactions.cend(),
                                       [id](const Transaction &t) { return t.id == id; });
@@ -262,22 +268,28 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
                 (at + 1 == m_transactions.size() || listedBefore(*row, m_transactions.at(at + 1)));
             if (keepsPlace) {
                 m_transactions[at] = *row;
+                steps.append({EntryStep::Kind::Replaced, at});
                 continue;
             }
         }
-        if (old != m_transactions.cend())
-            m_transactions.remove(old - m_transactions.cbegin());
-        if (listed)
-            m_transactions.insert(
+        if (old != m_transactions.cend()) {
+            const qsizetype at = old - m_transactions.cbegin();
+            m_transactions.remove(at);
+            steps.append({EntryStep::Kind::Removed, at});
+        }
+        if (listed) {
+            const qsizetype at =
                 std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), *row, listedBefore) -
-                    m_transactions.cbegin(),
-                *row);
+                m_transactions.cbegin();
+            m_transactions.insert(at, *row);
+            steps.append({EntryStep::Kind::Inserted, at});
+        }
     }
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();
     else if (m_summaryView == QLatin1String("today"))
         calculateTodaySummary();
-    setLoadingFlag(m_isLoading, false);
+    emit transactionsPatched(steps);
     emit transactionsChanged();
 }
 
@@ -362,27 +374,39 @@ void TransactionController::changeSelectedDay(const QDateTime &date)
     calculateTodaySummary();
 }
 
+std::optional<std::pair<qint64, qint64>> TransactionController::viewWindow() const
+{
+    if (m_summaryView == QLatin1String("month"))
+        return monthWindow(m_selectedDate);
+    if (m_summaryView == QLatin1String("today"))
+        return dayWindow(m_selectedDate);
+    return std::nullopt;
+}
+
+bool TransactionController::keeps(const Transaction &entry,
+                                  const std::optional<std::pair<qint64, qint64>> &window) const
+{
+    if (window) {
+        const qint64 secs = entry.date.secs();
+        if (secs < window->first || secs > window->second || entry.status != kActive)
+            return false;
+    }
+    return !m_selectedWalletId || entry.walletId == m_selectedWalletId;
+}
+
+bool TransactionController::inView(const Transaction &entry) const
+{
+    return keeps(entry, viewWindow());
+}
+
 QList<qsizetype> TransactionController::filteredIndexes() const
 {
-    std::optional<std::pair<qint64, qint64>> window;
-    if (m_summaryView == QLatin1String("month"))
-        window = monthWindow(m_selectedDate);
-    else if (m_summaryView == QLatin1String("today"))
-        window = dayWindow(m_selectedDate);
-
+    const auto window = viewWindow();
     QList<qsizetype> result;
     result.reserve(m_transactions.size());
-    for (qsizetype i = 0; i < m_transactions.size(); ++i) {
-        const Transaction &t = m_transactions.at(i);
-        if (window) {
-            const qint64 secs = t.date.secs();
-            if (secs < window->first || secs > window->second || t.status != kActive)
-                continue;
-        }
-        if (m_selectedWalletId && t.walletId != m_selectedWalletId)
-            continue;
-        result.append(i);
-    }
+    for (qsizetype i = 0; i < m_transactions.size(); ++i)
+        if (keeps(m_transactions.at(i), window))
+            result.append(i);
     return result;
 }
 

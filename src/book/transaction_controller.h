@@ -14,6 +14,22 @@
 class AppDatabase;
 class WalletController;
 
+// One change a patch made to TransactionController::transactions(), in the order the patch made
+// them: the entry at `at` was taken out, put in, or written over where it stood.
+struct EntryStep
+{
+    enum class Kind
+    {
+        Removed,
+        Inserted,
+        Replaced
+    };
+    Kind kind;
+    qsizetype at;
+
+    bool operator==(const EntryStep &) const = default;
+};
+
 // The income and expense book: every active entry and category in memory, the summary view with
 // its selected date and figures, the screen's two filters, and the entry writes with their
 // wallet effects.
@@ -68,6 +84,8 @@ public:
     QList<Transaction> getFilteredTransactionsByMonth() const;
     // The same entries as positions in transactions().
     QList<qsizetype> filteredIndexes() const;
+    // Whether an entry is one of those entries (the view's window and the wallet filter).
+    bool inView(const Transaction &entry) const;
     double totalWalletBalance() const;
     std::optional<QString> getWalletName(std::optional<qint64> walletId) const;
     std::optional<QString> getCategoryName(std::optional<qint64> categoryId) const;
@@ -101,6 +119,9 @@ public:
 
 signals:
     void transactionsChanged();
+    // A patch of a few entries: the steps it made, announced just before its transactionsChanged, so
+    // that a list can follow them row by row instead of listing every entry again.
+    void transactionsPatched(const QList<EntryStep> &steps);
     void categoriesChanged();
     void isLoadingChanged();
     void filtersChanged();
@@ -121,6 +142,9 @@ private:
     void takeAllEntries(QList<Transaction> entries);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
+    // The current view's window of seconds; none for the total view.
+    std::optional<std::pair<qint64, qint64>> viewWindow() const;
+    bool keeps(const Transaction &entry, const std::optional<std::pair<qint64, qint64>> &window) const;
 
     AppDatabase &m_database;
     QList<Transaction> m_transactions;

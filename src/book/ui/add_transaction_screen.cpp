@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -109,6 +110,13 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
 
 void ChoiceStrip::setItems(const QList<Item> &items)
 {
+    // The strips are offered again after every write to the book (a balance moved): the same items
+    // keep their chips.
+    if (std::equal(items.cbegin(), items.cend(), m_buttons.cbegin(), m_buttons.cend(),
+                   [](const Item &item, const auto &chip) {
+                       return item.id == chip.first && item.name == chip.second->property("name").toString();
+                   }))
+        return;
     for (auto &[id, button] : m_buttons)
         button->deleteLater();
     m_buttons.clear();

@@ -11,6 +11,24 @@ void BookListModel::setListing(BookListing listing)
     endResetModel();
 }
 
+void BookListModel::follow(const QList<EntryStep> &steps)
+{
+    // Entry k owns rows 2k (the header or gap before it) and 2k+1 (its card).
+    const BookListing::Observer observer{
+        .aboutToRemove = [this](qsizetype at) { beginRemoveRows({}, int(2 * at), int(2 * at + 1)); },
+        .removed = [this](qsizetype) { endRemoveRows(); },
+        .aboutToInsert = [this](qsizetype at) { beginInsertRows({}, int(2 * at), int(2 * at + 1)); },
+        .inserted = [this](qsizetype) { endInsertRows(); },
+        .replaced =
+            [this](qsizetype at) { emit dataChanged(index(int(2 * at + 1)), index(int(2 * at + 1))); },
+    };
+    m_listing.follow(steps, observer);
+    // A header shows its day's totals, and the row between two entries is a header or a gap by
+    // their days: every such row may have changed.
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
 int BookListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_listing.size()) * 2;

@@ -27,6 +27,9 @@ public:
     explicit BookListModel(QObject *parent = nullptr);
 
     void setListing(BookListing listing);
+    // Follows a patch of the controller's entries row by row: the cards of the entries taken out or
+    // put in go or come with the row before them, so that a view keeps its place and what it holds.
+    void follow(const QList<EntryStep> &steps);
     const BookListing &listing() const { return m_listing; }
 
     int rowCount(const QModelIndex &parent = {}) const override;

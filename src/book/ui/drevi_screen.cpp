@@ -39,6 +39,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,14 @@ void clearLayout(QLayout *layout)
             w->deleteLater();
         delete item;
     }
+}
+
+// A style sheet set again restyles the widget even when it is the same; the figures are shown again
+// after every change of an entry.
+void setStyleSheetIfNew(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -251,6 +260,7 @@ void DreviScreen::connectLongPress()
 
 void DreviScreen::connectControllers()
 {
+    connect(m_controller, &TransactionController::transactionsPatched, this, &DreviScreen::followPatch);
     connect(m_controller, &TransactionController::transactionsChanged, this, &DreviScreen::refreshList);
     connect(m_controller, &TransactionController::filtersChanged, this, [this] {
         refreshFilterPanel();
@@ -397,8 +407,19 @@ void DreviScreen::refreshBody()
     m_body->setCurrentIndex(m_controller->isLoading() ? 0 : 1);
 }
 
+void DreviScreen::followPatch(const QList<EntryStep> &steps)
+{
+    // A patch comes only while every entry is held, as the listing was built from.
+    m_model->follow(steps);
+    m_followedPatch = true;
+}
+
 void DreviScreen::refreshList()
 {
+    if (std::exchange(m_followedPatch, false)) {
+        showListOrEmpty();
+        return;
+    }
     // The first screen of a long book is the newest entries only: a search or a filter reads the rest
     // first, so that nothing older is missing from what it finds (the reload lists again; a read
     // that failed leaves what there is).
@@ -410,6 +431,11 @@ void DreviScreen::refreshList()
             return;
     }
     m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+    showListOrEmpty();
+}
+
+void DreviScreen::showListOrEmpty()
+{
     if (m_model->rowCount() == 0) {
         QString text = QStringLiteral("No transactions");
         if (!m_searchQuery.isEmpty())
@@ -439,7 +465,8 @@ void DreviScreen::refreshSummary()
     const QString views[3] = {kToday, kMonth, kTotal};
     for (int i = 0; i < 3; ++i) {
         const bool chosen = views[i] == view;
-        m_segments[i]->setStyleSheet(
+        setStyleSheetIfNew(
+            m_segments[i],
             chosen ? QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
                                     "border-radius:9px;padding:4px 6px;}")
                          .arg(BookTheme::brand().name())
@@ -474,16 +501,29 @@ void DreviScreen::refreshSummary()
     QLabel *values[3] = {m_incomeValue, m_expenseValue, m_balanceValue};
     for (int i = 0; i < 3; ++i) {
         values[i]->setText(texts.at(i));
-        values[i]->setStyleSheet(
+        setStyleSheetIfNew(
+            values[i],
             QStringLiteral("color:%1;font-size:%2px;font-weight:bold;").arg(colors[i].name()).arg(size));
-        labels[i]->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(colors[i].name()));
+        setStyleSheetIfNew(labels[i], QStringLiteral("color:%1;font-size:13px;").arg(colors[i].name()));
     }
 }
 
 void DreviScreen::refreshWalletTiles()
 {
-    clearLayout(m_tilesLayout);
     const auto &wallets = m_wallets->wallets();
+    // Every entry with a wallet moves a balance: the same wallets only get their balances again.
+    QString madeFrom;
+    for (const Wallet &w : wallets)
+        madeFrom += QString::number(w.id) + u':' + w.name + u'\n';
+    if (madeFrom == m_tilesMadeFrom && m_tilesLayout->count() == wallets.size() + 1) {
+        for (qsizetype i = 0; i < wallets.size(); ++i)
+            if (auto *balance = m_tilesLayout->itemAt(int(i))->widget()->findChild<ElidedLabel *>(
+                    QStringLiteral("walletTileBalance")))
+                showTileBalance(balance, wallets.at(i).balance);
+        return;
+    }
+    m_tilesMadeFrom = madeFrom;
+    clearLayout(m_tilesLayout);
     m_tilesWrap->setVisible(!wallets.isEmpty());
     for (const Wallet &w : wallets) {
         auto *tile = new QFrame(m_tilesArea);
@@ -507,23 +547,46 @@ void DreviScreen::refreshWalletTiles()
         top->addWidget(name, 1);
         layout->addLayout(top);
         // A large balance is cut with an ellipsis at the tile's edge; the tooltip has it whole.
-        auto *balance = new ElidedLabel(QString::number(w.balance, 'f', 2) + QStringLiteral("/-"), tile);
+        auto *balance = new ElidedLabel(QString(), tile);
         balance->setObjectName(QStringLiteral("walletTileBalance"));
-        const QColor color = w.balance >= 0 ? BookTheme::brand() : BookTheme::red();
-        balance->setStyleSheet(
-            QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name()));
+        showTileBalance(balance, w.balance);
         layout->addWidget(balance);
         m_tilesLayout->addWidget(tile);
     }
     m_tilesLayout->addStretch();
 }
 
+void DreviScreen::showTileBalance(ElidedLabel *label, double balance)
+{
+    label->setFullText(QString::number(balance, 'f', 2) + QStringLiteral("/-"));
+    const QColor color = balance >= 0 ? BookTheme::brand() : BookTheme::red();
+    const QString style =
+        QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name());
+    setStyleSheetIfNew(label, style);
+}
+
 void DreviScreen::refreshFilterPanel()
 {
-    clearLayout(m_categoryChips);
-    clearLayout(m_walletChips);
     const bool showCategories = !m_controller->isLoadingCategories() && !m_controller->categories().isEmpty();
     const bool showWallets = !m_controller->isLoadingWallets() && !m_wallets->wallets().isEmpty();
+    // The chips are made again only when what they show changed (a balance is not on them).
+    QString madeFrom = QStringLiteral("%1 %2 %3 %4\n")
+                           .arg(showCategories)
+                           .arg(showWallets)
+                           .arg(m_controller->selectedCategoryId().value_or(-1))
+                           .arg(m_controller->selectedWalletId().value_or(-1));
+    if (showCategories)
+        for (const Category &c : m_controller->categories())
+            madeFrom += QString::number(c.id) + u':' + c.name + u'\n';
+    madeFrom += u'\n';
+    if (showWallets)
+        for (const Wallet &w : m_wallets->wallets())
+            madeFrom += QString::number(w.id) + u':' + w.name + u'\n';
+    if (madeFrom == m_chipsMadeFrom)
+        return;
+    m_chipsMadeFrom = madeFrom;
+    clearLayout(m_categoryChips);
+    clearLayout(m_walletChips);
     m_categoryRow->setVisible(showCategories);
     m_walletRow->setVisible(showWallets);
     m_filterPanel->parentWidget()->setVisible(showCategories || showWallets);
@@ -608,6 +671,9 @@ void DreviScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // Theme changes that arrive while the screen is still being built wait for its end.
     if (event->type() == QEvent::PaletteChange && m_addButton) {
+        // Colours are in the tiles and chips: both are made again.
+        m_tilesMadeFrom.clear();
+        m_chipsMadeFrom.clear();
         restyle();
         refreshSummary();
         refreshWalletTiles();

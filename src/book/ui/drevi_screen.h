@@ -5,12 +5,14 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 
 class BookListModel;
+class ElidedLabel;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -21,6 +23,7 @@ class QTimer;
 class TransactionCardDelegate;
 class TransactionController;
 class WalletController;
+struct EntryStep;
 struct Transaction;
 
 // A segment of the summary switch: a tap and a double tap.
@@ -94,8 +97,12 @@ private:
     void connectControllers();
     QWidget *buildSearchRow();
     void refreshList();
+    void followPatch(const QList<EntryStep> &steps);
+    // The list, or the empty state with its text, and the figures of what is listed.
+    void showListOrEmpty();
     void refreshSummary();
     void refreshWalletTiles();
+    static void showTileBalance(ElidedLabel *label, double balance);
     void refreshFilterPanel();
     void refreshBody();
     void restyle();
@@ -145,4 +152,10 @@ private:
     QTimer *m_longPress = nullptr;
     QPoint m_pressPos;
     bool m_restyling = false;
+    // The list followed the patch whose transactionsChanged comes next.
+    bool m_followedPatch = false;
+    // What the wallet tiles and the filter chips were last made from; the same again changes
+    // nothing but the tiles' balances.
+    QString m_tilesMadeFrom;
+    QString m_chipsMadeFrom;
 };
