@@ -1,8 +1,10 @@
 #include "widgets/app_theme.h"
 
 #include "core/app_colors.h"
+#include "widgets/style_look.h"
 
 #include <QApplication>
+#include <QStringList>
 
 namespace {
 
@@ -87,6 +89,8 @@ QPalette paletteFor(const Tones &t, bool dark)
     return p;
 }
 
+QString looks(bool dark);
+
 QString styleSheetFor(const Tones &t, bool dark)
 {
     const QString brand = hex(AppColors::appBrandColor);
@@ -162,6 +166,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QMenu { background: %cardSurface; color: %text; border: 1px solid %enabledBorder; }
 QMenu::item:selected { background: %brandTint; }
 )");
+    css += looks(dark);
     const QList<std::pair<QString, QString>> values = {
         {QStringLiteral("%brandHover"), hex(AppColors::appBrandColor.lighter(110))},
         {QStringLiteral("%brandPressed"), brandPressed},
@@ -186,9 +191,211 @@ QMenu::item:selected { background: %brandTint; }
         {QStringLiteral("%filledRadius"), dark ? QStringLiteral("10px") : QStringLiteral("12px")},
         {QStringLiteral("%scrollHandle"), dark ? QStringLiteral("#ff4a4b4d") : QStringLiteral("#ffcfcfcf")},
         {QStringLiteral("%background"), hex(t.background)},
+        {QStringLiteral("%grey"), hex(AppColors::grey)},
     };
     for (const auto &[key, value] : values)
         css.replace(key, value);
+    return css;
+}
+
+// The states in which a rule above names a widget more closely than a screen's look does.
+QStringList statesOf(const QString &selector)
+{
+    const QString widget = selector.section(QLatin1Char(' '), -1);
+    if (widget.startsWith(QLatin1String("QPushButton")))
+        return {QString(), QStringLiteral(":hover"), QStringLiteral(":pressed"), QStringLiteral(":disabled")};
+    if (widget.startsWith(QLatin1String("QToolButton")))
+        return {QString(), QStringLiteral(":hover")};
+    if (widget.startsWith(QLatin1String("QLineEdit")) || widget.startsWith(QLatin1String("QPlainTextEdit")) ||
+        widget.startsWith(QLatin1String("QTextEdit")))
+        return {QString(), QStringLiteral(":focus"), QStringLiteral("[error=\"true\"]"),
+                QStringLiteral("[error=\"true\"]:focus")};
+    return {QString()};
+}
+
+// A look that holds in every state of its widget, as a widget's own style sheet did: the shared
+// rules for hover, press, focus and refused input do not show through it.
+QString inEveryState(const QString &selectors, const QString &body)
+{
+    QStringList all;
+    for (const QString &part : selectors.split(QLatin1Char(','))) {
+        const QString selector = part.trimmed();
+        for (const QString &state : statesOf(selector))
+            all << selector + state;
+    }
+    return all.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+}
+
+QString alpha(const QColor &color, int alpha)
+{
+    QColor tinted = color;
+    tinted.setAlpha(alpha);
+    return hex(tinted);
+}
+
+// The looks of the kit's widgets and of the screens, chosen by object names and dynamic properties.
+// They come after the shared rules: a look wins over a shared rule of the same weight.
+QString looks(bool dark)
+{
+    QString css;
+    // Empty lists.
+    css += QStringLiteral("QLabel#emptyTitle { font-size: 17px; font-weight: 600; color: %text; }\n"
+                          "QLabel#emptyHint { font-size: 14px; color: %grey; }\n");
+    // The round button at the bottom right of a page.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"fab\"]"),
+                        QStringLiteral("background: %brand; border: none; border-radius: 24px; color: white; "
+                                       "font-weight: bold; padding: 0 20px 0 16px; font-size: 15px;"));
+    css += QStringLiteral("QPushButton[look=\"fab\"]:hover { background: %1; }\n")
+               .arg(hex(AppColors::appBrandColor.darker(115)));
+    // A row's menu: sized here, painted by the menu itself.
+    css += QStringLiteral("QMenu#cardMenu { padding: 6px; border: none; }\n"
+                          "QMenu#cardMenu::item { padding: 9px 30px 9px 14px; }\n"
+                          "QMenu#cardMenu::icon { padding-left: 10px; }\n");
+    // A field that draws its own outline and label.
+    css += inEveryState(
+        QStringLiteral("QLineEdit[look=\"bareField\"], QLineEdit[look=\"bareField\"] QToolButton"),
+        QStringLiteral("border: none; padding: 0px; background: transparent;"));
+    // Round icon buttons without fill, washed with the brand under the mouse.
+    css += inEveryState(
+        QStringLiteral("QPushButton[look=\"icon\"], QToolButton[look=\"icon\"]"),
+        QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 0;"));
+    css += QStringLiteral(
+               "QPushButton[look=\"icon\"]:hover, QToolButton[look=\"icon\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::appBrandColor, 40));
+    // The answers of dialogs: pills, outlined or filled with their tone.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedPill\"]"),
+                        QStringLiteral("border-radius: 22px; border-color: %grey;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"]"),
+                        QStringLiteral("color: white; border: none; border-radius: 22px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"][pad=\"wide\"]"),
+                        QStringLiteral("min-height: 44px; padding: 0 14px;"));
+    css += QStringLiteral("QFrame#NoBackupTag { background: %1; border-radius: 14px; }\n")
+               .arg(alpha(AppColors::lightOrange, 40));
+    // A round badge behind a dialog's icon, washed with its tone.
+    css += QStringLiteral("QLabel[look=\"roundBadge\"] { border-radius: 32px; }\n");
+    for (const auto &[name, color] : StyleLook::tones()) {
+        css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"][tone=\"%1\"]").arg(name),
+                            QStringLiteral("background: %1;").arg(hex(color)));
+        css +=
+            QStringLiteral("QLabel[look=\"roundBadge\"][tone=\"%1\"] { background: %2; }\n"
+                           "QLabel[look=\"roundBadge\"][wash=\"strong\"][tone=\"%1\"] { background: %3; }\n")
+                .arg(name, alpha(color, 36), alpha(color, 40));
+    }
+    // The home screen's tabs: grey, and their book's tone when chosen.
+    css += inEveryState(QStringLiteral("#HomeTabBar QPushButton"),
+                        QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "
+                                       "padding: 0 8px;")
+                            .arg(hex(QColor(Qt::gray))));
+    for (const auto &[name, color] : StyleLook::tones())
+        css +=
+            inEveryState(QStringLiteral("#HomeTabBar QPushButton[selected=\"true\"][tone=\"%1\"]").arg(name),
+                         QStringLiteral("color: %1; font-weight: 600;").arg(hex(color)));
+    css += QStringLiteral("#HomeTabIndicator { background: %brand; border-radius: 1px; }\n");
+    // Chips of filter rows and choice strips.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
+                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
+                                       "color: %2; padding: 3px 12px; font-size: 13px;")
+                            .arg(alpha(AppColors::grey, 160),
+                                 dark ? QStringLiteral("#ffbdbdbd") : QStringLiteral("#ff616161")));
+    css += QStringLiteral("QPushButton[look=\"chip\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::grey, 40));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]"),
+                        QStringLiteral("background: %1; border: 1px solid transparent;")
+                            .arg(alpha(AppColors::appBrandColor, 28)));
+    css += QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::appBrandColor, 55));
+    for (const auto &[name, color] : StyleLook::tones())
+        css += inEveryState(
+            QStringLiteral("QPushButton[look=\"chip\"][chosen=\"true\"][tone=\"%1\"]").arg(name),
+            QStringLiteral("background: %1; border: 1px solid %1; color: white; font-weight: 600;")
+                .arg(hex(color)));
+    // Lists whose rows paint their own cards.
+    css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
+                          "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
+                          "QListView[look=\"cards\"][inset=\"top\"] { padding-top: 8px; }\n");
+    // Filled buttons of a tone, and the answers of the books' small dialogs.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"filledButton\"]"),
+                        QStringLiteral("border: none; border-radius: 10px; color: white; font-weight: bold; "
+                                       "padding: 6px 14px; font-size: 15px;"));
+    for (const auto &[name, color] : StyleLook::tones()) {
+        css += inEveryState(QStringLiteral("QPushButton[look=\"filledButton\"][tone=\"%1\"]").arg(name),
+                            QStringLiteral("background: %1;").arg(hex(color)));
+        css += QStringLiteral("QPushButton[look=\"filledButton\"][tone=\"%1\"]:hover { background: %2; }\n"
+                              "QPushButton[look=\"filledButton\"][tone=\"%1\"]:disabled { background: %3; "
+                              "color: white; }\n")
+                   .arg(name, hex(color.darker(115)), alpha(AppColors::grey, 200));
+    }
+    css += inEveryState(QStringLiteral("QPushButton[fit=\"dialog\"]"),
+                        QStringLiteral("padding: 8px 18px; font-size: 14px;"));
+    // The month picker: its year arrows, answers and months.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"roundTint\"]"),
+                        QStringLiteral("background: %1; border: none; border-radius: 18px; font-size: 18px; "
+                                       "font-weight: bold; color: %text; padding: 0;")
+                            .arg(alpha(AppColors::appBrandColor, 30)));
+    css += QStringLiteral("QPushButton[look=\"roundTint\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::appBrandColor, 60));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"outlinedButton\"]"),
+                     QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 10px; "
+                                    "color: %text; padding: 6px 14px; font-size: 14px;"));
+    css += QStringLiteral("QPushButton[look=\"outlinedButton\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::grey, 40));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"monthCell\"]"),
+                        QStringLiteral("background: %1; border: 2px solid transparent; border-radius: 10px; "
+                                       "color: %text; padding: 4px; font-size: 14px; font-weight: normal;")
+                            .arg(alpha(AppColors::grey, dark ? 50 : 30)));
+    css += QStringLiteral("QPushButton[look=\"monthCell\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::grey, 70));
+    css += inEveryState(
+        QStringLiteral("QPushButton[look=\"monthCell\"][chosen=\"true\"]"),
+        QStringLiteral("background: %1; border: 2px solid %brand; color: %brand; font-weight: bold;")
+            .arg(alpha(AppColors::appBrandColor, 40)));
+    // Texts in a tone of the table.
+    for (const auto &[name, color] : StyleLook::tones())
+        css += QStringLiteral("QLabel[ink=\"%1\"] { color: %2; }\n").arg(name, hex(color));
+    // The settings' tiles that delete, and the question before the whole book is deleted: its ticks
+    // turn red once ticked.
+    css += QStringLiteral("SettingsTile[tone=\"red\"] { background: %1; border-radius: 12px; }\n"
+                          "QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n")
+               .arg(alpha(AppColors::appRed, 28));
+    css +=
+        QStringLiteral(
+            "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "
+            "padding: 6px 10px; spacing: 10px; }\n"
+            "QCheckBox[look=\"dangerTick\"]:checked { background: %3; border: 1px solid %4; }\n"
+            "QCheckBox[look=\"dangerTick\"]::indicator { width: 16px; height: 16px; border: 2px solid %grey; "
+            "border-radius: 4px; background: transparent; }\n"
+            "QCheckBox[look=\"dangerTick\"]::indicator:checked { background: %red; border-color: %red; "
+            "image: url(:/icons/tick.svg); }\n")
+            .arg(alpha(AppColors::grey, 30), alpha(AppColors::grey, 90), alpha(AppColors::appRed, 30),
+                 alpha(AppColors::appRed, 90));
+    // Buttons whose text takes a tone of the table.
+    for (const auto &[name, color] : StyleLook::tones())
+        css += inEveryState(QStringLiteral("QPushButton[ink=\"%1\"]").arg(name),
+                            QStringLiteral("color: %1;").arg(hex(color)));
+    // The sign-in: the contact stage's mode buttons (the current one marked), the note on an
+    // account made with the browser sign-in, the profile's delete button, the mark of a restore.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"modeButton\"]"),
+                        QStringLiteral("border: 1px solid %grey; border-radius: 8px; padding: 10px; "
+                                       "background: transparent; color: palette(text);"));
+    css += inEveryState(
+        QStringLiteral("QPushButton[look=\"modeButton\"][current=\"true\"]"),
+        QStringLiteral("color: %brand; font-weight: bold; background: %1; border: 1px solid %brand;")
+            .arg(alpha(AppColors::appBrandColor, 30)));
+    css += QStringLiteral("QFrame#googleInfo { background: %1; border-radius: 10px; }\n")
+               .arg(alpha(QColor(33, 150, 243), 30));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"dangerOutline\"]"),
+                        QStringLiteral("color: %red; background: transparent; border: 1px solid %red; "
+                                       "border-radius: 10px; padding: 10px;"));
+    css += QStringLiteral(
+        "QPushButton[look=\"dangerOutline\"]:hover, QPushButton[look=\"dangerOutline\"]:pressed { "
+        "background: rgba(229,57,53,0.08); }\n"
+        "QPushButton[look=\"dangerOutline\"]:disabled { color: %grey; border-color: %grey; background: "
+        "transparent; }\n");
+    css +=
+        QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
+                       "font-size: 56px; font-weight: 700; }\n")
+            .arg(alpha(AppColors::appBrandColor, 40));
     return css;
 }
 

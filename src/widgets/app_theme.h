@@ -13,6 +13,8 @@ class QApplication;
 //   QPushButton  role = "filled" (brand green, the default look), "outlined", "text", "danger"
 //   QFrame       role = "card", "appBar", "tile", "dialogCard"
 //   QLabel       role = "title", "muted", "error"
+// and choose the looks of the kit and the screens (`look`, `tone`, `ink`, ...) through StyleLook,
+// which re-polishes a widget whose property changes while it is shown.
 struct Theme
 {
     bool dark = false;

@@ -4,6 +4,7 @@
 #include "core/controller_registry.h"
 #include "services/expression_evaluator.h"
 #include "widgets/app_theme.h"
+#include "widgets/style_look.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -52,7 +53,7 @@ CalculatorTextField::CalculatorTextField(const QString &label, const QIcon &pref
     setFrame(false);
     // The field draws its own outline and label; the shared look of line edits must not add a
     // second border or padding. It is not filled: the page shows through inside the outline.
-    setStyleSheet(QStringLiteral("border: none; padding: 0px; background: transparent;"));
+    StyleLook::set(this, "look", QStringLiteral("bareField"));
     QPalette transparentBase = palette();
     transparentBase.setColor(QPalette::Base, Qt::transparent);
     setPalette(transparentBase);

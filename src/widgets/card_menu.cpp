@@ -45,11 +45,8 @@ CardMenu::CardMenu(QWidget *parent) : QMenu(parent)
     setObjectName(QStringLiteral("cardMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    // The style sheet gives the rows their size; paintEvent() draws them, each in its own colour
-    // and in the theme's colours at the time it opens.
-    setStyleSheet(QStringLiteral("QMenu{padding:6px;border:none;}"
-                                 "QMenu::item{padding:9px 30px 9px 14px;}"
-                                 "QMenu::icon{padding-left:10px;}"));
+    // The theme's style sheet gives the rows their size (by this object name); paintEvent() draws
+    // them, each in its own colour and in the theme's colours at the time it opens.
 }
 
 QAction *CardMenu::addItem(const QString &text, const std::function<QIcon(const QColor &)> &icon,

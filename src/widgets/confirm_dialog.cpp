@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "widgets/app_resources.h"
 #include "widgets/app_theme.h"
+#include "widgets/style_look.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -51,10 +52,8 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
         m_badge = new QLabel;
         m_badge->setFixedSize(64, 64);
         m_badge->setAlignment(Qt::AlignCenter);
-        QColor tint = request.iconColor;
-        tint.setAlpha(36);
-        m_badge->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+        StyleLook::set(m_badge, "look", QStringLiteral("roundBadge"));
+        StyleLook::set(m_badge, "tone", StyleLook::toneOf(request.iconColor));
         m_badge->setPixmap(icon);
         layout->addWidget(m_badge, 0, Qt::AlignHCenter);
     }
@@ -73,11 +72,11 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
     layout->addSpacing(8);
 
     m_cancel->setProperty("role", QStringLiteral("outlined"));
-    m_cancel->setStyleSheet(
-        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
-    m_confirm->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; }")
-            .arg((request.confirmColor.isValid() ? request.confirmColor : AppColors::appBrandColor).name()));
+    StyleLook::set(m_cancel, "look", QStringLiteral("outlinedPill"));
+    StyleLook::set(m_confirm, "look", QStringLiteral("filledPill"));
+    StyleLook::set(
+        m_confirm, "tone",
+        StyleLook::toneOf(request.confirmColor.isValid() ? request.confirmColor : AppColors::appBrandColor));
     m_buttons = new QBoxLayout(QBoxLayout::LeftToRight);
     m_buttons->setSpacing(12);
     m_buttons->addWidget(m_cancel, 1);

@@ -51,9 +51,6 @@ void EmptyState::addButton(QPushButton *button)
 void EmptyState::restyle()
 {
     m_icon->setPixmap(m_iconPainter(BookTheme::grey(), 64));
-    m_title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:600;color:%1;")
-                               .arg(BookTheme::rgba(BookTheme::textColor(this))));
-    m_hint->setStyleSheet(QStringLiteral("font-size:14px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
 }
 
 void EmptyState::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 #include "widgets/floating_action_button.h"
 
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 
 #include <QEvent>
 
@@ -11,12 +12,7 @@ FloatingActionButton::FloatingActionButton(const QString &text, BookTheme::Icon 
     setCursor(Qt::PointingHandCursor);
     setIcon(BookTheme::icon(icon, Qt::white, 20));
     setIconSize(QSize(20, 20));
-    setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:%3px;color:white;"
-                       "font-weight:bold;padding:0 20px 0 16px;font-size:15px;}"
-                       "QPushButton:hover{background:%2;}")
-            .arg(BookTheme::rgba(BookTheme::brand()), BookTheme::rgba(BookTheme::brand().darker(115)))
-            .arg(kHeight / 2));
+    StyleLook::set(this, "look", QStringLiteral("fab"));
     // Follows the page's size by itself, so a page need not place it on every resize.
     page->installEventFilter(this);
 }

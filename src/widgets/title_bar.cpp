@@ -3,6 +3,7 @@
 #include "core/ports.h"
 #include "widgets/book_theme.h"
 #include "widgets/page_keys.h"
+#include "widgets/style_look.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void TitleBar::restyle()
         const QVariant shape = button->property(kIconProperty);
         if (!shape.isValid())
             continue;
-        button->setStyleSheet(BookTheme::iconButton());
+        StyleLook::set(button, "look", QStringLiteral("icon"));
         button->setIcon(BookTheme::icon(BookTheme::Icon(shape.toInt()), iconColor, 22));
     }
     m_restyling = false;

@@ -143,7 +143,9 @@ QWidget *captioned(const QString &caption, QWidget *field)
     layout->setSpacing(6);
     auto *label = new QLabel(caption);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-weight:500;"));
+    QFont medium;
+    medium.setWeight(QFont::Medium);
+    label->setFont(medium);
     layout->addWidget(label);
     layout->addWidget(field);
     return box;
@@ -155,8 +157,10 @@ QLabel *heading(const QString &text, int pixelSize, bool bold)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("font-size:%1px;font-weight:%2;").arg(pixelSize).arg(bold ? 700 : 400));
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    label->setFont(font);
     return label;
 }
 
@@ -167,7 +171,9 @@ QLabel *muted(const QString &text, int pixelSize)
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     label->setProperty("role", QStringLiteral("muted"));
-    label->setStyleSheet(QStringLiteral("font-size:%1px;").arg(pixelSize));
+    QFont font;
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
     return label;
 }
 

@@ -10,6 +10,7 @@
 #include "core/ports.h"
 #include "widgets/logo.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
@@ -53,16 +54,8 @@ PasswordField *passwordField(QVBoxLayout *column, const QString &caption, const 
 void styleModeButton(QPushButton *button, bool current)
 {
     button->setEnabled(!current);
-    const QString brand = AppColors::appBrandColor.name();
-    button->setStyleSheet(
-        current ? QStringLiteral("QPushButton{color:%1;font-weight:bold;background:%2;"
-                                 "border:1px solid %1;border-radius:8px;padding:10px;}")
-                      .arg(brand, QColor(AppColors::appBrandColor.red(), AppColors::appBrandColor.green(),
-                                         AppColors::appBrandColor.blue(), 30)
-                                      .name(QColor::HexArgb))
-                : QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;"
-                                 "padding:10px;background:transparent;color:palette(text);}")
-                      .arg(AppColors::grey.name()));
+    StyleLook::set(button, "look", QStringLiteral("modeButton"));
+    StyleLook::set(button, "current", current);
 }
 
 } // namespace
@@ -277,8 +270,6 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent)
     if (m_isGoogleUser) {
         auto *info = new QFrame;
         info->setObjectName(QStringLiteral("googleInfo"));
-        info->setStyleSheet(QStringLiteral("#googleInfo{background:%1;border-radius:10px;}")
-                                .arg(QColor(33, 150, 243, 30).name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(info);
         row->setContentsMargins(12, 12, 12, 12);
         auto *icon = new QLabel;

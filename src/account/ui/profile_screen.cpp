@@ -8,6 +8,7 @@
 #include "core/remote_image_loader.h"
 #include "services/connectivity_controller.h"
 #include "widgets/page_keys.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QClipboard>
@@ -26,7 +27,6 @@ namespace {
 
 const QColor kGrey(0x9e, 0x9e, 0x9e);
 const QColor kOrange(0xF5, 0x7C, 0x00);
-const QColor kRed(0xE5, 0x39, 0x35);
 constexpr int kAvatar = 120;
 
 QLineEdit *field(const QString &name, const QString &hint = QString())
@@ -175,12 +175,7 @@ void ProfileScreen::buildActions(QVBoxLayout *column)
     m_delete = new QPushButton;
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setCursor(Qt::PointingHandCursor);
-    m_delete->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;background:transparent;border:1px solid %1;border-radius:10px;"
-                       "padding:10px;}"
-                       "QPushButton:hover,QPushButton:pressed{background:rgba(229,57,53,0.08);}"
-                       "QPushButton:disabled{color:%2;border-color:%2;background:transparent;}")
-            .arg(kRed.name(), AppColors::grey.name()));
+    StyleLook::set(m_delete, "look", QStringLiteral("dangerOutline"));
     column->addWidget(m_delete);
     m_memberSince = AccountForm::muted(QString(), 12);
     m_memberSince->setObjectName(QStringLiteral("memberSince"));

@@ -7,6 +7,7 @@
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QLabel>
@@ -105,6 +106,5 @@ void VerifyOtpScreen::refresh()
     m_resend->setEnabled(!m_controller->isLoading() && canResend);
     m_resend->setText(canResend ? QStringLiteral("Resend OTP")
                                 : QStringLiteral("Resend OTP in %1s").arg(m_controller->countdown()));
-    const QString colour = (canResend ? AppColors::appBrandColor : AppColors::grey).name();
-    m_resend->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(colour));
+    StyleLook::set(m_resend, "ink", canResend ? QStringLiteral("brand") : QStringLiteral("grey"));
 }

@@ -3,6 +3,7 @@
 #include "backup/auto_restore_controller.h"
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
+#include "widgets/style_look.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -58,14 +59,15 @@ AutoRestoreScreen::AutoRestoreScreen(QWidget *parent)
     icon->setFixedSize(110, 110);
     icon->setAlignment(Qt::AlignCenter);
     icon->setText(QStringLiteral("⟳"));
-    icon->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:55px;color:%2;font-size:56px;font-weight:700;")
-            .arg(QStringLiteral("rgba(1,151,100,40)"), AppColors::appBrandColor.name()));
+    StyleLook::set(icon, "look", QStringLiteral("restoreMark"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Restoring Backup"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size:24px;font-weight:700;"));
+    QFont titleFont;
+    titleFont.setPixelSize(24);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto *message = new QLabel(QStringLiteral("Your data is being downloaded and restored.\nPlease wait..."));
     message->setTextFormat(Qt::PlainText);
@@ -79,7 +81,9 @@ AutoRestoreScreen::AutoRestoreScreen(QWidget *parent)
     m_status = new QLabel;
     m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("restoreStatus"));
-    m_status->setStyleSheet(QStringLiteral("font-size:15px;"));
+    QFont statusFont;
+    statusFont.setPixelSize(15);
+    m_status->setFont(statusFont);
     column->addWidget(m_status, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

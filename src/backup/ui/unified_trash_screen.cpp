@@ -9,6 +9,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
 #include "widgets/one_line.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QEvent>
@@ -372,7 +373,7 @@ void UnifiedTrashScreen::buildBody(QVBoxLayout *layout)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    StyleLook::set(m_list, "look", QStringLiteral("cards"));
     connect(m_delegate, &TrashItemDelegate::menuRequested, this,
             [this](int row, const QPoint &pos) { showItemMenu(row, pos); });
     m_body->addWidget(loading);
@@ -414,7 +415,7 @@ void UnifiedTrashScreen::refresh()
     for (QPushButton *button : std::as_const(m_chips)) {
         const bool chosen = button->text() == m_controller->selectedFilter();
         button->setText(button->text());
-        button->setStyleSheet(BookTheme::chip(this, chosen, AppColors::appBrandColor));
+        StyleLook::setChip(button, chosen, QStringLiteral("brand"));
         button->setIcon(chosen ? BookTheme::icon(BookTheme::Icon::Check, Qt::white, 14) : QIcon());
     }
     const QList<TrashItem> filtered = m_controller->filteredTrashItems();

@@ -13,6 +13,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
@@ -134,9 +135,10 @@ CategoryFormDialog::CategoryFormDialog(const std::optional<Category> &category,
     m_cancel = new QPushButton(QStringLiteral("Cancel"), card());
     m_cancel->setProperty("role", QStringLiteral("text"));
     m_action = new QPushButton(category ? QStringLiteral("Update") : QStringLiteral("Add"), card());
-    m_action->setStyleSheet(BookTheme::filledButton(category ? kOrange : BookTheme::brand()) +
-                            QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
+    StyleLook::set(m_action, "look", QStringLiteral("filledButton"));
+    StyleLook::set(m_action, "tone", StyleLook::toneOf(category ? kOrange : BookTheme::brand()));
+    for (QPushButton *b : {m_cancel, m_action})
+        StyleLook::set(b, "fit", QStringLiteral("dialog"));
     for (QPushButton *b : {m_cancel, m_action}) {
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b);
@@ -211,8 +213,8 @@ CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
     m_list->setDropIndicatorShown(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContentsMargins(0, 8, 0, 0);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;padding-top:8px;}"
-                                         "QListView::item:selected{background:transparent;}"));
+    StyleLook::set(m_list, "look", QStringLiteral("cards"));
+    StyleLook::set(m_list, "inset", QStringLiteral("top"));
     m_body->addWidget(m_list);
 
     auto *empty = new EmptyState(BookTheme::Icon::Category, QStringLiteral("No categories yet"),

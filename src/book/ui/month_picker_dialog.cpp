@@ -1,6 +1,7 @@
 #include "book/ui/month_picker_dialog.h"
 
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +23,10 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     auto *title = new QLabel(QStringLiteral("Select Month"), card);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
+    QFont titleFont;
+    titleFont.setPixelSize(20);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
     layout->addWidget(title);
 
     auto *yearRow = new QHBoxLayout;
@@ -31,11 +35,14 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     for (QPushButton *b : {m_previousYear, m_nextYear}) {
         b->setFixedSize(36, 36);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(BookTheme::roundTintButton(this));
+        StyleLook::set(b, "look", QStringLiteral("roundTint"));
     }
     m_yearLabel = new QLabel(card);
     m_yearLabel->setAlignment(Qt::AlignCenter);
-    m_yearLabel->setStyleSheet(QStringLiteral("font-size:22px;font-weight:bold;"));
+    QFont yearFont;
+    yearFont.setPixelSize(22);
+    yearFont.setWeight(QFont::Bold);
+    m_yearLabel->setFont(yearFont);
     yearRow->addWidget(m_previousYear);
     yearRow->addWidget(m_yearLabel, 1);
     yearRow->addWidget(m_nextYear);
@@ -59,8 +66,9 @@ MonthPickerDialog::MonthPickerDialog(const QDateTime &initialDate, QWidget *pare
     buttons->setSpacing(12);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), card);
     m_select = new QPushButton(QStringLiteral("Select"), card);
-    m_cancel->setStyleSheet(BookTheme::outlinedButton(this));
-    m_select->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
+    StyleLook::set(m_cancel, "look", QStringLiteral("outlinedButton"));
+    StyleLook::set(m_select, "look", QStringLiteral("filledButton"));
+    StyleLook::set(m_select, "tone", QStringLiteral("brand"));
     for (QPushButton *b : {m_cancel, m_select}) {
         b->setMinimumHeight(40);
         b->setCursor(Qt::PointingHandCursor);
@@ -107,7 +115,7 @@ void MonthPickerDialog::refresh()
     m_yearLabel->setText(QString::number(m_selectedDate.year()));
     for (int i = 0; i < m_monthButtons.size(); ++i) {
         const bool chosen = i + 1 == m_selectedDate.month();
-        m_monthButtons[i]->setStyleSheet(chosen ? BookTheme::chosenMonthCell(this)
-                                                : BookTheme::monthCell(this));
+        StyleLook::set(m_monthButtons[i], "look", QStringLiteral("monthCell"));
+        StyleLook::set(m_monthButtons[i], "chosen", chosen);
     }
 }

@@ -15,6 +15,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QAbstractItemView>
@@ -64,7 +65,7 @@ QPushButton *dialogButton(const QString &text, const QString &role, QWidget *par
     auto *b = new QPushButton(text, parent);
     b->setProperty("role", role);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{padding:8px 18px;font-size:14px;}"));
+    StyleLook::set(b, "fit", QStringLiteral("dialog"));
     return b;
 }
 
@@ -444,8 +445,7 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     m_list->setDragEnabled(true);
     m_list->setDropIndicatorShown(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}QListView::item:selected{"
-                                         "background:transparent;}"));
+    StyleLook::set(m_list, "look", QStringLiteral("cards"));
     listLayout->addWidget(m_list, 1);
     m_body->addWidget(listPage);
 

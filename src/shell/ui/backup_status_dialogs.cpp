@@ -4,6 +4,7 @@
 #include "core/app_colors.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,11 +21,17 @@ QLabel *plainLabel(const QString &text)
     return label;
 }
 
-QString pillStyle(const QColor &fill)
+void makePill(QPushButton *button, const QString &tone)
 {
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
-                          "min-height: 44px; padding: 0 14px; }")
-        .arg(fill.name());
+    StyleLook::set(button, "look", QStringLiteral("filledPill"));
+    StyleLook::set(button, "tone", tone);
+    StyleLook::set(button, "pad", QStringLiteral("wide"));
+}
+
+void makeOutlinedPill(QPushButton *button)
+{
+    button->setProperty("role", QStringLiteral("outlined"));
+    StyleLook::set(button, "look", QStringLiteral("outlinedPill"));
 }
 
 } // namespace
@@ -41,13 +48,14 @@ BackupStatusDialog::BackupStatusDialog(const OnlineBackupService &service, QWidg
         buildNoBackup();
 }
 
-QWidget *BackupStatusDialog::badge(const QColor &tint, const QColor &iconColor)
+QWidget *BackupStatusDialog::badge(const QColor &iconColor, bool strongWash)
 {
     auto *label = new QLabel;
     label->setFixedSize(64, 64);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    StyleLook::set(label, "look", QStringLiteral("roundBadge"));
+    StyleLook::set(label, "tone", StyleLook::toneOf(iconColor));
+    StyleLook::set(label, "wash", strongWash ? QStringLiteral("strong") : QString());
     label->setPixmap(BookTheme::pixmap(BookTheme::Icon::Backup, iconColor, 34));
     return label;
 }
@@ -61,7 +69,7 @@ QWidget *BackupStatusDialog::infoRow(BookIcon icon, const QString &label, const 
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(BookTheme::pixmap(icon, Qt::gray, 18));
     auto *name = plainLabel(label + QStringLiteral(": "));
-    name->setStyleSheet(QStringLiteral("color: gray;"));
+    StyleLook::set(name, "ink", QStringLiteral("svgGray"));
     name->setFont(AppTheme::font(TextStyle::BodyMedium));
     auto *shown = plainLabel(value);
     QFont bold = AppTheme::font(TextStyle::BodyMedium);
@@ -77,9 +85,7 @@ QWidget *BackupStatusDialog::infoRow(BookIcon icon, const QString &label, const 
 void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
 {
     auto *layout = contentLayout();
-    QColor tint = AppColors::appBrandColor;
-    tint.setAlpha(36);
-    layout->addWidget(badge(tint, AppColors::appBrandColor), 0, Qt::AlignHCenter);
+    layout->addWidget(badge(AppColors::appBrandColor, false), 0, Qt::AlignHCenter);
     m_title = plainLabel(QStringLiteral("Online Backup"));
     layout->addWidget(m_title);
     layout->addWidget(infoRow(BookTheme::Icon::Clock, QStringLiteral("Last Backup"), service.getTimeAgo()));
@@ -90,12 +96,10 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
     m_first =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, AppTheme::textColor(AppTheme::isDark()), 18),
                         QStringLiteral("Backup"));
-    m_first->setProperty("role", QStringLiteral("outlined"));
-    m_first->setStyleSheet(
-        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
+    makeOutlinedPill(m_first);
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Download, Qt::white, 18), QStringLiteral("Restore"));
-    m_second->setStyleSheet(pillStyle(AppColors::appBrandColor));
+    makePill(m_second, QStringLiteral("brand"));
     connect(m_first, &QPushButton::clicked, this, [this] {
         m_choice = Choice::Backup;
         accept();
@@ -120,9 +124,7 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
 void BackupStatusDialog::buildNoBackup()
 {
     auto *layout = contentLayout();
-    QColor tint = AppColors::lightOrange;
-    tint.setAlpha(40);
-    layout->addWidget(badge(tint, AppColors::lightOrange), 0, Qt::AlignHCenter);
+    layout->addWidget(badge(AppColors::lightOrange, true), 0, Qt::AlignHCenter);
     m_title = plainLabel(QStringLiteral("No Online Backup"));
     QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
     titleFont.setWeight(QFont::Bold);
@@ -132,15 +134,13 @@ void BackupStatusDialog::buildNoBackup()
 
     auto *tag = new QFrame;
     tag->setObjectName(QStringLiteral("NoBackupTag"));
-    tag->setStyleSheet(QStringLiteral("#NoBackupTag { background: %1; border-radius: 14px; }")
-                           .arg(ThemePalette::tint(AppColors::lightOrange, 40).name(QColor::HexArgb)));
     auto *tagLayout = new QHBoxLayout(tag);
     tagLayout->setContentsMargins(12, 6, 12, 6);
     tagLayout->setSpacing(6);
     auto *warning = new QLabel;
     warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::lightOrange, 16));
     auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
-    tagText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::darkOrange.name()));
+    StyleLook::set(tagText, "ink", QStringLiteral("darkOrange"));
     tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
     tagLayout->addWidget(warning);
     tagLayout->addWidget(tagText);
@@ -159,12 +159,10 @@ void BackupStatusDialog::buildNoBackup()
     layout->addSpacing(6);
 
     m_first = new QPushButton(QStringLiteral("Close"));
-    m_first->setProperty("role", QStringLiteral("outlined"));
-    m_first->setStyleSheet(
-        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
+    makeOutlinedPill(m_first);
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, Qt::white, 18), QStringLiteral("Backup"));
-    m_second->setStyleSheet(pillStyle(AppColors::lightOrange));
+    makePill(m_second, QStringLiteral("lightOrange"));
     connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_second, &QPushButton::clicked, this, [this] {
         m_choice = Choice::Backup;

@@ -35,7 +35,8 @@ public:
 private:
     void buildOnlineBackup(const OnlineBackupService &service);
     void buildNoBackup();
-    QWidget *badge(const QColor &tint, const QColor &iconColor);
+    // The round badge of the dialog's icon, washed with its colour (a little stronger for a warning).
+    QWidget *badge(const QColor &iconColor, bool strongWash);
     QWidget *infoRow(BookIcon icon, const QString &label, const QString &value);
 
     bool m_hasBackup;

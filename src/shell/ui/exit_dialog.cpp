@@ -7,6 +7,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
 #include "widgets/dialog_kinds.h"
+#include "widgets/style_look.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,17 +38,15 @@ QPushButton *outlinedPill(const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setProperty("role", QStringLiteral("outlined"));
-    button->setStyleSheet(
-        QStringLiteral("border-radius: 22px; border-color: %1;").arg(AppColors::grey.name()));
+    StyleLook::set(button, "look", QStringLiteral("outlinedPill"));
     return button;
 }
 
 QPushButton *filledPill(const QString &text)
 {
     auto *button = new QPushButton(text);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                         "border-radius: 22px; }")
-                              .arg(AppColors::appBrandColor.name()));
+    StyleLook::set(button, "look", QStringLiteral("filledPill"));
+    StyleLook::set(button, "tone", QStringLiteral("brand"));
     return button;
 }
 

@@ -20,6 +20,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
 #include "widgets/logo.h"
+#include "widgets/style_look.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -177,8 +178,6 @@ QWidget *HomeScreen::buildTabBar()
     }
     m_tabLine = new QWidget(m_tabBar);
     m_tabLine->setObjectName(QStringLiteral("HomeTabIndicator"));
-    m_tabLine->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 1px;").arg(AppColors::appBrandColor.name()));
     return m_tabBar;
 }
 
@@ -215,11 +214,8 @@ void HomeScreen::restyleTabs()
         const QColor color = selected ? tabs[i].color : QColor(Qt::gray);
         m_tabButtons[i]->setIcon(
             BookTheme::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
-        m_tabButtons[i]->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none; background: transparent; "
-                           "padding: 0 8px; }")
-                .arg(color.name(), selected ? QStringLiteral("600") : QStringLiteral("400")));
-        m_tabButtons[i]->setProperty("selected", selected);
+        StyleLook::set(m_tabButtons[i], "tone", StyleLook::toneOf(tabs[i].color));
+        StyleLook::set(m_tabButtons[i], "selected", selected);
     }
 }
 

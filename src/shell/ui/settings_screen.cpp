@@ -14,6 +14,7 @@
 #include "shell/update_service.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
 #include "widgets/toggle_switch.h"
@@ -183,8 +184,8 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     auto *badge = new QLabel;
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 36))));
+    StyleLook::set(badge, "look", QStringLiteral("roundBadge"));
+    StyleLook::set(badge, "tone", QStringLiteral("red"));
     badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::appRed, 34));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
@@ -194,10 +195,11 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::appRed.name()));
+    StyleLook::set(title, "ink", QStringLiteral("red"));
     layout->addWidget(title);
 
     for (QCheckBox *tick : {m_understand, m_backedUp}) {
+        StyleLook::set(tick, "look", QStringLiteral("dangerTick"));
         tick->setObjectName(tick == m_understand ? QStringLiteral("understandTick")
                                                  : QStringLiteral("backedUpTick"));
         tick->setCursor(Qt::PointingHandCursor);
@@ -213,6 +215,7 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("role", QStringLiteral("outlined"));
     m_delete->setObjectName(QStringLiteral("deleteAllButton"));
+    StyleLook::set(m_delete, "look", QStringLiteral("filledPill"));
     for (QPushButton *button : {m_cancel, m_delete}) {
         button->setMinimumHeight(44);
         button->setCursor(Qt::PointingHandCursor);
@@ -241,22 +244,7 @@ void DeleteDatabaseDialog::refresh()
 {
     const bool both = m_understand->isChecked() && m_backedUp->isChecked();
     m_delete->setEnabled(both);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                           "border-radius: 22px; }")
-                                .arg((both ? AppColors::appRed : AppColors::grey).name()));
-    const QColor grey = ThemePalette::grey();
-    for (QCheckBox *tick : {m_understand, m_backedUp}) {
-        const QColor tint = tick->isChecked() ? AppColors::appRed : grey;
-        tick->setStyleSheet(
-            QStringLiteral(
-                "QCheckBox { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px 10px; "
-                "spacing: 10px; } QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %3; "
-                "border-radius: 4px; background: transparent; } QCheckBox::indicator:checked { "
-                "background: %4; border-color: %4; image: url(:/icons/tick.svg); }")
-                .arg(ThemePalette::rgba(ThemePalette::tint(tint, 30)),
-                     ThemePalette::rgba(ThemePalette::tint(tint, 90)), grey.name(),
-                     AppColors::appRed.name()));
-    }
+    StyleLook::set(m_delete, "tone", both ? QStringLiteral("red") : QStringLiteral("grey"));
 }
 
 void DeleteDatabaseDialog::mousePressEvent(QMouseEvent *event)
@@ -413,10 +401,8 @@ void SettingsScreen::restyle()
             tile->setIcon(BookTheme::pixmap(BookTheme::Icon(icon.toInt()), color, 24));
     }
     for (SettingsTile *tile : {m_delete, m_logout}) {
-        tile->setStyleSheet(QStringLiteral("SettingsTile { background: %1; border-radius: 12px; }")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 28))));
-        tile->titleLabel()->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::appRed.name()));
+        StyleLook::set(tile, "tone", QStringLiteral("red"));
+        StyleLook::set(tile->titleLabel(), "look", QStringLiteral("dangerTitle"));
     }
 }
 

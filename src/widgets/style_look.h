@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+class QWidget;
+
+// Screens choose a look from the theme's one style sheet by setting dynamic properties the sheet
+// selects on (`look`, `tone`, `selected`, `error`, ...); they never write style text themselves.
+namespace StyleLook {
+
+// Sets `property` and, when it changed on a shown widget, has the style read the sheet again: a
+// style sheet does not notice a property change by itself.
+void set(QWidget *widget, const char *property, const QVariant &value);
+
+// A chip of a filter row or a choice strip, filled with `tone` while chosen; a `tinted` chip has
+// a light brand fill while not chosen.
+void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted = false);
+
+// The colours of the table under the names the `tone` property gives them.
+const QList<std::pair<QString, QColor>> &tones();
+// The `tone` of `color`: its name in tones(), or an empty text for a colour the table lacks.
+QString toneOf(const QColor &color);
+
+} // namespace StyleLook
