@@ -14,6 +14,6 @@ set(TOLVEN_PCH_WIDGETS ${TOLVEN_PCH_CORE}
   <QLineEdit> <QListView> <QMenu> <QMouseEvent> <QPainter> <QPainterPath> <QPushButton> <QScrollArea>
   <QStackedWidget> <QStyledItemDelegate> <QToolButton> <QVBoxLayout> <QWidget>)
 
-set(TOLVEN_PCH_TESTS ${TOLVEN_PCH_WIDGETS}
-  <QRandomGenerator> <QSignalSpy> <QTemporaryDir> <QTest>
-  <gtest/gtest.h>)
+set(TOLVEN_PCH_TEST_HEADERS <QRandomGenerator> <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+set(TOLVEN_PCH_CORE_TESTS ${TOLVEN_PCH_CORE} ${TOLVEN_PCH_TEST_HEADERS})
+set(TOLVEN_PCH_TESTS ${TOLVEN_PCH_WIDGETS} ${TOLVEN_PCH_TEST_HEADERS})

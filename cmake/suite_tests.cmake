@@ -5,7 +5,8 @@
 # listing is kept beside the program and made again only when the program is newer.
 if(NOT EXISTS "${TEST_EXECUTABLE}")
   # Reported as a failing test, so that running ctest before building says so.
-  add_test(tolven_tests_NOT_BUILT "${TEST_EXECUTABLE}")
+  get_filename_component(program "${TEST_EXECUTABLE}" NAME)
+  add_test("${program}_NOT_BUILT" "${TEST_EXECUTABLE}")
   return()
 endif()
 set(listing_file "${TEST_EXECUTABLE}.suites")

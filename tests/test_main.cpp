@@ -1,4 +1,11 @@
+#if defined(TOLVEN_TESTS_WITH_WIDGETS)
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+// The core's tests run without the widget library; painting and fonts still need the GUI one.
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -26,9 +33,9 @@ int main(int argc, char **argv)
     // Discovery runs this binary at build time, outside ctest's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TolvenTests"));
-    QApplication::setOrganizationName(QStringLiteral("TolvenTests"));
+    TestApplication app(argc, argv);
+    TestApplication::setApplicationName(QStringLiteral("TolvenTests"));
+    TestApplication::setOrganizationName(QStringLiteral("TolvenTests"));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)

@@ -13,11 +13,6 @@ namespace {
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kBlue(0x1E, 0x88, 0xE5);
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QDateTime local(const Timestamp &t)
 {
     return t.toDateTime().toLocalTime();
@@ -134,7 +129,7 @@ void TrashController::loadTrashItems()
         qInfo().noquote() << "loadTrashItems completed. Total items: " << m_trashItems.size();
     } catch (const std::exception &e) {
         qWarning().noquote() << "loadTrashItems ERROR: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to load trash items: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to load trash items: "), e);
     }
     setLoading(false);
 }
@@ -177,7 +172,7 @@ void TrashController::restoreItem(const TrashItem &item)
         m_database.transaction([&] { restoreByKind(item); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreItem ERROR: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to restore: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to restore: "), e);
         return;
     }
     // The books follow through the hub: the commit names what the restore wrote (an entry's wallet,
@@ -229,7 +224,7 @@ void TrashController::permanentlyDelete(const TrashItem &item)
         });
     } catch (const std::exception &e) {
         qWarning().noquote() << "permanentlyDelete ERROR: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to delete: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
     AppSnackBar::success(QStringLiteral("Item permanently deleted"));
@@ -255,7 +250,7 @@ void TrashController::emptyTrash()
         result = m_database.transaction([&] { return m_database.emptyAllTrash(); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "emptyTrash ERROR: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to empty trash: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to empty trash: "), e);
         setLoading(false);
         return;
     }
@@ -320,7 +315,7 @@ void TrashController::restoreAll()
         });
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreAll ERROR: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to restore all items: ") + errorText(e));
+        AppSnackBar::failure(QStringLiteral("Failed to restore all items: "), e);
         setLoading(false);
         return;
     }

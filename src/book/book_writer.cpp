@@ -4,11 +4,10 @@
 #include "db/app_database.h"
 #include "db/companions.h"
 #include "db/entry_owners.h"
+#include "db/query_helpers.h"
 #include "db/wallet_effects.h"
 
 namespace {
-
-const QString kActive = QStringLiteral("active");
 
 WalletEffect effectOf(const Transaction &entry)
 {
@@ -31,7 +30,7 @@ BookWriter::Outcome readChangeable(qint64 id, const char *where, std::optional<T
     stored = AppDatabase::instance().getTransactionById(id);
     if (!stored)
         return BookWriter::Outcome::Missing;
-    if (stored->status != kActive)
+    if (stored->status != kStatusActive)
         return BookWriter::Outcome::NotActive;
     refuseOwned(*stored, where);
     return BookWriter::Outcome::Written;
@@ -48,7 +47,7 @@ qint64 BookWriter::addEntry(const BookEntryInput &input)
         row.amount = input.amount;
         row.isIncome = input.isIncome;
         row.date = input.date;
-        row.status = kActive;
+        row.status = kStatusActive;
         row.categoryId = input.categoryId;
         row.walletId = input.walletId;
         const qint64 id = db.addTransaction(row);
@@ -106,7 +105,7 @@ void BookWriter::updateCategory(const Category &listed, const QString &name)
         // A reorder since the list was loaded has moved the stored order: keep the stored place.
         const auto stored = db.getCategoryById(listed.id);
         const Category &base = stored ? *stored : listed;
-        db.updateCategory(Category{listed.id, name, base.order, base.createdAt, kActive});
+        db.updateCategory(Category{listed.id, name, base.order, base.createdAt, kStatusActive});
     });
 }
 
@@ -173,7 +172,7 @@ BookWriter::Outcome BookWriter::deleteWallet(qint64 id)
         if (!stored)
             return Outcome::Missing;
         // Deletes check status: a wallet already in the trash was handled when it went there.
-        if (stored->status != kActive)
+        if (stored->status != kStatusActive)
             return Outcome::NotActive;
         if (stored->isDefault) {
             for (Wallet other : db.getAllWallets()) {
@@ -200,10 +199,10 @@ BookWriter::TransferOutcome BookWriter::transfer(qint64 fromWalletId, qint64 toW
     // The balance test and both balance writes see one state of the file.
     return db.transaction([&] {
         const auto source = db.getWalletById(fromWalletId);
-        if (!source || source->status != kActive)
+        if (!source || source->status != kStatusActive)
             return TransferOutcome::NoSource;
         const auto destination = db.getWalletById(toWalletId);
-        if (!destination || destination->status != kActive)
+        if (!destination || destination->status != kStatusActive)
             return TransferOutcome::NoDestination;
         if (amount > source->balance)
             return TransferOutcome::Short;

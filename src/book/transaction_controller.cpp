@@ -9,6 +9,7 @@
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
+#include "db/query_helpers.h"
 #include "db/read_apart.h"
 #include "db/wallet_effects.h"
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString kActive = QStringLiteral("active");
 const QString kEntriesTable = QStringLiteral("transactions");
 
 // The order of the full list: newest date first, and among entries of one date the higher id first,
@@ -29,18 +29,13 @@ bool listedBefore(const Transaction &a, const Transaction &b)
     return std::pair(a.date.secs(), a.id) > std::pair(b.date.secs(), b.id);
 }
 
-QString failure(const char *operation, const std::exception &e)
-{
-    return QStringLiteral("Failed to %1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what()));
-}
-
 std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair<qint64, qint64> window)
 {
     double income = 0.0;
     double expense = 0.0;
     for (const Transaction &t : entries) {
         const qint64 secs = t.date.secs();
-        if (secs < window.first || secs > window.second || t.status != kActive)
+        if (secs < window.first || secs > window.second || t.status != kStatusActive)
             continue;
         if (t.isIncome)
             income += t.amount;
@@ -113,7 +108,7 @@ void TransactionController::loadFirstEntries()
             m_hasAllEntries = true;
         }
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("load transactions", e));
+        AppSnackBar::failedTo("load transactions", e);
     }
     setLoadingFlag(m_isLoading, false);
     emit transactionsChanged();
@@ -209,7 +204,7 @@ void TransactionController::readAllEntries()
     try {
         takeAllEntries(m_database.getAllTransactions());
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("load transactions", e));
+        AppSnackBar::failedTo("load transactions", e);
     }
 }
 
@@ -259,7 +254,7 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
     for (const auto &[id, row] : rows) {
         const auto old = std::find_if(m_transactions.cbegin(), m_transactions.cend(),
                                       [id](const Transaction &t) { return t.id == id; });
-        const bool listed = row && row->status == kActive;
+        const bool listed = row && row->status == kStatusActive;
         if (old != m_transactions.cend() && listed) {
             // An edit that keeps its place (same date) is written over the old row.
             const qsizetype at = old - m_transactions.cbegin();
@@ -301,7 +296,7 @@ void TransactionController::loadWallets()
         if (auto *walletsController = walletController())
             walletsController->setWallets(std::move(wallets));
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("load wallets", e));
+        AppSnackBar::failedTo("load wallets", e);
     }
     setLoadingFlag(m_isLoadingWallets, false);
 }
@@ -312,7 +307,7 @@ void TransactionController::loadCategories()
     try {
         m_categories = m_database.getAllCategories();
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("load categories", e));
+        AppSnackBar::failedTo("load categories", e);
     }
     setLoadingFlag(m_isLoadingCategories, false);
     emit categoriesChanged();
@@ -388,7 +383,7 @@ bool TransactionController::keeps(const Transaction &entry,
 {
     if (window) {
         const qint64 secs = entry.date.secs();
-        if (secs < window->first || secs > window->second || entry.status != kActive)
+        if (secs < window->first || secs > window->second || entry.status != kStatusActive)
             return false;
     }
     return !m_selectedWalletId || entry.walletId == m_selectedWalletId;
@@ -464,7 +459,7 @@ void TransactionController::reportFailure(const char *operation, const std::exce
     if (dynamic_cast<const BookError *>(&e) || dynamic_cast<const WalletRefused *>(&e))
         AppSnackBar::error(QString::fromUtf8(e.what()));
     else
-        AppSnackBar::error(failure(operation, e));
+        AppSnackBar::failedTo(operation, e);
 }
 
 bool TransactionController::addTransaction(const std::optional<QString> &title, double amount, bool isIncome,

@@ -11,18 +11,13 @@
 
 namespace {
 
-QString failure(const char *operation, const std::exception &e)
-{
-    return QStringLiteral("Failed to %1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what()));
-}
-
 // A refusal carries the text the user sees; anything else is a failure of the operation.
 void reportFailure(const char *operation, const std::exception &e)
 {
     if (dynamic_cast<const BookError *>(&e))
         AppSnackBar::error(QString::fromUtf8(e.what()));
     else
-        AppSnackBar::error(failure(operation, e));
+        AppSnackBar::failedTo(operation, e);
 }
 
 } // namespace
@@ -61,7 +56,7 @@ void WalletController::loadWallets()
     try {
         setWallets(m_database.getAllWallets());
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("load wallets", e));
+        AppSnackBar::failedTo("load wallets", e);
     }
     setLoading(false);
 }
@@ -142,7 +137,7 @@ void WalletController::reorderWallets(int oldIndex, int newIndex)
         // The committed order comes back through the change hub, which notifies the listeners.
         BookWriter::reorderWallets(m_wallets);
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("reorder wallets", e));
+        AppSnackBar::failedTo("reorder wallets", e);
         loadWallets();
     }
 }
@@ -165,7 +160,7 @@ bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, dou
     try {
         outcome = BookWriter::transfer(fromWalletId, toWalletId, amount);
     } catch (const std::exception &e) {
-        AppSnackBar::error(failure("transfer", e));
+        AppSnackBar::failedTo("transfer", e);
         return false;
     }
     switch (outcome) {

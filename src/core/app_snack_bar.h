@@ -16,4 +16,9 @@ public:
     {
         error(prefix + QString::fromUtf8(e.what()));
     }
+    // The same notice as "Failed to <operation>: " and the error text.
+    static void failedTo(const char *operation, const std::exception &e)
+    {
+        failure(QStringLiteral("Failed to %1: ").arg(QLatin1String(operation)), e);
+    }
 };

@@ -24,3 +24,8 @@ QString toFormattedString(double value)
         text.chop(1);
     return text;
 }
+
+QLocale displayLocale()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // An amount as text with thousands separators and at most two decimals ("#,##0" for whole
@@ -7,3 +8,6 @@
 // Not-a-number shows "0" and infinities "∞"/"-∞" rather than failing, and a value that rounds to
 // zero never shows a minus sign.
 QString toFormattedString(double value);
+
+// The locale of the dates, times and figures the books show: English with en_US separators.
+QLocale displayLocale();

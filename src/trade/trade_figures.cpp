@@ -1,6 +1,7 @@
 #include "trade/trade_figures.h"
 
 #include "db/app_database.h"
+#include "db/query_helpers.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString kActive = QStringLiteral("active");
 
 using RawLine = TradeFigures::BulkLine;
 
@@ -135,7 +134,7 @@ double TradeFigures::actualPurchaseCost(AppDatabase &db, qint64 productId)
     double totalQuantity = 0.0;
     for (const PurchaseItem &line : lines) {
         const auto purchase = db.getPurchaseById(line.purchaseId);
-        if (!purchase || purchase->status != kActive)
+        if (!purchase || purchase->status != kStatusActive)
             continue;
         double subtotal = 0.0;
         for (const PurchaseItem &item : db.getPurchaseItems(purchase->id))
@@ -309,7 +308,7 @@ double TradeFigures::loss(const QList<Sale> &sales, const std::optional<TimeWind
 {
     double loss = 0.0;
     for (const Sale &sale : sales) {
-        if (sale.status != kActive || (window && !window->contains(sale.saleDate)))
+        if (sale.status != kStatusActive || (window && !window->contains(sale.saleDate)))
             continue;
         for (const Line &line : saleLines(sale.id)) {
             const double m = margin(line);

@@ -5,6 +5,7 @@
 #include "db/app_database.h"
 #include "db/companions.h"
 #include "db/entry_owners.h"
+#include "db/query_helpers.h"
 #include "db/wallet_effects.h"
 #include "trade/return_limits.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kActive = QStringLiteral("active");
 const QString kSaleReturn = QStringLiteral("sale_return");
 const QString kPurchaseReturn = QStringLiteral("purchase_return");
 
@@ -164,7 +164,7 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
             .amount = input.paidAmount,
             .isIncome = sale,
             .date = input.date,
-            .status = kActive};
+            .status = kStatusActive};
         if (input.walletId)
             entry.walletId = input.walletId;
         mirrors.transactionId = db().addTransactionAndGetId(entry);
@@ -397,7 +397,7 @@ void TradeWriter::checkPosting(std::optional<qint64> id, const DocumentInput &in
         stored = readDocument(input.kind, *id);
         // A document in the trash has had its effects reversed already; changing it would move its
         // wallet and stock a second time.
-        if (!stored || stored->status != kActive)
+        if (!stored || stored->status != kStatusActive)
             throw notFound(input.kind);
         // Returns took goods back against the stored lines; the new lines must still hold them.
         if (!db().getReturnsByTransaction(kindText(input.kind), *id).isEmpty()) {
@@ -421,7 +421,7 @@ void TradeWriter::checkPosting(std::optional<qint64> id, const DocumentInput &in
         const std::optional<Wallet> wallet = db().getWalletById(*input.walletId);
         if (!wallet)
             refuse(Part::Wallet, WalletEffects::refusalText());
-        if (wallet->status != kActive)
+        if (wallet->status != kStatusActive)
             refuse(
                 Part::Wallet,
                 QStringLiteral("The wallet \"%1\" is in the trash; choose another wallet").arg(wallet->name));
@@ -471,7 +471,7 @@ qint64 TradeWriter::createDocument(const DocumentInput &input)
                                              .walletId = input.walletId,
                                              .notes = input.notes,
                                              .createdAt = createdAt,
-                                             .status = kActive});
+                                             .status = kStatusActive});
         else
             id = db().addPurchase(PurchasesCompanion{.invoiceNumber = input.invoiceNumber,
                                                      .purchaseDate = input.date,
@@ -487,7 +487,7 @@ qint64 TradeWriter::createDocument(const DocumentInput &input)
                                                      .walletId = input.walletId,
                                                      .notes = input.notes,
                                                      .createdAt = createdAt,
-                                                     .status = kActive});
+                                                     .status = kStatusActive});
         insertLines(input.kind, id, input.items, createdAt);
         postMoney(id, input, amounts, true, !sale);
         return id;
@@ -533,7 +533,7 @@ bool TradeWriter::deleteDocument(DocumentKind kind, qint64 id)
 {
     return db().transaction([&] {
         const auto stored = readDocument(kind, id);
-        if (!stored || stored->status != kActive)
+        if (!stored || stored->status != kStatusActive)
             return false;
         if (!db().getReturnsByTransaction(kindText(kind), id).isEmpty())
             throw TradeError(QStringLiteral("%1 %2 has returns; delete its returns first")
@@ -567,7 +567,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
         total += line.quantity * line.unitPrice;
     return db().transaction([&] {
         const auto document = readDocument(input.kind, input.documentId);
-        if (!document || document->status != kActive)
+        if (!document || document->status != kStatusActive)
             throw notFound(input.kind);
         checkReturnable(input);
 
@@ -585,7 +585,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                                                           .reason = input.reason,
                                                           .notes = input.notes,
                                                           .createdAt = createdAt,
-                                                          .status = kActive});
+                                                          .status = kStatusActive});
         for (const TradeLineData &line : input.items)
             db().addProductReturnItem(
                 ProductReturnItemsCompanion{.returnId = id,
@@ -605,7 +605,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                 .amount = input.refundAmount,
                 .isIncome = !saleReturn,
                 .date = input.date,
-                .status = kActive};
+                .status = kStatusActive};
             if (input.walletId)
                 entry.walletId = input.walletId;
             db().addTransactionAndGetId(entry);
@@ -620,7 +620,7 @@ bool TradeWriter::deleteReturn(qint64 id)
 {
     return db().transaction([&] {
         const auto stored = db().getProductReturnById(id);
-        if (!stored || stored->status != kActive)
+        if (!stored || stored->status != kStatusActive)
             return false;
         // The return does not store its entry's id; its entry is the one active entry with its title,
         // refund and date. With none or several of them nothing is removed, so that no unrelated

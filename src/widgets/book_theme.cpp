@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -292,6 +293,14 @@ QIcon icon(Icon icon, const QColor &color, int size)
     result.addPixmap(pixmap(icon, color, size), QIcon::Normal);
     result.addPixmap(pixmap(icon, grey(), size), QIcon::Disabled);
     return result;
+}
+
+QLabel *glyphLabel(Icon glyph, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icon(glyph, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
 }
 
 } // namespace BookTheme

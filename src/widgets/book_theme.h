@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QLabel;
 class QPainter;
 class QRect;
 class QRectF;
@@ -98,5 +99,7 @@ void paintIcon(QPainter &painter, Icon icon, const QRectF &rect, const QColor &c
 QPixmap pixmap(Icon icon, const QColor &color, int size = 20);
 // The icon for buttons and actions; shown grey while its button is disabled.
 QIcon icon(Icon icon, const QColor &color, int size = 20);
+// A label showing just the icon, at its size.
+QLabel *glyphLabel(Icon glyph, const QColor &color, int size);
 
 } // namespace BookTheme

@@ -1,5 +1,6 @@
 #include "widgets/date_time_picker_dialogs.h"
 
+#include "core/format.h"
 #include "widgets/page_keys.h"
 #include "widgets/theme_palette.h"
 
@@ -24,11 +25,6 @@ using ThemePalette::rgba;
 using ThemePalette::tint;
 
 namespace {
-
-QLocale english()
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
 
 QColor textColor(const QWidget *widget)
 {
@@ -222,7 +218,7 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     m_chosen->setTextFormat(Qt::PlainText);
     layout->addWidget(m_chosen);
 
-    m_calendar->setLocale(english());
+    m_calendar->setLocale(displayLocale());
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(std::clamp(initial, first, last));
@@ -257,7 +253,8 @@ QColor DatePickerDialog::dayColor(const QDate &day) const
 
 void DatePickerDialog::showChosen()
 {
-    m_chosen->setText(english().toString(m_calendar->selectedDate(), QStringLiteral("ddd, d MMMM yyyy")));
+    m_chosen->setText(
+        displayLocale().toString(m_calendar->selectedDate(), QStringLiteral("ddd, d MMMM yyyy")));
 }
 
 void DatePickerDialog::restyle()
@@ -389,7 +386,7 @@ void TimePickerDialog::setTime(const QTime &time)
 
 QString TimePickerDialog::text() const
 {
-    return english().toString(m_time, QStringLiteral("h:mm AP"));
+    return displayLocale().toString(m_time, QStringLiteral("h:mm AP"));
 }
 
 void TimePickerDialog::step(int column, int delta)

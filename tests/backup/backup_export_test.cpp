@@ -8,8 +8,6 @@
 
 namespace {
 
-using Controller = UnifiedImportExportController;
-
 TEST(BackupDocumentNames, UserHashIsTheSha256OfTheBindingTextAndTheUserId)
 {
     // Known digests (computed independently): SHA-256("abcdefghijkl42") and SHA-256("tolven-bk-v1user-42").
@@ -172,9 +170,9 @@ TEST_F(BackupExportTest, ExportWritesTheFileWithItsSummaryAndCountsEveryKey)
 
     const QString name = QStringLiteral("drevi_complete_backup_20250115_100000.json");
     ASSERT_TRUE(QFileInfo::exists(documents.filePath(name)));
-    EXPECT_EQ(notices.successes(), QStringList{Controller::exportedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::exportedText});
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].kind, Controller::exportSummaryKind);
+    EXPECT_EQ(dialogs.shown[0].kind, ImportExport::exportSummaryKind);
     EXPECT_EQ(dialogs.shown[0].arguments.value(QStringLiteral("fileName")).toString(), name);
     EXPECT_EQ(dialogs.shown[0].arguments.value(QStringLiteral("filePath")).toString(),
               documents.path() + QLatin1Char('/') + name);
@@ -237,10 +235,11 @@ TEST_F(BackupExportTest, RefusalsAreShownWhateverTheSummaryFlagSays)
         std::function<void()> arrange;
         QString notice;
     } cases[] = {
-        {"signed out", [this] { secureStore.remove(Controller::userIdKey); }, Controller::signInToExportText},
-        {"empty user id", [this] { secureStore.write(Controller::userIdKey, QString()); },
-         Controller::signInToExportText},
-        {"empty book", [] {}, Controller::noDataText},
+        {"signed out", [this] { secureStore.remove(ImportExport::userIdKey); },
+         ImportExport::signInToExportText},
+        {"empty user id", [this] { secureStore.write(ImportExport::userIdKey, QString()); },
+         ImportExport::signInToExportText},
+        {"empty book", [] {}, ImportExport::noDataText},
         // Lines, payments and the app settings alone are no book.
         {"only app settings and a payment",
          [this] {
@@ -252,7 +251,7 @@ TEST_F(BackupExportTest, RefusalsAreShownWhateverTheSummaryFlagSays)
                                                   .paymentDate = at(1),
                                                   .createdAt = at(1)});
          },
-         Controller::noDataText},
+         ImportExport::noDataText},
     };
     for (const auto &c : cases) {
         for (const bool showSummary : {true, false}) {
@@ -299,7 +298,7 @@ TEST_F(BackupExportTest, AFailureHalfWayIsReportedAndLeavesTheOldFileWhole)
     db().connection().exec("UPDATE products SET current_stock = 9e999");
     EXPECT_FALSE(QCoro::waitFor(controller->exportCompleteDatabase(true)));
     ASSERT_EQ(notices.errors().size(), 1);
-    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::exportFailedPrefix))
+    EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::exportFailedPrefix))
         << notices.errors()[0].toStdString();
     EXPECT_TRUE(notices.successes().isEmpty());
     QFile file(backupPath());
@@ -319,9 +318,9 @@ TEST_F(BackupExportTest, TheUploadDocumentIsCompactAndWritesNoFile)
     EXPECT_EQ(parseJson(*document)["counts"]["sales"].GetInt64(), 1);
     EXPECT_TRUE(QDir(documents.path()).entryList({QStringLiteral("*.json")}).isEmpty());
 
-    secureStore.remove(Controller::userIdKey);
+    secureStore.remove(ImportExport::userIdKey);
     EXPECT_FALSE(controller->buildUploadDocument());
-    EXPECT_EQ(notices.errors(), QStringList{Controller::signInToExportText});
+    EXPECT_EQ(notices.errors(), QStringList{ImportExport::signInToExportText});
 }
 
 } // namespace

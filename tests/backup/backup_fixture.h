@@ -15,6 +15,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
+using ImportExport = UnifiedImportExportController;
+
 // A book in a temporary documents folder, the registered import/export controller, a signed-in user
 // ("user-42") and helpers that write a book with every kind of row, run an import to its end on the
 // fake clock and read whole tables back.

@@ -11,8 +11,6 @@
 
 namespace {
 
-using Controller = UnifiedImportExportController;
-
 const QStringList kTables = {"transactions",    "categories",          "wallets",
                              "persons",         "ledger_transactions", "parties",
                              "products",        "purchases",           "purchase_items",
@@ -56,7 +54,7 @@ TEST_F(BackupImportTest, RoundTripIntoAnEmptyBookAddsEveryRowAndASecondImportRep
 
     importText(text);
     EXPECT_EQ(notices.errors(), QStringList());
-    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
     for (const QString &key : kTables)
         EXPECT_EQ(counters(key), (QList<int>{int(document["data"][key.toUtf8().constData()].Size()), 0, 0}))
             << key.toStdString();
@@ -105,16 +103,16 @@ TEST_F(BackupImportTest, TheImportGoesThroughItsStepsAndDialogsInOrder)
     writeBook();
     const QByteArray text = exportBook();
     QList<double> progress;
-    QObject::connect(controller, &Controller::importProgressChanged, [&](double p) { progress << p; });
+    QObject::connect(controller, &ImportExport::importProgressChanged, [&](double p) { progress << p; });
     QList<bool> importing;
-    QObject::connect(controller, &Controller::isImportingChanged, [&](bool on) { importing << on; });
+    QObject::connect(controller, &ImportExport::isImportingChanged, [&](bool on) { importing << on; });
 
     importText(text);
     EXPECT_EQ(progress, (QList<double>{0.1, 0.2,  0.25, 0.3,  0.35, 0.4,  0.5,  0.55, 0.6,  0.65, 0.7, 0.75,
                                        0.8, 0.85, 0.9,  0.93, 0.97, 0.98, 0.96, 0.99, 0.98, 1.0,  0.0}));
     EXPECT_EQ(importing, (QList<bool>{true, false}));
-    EXPECT_EQ(shownKinds(), (QStringList{Controller::importConfirmKind, Controller::importProgressKind,
-                                         Controller::importSummaryKind}));
+    EXPECT_EQ(shownKinds(), (QStringList{ImportExport::importConfirmKind, ImportExport::importProgressKind,
+                                         ImportExport::importSummaryKind}));
     EXPECT_EQ(fileDialogs.requests.value(0).value(1), QStringLiteral("json"));
     // The confirmation shows the file's counts as stored.
     EXPECT_EQ(dialogs.shown[0]
@@ -130,7 +128,7 @@ TEST_F(BackupImportTest, TheImportKeepsTheEventLoopTurningWhileItMerges)
     writeBook();
     const QByteArray text = exportBook();
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
-    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
     auto task = controller->importCompleteDatabase();
     // Merging waits on the clock between its steps: it has not finished on its own.
     EXPECT_FALSE(task.isReady());
@@ -159,15 +157,15 @@ TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
         {"wrong type",
          "{\"backup_type\":\"partial\",\"data\":{},\"counts\":{}}",
          true,
-         Controller::notBackupFileText,
+         ImportExport::notBackupFileText,
          {}},
-        {"no type", "{\"data\":{},\"counts\":{}}", true, Controller::notBackupFileText, {}},
-        {"not json", "{\"backup_type\": \"complete_database\",", true, Controller::importFailedPrefix, {}},
-        {"an array", "[1, 2]", true, Controller::importFailedPrefix, {}},
+        {"no type", "{\"data\":{},\"counts\":{}}", true, ImportExport::notBackupFileText, {}},
+        {"not json", "{\"backup_type\": \"complete_database\",", true, ImportExport::importFailedPrefix, {}},
+        {"an array", "[1, 2]", true, ImportExport::importFailedPrefix, {}},
         {"no counts",
          "{\"backup_type\":\"complete_database\",\"data\":{}}",
          true,
-         Controller::importFailedPrefix,
+         ImportExport::importFailedPrefix,
          {}},
     };
     for (const auto &c : cases) {
@@ -175,9 +173,9 @@ TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
         notices.notices.clear();
         dialogs.shown.clear();
         if (c.signedIn)
-            secureStore.write(Controller::userIdKey, userId);
+            secureStore.write(ImportExport::userIdKey, userId);
         else
-            secureStore.remove(Controller::userIdKey);
+            secureStore.remove(ImportExport::userIdKey);
         importText(c.text, std::nullopt);
         if (c.notice.isEmpty()) {
             EXPECT_TRUE(notices.notices.isEmpty());
@@ -186,7 +184,7 @@ TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
             EXPECT_TRUE(notices.errors()[0].startsWith(c.notice)) << notices.errors()[0].toStdString();
         }
         if (c.mismatchNotLoggedIn) {
-            ASSERT_EQ(shownKinds(), QStringList{Controller::accountMismatchKind});
+            ASSERT_EQ(shownKinds(), QStringList{ImportExport::accountMismatchKind});
             EXPECT_EQ(dialogs.shown[0].arguments.value(QStringLiteral("notLoggedIn")).toBool(),
                       *c.mismatchNotLoggedIn);
         } else {
@@ -203,7 +201,7 @@ TEST_F(BackupImportTest, AnUnlockedDocumentOfAnotherAccountImports)
     importText(documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1000,"
                             "\"status\":\"active\"}]}",
                             QStringLiteral("someone-else"), "false"));
-    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
     EXPECT_EQ(db().getCategoryById(50).value().name, QStringLiteral("X"));
 }
 
@@ -220,9 +218,9 @@ TEST_F(BackupImportTest, CancelledChoiceAndDeclinedConfirmationWriteNothing)
         dialogs.shown.clear();
         fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
         if (answer)
-            dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(*answer);
+            dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(*answer);
         runImport();
-        EXPECT_EQ(shownKinds(), QStringList{Controller::importConfirmKind});
+        EXPECT_EQ(shownKinds(), QStringList{ImportExport::importConfirmKind});
         EXPECT_FALSE(db().getCategoryById(50));
         EXPECT_TRUE(notices.notices.isEmpty());
     }
@@ -234,7 +232,7 @@ TEST_F(BackupImportTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead)
     importText(documentWith("{\"categories\":[{\"id\":50,\"name\":\"X\",\"order\":0,\"createdAt\":1,"
                             "\"status\":\"active\"}]}"));
     ASSERT_EQ(notices.errors().size(), 1);
-    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+    EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_FALSE(db().getCategoryById(50));
 }
@@ -256,7 +254,7 @@ TEST_F(BackupImportTest, BadRowsAreSkippedAndCountedAndTheRestMerge)
     EXPECT_EQ(counters(QStringLiteral("sale_items")), (QList<int>{0, 0, 1}));
     EXPECT_EQ(db().getCategoryById(53).value().name, QStringLiteral("kept"));
     EXPECT_FALSE(db().getCategoryById(51));
-    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
 }
 
 // Only a row's own faults are skipped: while another program holds the file's write lock, the rows
@@ -276,7 +274,7 @@ TEST_F(BackupImportTest, ALockedFileFailsTheWholeImportAndLeavesTheBookAsItWas)
                            SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
-    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
     auto task = controller->importCompleteDatabase();
     // The other program lets go after the first table: the rest could be written.
     ASSERT_TRUE(driveUntil([&] { return task.isReady() || controller->importProgress() >= 0.35; }, 10));
@@ -286,13 +284,13 @@ TEST_F(BackupImportTest, ALockedFileFailsTheWholeImportAndLeavesTheBookAsItWas)
     EXPECT_EQ(bookRows(), before);
     EXPECT_TRUE(notices.successes().isEmpty());
     ASSERT_EQ(notices.errors().size(), 1);
-    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
-    EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+    EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
+    EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
 
     // With the lock gone the same file imports whole.
     notices.notices.clear();
     importText(text);
-    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
     EXPECT_EQ(counters(QStringLiteral("categories")), (QList<int>{3, 0, 0}));
 }
 
@@ -323,9 +321,9 @@ TEST_F(BackupImportTest, AStructuralErrorHalfWayLeavesTheBookFileByteIdentical)
         importText(edited(text, c.edit));
         EXPECT_EQ(fileBytes(), before);
         ASSERT_EQ(notices.errors().size(), 1);
-        EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
+        EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
         EXPECT_TRUE(notices.successes().isEmpty());
-        EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+        EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
         EXPECT_FALSE(controller->isImporting());
     }
 }
@@ -412,14 +410,14 @@ TEST_F(BackupImportTest, ASecondImportOrAnExportWhileOneRunsIsRefused)
     writeBook();
     const QByteArray text = exportBook();
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
-    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
     auto first = controller->importCompleteDatabase();
     ASSERT_TRUE(controller->isImporting());
 
     auto second = controller->importCompleteDatabase();
     EXPECT_TRUE(second.isReady());
     EXPECT_FALSE(QCoro::waitFor(controller->exportCompleteDatabase(false, true)));
-    EXPECT_EQ(notices.errors(), QStringList(2, Controller::importRunningText));
+    EXPECT_EQ(notices.errors(), QStringList(2, ImportExport::importRunningText));
     EXPECT_EQ(fileDialogs.requests.size(), 1);
 
     EXPECT_TRUE(driveUntil([&] { return first.isReady(); }, 100));
@@ -461,7 +459,7 @@ TEST_F(BackupImportTest, AHandWrittenFileImports)
   "counts": {"categories": 1, "wallets": 2, "transactions": 1, "persons": 1, "parties": 1, "products": 1, "invoice_settings": 1}
 })";
     importText(text);
-    EXPECT_EQ(notices.successes(), QStringList{Controller::importedText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
     EXPECT_EQ(notices.errors(), QStringList());
     EXPECT_EQ(counters(QStringLiteral("wallets")), (QList<int>{2, 0, 0}));
     EXPECT_EQ(db().getWalletById(1).value().balance, 250.0);
@@ -501,7 +499,7 @@ TEST_F(BackupImportTest, TheMergeHoldsTheAutomaticCheckpointOnlyWhileItRuns)
         importText(c.text);
         EXPECT_EQ(automaticCheckpoint(), before);
     }
-    EXPECT_EQ(notices.successes(), (QStringList{Controller::importedText}));
+    EXPECT_EQ(notices.successes(), (QStringList{ImportExport::importedText}));
     EXPECT_EQ(notices.errors().size(), 1);
 }
 
@@ -523,7 +521,7 @@ TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
     const QByteArray before = fileBytes();
 
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
-    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
     auto task = controller->importCompleteDatabase();
     // The categories are merged; the merge waits on the clock before the next table.
     ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= 0.35; }, 10));
@@ -534,8 +532,8 @@ TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
     EXPECT_EQ(fileBytes(), before);
     EXPECT_TRUE(notices.successes().isEmpty());
     ASSERT_EQ(notices.errors().size(), 1);
-    EXPECT_TRUE(notices.errors()[0].startsWith(Controller::importFailedPrefix));
-    EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind));
+    EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
+    EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
 }
 
 // A deleted sale keeps the ids of the entries its delete removed. A book made afresh from a file hands
@@ -570,7 +568,7 @@ TEST_F(BackupImportTest, ARestoredSaleLeavesTheEntriesThatTookItsOldIdsToTheirOw
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(documents.filePath(QStringLiteral("income_expense.sqlite") + QLatin1String(suffix)));
     importText(text);
-    ASSERT_EQ(notices.successes(), QStringList{Controller::importedText});
+    ASSERT_EQ(notices.successes(), QStringList{ImportExport::importedText});
 
     const qint64 lent = LedgerWriter::addEntry({.personId = person,
                                                 .amount = 70,

@@ -13,8 +13,6 @@
 
 namespace {
 
-using Controller = UnifiedImportExportController;
-
 class OnlineBackupFlowTest : public BackupTest
 {
 protected:
@@ -72,7 +70,7 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     // The upload reads the book before it first waits, at this same time of the clock.
     const QByteArray expected = *controller->buildUploadDocument();
     ASSERT_TRUE(finish(controller->uploadOnlineBackup()));
-    EXPECT_EQ(notices.successes(), QStringList{Controller::onlineBackupDoneText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::onlineBackupDoneText});
     ASSERT_EQ(uploadedBodies().size(), 1);
     // The compact text of the export, byte for byte: numbers keep the text the export gave them.
     EXPECT_EQ(uploadedBodies().first(), expected);
@@ -82,7 +80,7 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     db().deleteFullDatabase();
     ASSERT_TRUE(bookRows().isEmpty());
     QList<double> steps;
-    QObject::connect(controller, &Controller::importProgressChanged, controller,
+    QObject::connect(controller, &ImportExport::importProgressChanged, controller,
                      [&](double progress) { steps << progress; });
     ASSERT_TRUE(finish(controller->restoreFromOnlineBackup(false, false, true)));
     EXPECT_EQ(bookRows(), before);
@@ -91,7 +89,7 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     EXPECT_FALSE(controller->isImporting());
     // No confirmation and no progress dialog were asked for; the summary was, and no notice.
     EXPECT_TRUE(dialogs.confirms.isEmpty());
-    EXPECT_EQ(shownKinds(), QStringList{Controller::importSummaryKind});
+    EXPECT_EQ(shownKinds(), QStringList{ImportExport::importSummaryKind});
     EXPECT_EQ(notices.successes().size(), 1);
 }
 
@@ -105,19 +103,19 @@ TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnec
         QString notice;
     };
     const QList<Case> cases = {
-        {"no invoice settings, silent", [] {}, false, Controller::invoiceSettingsMissingText},
+        {"no invoice settings, silent", [] {}, false, ImportExport::invoiceSettingsMissingText},
         {"nobody signed in",
          [&] {
              db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
-             secureStore.remove(Controller::userIdKey);
+             secureStore.remove(ImportExport::userIdKey);
          },
-         false, Controller::signInToExportText},
+         false, ImportExport::signInToExportText},
         {"no token",
          [&] {
-             secureStore.write(Controller::userIdKey, userId);
+             secureStore.write(ImportExport::userIdKey, userId);
              secureStore.write(OnlineBackupService::tokenKey, QString());
          },
-         true, Controller::onlineBackupFailedText},
+         true, ImportExport::onlineBackupFailedText},
         {"offline, silent",
          [&] {
              secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("token"));
@@ -153,7 +151,7 @@ TEST_F(OnlineBackupFlowTest, UploadsRequestedWhileOneRunsCollapseIntoOneThatRead
     EXPECT_FALSE(bodies[0].contains("Newest"));
     EXPECT_TRUE(bodies[1].contains("Newest"));
     // The joined round showed its notice because one of its requests asked for it.
-    EXPECT_EQ(notices.successes(), QStringList{Controller::onlineBackupDoneText});
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::onlineBackupDoneText});
     EXPECT_FALSE(service->isUploading());
 }
 
@@ -170,18 +168,18 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
         QString dialog;
     };
     const QList<Case> cases = {
-        {"no backup on the service", [] {}, Controller::downloadFailedText, {}},
+        {"no backup on the service", [] {}, ImportExport::downloadFailedText, {}},
         {"not JSON",
          [&] {
              server.answer("GET", "/backup/download", {200, "not json", {}});
          },
-         Controller::downloadFailedText,
+         ImportExport::downloadFailedText,
          {}},
         {"another kind",
          [&] {
              server.answer("GET", "/backup/download", {200, R"({"backup_type":"partial"})", {}});
          },
-         Controller::invalidBackupText,
+         ImportExport::invalidBackupText,
          {}},
         {"another account",
          [&] {
@@ -190,13 +188,13 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
                  {200, edited(good, [](rapidjson::Document &d) { d["user_hash"].SetString("x"); }), {}});
          },
          {},
-         Controller::accountMismatchKind},
+         ImportExport::accountMismatchKind},
         {"data that is no object",
          [&] {
              server.answer("GET", "/backup/download",
                            {200, edited(good, [](rapidjson::Document &d) { d["data"].SetInt(1); }), {}});
          },
-         Controller::restoreFailedPrefix + "FormatException: \"data\" must be an object",
+         ImportExport::restoreFailedPrefix + "FormatException: \"data\" must be an object",
          {}},
         {"a table that is no list, after others merged",
          [&] {
@@ -204,7 +202,7 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
                  "GET", "/backup/download",
                  {200, edited(good, [](rapidjson::Document &d) { d["data"]["sales"].SetInt(1); }), {}});
          },
-         Controller::restoreFailedPrefix + "FormatException: \"sales\" must be an array",
+         ImportExport::restoreFailedPrefix + "FormatException: \"sales\" must be an array",
          {}},
     };
     for (const Case &c : cases) {
@@ -213,8 +211,8 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
         c.arrange();
         EXPECT_FALSE(finish(controller->restoreFromOnlineBackup(false, true, true))) << c.name;
         EXPECT_EQ(notices.lastError(), c.notice) << c.name;
-        EXPECT_EQ(shownKinds().contains(Controller::accountMismatchKind), !c.dialog.isEmpty()) << c.name;
-        EXPECT_FALSE(shownKinds().contains(Controller::importSummaryKind)) << c.name;
+        EXPECT_EQ(shownKinds().contains(ImportExport::accountMismatchKind), !c.dialog.isEmpty()) << c.name;
+        EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind)) << c.name;
         EXPECT_FALSE(controller->isImporting()) << c.name;
         EXPECT_EQ(controller->importProgress(), 0.0) << c.name;
         EXPECT_EQ(bookRows(), before) << c.name;
@@ -228,8 +226,8 @@ TEST_F(OnlineBackupFlowTest, ADeclinedConfirmationDownloadsNothing)
         EXPECT_FALSE(finish(controller->restoreFromOnlineBackup()));
     }
     ASSERT_EQ(dialogs.confirms.size(), 2);
-    EXPECT_EQ(dialogs.confirms[0].title, Controller::restoreTitle);
-    EXPECT_EQ(dialogs.confirms[0].message, Controller::restoreMessage);
+    EXPECT_EQ(dialogs.confirms[0].title, ImportExport::restoreTitle);
+    EXPECT_EQ(dialogs.confirms[0].message, ImportExport::restoreMessage);
     EXPECT_EQ(dialogs.confirms[0].confirmText, "Restore");
     EXPECT_EQ(server.count("/backup/download"), 0);
     EXPECT_FALSE(controller->isImporting());

@@ -8,15 +8,18 @@
 
 namespace {
 
-const Timestamp kCreated = Timestamp::fromSecs(1'700'000'000);
+const Timestamp kWalletCreated = Timestamp::fromSecs(1'700'000'000);
 
 class WalletQueriesTest : public DatabaseTest
 {
 protected:
     qint64 addWallet(const QString &name, double balance = 0.0, bool isDefault = false, qint64 order = 0)
     {
-        return db.addWallet(WalletsCompanion{
-            .name = name, .balance = balance, .isDefault = isDefault, .order = order, .createdAt = kCreated});
+        return db.addWallet(WalletsCompanion{.name = name,
+                                             .balance = balance,
+                                             .isDefault = isDefault,
+                                             .order = order,
+                                             .createdAt = kWalletCreated});
     }
     Wallet wallet(qint64 id) { return db.getWalletById(id).value(); }
     // Writes a wallet row directly, as an older file or another program may have left it.
@@ -183,7 +186,7 @@ TEST_F(WalletQueriesTest, ARefusedDefaultWalletWriteKeepsThePreviousDefault)
                                                .balance = 0.0,
                                                .isDefault = true,
                                                .order = 0,
-                                               .createdAt = kCreated}),
+                                               .createdAt = kWalletCreated}),
                  std::exception)
         << "an id that exists already";
 
@@ -287,7 +290,7 @@ TEST_F(WalletQueriesTest, ReadsAndStatusWritesOfMissingRowsAreNoErrors)
     EXPECT_DOUBLE_EQ(stored.balance, 12.5);
     EXPECT_TRUE(stored.isDefault);
     EXPECT_EQ(stored.order, 3);
-    EXPECT_EQ(stored.createdAt, kCreated);
+    EXPECT_EQ(stored.createdAt, kWalletCreated);
     EXPECT_EQ(stored.status, QStringLiteral("active"));
     EXPECT_EQ(db.softDeleteWallet(id), 1);
     EXPECT_EQ(wallet(id).status, QStringLiteral("deleted"));

@@ -6,7 +6,7 @@
 
 namespace {
 
-Timestamp at(qint64 n)
+Timestamp atMinute(qint64 n)
 {
     return Timestamp::fromSecs(1'700'000'000 + n * 60);
 }
@@ -16,15 +16,15 @@ class LedgerBalanceTest : public DatabaseTest
 protected:
     qint64 addPerson(const QString &name, qint64 createdMinute)
     {
-        return db.addPerson(PersonsCompanion{.name = name, .createdAt = at(createdMinute)});
+        return db.addPerson(PersonsCompanion{.name = name, .createdAt = atMinute(createdMinute)});
     }
     qint64 addEntry(qint64 personId, const QString &type, double amount, qint64 minute = 0)
     {
         return db.addLedgerTransaction(LedgerTransactionsCompanion{.personId = personId,
                                                                    .amount = amount,
                                                                    .type = type,
-                                                                   .date = at(minute),
-                                                                   .createdAt = at(minute)});
+                                                                   .date = atMinute(minute),
+                                                                   .createdAt = atMinute(minute)});
     }
 
     // What the balances are by definition: for each active person, newest first, its active entries

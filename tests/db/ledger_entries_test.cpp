@@ -5,7 +5,7 @@
 
 namespace {
 
-Timestamp at(qint64 n)
+Timestamp atHour(qint64 n)
 {
     return Timestamp::fromSecs(1'700'000'000 + n * 3600);
 }
@@ -15,15 +15,15 @@ class LedgerEntryTest : public DatabaseTest
 protected:
     qint64 addPerson(const QString &name, qint64 hour)
     {
-        return db.addPerson(PersonsCompanion{.name = name, .createdAt = at(hour)});
+        return db.addPerson(PersonsCompanion{.name = name, .createdAt = atHour(hour)});
     }
     qint64 addEntry(qint64 personId, double amount, qint64 hour)
     {
         return db.addLedgerTransactionAndGetId(LedgerTransactionsCompanion{.personId = personId,
                                                                            .amount = amount,
                                                                            .type = QStringLiteral("given"),
-                                                                           .date = at(hour),
-                                                                           .createdAt = at(0)});
+                                                                           .date = atHour(hour),
+                                                                           .createdAt = atHour(0)});
     }
     template <class R> static QList<qint64> ids(const QList<R> &rows)
     {
@@ -56,8 +56,9 @@ TEST_F(LedgerEntryTest, PersonsListActiveNewestCreatedFirst)
     changed.id = 999;
     EXPECT_FALSE(db.updatePerson(changed));
 
-    EXPECT_THROW(db.addPerson(PersonsCompanion{.name = QString(201, QLatin1Char('n')), .createdAt = at(0)}),
-                 std::exception);
+    EXPECT_THROW(
+        db.addPerson(PersonsCompanion{.name = QString(201, QLatin1Char('n')), .createdAt = atHour(0)}),
+        std::exception);
 }
 
 TEST_F(LedgerEntryTest, APersonsEntriesListActiveNewestDateFirst)
@@ -78,15 +79,18 @@ TEST_F(LedgerEntryTest, APersonsEntriesListActiveNewestDateFirst)
 
 TEST_F(LedgerEntryTest, WritesReturnWhatChangedAndMoveNoWallet)
 {
-    const qint64 wallet = db.addWallet(WalletsCompanion{
-        .name = QStringLiteral("Cash"), .balance = 100.0, .isDefault = true, .order = 0, .createdAt = at(0)});
+    const qint64 wallet = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
+                                                        .balance = 100.0,
+                                                        .isDefault = true,
+                                                        .order = 0,
+                                                        .createdAt = atHour(0)});
     const qint64 person = addPerson(QStringLiteral("Rahim"), 1);
     const qint64 id =
         db.addLedgerTransaction(LedgerTransactionsCompanion{.personId = person,
                                                             .amount = 60.0,
                                                             .type = QStringLiteral("received"),
-                                                            .date = at(2),
-                                                            .createdAt = at(2),
+                                                            .date = atHour(2),
+                                                            .createdAt = atHour(2),
                                                             .walletId = std::optional<qint64>(wallet)});
     LedgerTransaction stored = db.getLedgerTransactionById(id).value();
     EXPECT_EQ(stored.status, QStringLiteral("active"));

@@ -8,8 +8,6 @@
 
 namespace {
 
-const QDateTime kDate(QDate(2025, 3, 9), QTime(15, 30));
-
 struct PostingCase
 {
     const char *name;
@@ -383,7 +381,7 @@ protected:
                                      .shippingCost = c.shipping,
                                      .vatAmount = c.vat,
                                      .paymentMethod = QStringLiteral("Cash"),
-                                     .saleDate = kDate,
+                                     .saleDate = kPostingDate,
                                      .walletId = walletId});
         return shop->createPurchase({.invoiceNumber = QStringLiteral("P-03"),
                                      .items = lines(),
@@ -395,7 +393,7 @@ protected:
                                      .paidAmount = c.paid,
                                      .shippingCost = c.shipping,
                                      .vatAmount = c.vat,
-                                     .purchaseDate = kDate,
+                                     .purchaseDate = kPostingDate,
                                      .supplierId = party,
                                      .walletId = walletId});
     }
@@ -421,7 +419,7 @@ TEST_P(PostingCaseTest, WritesEveryBookOnce)
             std::tuple(row.totalAmount, row.dueAmount, row.paidAmount, row.discountAmount);
         std::tie(walletId, partyId, linkedEntry, linkedLedger, status) = std::tuple(
             row.walletId, row.customerId, row.linkedTransactionId, row.linkedLedgerTransactionId, row.status);
-        EXPECT_EQ(row.saleDate, stamp(kDate));
+        EXPECT_EQ(row.saleDate, stamp(kPostingDate));
         EXPECT_EQ(row.invoiceNumber, number);
         EXPECT_DOUBLE_EQ(row.shippingCost, c.shipping);
         EXPECT_DOUBLE_EQ(row.vatAmount, c.vat);
@@ -432,7 +430,7 @@ TEST_P(PostingCaseTest, WritesEveryBookOnce)
             std::tuple(row.totalAmount, row.dueAmount, row.paidAmount, row.discountAmount);
         std::tie(walletId, partyId, linkedEntry, linkedLedger, status) = std::tuple(
             row.walletId, row.supplierId, row.linkedTransactionId, row.linkedLedgerTransactionId, row.status);
-        EXPECT_EQ(row.purchaseDate, stamp(kDate));
+        EXPECT_EQ(row.purchaseDate, stamp(kPostingDate));
         EXPECT_EQ(row.notes, QStringLiteral("weekly order"));
     }
     EXPECT_DOUBLE_EQ(total, c.total);
@@ -467,7 +465,7 @@ TEST_P(PostingCaseTest, WritesEveryBookOnce)
         EXPECT_EQ(history[0].transactionType, sale ? QStringLiteral("sale") : QStringLiteral("purchase"));
         EXPECT_EQ(history[0].transactionId, *id);
         EXPECT_DOUBLE_EQ(history[0].amount, c.paid);
-        EXPECT_EQ(history[0].paymentDate, stamp(kDate));
+        EXPECT_EQ(history[0].paymentDate, stamp(kPostingDate));
     } else {
         EXPECT_TRUE(history.isEmpty());
     }
@@ -480,7 +478,7 @@ TEST_P(PostingCaseTest, WritesEveryBookOnce)
                   (sale ? QStringLiteral("Sale: ") : QStringLiteral("Purchase: ")) + number);
         EXPECT_DOUBLE_EQ(entries[0].amount, c.paid);
         EXPECT_EQ(entries[0].isIncome, sale);
-        EXPECT_EQ(entries[0].date, stamp(kDate));
+        EXPECT_EQ(entries[0].date, stamp(kPostingDate));
         EXPECT_EQ(entries[0].walletId, walletId);
         EXPECT_EQ(entries[0].categoryId, std::nullopt);
         EXPECT_EQ(linkedEntry, entries[0].id);
@@ -567,7 +565,7 @@ TEST_P(PostingCaseTest, AnUnchangedEditKeepsEveryBalance)
                                          .shippingCost = c.shipping,
                                          .vatAmount = c.vat,
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = kDate,
+                                         .saleDate = kPostingDate,
                                          .walletId = walletId});
     else
         updated = shop->updatePurchase(*id, {.invoiceNumber = QStringLiteral("P-03"),
@@ -580,7 +578,7 @@ TEST_P(PostingCaseTest, AnUnchangedEditKeepsEveryBalance)
                                              .paidAmount = c.paid,
                                              .shippingCost = c.shipping,
                                              .vatAmount = c.vat,
-                                             .purchaseDate = kDate,
+                                             .purchaseDate = kPostingDate,
                                              .supplierId = party,
                                              .walletId = walletId});
     ASSERT_TRUE(updated) << notices.lastError().toStdString();
@@ -631,7 +629,7 @@ protected:
                 .ledgerPersonId = person,
                 .paidAmount = paid,
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = kDate,
+                .saleDate = kPostingDate,
                 .walletId = wallet};
     }
 
@@ -663,7 +661,7 @@ TEST_F(PostingTest, AnEditFromWalletAToBMovesTheOldAmountOutOfAAndTheNewIntoB)
                                                 .items = {{rice, 10, 50}},
                                                 .paymentMethod = QStringLiteral("Cash"),
                                                 .paidAmount = 300,
-                                                .purchaseDate = kDate,
+                                                .purchaseDate = kPostingDate,
                                                 .walletId = walletA});
     ASSERT_TRUE(purchase);
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 700);
@@ -671,7 +669,7 @@ TEST_F(PostingTest, AnEditFromWalletAToBMovesTheOldAmountOutOfAAndTheNewIntoB)
                                                  .items = {{rice, 4, 50}},
                                                  .paymentMethod = QStringLiteral("Cash"),
                                                  .paidAmount = 200,
-                                                 .purchaseDate = kDate,
+                                                 .purchaseDate = kPostingDate,
                                                  .walletId = walletB}));
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
     EXPECT_DOUBLE_EQ(balanceOf(walletB), 420);
@@ -691,7 +689,7 @@ TEST_F(PostingTest, TheInvoiceOfANewSaleCarriesItsFifteenValues)
                                       .shippingCost = 7,
                                       .vatAmount = 9,
                                       .paymentMethod = QStringLiteral("Cash"),
-                                      .saleDate = kDate,
+                                      .saleDate = kPostingDate,
                                       .walletId = walletB});
     ASSERT_TRUE(id);
     ASSERT_EQ(invoices.opened.size(), 1);
@@ -726,7 +724,7 @@ TEST_F(PostingTest, TheInvoiceOfANewSaleCarriesItsFifteenValues)
                                           .items = {{rice, 1, 10}},
                                           .paidAmount = 10,
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .saleDate = kDate});
+                                          .saleDate = kPostingDate});
     ASSERT_TRUE(walkIn);
     ASSERT_EQ(invoices.opened.size(), 2);
     EXPECT_EQ(invoices.opened[1].customerName, QStringLiteral("Walk-in Customer"));
@@ -747,7 +745,8 @@ TEST_F(PostingTest, MissingDocumentsAreReportedByEditAndIgnoredByDelete)
     EXPECT_FALSE(shop->updateSale(4242, saleOf(1, 10, 0, walletA)));
     EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Sale not found")});
     EXPECT_FALSE(shop->updatePurchase(
-        4242, {.invoiceNumber = QStringLiteral("P-01"), .items = {{rice, 1, 1}}, .purchaseDate = kDate}));
+        4242,
+        {.invoiceNumber = QStringLiteral("P-01"), .items = {{rice, 1, 1}}, .purchaseDate = kPostingDate}));
     EXPECT_EQ(notices.lastError(), QStringLiteral("Purchase not found"));
     notices.notices.clear();
     shop->deleteSale(4242);
@@ -825,13 +824,13 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
                            .items = {{rice, 5, 80}, {salt, 2, 6}},
                            .paidAmount = 100,
                            .paymentMethod = QStringLiteral("Cash"),
-                           .saleDate = kDate,
+                           .saleDate = kPostingDate,
                            .walletId = wallet};
     };
     const auto id = shop->createSale(base(walletA));
     ASSERT_TRUE(id);
     ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 2, 80}},
-                                        .returnDate = kDate,
+                                        .returnDate = kPostingDate,
                                         .returnNumber = QStringLiteral("R-01"),
                                         .saleId = *id}));
     db.softDeleteWallet(walletA);
@@ -967,7 +966,7 @@ TEST_P(PostingFailureTest, EditAndDeleteLeaveTheFileAsItWasWhenAStepFails)
         saleReturn = shop->createSaleReturn({.customerId = customer,
                                              .items = {{rice, 1, 100}},
                                              .refundAmount = 100,
-                                             .returnDate = kDate,
+                                             .returnDate = kPostingDate,
                                              .returnNumber = QStringLiteral("R-01"),
                                              .saleId = *sale,
                                              .walletId = walletA});
@@ -1049,24 +1048,24 @@ TEST_F(PostingTest, TheReloadAfterAPostingEqualsAFullLoad)
                                                 .paymentMethod = QStringLiteral("Cash"),
                                                 .discountAmount = 7,
                                                 .paidAmount = 100,
-                                                .purchaseDate = kDate,
+                                                .purchaseDate = kPostingDate,
                                                 .walletId = walletA});
     const auto sale = shop->createSale(saleOf(3, 70.25, 50, walletB));
     const auto older = shop->createSale({.invoiceNumber = QStringLiteral("S-00"),
                                          .items = {{salt, 2, 5}, {rice, 1, 50}},
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = kDate.addDays(-40)});
+                                         .saleDate = kPostingDate.addDays(-40)});
     ASSERT_TRUE(purchase && sale && older);
     shop->createSaleReturn({.items = {{rice, 1, 70.25}},
                             .refundAmount = 20,
-                            .returnDate = kDate,
+                            .returnDate = kPostingDate,
                             .returnNumber = QStringLiteral("R-01"),
                             .saleId = *sale});
     ASSERT_TRUE(shop->updatePurchase(*purchase, {.invoiceNumber = QStringLiteral("P-01"),
                                                  .items = {{rice, 12, 50}},
                                                  .paymentMethod = QStringLiteral("Cash"),
                                                  .paidAmount = 100,
-                                                 .purchaseDate = kDate,
+                                                 .purchaseDate = kPostingDate,
                                                  .walletId = walletA}));
     shop->deleteSale(*older);
 

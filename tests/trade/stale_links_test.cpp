@@ -12,8 +12,6 @@
 
 namespace {
 
-const QDateTime kDate(QDate(2025, 3, 9), QTime(15, 30));
-
 class StaleLinksTest : public TradeControllerTest
 {
 protected:
@@ -23,7 +21,7 @@ protected:
         rice = addProductRow(QStringLiteral("Rice"), 100, 60);
         wallet = addWalletRow(QStringLiteral("Cash"), 1000);
         std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
-        lender = db.addPerson({.name = QStringLiteral("Rahim"), .createdAt = stamp(kDate)});
+        lender = db.addPerson({.name = QStringLiteral("Rahim"), .createdAt = stamp(kPostingDate)});
     }
 
     // 200 of rice, 150 paid into the wallet, the due of 50 in the customer's ledger.
@@ -35,7 +33,7 @@ protected:
                 .ledgerPersonId = person,
                 .paidAmount = 150,
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = kDate,
+                .saleDate = kPostingDate,
                 .walletId = wallet};
     }
 
@@ -58,14 +56,14 @@ protected:
         const qint64 entry = BookWriter::addEntry({.title = QStringLiteral("Salary"),
                                                    .amount = 150,
                                                    .isIncome = true,
-                                                   .date = stamp(kDate),
+                                                   .date = stamp(kPostingDate),
                                                    .categoryId = std::nullopt,
                                                    .walletId = wallet});
         const qint64 ledgerEntry = LedgerWriter::addEntry({.personId = lender,
                                                            .amount = 50,
                                                            .type = QStringLiteral("given"),
                                                            .description = QStringLiteral("Loan"),
-                                                           .date = stamp(kDate),
+                                                           .date = stamp(kPostingDate),
                                                            .walletId = wallet})
                                        .id;
         db.updateSaleLinkedIds(sale, entry, ledgerEntry);
@@ -123,7 +121,7 @@ TEST_F(StaleLinksTest, TheBookAndTheLedgerLetTheUserChangeTheRows)
     EXPECT_EQ(BookWriter::updateEntry(stale.entry, {.title = QStringLiteral("Salary, March"),
                                                     .amount = 150,
                                                     .isIncome = true,
-                                                    .date = stamp(kDate),
+                                                    .date = stamp(kPostingDate),
                                                     .categoryId = std::nullopt,
                                                     .walletId = wallet}),
               BookWriter::Outcome::Written);

@@ -6,8 +6,12 @@
 #include "support/temp_documents.h"
 #include "trade/purchase_sales_controller.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <SQLiteCpp/SQLiteCpp.h>
+
+// The date and time of the documents the posting tests write.
+inline const QDateTime kPostingDate(QDate(2025, 3, 9), QTime(15, 30));
 
 // Records every invoice the controller opens.
 class RecordingInvoiceOpener : public InvoiceOpener

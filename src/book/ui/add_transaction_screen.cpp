@@ -5,6 +5,7 @@
 #include "book/wallet_controller.h"
 #include "core/amount_text.h"
 #include "core/controller_registry.h"
+#include "core/format.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "widgets/book_theme.h"
@@ -32,11 +33,6 @@
 namespace {
 
 const QColor kRed400(0xEF, 0x53, 0x50);
-
-QLocale english()
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
 
 QWidget *waitingMark(QWidget *parent)
 {
@@ -410,8 +406,8 @@ void AddTransactionScreen::refreshDateTime()
         BookTheme::icon(BookTheme::Icon::Calendar, m_isIncome ? BookTheme::brand() : BookTheme::red()));
     m_timeButton->setIcon(
         BookTheme::icon(BookTheme::Icon::Clock, m_isIncome ? BookTheme::brand() : BookTheme::red()));
-    m_dateButton->setText(english().toString(m_date, QStringLiteral("d MMM, yyyy")));
-    m_timeButton->setText(english().toString(m_time, QStringLiteral("h:mm AP")));
+    m_dateButton->setText(displayLocale().toString(m_date, QStringLiteral("d MMM, yyyy")));
+    m_timeButton->setText(displayLocale().toString(m_time, QStringLiteral("h:mm AP")));
 }
 
 void AddTransactionScreen::refreshKind()

@@ -47,11 +47,6 @@ const QString kToday = QStringLiteral("today");
 const QString kMonth = QStringLiteral("month");
 const QString kTotal = QStringLiteral("total");
 
-QLocale english()
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -456,9 +451,9 @@ void DreviScreen::refreshSummary()
     const QDateTime selected = m_controller->selectedDate();
     const QDate today = Ports::clock().now().date();
     const bool otherDay = view == kToday && selected.date() != today;
-    m_segments[0]->setText(otherDay ? english().toString(selected.date(), QStringLiteral("d MMM"))
+    m_segments[0]->setText(otherDay ? displayLocale().toString(selected.date(), QStringLiteral("d MMM"))
                                     : QStringLiteral("Today"));
-    m_segments[1]->setText(english().toString(selected.date(), QStringLiteral("MMMM")));
+    m_segments[1]->setText(displayLocale().toString(selected.date(), QStringLiteral("MMMM")));
     m_segments[2]->setText(QStringLiteral("Total"));
 
     const bool dark = BookTheme::isDark(this);

@@ -98,14 +98,6 @@ private:
     QString m_url;
 };
 
-QLabel *glyphLabel(BookTheme::Icon glyph, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(BookTheme::icon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 } // namespace
 
 PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent)
@@ -228,7 +220,8 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     if (p.address && !p.address->isEmpty()) {
         auto *addressRow = new QHBoxLayout;
         addressRow->setSpacing(4);
-        addressRow->addWidget(glyphLabel(BookTheme::Icon::Location, BookTheme::grey(), 14), 0, Qt::AlignTop);
+        addressRow->addWidget(BookTheme::glyphLabel(BookTheme::Icon::Location, BookTheme::grey(), 14), 0,
+                              Qt::AlignTop);
         auto *address = new QLabel(*p.address);
         address->setObjectName(QStringLiteral("personAddress"));
         address->setTextFormat(Qt::PlainText);

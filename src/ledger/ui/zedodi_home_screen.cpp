@@ -34,14 +34,6 @@ namespace {
 const QStringList filterValues{QStringLiteral("all"), QStringLiteral("due"), QStringLiteral("loan")};
 const QStringList filterLabels{QStringLiteral("All"), QStringLiteral("Due"), QStringLiteral("Loan")};
 
-QLabel *glyphLabel(BookTheme::Icon glyph, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(BookTheme::icon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 } // namespace
 
 ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
@@ -191,7 +183,7 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
         auto *captionRow = new QHBoxLayout;
         captionRow->setSpacing(4);
         captionRow->addStretch();
-        captionRow->addWidget(glyphLabel(glyph, color, 16));
+        captionRow->addWidget(BookTheme::glyphLabel(glyph, color, 16));
         auto *captionLabel = new QLabel(caption);
         captionLabel->setTextFormat(Qt::PlainText);
         captionLabel->setProperty("figureColor", color);

@@ -23,11 +23,6 @@ namespace {
 const QString kCustomer = QStringLiteral("customer");
 const QString kSupplier = QStringLiteral("supplier");
 
-std::optional<QString> noneWhenEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 QColor typeColour(const QString &type)
 {
     return type == kCustomer ? BookTheme::brand() : BookTheme::orange();

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::optional<QString> noneWhenEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 } // namespace
 
 const QStringList &AddProductScreen::units()

@@ -8,6 +8,7 @@
 #include "trade/trade_display.h"
 #include "trade/ui/invoice_search_bar.h"
 #include "trade/ui/return_list_model.h"
+#include "trade/ui/trade_widgets.h"
 #include "trade/ui/transaction_list_model.h"
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
@@ -32,13 +33,6 @@
 namespace {
 
 const QString kSaleReturn = QStringLiteral("sale_return");
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QString twoDecimals(double value)
 {

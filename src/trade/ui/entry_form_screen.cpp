@@ -32,13 +32,6 @@ using Field = DocumentEntryForm::Field;
 
 namespace {
 
-QLabel *plainLabel(const QString &text = {})
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QString labelStyle(const QColor &colour, bool bold = false)
 {
     return QStringLiteral("color:%1;%2")

@@ -7,6 +7,7 @@
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
 #include "trade/ui/stat_card.h"
+#include "trade/ui/trade_widgets.h"
 #include "trade/ui/transaction_list_tile.h"
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
@@ -42,13 +43,6 @@ void clearLayout(QLayout *layout)
             widget->deleteLater();
         delete item;
     }
-}
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
+#include "trade/ui/trade_widgets.h"
 #include "widgets/book_theme.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/empty_state.h"
@@ -28,20 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel *fieldLabel(const QString &text)
-{
-    auto *label = plainLabel(text);
-    label->setStyleSheet(QStringLiteral("font-weight:600;"));
-    return label;
-}
 
 QLabel *messageLabel()
 {

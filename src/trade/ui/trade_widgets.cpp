@@ -151,10 +151,21 @@ void ImagePreview::paintEvent(QPaintEvent *)
     p.drawPath(rounded);
 }
 
-QLabel *fieldLabel(const QString &text)
+QLabel *plainLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+std::optional<QString> noneWhenEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = plainLabel(text);
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
     return label;
 }

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QModelIndex>
 #include <QString>
+#include <optional>
 
 class QAbstractItemView;
 class QLabel;
@@ -69,8 +70,12 @@ private:
     QString m_address;
 };
 
+// A label that shows its text as it is, never as rich text.
+QLabel *plainLabel(const QString &text = {});
 // A label above a form field, in the forms' weight.
 QLabel *fieldLabel(const QString &text);
+// An optional field's value: none for an empty text.
+std::optional<QString> noneWhenEmpty(const QString &text);
 // The red message under a field that failed its check; hidden while empty.
 QLabel *fieldError();
 void showFieldError(QLabel *error, const QString &message);

@@ -2,6 +2,7 @@
 
 #include "db/statement_counter.h"
 #include "trade/all_returns_controller.h"
+#include "trade/trade_fixture.h"
 #include "trade/ui/all_returns_screen.h"
 #include "trade/ui/invoice_search_bar.h"
 #include "trade/ui/purchase_sales_dashboard.h"
@@ -9,7 +10,6 @@
 #include "trade/ui/stat_card.h"
 #include "trade/ui/transaction_list_model.h"
 #include "trade/ui/transaction_list_screen.h"
-#include "trade_fixture.h"
 #include "widgets/card_menu.h"
 
 #include <QAction>

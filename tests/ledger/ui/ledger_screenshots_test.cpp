@@ -2,12 +2,12 @@
 // folder; skipped otherwise.
 
 #include "book/wallet_controller.h"
+#include "ledger/ledger_fixture.h"
 #include "ledger/ledger_writer.h"
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
-#include "ledger_fixture.h"
 #include "widgets/app_theme.h"
 #include "widgets/calculator_text_field.h"
 

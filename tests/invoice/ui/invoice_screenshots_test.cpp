@@ -2,11 +2,11 @@
 // invoice settings screen in both themes when TOLVEN_INVOICE_SCREENSHOTS names a folder; skipped
 // otherwise.
 
+#include "invoice/invoice_fixture.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/invoice_view_controller.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "invoice/ui/invoice_view_screen.h"
-#include "invoice_fixture.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>

@@ -14,8 +14,6 @@
 
 namespace {
 
-using Controller = UnifiedImportExportController;
-
 const QVariantMap kCounts{{QStringLiteral("categories"), 3},       {QStringLiteral("wallets"), 2},
                           {QStringLiteral("transactions"), 10},    {QStringLiteral("persons"), 4},
                           {QStringLiteral("purchases"), 5},        {QStringLiteral("purchase_items"), 12},
@@ -125,7 +123,7 @@ TEST_F(BackupDialogsTest, TheProgressDialogFollowsTheImportAndOnlyTheImportClose
     writeBook();
     const QByteArray text = exportBook();
     fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
-    dialogs.dialogAnswers[Controller::importConfirmKind].enqueue(true);
+    dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
     auto task = controller->importCompleteDatabase();
     // The file is read on a thread of its own; the dialog opens once the import is confirmed.
     ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= 0.3; }, 0));

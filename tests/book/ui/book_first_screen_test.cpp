@@ -1,9 +1,9 @@
 // A long book is listed from its newest whole days first and read whole right after; nothing shown
 // in between is a figure over part of the book.
 
+#include "book/book_fixture.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/drevi_screen.h"
-#include "book_fixture.h"
 #include "core/first_frame_loads.h"
 #include "core/format.h"
 #include "services/calculator_controller.h"

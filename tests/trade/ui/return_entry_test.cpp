@@ -2,8 +2,8 @@
 // the number it takes, and the return it hands to the controller.
 
 #include "trade/return_entry.h"
+#include "trade/trade_fixture.h"
 #include "trade/ui/return_entry_screen.h"
-#include "trade_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

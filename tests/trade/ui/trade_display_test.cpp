@@ -2,8 +2,8 @@
 
 #include "trade/trade_display.h"
 #include "trade/trade_document_actions.h"
+#include "trade/trade_fixture.h"
 #include "trade/ui/transaction_list_tile.h"
-#include "trade_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // tiles with long, short and Bengali names, the wallet total's colour, the transfer dialog's keys
 // and the summary switch's double click.
 
+#include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/drevi_screen.h"
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
-#include "book_fixture.h"
 #include "services/calculator_controller.h"
 #include "support/focus_frame.h"
 #include "widgets/book_theme.h"

@@ -1,12 +1,12 @@
 // Pictures of the book's screens for the project's documentation. Runs only when
 // TOLVEN_SCREENSHOTS_DIR names a folder; the pictures land there as book-*.png.
 
+#include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/category_screen.h"
 #include "book/ui/drevi_screen.h"
 #include "book/ui/month_picker_dialog.h"
 #include "book/ui/wallet_screen.h"
-#include "book_fixture.h"
 #include "services/calculator_controller.h"
 #include "widgets/app_theme.h"
 #include "widgets/calculator_text_field.h"

@@ -1,10 +1,10 @@
+#include "invoice/invoice_fixture.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/invoice_view_controller.h"
 #include "invoice/ui/invoice_page_widget.h"
 #include "invoice/ui/invoice_preview_widget.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "invoice/ui/invoice_view_screen.h"
-#include "invoice_fixture.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // The book's screens in an offscreen window: entries added, changed and deleted the way a user
 // does it, and the forms' refusals.
 
+#include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/category_screen.h"
@@ -8,7 +9,6 @@
 #include "book/ui/month_picker_dialog.h"
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
-#include "book_fixture.h"
 #include "core/app_colors.h"
 #include "services/calculator_controller.h"
 #include "support/theme_scope.h"
