@@ -83,25 +83,13 @@ void AllReturnsController::rebuildOriginalInvoices()
         return;
     m_saleNumbers.clear();
     m_purchaseNumbers.clear();
-    // Most returns stand against documents the controller already lists; only those made against a
-    // document since deleted are read one by one.
-    QHash<qint64, QString> activeSales;
-    for (const Sale &sale : m_shop->sales())
-        activeSales.insert(sale.id, sale.invoiceNumber);
-    QHash<qint64, QString> activePurchases;
-    for (const Purchase &purchase : m_shop->purchases())
-        activePurchases.insert(purchase.id, purchase.invoiceNumber);
-
-    auto fill = [this](const QList<ProductReturn> &returns, const QHash<qint64, QString> &active,
-                       QHash<qint64, QString> &numbers, bool sale) {
+    // A shop holds few returns and many documents: each return's document is looked up by its id
+    // rather than the document lists walked.
+    auto fill = [this](const QList<ProductReturn> &returns, QHash<qint64, QString> &numbers, bool sale) {
         for (const ProductReturn &row : returns) {
             const qint64 id = row.originalTransactionId;
             if (numbers.contains(id))
                 continue;
-            if (const auto found = active.constFind(id); found != active.constEnd()) {
-                numbers.insert(id, *found);
-                continue;
-            }
             try {
                 AppDatabase &db = m_shop->database();
                 std::optional<QString> number;
@@ -118,7 +106,7 @@ void AllReturnsController::rebuildOriginalInvoices()
             }
         }
     };
-    fill(m_shop->saleReturns(), activeSales, m_saleNumbers, true);
-    fill(m_shop->purchaseReturns(), activePurchases, m_purchaseNumbers, false);
+    fill(m_shop->saleReturns(), m_saleNumbers, true);
+    fill(m_shop->purchaseReturns(), m_purchaseNumbers, false);
     emit originalInvoicesChanged();
 }

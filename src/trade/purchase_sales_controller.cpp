@@ -102,6 +102,19 @@ void replace(PurchaseSalesController *controller, T &field, T value, Signal sign
     emit(controller->*signal)();
 }
 
+// A new document is most often the newest and goes first. A list read whole has no room before
+// its first row, so the first posting after a load would move every row while the user waits; the
+// room is made once per load instead, right after every row was read.
+template <class T> QList<T> withRoomAtFront(QList<T> list)
+{
+    if (!list.isEmpty()) {
+        const T first = list.first();
+        list.prepend(first);
+        list.removeFirst();
+    }
+    return list;
+}
+
 // A figure that cannot be worked out (a quantity that cannot be made whole) is empty; the reason,
 // after `what`, goes to `problems`, which the caller logs on its own thread.
 template <class Compute>
@@ -176,7 +189,8 @@ void PurchaseSalesController::onInit()
                 if (!(parts & kShownParts))
                     return;
                 try {
-                    loadAllData();
+                    if (!patchWritten(rows))
+                        loadAllData();
                 } catch (const std::exception &e) {
                     AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
                 }
@@ -280,14 +294,14 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             book.suppliers = db.getSuppliers();
             book.products = db.getAllProducts();
             book.lowStockProducts = db.getLowStockProducts();
-            book.purchases = db.getAllPurchases();
-            book.sales = db.getAllSales();
+            book.purchases = withRoomAtFront(db.getAllPurchases());
+            book.sales = withRoomAtFront(db.getAllSales());
             book.saleReturns = db.getSaleReturns();
             book.purchaseReturns = db.getPurchaseReturns();
             book.figures = TradeFigures::read(db);
             book.stockSummary = db.getStockSummary();
-            book.purchaseSalesSummary = db.getPurchaseSalesSummary();
             const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
+            book.purchaseSalesSummary = TradeFigures::summary(lists);
             const TradeFigures &figures = *book.figures;
             book.today = orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now); });
             book.month = orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
@@ -351,12 +365,13 @@ void PurchaseSalesController::loadProducts()
 
 void PurchaseSalesController::loadPurchases()
 {
-    replace(this, m_purchases, m_database.getAllPurchases(), &PurchaseSalesController::purchasesChanged);
+    replace(this, m_purchases, withRoomAtFront(m_database.getAllPurchases()),
+            &PurchaseSalesController::purchasesChanged);
 }
 
 void PurchaseSalesController::loadSales()
 {
-    replace(this, m_sales, m_database.getAllSales(), &PurchaseSalesController::salesChanged);
+    replace(this, m_sales, withRoomAtFront(m_database.getAllSales()), &PurchaseSalesController::salesChanged);
 }
 
 void PurchaseSalesController::loadSaleReturns()
@@ -381,7 +396,9 @@ void PurchaseSalesController::updateFigures()
 {
     m_stockSummary = m_database.getStockSummary();
     emit stockSummaryChanged();
-    m_purchaseSalesSummary = m_database.getPurchaseSalesSummary();
+    // Summed from the lists, which hold the active documents: the same figures as a read of every
+    // row, without one after each posting.
+    m_purchaseSalesSummary = TradeFigures::summary(lists());
     emit purchaseSalesSummaryChanged();
     updateStatistics();
 }
@@ -406,17 +423,29 @@ const TradeFigures &PurchaseSalesController::figures()
 namespace {
 
 // Puts the row read after a write where a full load would list it (newest date first, then highest
-// id), or takes it out when it is no longer active.
+// id), or takes it out when it is no longer active. A row that keeps its place is replaced where it
+// stands: most writes change a document without moving it, and the lists run to a hundred thousand.
 template <class Document, class DateOf>
 void splice(QList<Document> &list, qint64 id, const std::optional<Document> &row, DateOf dateOf)
 {
-    list.removeIf([id](const Document &d) { return d.id == id; });
-    if (!row || row->status != QLatin1String("active"))
-        return;
     const auto newerFirst = [&](const Document &a, const Document &b) {
         return std::pair(dateOf(a).secs(), a.id) > std::pair(dateOf(b).secs(), b.id);
     };
-    list.insert(std::lower_bound(list.begin(), list.end(), *row, newerFirst), *row);
+    const bool keep = row && row->status == QLatin1String("active");
+    const auto found =
+        std::find_if(list.cbegin(), list.cend(), [id](const Document &d) { return d.id == id; });
+    if (found != list.cend()) {
+        const qsizetype at = found - list.cbegin();
+        const bool inPlace = keep && (at == 0 || newerFirst(list.at(at - 1), *row)) &&
+                             (at + 1 == list.size() || newerFirst(*row, list.at(at + 1)));
+        if (inPlace) {
+            list[at] = *row;
+            return;
+        }
+        list.remove(at);
+    }
+    if (keep)
+        list.insert(std::lower_bound(list.begin(), list.end(), *row, newerFirst), *row);
 }
 
 } // namespace
@@ -469,6 +498,76 @@ void PurchaseSalesController::reloadWrittenProducts()
         splice(m_products, id, row, [](const Product &p) { return p.createdAt; });
     emit productsChanged();
     replace(this, m_lowStockProducts, std::move(lowStock), &PurchaseSalesController::lowStockProductsChanged);
+}
+
+bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
+{
+    static const QString sales = QStringLiteral("sales");
+    static const QString purchases = QStringLiteral("purchases");
+    static const QString saleItems = QStringLiteral("sale_items");
+    static const QString purchaseItems = QStringLiteral("purchase_items");
+    static const QString returns = QStringLiteral("product_returns");
+    static const QString returnItems = QStringLiteral("product_return_items");
+    static const QString parties = QStringLiteral("parties");
+    if (!m_figures)
+        return false;
+    for (const QString &table :
+         {sales, purchases, saleItems, purchaseItems, returns, returnItems, kProductsTable})
+        if (!rows.known(table))
+            return false;
+    // Lines name their document only in their own row: lines written without their document
+    // cannot be placed here.
+    const QSet<qint64> saleIds = rows.rowsOf(sales);
+    const QSet<qint64> purchaseIds = rows.rowsOf(purchases);
+    const QSet<qint64> returnIds = rows.rowsOf(returns);
+    const QSet<qint64> productIds = rows.rowsOf(kProductsTable);
+    if ((saleIds.isEmpty() && !rows.rowsOf(saleItems).isEmpty()) ||
+        (purchaseIds.isEmpty() && !rows.rowsOf(purchaseItems).isEmpty()) ||
+        (returnIds.isEmpty() && !rows.rowsOf(returnItems).isEmpty()))
+        return false;
+
+    // In the order of a full load: parties, products, documents, returns, then the figures.
+    if (!rows.rowsOf(parties).isEmpty()) {
+        loadCustomers();
+        loadSuppliers();
+    }
+    if (!productIds.isEmpty()) {
+        for (const qint64 id : productIds) {
+            splice(m_products, id, m_database.getProductById(id),
+                   [](const Product &p) { return p.createdAt; });
+            // A product never bought costs its purchase price, which may just have changed.
+            m_figures->rereadCost(m_database, id);
+        }
+        emit productsChanged();
+        replace(this, m_lowStockProducts, m_database.getLowStockProducts(),
+                &PurchaseSalesController::lowStockProductsChanged);
+    }
+    if (!purchaseIds.isEmpty()) {
+        for (const qint64 id : purchaseIds) {
+            splice(m_purchases, id, m_database.getPurchaseById(id),
+                   [](const Purchase &p) { return p.purchaseDate; });
+            m_figures->rereadPurchase(m_database, id);
+        }
+        emit purchasesChanged();
+    }
+    if (!saleIds.isEmpty()) {
+        for (const qint64 id : saleIds) {
+            splice(m_sales, id, m_database.getSaleById(id), [](const Sale &s) { return s.saleDate; });
+            m_figures->rereadSale(m_database, id);
+        }
+        emit salesChanged();
+    }
+    if (!returnIds.isEmpty()) {
+        loadSaleReturns();
+        loadPurchaseReturns();
+        for (const qint64 id : returnIds)
+            m_figures->rereadReturn(m_database, id);
+    }
+    if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty()) {
+        updateFigures();
+        calculateTotalLoss();
+    }
+    return true;
 }
 
 void PurchaseSalesController::reloadReportingFailure(const std::function<void()> &reload)

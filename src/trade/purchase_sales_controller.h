@@ -272,6 +272,10 @@ private:
     {
         return kind == DocumentKind::Sale ? Written::Sale : Written::Purchase;
     }
+    // What a write past the controller (another book, the trash) changed, read again row by row as
+    // the hub names it; false, with nothing read, when it names rows it cannot place (too many, or
+    // lines without their document), for a full load instead.
+    bool patchWritten(const ChangedRows &rows);
     // The products the last own write named, read again in place; all of them when it named none.
     void reloadWrittenProducts();
     // Today, month, profit and loss from the lists and the lines read so far.

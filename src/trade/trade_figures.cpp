@@ -59,6 +59,40 @@ std::vector<RawLine> readLines(SQLite::Database &db, const char *sql, const char
     return raw;
 }
 
+// The documents of a list kept newest date first that `window` holds (all without one), found by
+// halving: a day or a month is a short stretch at the head of a long list.
+template <class Document> struct Span
+{
+    const Document *first = nullptr;
+    const Document *last = nullptr;
+    const Document *begin() const { return first; }
+    const Document *end() const { return last; }
+};
+
+template <class Document, class DateOf>
+Span<Document> within(const QList<Document> &list, const std::optional<TimeWindow> &window, DateOf dateOf)
+{
+    const Document *first = list.constData();
+    const Document *last = first + list.size();
+    if (!window)
+        return {first, last};
+    first =
+        std::partition_point(first, last, [&](const Document &d) { return dateOf(d).secs() > window->last; });
+    last = std::partition_point(first, last,
+                                [&](const Document &d) { return dateOf(d).secs() >= window->first; });
+    return {first, last};
+}
+
+Span<Sale> within(const QList<Sale> &sales, const std::optional<TimeWindow> &window)
+{
+    return within(sales, window, [](const Sale &s) { return s.saleDate; });
+}
+
+Span<Purchase> within(const QList<Purchase> &purchases, const std::optional<TimeWindow> &window)
+{
+    return within(purchases, window, [](const Purchase &p) { return p.purchaseDate; });
+}
+
 void addWholeQuantity(qint64 &sum, double quantity)
 {
     // Beyond ±2^63 the truncation has no integer to land on.
@@ -223,15 +257,14 @@ TradeFigures TradeFigures::read(AppDatabase &db)
 
 double TradeFigures::cost(qint64 productId) const
 {
-    return m_costs.value(productId, 0.0);
+    return m_costs.value(productId);
 }
 
 TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const Index &index,
                                         const Overlay &overlay, qint64 id)
 {
-    if (!overlay.isEmpty())
-        if (const auto reread = overlay.constFind(id); reread != overlay.cend())
-            return {reread->data(), reread->data() + reread->size()};
+    if (const std::vector<Line> *reread = overlay.find(id))
+        return {reread->data(), reread->data() + reread->size()};
     const auto [first, last] = index.find(id);
     return {lines.data() + first, lines.data() + last};
 }
@@ -282,9 +315,7 @@ void TradeFigures::rereadPurchase(AppDatabase &db, qint64 purchaseId)
 double TradeFigures::profit(const TradeLists &lists, const std::optional<TimeWindow> &window) const
 {
     double profit = 0.0;
-    for (const Sale &sale : lists.sales) {
-        if (window && !window->contains(sale.saleDate))
-            continue;
+    for (const Sale &sale : within(lists.sales, window)) {
         double margins = 0.0;
         for (const Line &line : saleLines(sale.id))
             margins += margin(line);
@@ -307,8 +338,8 @@ double TradeFigures::profit(const TradeLists &lists, const std::optional<TimeWin
 double TradeFigures::loss(const QList<Sale> &sales, const std::optional<TimeWindow> &window) const
 {
     double loss = 0.0;
-    for (const Sale &sale : sales) {
-        if (sale.status != kStatusActive || (window && !window->contains(sale.saleDate)))
+    for (const Sale &sale : within(sales, window)) {
+        if (sale.status != kStatusActive)
             continue;
         for (const Line &line : saleLines(sale.id)) {
             const double m = margin(line);
@@ -328,9 +359,8 @@ void TradeFigures::addWhole(qint64 &sum, const Range &lines)
 qint64 TradeFigures::soldQuantity(const QList<Sale> &sales, const std::optional<TimeWindow> &window) const
 {
     qint64 sum = 0;
-    for (const Sale &sale : sales)
-        if (!window || window->contains(sale.saleDate))
-            addWhole(sum, saleLines(sale.id));
+    for (const Sale &sale : within(sales, window))
+        addWhole(sum, saleLines(sale.id));
     return sum;
 }
 
@@ -338,9 +368,8 @@ qint64 TradeFigures::purchasedQuantity(const QList<Purchase> &purchases,
                                        const std::optional<TimeWindow> &window) const
 {
     qint64 sum = 0;
-    for (const Purchase &purchase : purchases)
-        if (!window || window->contains(purchase.purchaseDate))
-            addWhole(sum, purchaseLines(purchase.id));
+    for (const Purchase &purchase : within(purchases, window))
+        addWhole(sum, purchaseLines(purchase.id));
     return sum;
 }
 
@@ -358,16 +387,12 @@ template <class Statistics>
 Statistics TradeFigures::period(const TradeLists &lists, const TimeWindow &window) const
 {
     Statistics s;
-    for (const Purchase &p : lists.purchases) {
-        if (!window.contains(p.purchaseDate))
-            continue;
+    for (const Purchase &p : within(lists.purchases, window)) {
         s.totalPurchases += p.totalAmount;
         s.purchaseDue += p.dueAmount;
         s.purchaseVat += p.vatAmount;
     }
-    for (const Sale &sale : lists.sales) {
-        if (!window.contains(sale.saleDate))
-            continue;
+    for (const Sale &sale : within(lists.sales, window)) {
         s.totalSales += sale.totalAmount;
         s.salesDue += sale.dueAmount;
         s.salesVat += sale.vatAmount;
@@ -378,6 +403,22 @@ Statistics TradeFigures::period(const TradeLists &lists, const TimeWindow &windo
     s.saleReturnQuantity = returnedQuantity(lists.saleReturns, window);
     s.purchaseReturnQuantity = returnedQuantity(lists.purchaseReturns, window);
     s.loss = loss(lists.sales, window);
+    return s;
+}
+
+PurchaseSalesSummary TradeFigures::summary(const TradeLists &lists)
+{
+    PurchaseSalesSummary s;
+    for (const Purchase &p : lists.purchases) {
+        s.totalPurchases += p.totalAmount;
+        s.purchaseDue += p.dueAmount;
+        s.purchaseVat += p.vatAmount;
+    }
+    for (const Sale &sale : lists.sales) {
+        s.totalSales += sale.totalAmount;
+        s.salesDue += sale.dueAmount;
+        s.salesVat += sale.vatAmount;
+    }
     return s;
 }
 

@@ -26,7 +26,8 @@ struct TimeWindow
     static TimeWindow monthOf(const QDateTime &now);
 };
 
-// The documents the figures are made of: the controller's lists of active rows.
+// The documents the figures are made of: the controller's lists of active rows, the sales and the
+// purchases newest date first (a day or a month is then one stretch of each list).
 struct TradeLists
 {
     const QList<Purchase> &purchases;
@@ -72,6 +73,9 @@ public:
                              const std::optional<TimeWindow> &window = std::nullopt) const;
     qint64 returnedQuantity(const QList<ProductReturn> &returns,
                             const std::optional<TimeWindow> &window = std::nullopt) const;
+
+    // The totals, dues and VAT of the listed purchases and sales, added in list order.
+    static PurchaseSalesSummary summary(const TradeLists &lists);
 
     // The day and month records; throw on a quantity that cannot be made whole.
     TodayStatistics today(const TradeLists &lists, const QDateTime &now) const;
@@ -147,14 +151,83 @@ private:
         std::vector<qsizetype> m_dense;
     };
     using Index = DocumentIndex;
-    using Overlay = QHash<qint64, std::vector<Line>>;
+    // Lines read again after the bulk read; they stand in for the bulk lines of their document.
+    // Every figure asks each document whether it has some, so the answer "no" is a bit by id.
+    class Overlay
+    {
+    public:
+        const std::vector<Line> *find(qint64 id) const
+        {
+            if (m_lines.isEmpty())
+                return nullptr;
+            if (id >= 0 && id < kMarkedIds && (id >= qint64(m_marked.size()) || !m_marked[std::size_t(id)]))
+                return nullptr;
+            const auto found = m_lines.constFind(id);
+            return found == m_lines.cend() ? nullptr : &*found;
+        }
+        std::vector<Line> &operator[](qint64 id)
+        {
+            if (id >= 0 && id < kMarkedIds) {
+                if (id >= qint64(m_marked.size()))
+                    m_marked.resize(std::size_t(id) + 1 + m_marked.size() / 2);
+                m_marked[std::size_t(id)] = true;
+            }
+            return m_lines[id];
+        }
+
+    private:
+        // Beyond this the ids are too sparse for a bit each.
+        static constexpr qint64 kMarkedIds = qint64(1) << 24;
+        QHash<qint64, std::vector<Line>> m_lines;
+        std::vector<bool> m_marked;
+    };
+    // Each product's cost: products are few and their ids small, so a table by id answers the
+    // lookup made for every line of every figure.
+    class Costs
+    {
+    public:
+        const double *find(qint64 id) const
+        {
+            if (id >= 0 && id < qint64(m_known.size()))
+                return m_known[std::size_t(id)] ? &m_dense[std::size_t(id)] : nullptr;
+            const auto found = m_sparse.constFind(id);
+            return found == m_sparse.cend() ? nullptr : &*found;
+        }
+        bool contains(qint64 id) const { return find(id) != nullptr; }
+        double value(qint64 id) const
+        {
+            const double *found = find(id);
+            return found ? *found : 0.0;
+        }
+        void insert(qint64 id, double cost)
+        {
+            if (id >= 0 && id < kDenseIds) {
+                if (id >= qint64(m_known.size())) {
+                    m_known.resize(std::size_t(id) + 1, 0);
+                    m_dense.resize(std::size_t(id) + 1, 0.0);
+                }
+                m_known[std::size_t(id)] = 1;
+                m_dense[std::size_t(id)] = cost;
+                return;
+            }
+            m_sparse.insert(id, cost);
+        }
+
+    private:
+        static constexpr qint64 kDenseIds = qint64(1) << 20;
+        std::vector<double> m_dense;
+        std::vector<char> m_known;
+        QHash<qint64, double> m_sparse;
+    };
     static Range range(const std::vector<Line> &lines, const Index &index, const Overlay &overlay, qint64 id);
-    double margin(const Line &line) const { return (line.unitPrice - cost(line.productId)) * line.quantity; }
+    double margin(const Line &line) const
+    {
+        return (line.unitPrice - m_costs.value(line.productId)) * line.quantity;
+    }
     static void addWhole(qint64 &sum, const Range &lines);
 
     std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
     Index m_saleIndex, m_purchaseIndex, m_returnIndex;
-    // Lines read again after the bulk read; they stand in for the bulk lines of their document.
     Overlay m_saleOverlay, m_purchaseOverlay, m_returnOverlay;
-    QHash<qint64, double> m_costs;
+    Costs m_costs;
 };

@@ -131,3 +131,75 @@ TEST_F(TradeChangesTest, APaymentIntoAWalletInTheTrashIsRefusedAndItsReversalSti
     shop->deleteSale(*id);
     EXPECT_DOUBLE_EQ(balanceOf(wallet), 1000);
 }
+
+TEST_F(TradeChangesTest, AWriteFromElsewhereIsPatchedRowByRowAndEqualsAFullLoad)
+{
+    const auto state = [this] {
+        return std::tuple(shop->customers(), shop->suppliers(), shop->products(), shop->lowStockProducts(),
+                          shop->sales(), shop->purchases(), shop->saleReturns(), shop->purchaseReturns(),
+                          shop->stockSummary(), shop->purchaseSalesSummary(), shop->todayStatistics(),
+                          shop->monthStatistics(), shop->totalProfit(), shop->totalLoss());
+    };
+    const qint64 oil = addProductRow(QStringLiteral("Oil"), 40, 80);
+    const auto older = shop->createSale(saleOf(100, wallet));
+    ASSERT_TRUE(older);
+    shop->loadAllData();
+
+    // Each write goes past the controller, as another screen or the trash writes.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    qint64 sale = 0, purchase = 0;
+    const Case cases[] = {
+        {"a sale",
+         [&] {
+             sale = TradeWriter::createDocument({.kind = DocumentKind::Sale,
+                                                 .partyId = customer,
+                                                 .invoiceNumber = QStringLiteral("S-09"),
+                                                 .items = {{rice, 5, 100}, {oil, 1, 90}},
+                                                 .date = stamp(kSaleDay.addDays(-3))});
+         }},
+        {"a purchase that moves the cost",
+         [&] {
+             purchase = TradeWriter::createDocument({.kind = DocumentKind::Purchase,
+                                                     .invoiceNumber = QStringLiteral("P-01"),
+                                                     .items = {{oil, 10, 70}},
+                                                     .discountAmount = 7,
+                                                     .date = stamp(kSaleDay.addDays(-1))});
+         }},
+        {"a return",
+         [&] {
+             TradeWriter::createReturn({.kind = DocumentKind::Sale,
+                                        .documentId = sale,
+                                        .items = {{rice, 1, 100}},
+                                        .refundAmount = 100,
+                                        .date = stamp(kSaleDay),
+                                        .returnNumber = QStringLiteral("R-01")});
+         }},
+        {"a purchase deleted", [&] { TradeWriter::deleteDocument(DocumentKind::Purchase, purchase); }},
+        {"a sale deleted", [&] { TradeWriter::deleteDocument(DocumentKind::Sale, *older); }},
+        {"a sale restored", [&] { db.restoreSale(*older); }},
+        {"a product's price",
+         [&] {
+             Product changed = *db.getProductById(rice);
+             changed.purchasePrice = 64;
+             changed.minimumStock = 500;
+             db.updateProduct(changed);
+         }},
+        {"a party", [&] { addPartyRow(QStringLiteral("Rahim"), QStringLiteral("supplier")); }},
+    };
+    for (const Case &c : cases) {
+        // A full load flips the loading flag; a patch of the named rows does not.
+        QSignalSpy loading(shop, &PurchaseSalesController::isLoadingChanged);
+        c.write();
+        EXPECT_EQ(loading.count(), 0) << c.name;
+        const auto patched = state();
+        shop->loadAllData();
+        EXPECT_TRUE(patched == state()) << c.name;
+    }
+    EXPECT_EQ(shop->suppliers().size(), 1);
+    EXPECT_EQ(shop->purchases().size(), 0);
+    EXPECT_EQ(shop->sales().size(), 2);
+}

@@ -39,7 +39,10 @@ LowStockAlertScreen::LowStockAlertScreen(QWidget *parent)
     m_list->setItemDelegate(new ProductRowDelegate(true, m_list));
     m_pages->addWidget(m_list);
     outer->addWidget(m_pages, 1);
+    // The list changes row by row; the empty page follows its count.
     connect(m_model, &QAbstractItemModel::modelReset, this, &LowStockAlertScreen::refresh);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &LowStockAlertScreen::refresh);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LowStockAlertScreen::refresh);
     refresh();
 }
 

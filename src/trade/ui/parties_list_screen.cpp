@@ -106,7 +106,10 @@ void PartiesListScreen::addTabPage(const PartyTabItem &tab)
     m_empties.append(empty);
     m_tabPages.append(tabPage);
     const int index = int(m_models.size()) - 1;
+    // The list changes row by row; the empty page follows its count.
     connect(model, &QAbstractItemModel::modelReset, this, [this, index] { refresh(index); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this, index] { refresh(index); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this, index] { refresh(index); });
     refresh(index);
 }
 

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 PartyListModel::PartyListModel(PurchaseSalesController *controller, const QString &type, QObject *parent)
-    : QAbstractListModel(parent), m_controller(controller), m_type(type)
+    : PatchedListModel(parent), m_controller(controller), m_type(type)
 {
     connect(controller,
             type == QLatin1String("customer") ? &PurchaseSalesController::customersChanged
@@ -25,18 +25,19 @@ int PartyListModel::rowCount(const QModelIndex &parent) const
 
 QVariant PartyListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows.at(index.row()).name;
+        return partyAt(index.row()).name;
     return {};
 }
 
 void PartyListModel::reload()
 {
-    beginResetModel();
-    m_rows = m_type == QLatin1String("customer") ? m_controller->customers() : m_controller->suppliers();
-    endResetModel();
+    const QList<Party> &parties =
+        m_type == QLatin1String("customer") ? m_controller->customers() : m_controller->suppliers();
+    patchRows(m_rows, std::vector<Party>(parties.begin(), parties.end()),
+              [](const Party &a, const Party &b) { return a.id == b.id; });
 }
 
 PartyRowDelegate::PartyRowDelegate(const QColor &color, QObject *parent)

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "db/records.h"
+#include "trade/ui/patched_list_model.h"
 
-#include <QAbstractListModel>
 #include <QColor>
 #include <QStyledItemDelegate>
+#include <vector>
 
 class PurchaseSalesController;
 
-// The controller's active customers or suppliers (newest first) as list rows; follows each reload.
-class PartyListModel : public QAbstractListModel
+// The controller's active customers or suppliers (newest first) as list rows; follows each reload
+// row by row.
+class PartyListModel : public PatchedListModel
 {
     Q_OBJECT
 
@@ -18,7 +20,7 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const Party &partyAt(int row) const { return m_rows.at(row); }
+    const Party &partyAt(int row) const { return m_rows.at(std::size_t(row)); }
     const QString &type() const { return m_type; }
 
     void reload();
@@ -26,7 +28,7 @@ public:
 private:
     PurchaseSalesController *m_controller;
     QString m_type;
-    QList<Party> m_rows;
+    std::vector<Party> m_rows;
 };
 
 // A party row: picture or type icon, name, phone and e-mail, and the menu button at its end.

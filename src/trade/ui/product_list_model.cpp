@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 ProductListModel::ProductListModel(PurchaseSalesController *controller, bool lowOnly, QObject *parent)
-    : QAbstractListModel(parent), m_controller(controller), m_lowOnly(lowOnly)
+    : PatchedListModel(parent), m_controller(controller), m_lowOnly(lowOnly)
 {
     connect(controller, &PurchaseSalesController::productsChanged, this, &ProductListModel::reload);
     reload();
@@ -22,25 +22,21 @@ int ProductListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ProductListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows.at(index.row()).name;
+        return productAt(index.row()).name;
     return {};
 }
 
 void ProductListModel::reload()
 {
-    beginResetModel();
-    if (!m_lowOnly) {
-        m_rows = m_controller->products();
-    } else {
-        m_rows.clear();
-        for (const Product &product : m_controller->products())
-            if (TradeText::isLowStock(product))
-                m_rows.append(product);
-    }
-    endResetModel();
+    std::vector<Product> rows;
+    rows.reserve(std::size_t(m_controller->products().size()));
+    for (const Product &product : m_controller->products())
+        if (!m_lowOnly || TradeText::isLowStock(product))
+            rows.push_back(product);
+    patchRows(m_rows, std::move(rows), [](const Product &a, const Product &b) { return a.id == b.id; });
 }
 
 ProductRowDelegate::ProductRowDelegate(bool lowStockRow, QObject *parent)

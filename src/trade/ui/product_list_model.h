@@ -1,16 +1,17 @@
 #pragma once
 
 #include "db/records.h"
+#include "trade/ui/patched_list_model.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QStyledItemDelegate>
+#include <vector>
 
 class PurchaseSalesController;
 
 // The controller's active products as list rows, newest first as the controller keeps them; with
-// lowOnly, only those at or below their minimum stock, in the same order. Follows every reload.
-class ProductListModel : public QAbstractListModel
+// lowOnly, only those at or below their minimum stock, in the same order. Follows every reload row
+// by row.
+class ProductListModel : public PatchedListModel
 {
     Q_OBJECT
 
@@ -19,14 +20,14 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const Product &productAt(int row) const { return m_rows.at(row); }
+    const Product &productAt(int row) const { return m_rows.at(std::size_t(row)); }
 
     void reload();
 
 private:
     PurchaseSalesController *m_controller;
     bool m_lowOnly;
-    QList<Product> m_rows;
+    std::vector<Product> m_rows;
 };
 
 // Draws a product row of the products list, or of the low-stock screen with `lowStockRow`.

@@ -69,7 +69,10 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
     m_pages->addWidget(m_list);
     outer->addWidget(m_pages, 1);
 
+    // The list changes row by row; the empty page follows its count.
     connect(m_model, &QAbstractItemModel::modelReset, this, &ProductsListScreen::refresh);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ProductsListScreen::refresh);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ProductsListScreen::refresh);
     refresh();
 }
 

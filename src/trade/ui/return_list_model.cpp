@@ -61,18 +61,17 @@ int paintReason(QPainter *painter, const QRect &card, int y, const QString &reas
 
 } // namespace
 
-ReturnListModel::ReturnListModel(QObject *parent) : QAbstractListModel(parent) {}
+ReturnListModel::ReturnListModel(QObject *parent) : PatchedListModel(parent) {}
 
 void ReturnListModel::setReturns(const QList<ProductReturn> &returns)
 {
-    beginResetModel();
-    m_returns = returns;
-    endResetModel();
+    patchRows(m_returns, std::vector<ProductReturn>(returns.begin(), returns.end()),
+              [](const ProductReturn &a, const ProductReturn &b) { return a.id == b.id; });
 }
 
 void ReturnListModel::refreshOriginals()
 {
-    if (!m_returns.isEmpty())
+    if (!m_returns.empty())
         emit dataChanged(index(0), index(int(m_returns.size()) - 1));
 }
 
@@ -83,10 +82,10 @@ int ReturnListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ReturnListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_returns.size())
+    if (!index.isValid() || index.row() >= int(m_returns.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_returns.at(index.row()).returnNumber;
+        return returnAt(index.row()).returnNumber;
     return {};
 }
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QTimer>
 
-TransactionListModel::TransactionListModel(QObject *parent) : QAbstractListModel(parent) {}
+TransactionListModel::TransactionListModel(QObject *parent) : PatchedListModel(parent) {}
 
 std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
 {
@@ -31,12 +31,10 @@ std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Pu
 
 void TransactionListModel::setRows(std::vector<Row> rows)
 {
-    beginResetModel();
     m_rows = std::move(rows);
     // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
-    refilter();
-    endResetModel();
+    patchRows(m_shown, matches(), [](const Row &a, const Row &b) { return a.id == b.id; });
 }
 
 void TransactionListModel::setQuery(const QString &query)
@@ -45,29 +43,31 @@ void TransactionListModel::setQuery(const QString &query)
         return;
     beginResetModel();
     m_query = query;
-    refilter();
+    m_shown = matches();
     endResetModel();
 }
 
-void TransactionListModel::refilter()
+std::vector<TransactionListModel::Row> TransactionListModel::matches()
 {
-    m_shown.clear();
-    m_shown.reserve(m_rows.size());
     const QString needle = m_query.toLower();
-    if (!needle.isEmpty() && m_lowered.size() != m_rows.size()) {
+    if (needle.isEmpty())
+        return m_rows;
+    if (m_lowered.size() != m_rows.size()) {
         m_lowered.clear();
         m_lowered.reserve(m_rows.size());
         for (const Row &row : m_rows)
             m_lowered.push_back(row.title.toLower());
     }
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (needle.isEmpty() || m_lowered[size_t(i)].contains(needle))
-            m_shown.push_back(i);
+    std::vector<Row> shown;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_lowered[i].contains(needle))
+            shown.push_back(m_rows[i]);
+    return shown;
 }
 
 TransactionTileData TransactionListModel::tileAt(int row) const
 {
-    const Row &r = m_rows.at(size_t(m_shown.at(size_t(row))));
+    const Row &r = m_shown.at(size_t(row));
     return {r.id, r.title, r.date.toDateTime(), r.amount, r.paidAmount, r.dueAmount};
 }
 
@@ -81,7 +81,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_shown.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_rows.at(size_t(m_shown.at(size_t(index.row())))).title;
+        return m_shown.at(size_t(index.row())).title;
     return {};
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/book_icons.h"
 #include "db/timestamp.h"
+#include "trade/ui/patched_list_model.h"
 #include "trade/ui/transaction_list_tile.h"
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <vector>
@@ -14,8 +14,9 @@ struct Purchase;
 
 // The tiles of a sales or purchases list, narrowed by the invoice number search: the documents
 // whose number, lower-cased, contains the query, lower-cased, in the controller's order. The query
-// is used as typed (a trailing space counts).
-class TransactionListModel : public QAbstractListModel
+// is used as typed (a trailing space counts). A new list changes only the rows that differ; a new
+// query shows its matches afresh.
+class TransactionListModel : public PatchedListModel
 {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ public:
         double amount = 0;
         double paidAmount = 0;
         double dueAmount = 0;
+
+        friend bool operator==(const Row &, const Row &) = default;
     };
 
     void setRows(std::vector<Row> rows);
@@ -47,11 +50,12 @@ public:
     static std::vector<Row> rows(const QList<Purchase> &purchases);
 
 private:
-    void refilter();
+    // The rows the query keeps, in list order.
+    std::vector<Row> matches();
 
     std::vector<Row> m_rows;
     std::vector<QString> m_lowered;
-    std::vector<int> m_shown;
+    std::vector<Row> m_shown;
     QString m_query;
 };
 

@@ -5,6 +5,8 @@
 #include "trade/trade_fixture.h"
 #include "trade/ui/all_returns_screen.h"
 #include "trade/ui/invoice_search_bar.h"
+#include "trade/ui/party_list_model.h"
+#include "trade/ui/product_list_model.h"
 #include "trade/ui/purchase_sales_dashboard.h"
 #include "trade/ui/return_list_model.h"
 #include "trade/ui/stat_card.h"
@@ -16,7 +18,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -194,6 +199,138 @@ TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
     EXPECT_EQ(screen.searchBar()->text(), "");
     EXPECT_EQ(screen.shownState(), "list");
     EXPECT_EQ(screen.model()->rowCount(), 3);
+}
+
+TEST_F(TradeScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
+{
+    for (int d = 1; d <= 30; ++d)
+        sell(QStringLiteral("S-%1").arg(d, 2, 10, QLatin1Char('0')), 1 + d % 28);
+    AllSalesScreen screen;
+    screen.resize(420, 500);
+    screen.show();
+    processEvents();
+    TransactionListModel *model = screen.model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    const auto idOf = [&](int row) { return model->tileAt(row).id; };
+    const QModelIndex chosen = model->index(12);
+    const qint64 chosenId = idOf(12);
+    const QPersistentModelIndex kept(chosen);
+    screen.list()->setCurrentIndex(chosen);
+    screen.list()->verticalScrollBar()->setValue(screen.list()->verticalScrollBar()->maximum() / 2);
+    const int scrolled = screen.list()->verticalScrollBar()->value();
+    const auto freshNumbers = [&] {
+        AllSalesScreen fresh;
+        return shownNumbers(fresh.model());
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        int shift; // how far the chosen row moves
+    };
+    qint64 oldest = 0;
+    const QDateTime february(QDate(2025, 2, 20), QTime(10, 0));
+    const Case cases[] = {
+        {"a sale older than all",
+         [&] {
+             oldest = *shop->createSale({.invoiceNumber = QStringLiteral("S-00"),
+                                         .items = {{product, 1, 100}},
+                                         .paymentMethod = QStringLiteral("Cash"),
+                                         .saleDate = february});
+         },
+         0},
+        {"a sale newer than all", [&] { sell(QStringLiteral("S-99"), 29); }, 1},
+        {"the oldest sale paid",
+         [&] {
+             ASSERT_TRUE(shop->updateSale(oldest, {.invoiceNumber = QStringLiteral("S-00 paid"),
+                                                   .items = {{product, 1, 100}},
+                                                   .paidAmount = 100,
+                                                   .paymentMethod = QStringLiteral("Cash"),
+                                                   .saleDate = february}));
+         },
+         0},
+        {"the newest sale deleted", [&] { shop->deleteSale(idOf(0)); }, -1},
+    };
+    int row = 12;
+    for (const Case &c : cases) {
+        c.change();
+        processEvents();
+        row += c.shift;
+        EXPECT_EQ(resets.count(), 0) << c.name;
+        ASSERT_TRUE(kept.isValid()) << c.name;
+        EXPECT_EQ(kept.row(), row) << c.name;
+        EXPECT_EQ(idOf(kept.row()), chosenId) << c.name;
+        EXPECT_EQ(screen.list()->currentIndex().row(), row) << c.name;
+        EXPECT_EQ(shownNumbers(model), freshNumbers()) << c.name;
+    }
+    EXPECT_TRUE(shownNumbers(model).contains(QStringLiteral("S-00 paid")));
+    // Rows were added and taken away below and above the chosen one; the list did not jump to its top.
+    EXPECT_GT(screen.list()->verticalScrollBar()->value(), 0);
+    EXPECT_NEAR(screen.list()->verticalScrollBar()->value(), scrolled, TransactionListTile::kHeight);
+}
+
+TEST_F(TradeScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
+{
+    const qint64 oil = addProductRow(QStringLiteral("Oil"), 10, 80, 5);
+    const qint64 salt = addProductRow(QStringLiteral("Salt"), 10, 20, 0);
+    const auto [customer, person] = addPartyRow(QStringLiteral("Karim"));
+    addPartyRow(QStringLiteral("Rahim"));
+    shop->loadAllData();
+    ProductListModel products(shop, false);
+    ProductListModel lowStock(shop, true);
+    PartyListModel customers(shop, QStringLiteral("customer"));
+    QSignalSpy productResets(&products, &QAbstractItemModel::modelReset);
+    QSignalSpy lowResets(&lowStock, &QAbstractItemModel::modelReset);
+    QSignalSpy partyResets(&customers, &QAbstractItemModel::modelReset);
+    QSignalSpy changedProducts(&products, &QAbstractItemModel::dataChanged);
+    const auto rowOf = [&](qint64 id) {
+        for (int row = 0; row < products.rowCount(); ++row)
+            if (products.productAt(row).id == id)
+                return row;
+        return -1;
+    };
+    const QPersistentModelIndex keptSalt(products.index(rowOf(salt)));
+    const QPersistentModelIndex keptKarim(customers.index(1));
+    ASSERT_EQ(customers.partyAt(1).id, customer);
+
+    // A sale of oil, written past the controller, moves only the oil's row; its stock falls low.
+    TradeWriter::createDocument({.kind = DocumentKind::Sale,
+                                 .partyId = customer,
+                                 .invoiceNumber = QStringLiteral("S-01"),
+                                 .items = {{oil, 6, 100}},
+                                 .date = stamp(day(1))});
+    ASSERT_EQ(changedProducts.count(), 1);
+    EXPECT_EQ(changedProducts[0][0].toModelIndex().row(), rowOf(oil));
+    EXPECT_EQ(changedProducts[0][1].toModelIndex().row(), rowOf(oil));
+    EXPECT_DOUBLE_EQ(products.productAt(rowOf(oil)).currentStock, 4);
+    ASSERT_EQ(lowStock.rowCount(), 1);
+    EXPECT_EQ(lowStock.productAt(0).id, oil);
+
+    // New rows come in at the top; the rows held keep their records.
+    shop->addProduct({.name = QStringLiteral("Sugar"), .unit = QStringLiteral("kg")});
+    shop->addParty({.name = QStringLiteral("Jamal"), .type = QStringLiteral("customer")});
+    EXPECT_EQ(products.productAt(keptSalt.row()).id, salt);
+    EXPECT_EQ(customers.partyAt(keptKarim.row()).id, customer);
+    EXPECT_EQ(keptKarim.row(), 2);
+
+    // A deleted row leaves; the others stay.
+    ASSERT_EQ(products.productAt(0).name, QStringLiteral("Sugar"));
+    shop->deleteProduct(products.productAt(0).id);
+    EXPECT_EQ(products.productAt(keptSalt.row()).id, salt);
+    EXPECT_EQ(keptSalt.row(), 0);
+
+    EXPECT_EQ(productResets.count(), 0);
+    EXPECT_EQ(lowResets.count(), 0);
+    EXPECT_EQ(partyResets.count(), 0);
+    ProductListModel freshProducts(shop, false);
+    PartyListModel freshCustomers(shop, QStringLiteral("customer"));
+    ASSERT_EQ(products.rowCount(), freshProducts.rowCount());
+    for (int row = 0; row < products.rowCount(); ++row)
+        EXPECT_EQ(products.productAt(row), freshProducts.productAt(row)) << row;
+    ASSERT_EQ(customers.rowCount(), freshCustomers.rowCount());
+    for (int row = 0; row < customers.rowCount(); ++row)
+        EXPECT_EQ(customers.partyAt(row), freshCustomers.partyAt(row)) << row;
 }
 
 TEST_F(TradeScreensTest, EmptyListsShowTheirTextWithoutSearch)
