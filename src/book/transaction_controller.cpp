@@ -54,7 +54,12 @@ QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
             QList<Transaction> entries = book.getAllTransactions();
             // A new entry mostly goes first, and a list grows at its front by being copied whole:
             // the room is made here, off the window's thread, rather than at the first entry added.
+            // GCC 12 takes the empty title of the placeholder for an unset value when the batch
+            // this file is compiled in inlines the move; it is never read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
             entries.prepend(Transaction{});
+#pragma GCC diagnostic pop
             entries.removeFirst();
             return entries;
         });
