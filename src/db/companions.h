@@ -1,8 +1,9 @@
 #pragma once
 
-// Value sets ("companions"): one per table, one Value<T> per column in column order. A field is absent
-// (the write leaves the column alone) or present; for nullable columns T is std::optional<U>, so a
-// present std::nullopt stores NULL. Build with designated initialisers:
+// Value sets ("companions"): one per table, one Value<T> per column its table declares
+// (table_columns.h), in column order. A field is absent (the write leaves the column alone) or
+// present; for nullable columns T is std::optional<U>, so a present std::nullopt stores NULL. Build with
+// designated initialisers:
 //   WalletsCompanion{.name = QStringLiteral("Cash"), .balance = 0.0, .order = 0, .createdAt = now}
 //
 // Every value set C has toColumns() (present columns only, column order), toString()
@@ -21,6 +22,7 @@
 
 #include "db/column_value.h"
 #include "db/records.h"
+#include "db/table_columns.h"
 #include "db/value.h"
 
 #include <QString>
@@ -33,6 +35,8 @@ namespace SQLite {
 class Database;
 }
 
+#define TOLVEN_VALUE_SET_FIELD(field, Type, ...) Value<Type> field{};
+
 #define TOLVEN_VALUE_SET(C, R)                                                                               \
     using Record = R;                                                                                        \
     ColumnMap toColumns(bool skipNulls = false) const;                                                       \
@@ -41,187 +45,84 @@ class Database;
 
 struct TransactionsCompanion
 {
-    Value<qint64> id{};
-    Value<std::optional<QString>> title{};
-    Value<double> amount{};
-    Value<bool> isIncome{};
-    Value<Timestamp> date{};
-    Value<QString> status{};
-    Value<std::optional<qint64>> categoryId{};
-    Value<std::optional<qint64>> walletId{};
+    TOLVEN_TRANSACTIONS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(TransactionsCompanion, Transaction)
 };
 
 struct CategoriesCompanion
 {
-    Value<qint64> id{};
-    Value<QString> name{};
-    Value<qint64> order{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
+    TOLVEN_CATEGORIES_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(CategoriesCompanion, Category)
 };
 
 struct WalletsCompanion
 {
-    Value<qint64> id{};
-    Value<QString> name{};
-    Value<double> balance{};
-    Value<bool> isDefault{};
-    Value<qint64> order{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
+    TOLVEN_WALLETS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(WalletsCompanion, Wallet)
 };
 
 struct PartiesCompanion
 {
-    Value<qint64> id{};
-    Value<QString> name{};
-    Value<QString> type{};
-    Value<std::optional<QString>> phoneNumber{};
-    Value<std::optional<QString>> email{};
-    Value<std::optional<QString>> address{};
-    Value<std::optional<QString>> imageUrl{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
+    TOLVEN_PARTIES_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(PartiesCompanion, Party)
 };
 
 struct PersonsCompanion
 {
-    Value<qint64> id{};
-    Value<QString> name{};
-    Value<std::optional<QString>> phoneNumber{};
-    Value<std::optional<QString>> address{};
-    Value<std::optional<QString>> imageUrl{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
-    Value<std::optional<qint64>> partyId{};
+    TOLVEN_PERSONS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(PersonsCompanion, Person)
 };
 
 struct LedgerTransactionsCompanion
 {
-    Value<qint64> id{};
-    Value<qint64> personId{};
-    Value<double> amount{};
-    Value<QString> type{};
-    Value<std::optional<QString>> description{};
-    Value<Timestamp> date{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
-    Value<std::optional<qint64>> walletId{};
+    TOLVEN_LEDGER_TRANSACTIONS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(LedgerTransactionsCompanion, LedgerTransaction)
 };
 
 struct ProductsCompanion
 {
-    Value<qint64> id{};
-    Value<QString> name{};
-    Value<std::optional<QString>> sku{};
-    Value<std::optional<QString>> imageUrl{};
-    Value<double> sellingPrice{};
-    Value<double> purchasePrice{};
-    Value<double> currentStock{};
-    Value<double> minimumStock{};
-    Value<QString> unit{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
+    TOLVEN_PRODUCTS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(ProductsCompanion, Product)
 };
 
 struct PurchasesCompanion
 {
-    Value<qint64> id{};
-    Value<QString> invoiceNumber{};
-    Value<Timestamp> purchaseDate{};
-    Value<std::optional<qint64>> supplierId{};
-    Value<double> totalAmount{};
-    Value<double> discountAmount{};
-    Value<double> paidAmount{};
-    Value<double> dueAmount{};
-    Value<double> shippingCost{};
-    Value<double> otherCost{};
-    Value<double> vatAmount{};
-    Value<QString> paymentMethod{};
-    Value<std::optional<qint64>> walletId{};
-    Value<std::optional<QString>> notes{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
-    Value<std::optional<qint64>> linkedTransactionId{};
-    Value<std::optional<qint64>> linkedLedgerTransactionId{};
+    TOLVEN_PURCHASES_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(PurchasesCompanion, Purchase)
 };
 
 struct PurchaseItemsCompanion
 {
-    Value<qint64> id{};
-    Value<qint64> purchaseId{};
-    Value<qint64> productId{};
-    Value<double> quantity{};
-    Value<double> unitPrice{};
-    Value<double> totalPrice{};
-    Value<Timestamp> createdAt{};
+    TOLVEN_PURCHASE_ITEMS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(PurchaseItemsCompanion, PurchaseItem)
 };
 
 struct SalesCompanion
 {
-    Value<qint64> id{};
-    Value<QString> invoiceNumber{};
-    Value<Timestamp> saleDate{};
-    Value<std::optional<qint64>> customerId{};
-    Value<double> totalAmount{};
-    Value<double> discountAmount{};
-    Value<double> paidAmount{};
-    Value<double> dueAmount{};
-    Value<double> shippingCost{};
-    Value<double> otherCost{};
-    Value<double> vatAmount{};
-    Value<QString> paymentMethod{};
-    Value<std::optional<qint64>> walletId{};
-    Value<std::optional<QString>> notes{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
-    Value<std::optional<qint64>> linkedTransactionId{};
-    Value<std::optional<qint64>> linkedLedgerTransactionId{};
+    TOLVEN_SALES_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(SalesCompanion, Sale)
 };
 
 struct SaleItemsCompanion
 {
-    Value<qint64> id{};
-    Value<qint64> saleId{};
-    Value<qint64> productId{};
-    Value<double> quantity{};
-    Value<double> unitPrice{};
-    Value<double> totalPrice{};
-    Value<Timestamp> createdAt{};
+    TOLVEN_SALE_ITEMS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(SaleItemsCompanion, SaleItem)
 };
 
 struct PaymentHistoryCompanion
 {
-    Value<qint64> id{};
-    Value<QString> transactionType{};
-    Value<qint64> transactionId{};
-    Value<double> amount{};
-    Value<QString> paymentMethod{};
-    Value<Timestamp> paymentDate{};
-    Value<std::optional<QString>> notes{};
-    Value<Timestamp> createdAt{};
+    TOLVEN_PAYMENT_HISTORY_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(PaymentHistoryCompanion, PaymentHistoryData)
 };
@@ -229,27 +130,7 @@ struct PaymentHistoryCompanion
 // `id` is never present: the settings rows get their ids from SQLite.
 struct InvoiceSettingsCompanion
 {
-    Value<qint64> id{};
-    Value<QString> companyName{};
-    Value<std::optional<QString>> companySubtitle{};
-    Value<std::optional<QString>> companyLogoUrl{};
-    Value<std::optional<QString>> companyPhone{};
-    Value<std::optional<QString>> companyEmail{};
-    Value<std::optional<QString>> companyAddress{};
-    Value<std::optional<QString>> signatureUrl{};
-    Value<std::optional<QString>> authorizedPersonName{};
-    Value<std::optional<QString>> authorizedPersonDesignation{};
-    Value<std::optional<QString>> termsAndConditions{};
-    Value<QString> currency{};
-    Value<double> defaultVatRate{};
-    Value<QString> purchaseInvoicePrefix{};
-    Value<qint64> purchaseInvoiceNextNumber{};
-    Value<QString> saleInvoicePrefix{};
-    Value<qint64> saleInvoiceNextNumber{};
-    Value<QString> returnInvoicePrefix{};
-    Value<qint64> returnInvoiceNextNumber{};
-    Value<Timestamp> createdAt{};
-    Value<Timestamp> updatedAt{};
+    TOLVEN_INVOICE_SETTINGS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     // Stamps the times: the given optional value replaces createdAt / updatedAt, an omitted one
     // (std::nullopt) keeps this value set's; every other field is kept, id is absent.
@@ -261,11 +142,7 @@ struct InvoiceSettingsCompanion
 
 struct AppSettingsCompanion
 {
-    Value<qint64> id{};
-    Value<bool> autoOfflineBackup{};
-    Value<bool> autoOnlineBackup{};
-    Value<Timestamp> createdAt{};
-    Value<Timestamp> updatedAt{};
+    TOLVEN_APP_SETTINGS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     // As InvoiceSettingsCompanion::copyWith.
     AppSettingsCompanion copyWith(std::optional<Value<Timestamp>> createdAt,
@@ -276,37 +153,19 @@ struct AppSettingsCompanion
 
 struct ProductReturnsCompanion
 {
-    Value<qint64> id{};
-    Value<QString> returnNumber{};
-    Value<QString> returnType{};
-    Value<qint64> originalTransactionId{};
-    Value<std::optional<qint64>> partyId{};
-    Value<Timestamp> returnDate{};
-    Value<double> totalAmount{};
-    Value<double> refundAmount{};
-    Value<QString> refundMethod{};
-    Value<std::optional<qint64>> walletId{};
-    Value<std::optional<QString>> reason{};
-    Value<std::optional<QString>> notes{};
-    Value<Timestamp> createdAt{};
-    Value<QString> status{};
+    TOLVEN_PRODUCT_RETURNS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(ProductReturnsCompanion, ProductReturn)
 };
 
 struct ProductReturnItemsCompanion
 {
-    Value<qint64> id{};
-    Value<qint64> returnId{};
-    Value<qint64> productId{};
-    Value<double> quantity{};
-    Value<double> unitPrice{};
-    Value<double> totalPrice{};
-    Value<Timestamp> createdAt{};
+    TOLVEN_PRODUCT_RETURN_ITEMS_COLUMNS(TOLVEN_VALUE_SET_FIELD)
 
     TOLVEN_VALUE_SET(ProductReturnItemsCompanion, ProductReturnItem)
 };
 
+#undef TOLVEN_VALUE_SET_FIELD
 #undef TOLVEN_VALUE_SET
 
 template <class C>

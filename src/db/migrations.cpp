@@ -45,73 +45,47 @@ void SchemaMigrator::create()
     transaction.commit();
 }
 
-void SchemaMigrator::upgrade(int from, int to)
+namespace {
+
+// The tables each version brought. An older file gets them made whole, with the columns of today.
+QStringList tablesCreatedIn(int version)
 {
-    const auto stage = [&](int bound) { return from < bound && bound <= to; };
-    if (stage(2))
-        addColumns("transactions", {"status"});
-    if (stage(3)) {
-        createTables({"categories"});
-        addColumns("transactions", {"category_id"});
-    }
-    if (stage(4))
-        createTables({"persons", "ledger_transactions"});
-    if (stage(5)) {
-        addColumns("persons", {"status"});
-        addColumns("ledger_transactions", {"status"});
-    }
-    if (stage(6)) {
-        createTables(
-            {"parties", "products", "purchases", "purchase_items", "sales", "sale_items", "payment_history"});
-    }
+    switch (version) {
+    case 3:
+        return {"categories"};
+    case 4:
+        return {"persons", "ledger_transactions"};
+    case 6:
+        return {"parties", "products",   "purchases",      "purchase_items",
+                "sales",   "sale_items", "payment_history"};
     // Files older than version 7 never received the wallets table nor the wallet column of the
     // entries; everything from then on reads and writes both.
-    if (stage(7)) {
-        createTables({"wallets"});
-        addColumns("transactions", {"wallet_id"});
+    case 7:
+        return {"wallets"};
+    case 9:
+        return {"invoice_settings"};
+    case 13:
+        return {"app_settings"};
+    case 14:
+        return {"product_returns", "product_return_items"};
+    default:
+        return {};
     }
-    if (stage(8))
-        addColumns("categories", {"status"});
-    if (stage(9)) {
-        createTables({"invoice_settings"});
-        if (!hasRows("invoice_settings"))
+}
+
+} // namespace
+
+void SchemaMigrator::upgrade(int from, int to)
+{
+    for (int version = from + 1; version <= to; ++version) {
+        createTables(tablesCreatedIn(version));
+        addColumnsAddedIn(version);
+        if (version == 9 && !hasRows("invoice_settings"))
             insertInvoiceSeedRow();
-    }
-    if (stage(10)) {
-        addColumns("purchases", {"shipping_cost", "other_cost"});
-        addColumns("sales", {"shipping_cost", "other_cost"});
-    }
-    if (stage(11))
-        addColumns("ledger_transactions", {"wallet_id"});
-    if (stage(12)) {
-        addColumns("purchases", {"wallet_id"});
-        addColumns("sales", {"wallet_id"});
-    }
-    if (stage(13)) {
-        createTables({"app_settings"});
-        if (!hasRows("app_settings"))
+        if (version == 13 && !hasRows("app_settings"))
             insertSettingsSeedRow();
-    }
-    if (stage(14))
-        createTables({"product_returns", "product_return_items"});
-    if (stage(15))
-        addColumns("persons", {"party_id"});
-    if (stage(16)) {
-        addColumns("invoice_settings", {"default_vat_rate"});
-        safeCustomStatement();
-    }
-    if (stage(17)) {
-        addColumns("purchases", {"linked_transaction_id", "linked_ledger_transaction_id"});
-        addColumns("sales", {"linked_transaction_id", "linked_ledger_transaction_id"});
-    }
-    if (stage(18)) {
-        addColumns("purchases", {"vat_amount"});
-        addColumns("sales", {"vat_amount"});
-    }
-    if (stage(19)) {
-        addColumns("invoice_settings",
-                   {"purchase_invoice_prefix", "purchase_invoice_next_number", "sale_invoice_prefix",
-                    "sale_invoice_next_number", "return_invoice_prefix", "return_invoice_next_number"});
+        if (version == 16)
+            safeCustomStatement();
     }
 }
 
@@ -151,11 +125,15 @@ void SchemaMigrator::safeCustomStatement()
     }
 }
 
-void SchemaMigrator::addColumns(const QString &table, const QStringList &columns)
+// Every column whose declaration says this version added it, table by table in creation order.
+void SchemaMigrator::addColumnsAddedIn(int version)
 {
-    const TableDef &def = schemaTable(table);
-    for (const QString &column : columns)
-        safeAddColumn(def, def.column(column));
+    for (const TableDef &table : schemaTables()) {
+        for (const ColumnDef &column : table.columns) {
+            if (column.addedIn == version)
+                safeAddColumn(table, column);
+        }
+    }
 }
 
 void SchemaMigrator::createTables(const QStringList &tables)

@@ -26,7 +26,8 @@ public:
 
     // Creates the sixteen tables of a new file; not tolerant, a failure ends the opening.
     void create();
-    // Runs every stage whose bound lies above the stored version, in ascending order.
+    // Runs the stage of every version above the stored one, in ascending order: the tables that
+    // version brought, then the columns it added, then its own steps.
     void upgrade(int from, int to);
     // Runs on every open, after the creation or upgrade.
     void beforeOpen();
@@ -35,7 +36,7 @@ private:
     void safeCreateTable(const TableDef &table);
     void safeAddColumn(const TableDef &table, const ColumnDef &column);
     void safeCustomStatement();
-    void addColumns(const QString &table, const QStringList &columns);
+    void addColumnsAddedIn(int version);
     void createTables(const QStringList &tables);
     bool hasRows(const QString &table);
     void insertInvoiceSeedRow();

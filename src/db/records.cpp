@@ -496,87 +496,19 @@ TOLVEN_FOR_EACH_HASHED_RECORD(DEFINE_HASH)
 TOLVEN_FOR_EACH_WHOLE_ROW_RECORD(DEFINE_TO_COLUMNS)
 #undef DEFINE_TO_COLUMNS
 
-Party Party::copyWith(const Changes &changes) const
-{
-    Party copy = *this;
-    change(copy.name, changes.name);
-    change(copy.type, changes.type);
-    change(copy.phoneNumber, changes.phoneNumber);
-    change(copy.email, changes.email);
-    change(copy.address, changes.address);
-    change(copy.imageUrl, changes.imageUrl);
-    return copy;
-}
-
-Person Person::copyWith(const Changes &changes) const
-{
-    Person copy = *this;
-    change(copy.name, changes.name);
-    change(copy.phoneNumber, changes.phoneNumber);
-    change(copy.address, changes.address);
-    change(copy.imageUrl, changes.imageUrl);
-    return copy;
-}
-
-LedgerTransaction LedgerTransaction::copyWith(const Changes &changes) const
-{
-    LedgerTransaction copy = *this;
-    change(copy.amount, changes.amount);
-    change(copy.type, changes.type);
-    change(copy.description, changes.description);
-    change(copy.date, changes.date);
-    change(copy.walletId, changes.walletId);
-    return copy;
-}
-
-Product Product::copyWith(const Changes &changes) const
-{
-    Product copy = *this;
-    change(copy.name, changes.name);
-    change(copy.sku, changes.sku);
-    change(copy.imageUrl, changes.imageUrl);
-    change(copy.sellingPrice, changes.sellingPrice);
-    change(copy.purchasePrice, changes.purchasePrice);
-    change(copy.currentStock, changes.currentStock);
-    change(copy.minimumStock, changes.minimumStock);
-    change(copy.unit, changes.unit);
-    return copy;
-}
-
-namespace {
-
-// Purchase and Sale share their copyWith arguments but for the date and the party.
-template <class Document, class Changes> void changeDocument(Document &copy, const Changes &changes)
-{
-    change(copy.invoiceNumber, changes.invoiceNumber);
-    change(copy.totalAmount, changes.totalAmount);
-    change(copy.discountAmount, changes.discountAmount);
-    change(copy.paidAmount, changes.paidAmount);
-    change(copy.dueAmount, changes.dueAmount);
-    change(copy.shippingCost, changes.shippingCost);
-    change(copy.otherCost, changes.otherCost);
-    change(copy.vatAmount, changes.vatAmount);
-    change(copy.paymentMethod, changes.paymentMethod);
-    change(copy.walletId, changes.walletId);
-    change(copy.notes, changes.notes);
-}
-
-} // namespace
-
-Purchase Purchase::copyWith(const Changes &changes) const
-{
-    Purchase copy = *this;
-    changeDocument(copy, changes);
-    change(copy.purchaseDate, changes.purchaseDate);
-    change(copy.supplierId, changes.supplierId);
-    return copy;
-}
-
-Sale Sale::copyWith(const Changes &changes) const
-{
-    Sale copy = *this;
-    changeDocument(copy, changes);
-    change(copy.saleDate, changes.saleDate);
-    change(copy.customerId, changes.customerId);
-    return copy;
-}
+#define APPLY_CHANGE(field) change(copy.field, changes.field);
+#define DEFINE_COPY_WITH(X, CHANGES)                                                                         \
+    X X::copyWith(const Changes &changes) const                                                              \
+    {                                                                                                        \
+        X copy = *this;                                                                                      \
+        CHANGES(APPLY_CHANGE)                                                                                \
+        return copy;                                                                                         \
+    }
+DEFINE_COPY_WITH(Party, TOLVEN_PARTIES_CHANGES)
+DEFINE_COPY_WITH(Person, TOLVEN_PERSONS_CHANGES)
+DEFINE_COPY_WITH(LedgerTransaction, TOLVEN_LEDGER_TRANSACTIONS_CHANGES)
+DEFINE_COPY_WITH(Product, TOLVEN_PRODUCTS_CHANGES)
+DEFINE_COPY_WITH(Purchase, TOLVEN_PURCHASES_CHANGES)
+DEFINE_COPY_WITH(Sale, TOLVEN_SALES_CHANGES)
+#undef DEFINE_COPY_WITH
+#undef APPLY_CHANGE

@@ -1,7 +1,8 @@
 #pragma once
 
-// Row records: one immutable value per table row, fields in column order, named after the columns in
-// lower camel case. Reads of the query layer return them; whole-row writes take them back.
+// Row records: one immutable value per table row, with the fields its table's columns declare
+// (table_columns.h), in column order. Reads of the query layer return them; whole-row writes take
+// them back.
 //
 // Every record X has:
 //   static constexpr const char *tableName              SQL name of its table
@@ -22,6 +23,7 @@
 //   person.copyWith({.phoneNumber = std::nullopt})      clears the phone number
 
 #include "db/column_value.h"
+#include "db/table_columns.h"
 #include "db/timestamp.h"
 #include "db/value.h"
 
@@ -36,7 +38,10 @@ class Statement;
 }
 class JsonWriter;
 
+#define TOLVEN_RECORD_FIELD(field, Type, ...) Type field{};
+
 #define TOLVEN_ROW_RECORD(X, TABLE)                                                                          \
+    using Self = X;                                                                                          \
     static constexpr const char *tableName = TABLE;                                                          \
     static X fromRow(const SQLite::Statement &row, const QString &tablePrefix = QString());                  \
     QString toString() const;                                                                                \
@@ -48,16 +53,36 @@ class JsonWriter;
 
 #define TOLVEN_WHOLE_ROW_WRITABLE ColumnMap toColumns(bool skipNulls) const;
 
+// A copyWith argument: a non-nullable field changes when the std::optional is set, a nullable one when
+// the Value is present.
+template <class T> struct ChangeArgument
+{
+    using type = std::optional<T>;
+};
+template <class T> struct ChangeArgument<std::optional<T>>
+{
+    using type = Value<std::optional<T>>;
+};
+#define TOLVEN_CHANGE_FIELD(field) typename ChangeArgument<decltype(Self::field)>::type field{};
+
+// The fields copyWith may change, in column order; the others (ids, creation, status, links) are
+// kept as the row has them.
+// clang-format off
+#define TOLVEN_PARTIES_CHANGES(F) F(name) F(type) F(phoneNumber) F(email) F(address) F(imageUrl)
+#define TOLVEN_PERSONS_CHANGES(F) F(name) F(phoneNumber) F(address) F(imageUrl)
+#define TOLVEN_LEDGER_TRANSACTIONS_CHANGES(F) F(amount) F(type) F(description) F(date) F(walletId)
+#define TOLVEN_PRODUCTS_CHANGES(F)                                                                           \
+    F(name) F(sku) F(imageUrl) F(sellingPrice) F(purchasePrice) F(currentStock) F(minimumStock) F(unit)
+#define TOLVEN_DOCUMENT_CHANGES(F, DATE_FIELD, PARTY_FIELD)                                                  \
+    F(invoiceNumber) F(DATE_FIELD) F(PARTY_FIELD) F(totalAmount) F(discountAmount) F(paidAmount)             \
+    F(dueAmount) F(shippingCost) F(otherCost) F(vatAmount) F(paymentMethod) F(walletId) F(notes)
+// clang-format on
+#define TOLVEN_PURCHASES_CHANGES(F) TOLVEN_DOCUMENT_CHANGES(F, purchaseDate, supplierId)
+#define TOLVEN_SALES_CHANGES(F) TOLVEN_DOCUMENT_CHANGES(F, saleDate, customerId)
+
 struct Transaction
 {
-    qint64 id = 0;
-    std::optional<QString> title{};
-    double amount = 0;
-    bool isIncome = false;
-    Timestamp date{};
-    QString status{};
-    std::optional<qint64> categoryId{};
-    std::optional<qint64> walletId{};
+    TOLVEN_TRANSACTIONS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Transaction, "transactions")
     TOLVEN_JSON_READABLE(Transaction)
@@ -66,11 +91,7 @@ struct Transaction
 
 struct Category
 {
-    qint64 id = 0;
-    QString name{};
-    qint64 order = 0;
-    Timestamp createdAt{};
-    QString status{};
+    TOLVEN_CATEGORIES_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Category, "categories")
     TOLVEN_JSON_READABLE(Category)
@@ -79,13 +100,7 @@ struct Category
 
 struct Wallet
 {
-    qint64 id = 0;
-    QString name{};
-    double balance = 0;
-    bool isDefault = false;
-    qint64 order = 0;
-    Timestamp createdAt{};
-    QString status{};
+    TOLVEN_WALLETS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Wallet, "wallets")
     TOLVEN_JSON_READABLE(Wallet)
@@ -94,169 +109,82 @@ struct Wallet
 
 struct Party
 {
-    qint64 id = 0;
-    QString name{};
-    QString type{};
-    std::optional<QString> phoneNumber{};
-    std::optional<QString> email{};
-    std::optional<QString> address{};
-    std::optional<QString> imageUrl{};
-    Timestamp createdAt{};
-    QString status{};
-
-    struct Changes
-    {
-        std::optional<QString> name{};
-        std::optional<QString> type{};
-        Value<std::optional<QString>> phoneNumber{};
-        Value<std::optional<QString>> email{};
-        Value<std::optional<QString>> address{};
-        Value<std::optional<QString>> imageUrl{};
-    };
-    Party copyWith(const Changes &changes) const;
+    TOLVEN_PARTIES_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Party, "parties")
     TOLVEN_JSON_READABLE(Party)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_PARTIES_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    Party copyWith(const Changes &changes) const;
 };
 
 struct Person
 {
-    qint64 id = 0;
-    QString name{};
-    std::optional<QString> phoneNumber{};
-    std::optional<QString> address{};
-    std::optional<QString> imageUrl{};
-    Timestamp createdAt{};
-    QString status{};
-    std::optional<qint64> partyId{};
-
-    struct Changes
-    {
-        std::optional<QString> name{};
-        Value<std::optional<QString>> phoneNumber{};
-        Value<std::optional<QString>> address{};
-        Value<std::optional<QString>> imageUrl{};
-    };
-    Person copyWith(const Changes &changes) const;
+    TOLVEN_PERSONS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Person, "persons")
     TOLVEN_JSON_READABLE(Person)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_PERSONS_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    Person copyWith(const Changes &changes) const;
 };
 
 struct LedgerTransaction
 {
-    qint64 id = 0;
-    qint64 personId = 0;
-    double amount = 0;
-    QString type{};
-    std::optional<QString> description{};
-    Timestamp date{};
-    Timestamp createdAt{};
-    QString status{};
-    std::optional<qint64> walletId{};
-
-    struct Changes
-    {
-        std::optional<double> amount{};
-        std::optional<QString> type{};
-        Value<std::optional<QString>> description{};
-        std::optional<Timestamp> date{};
-        Value<std::optional<qint64>> walletId{};
-    };
-    LedgerTransaction copyWith(const Changes &changes) const;
+    TOLVEN_LEDGER_TRANSACTIONS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(LedgerTransaction, "ledger_transactions")
     TOLVEN_JSON_READABLE(LedgerTransaction)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_LEDGER_TRANSACTIONS_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    LedgerTransaction copyWith(const Changes &changes) const;
 };
 
 struct Product
 {
-    qint64 id = 0;
-    QString name{};
-    std::optional<QString> sku{};
-    std::optional<QString> imageUrl{};
-    double sellingPrice = 0;
-    double purchasePrice = 0;
-    double currentStock = 0;
-    double minimumStock = 0;
-    QString unit{};
-    Timestamp createdAt{};
-    QString status{};
-
-    struct Changes
-    {
-        std::optional<QString> name{};
-        Value<std::optional<QString>> sku{};
-        Value<std::optional<QString>> imageUrl{};
-        std::optional<double> sellingPrice{};
-        std::optional<double> purchasePrice{};
-        std::optional<double> currentStock{};
-        std::optional<double> minimumStock{};
-        std::optional<QString> unit{};
-    };
-    Product copyWith(const Changes &changes) const;
+    TOLVEN_PRODUCTS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Product, "products")
     TOLVEN_JSON_READABLE(Product)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_PRODUCTS_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    Product copyWith(const Changes &changes) const;
 };
 
 struct Purchase
 {
-    qint64 id = 0;
-    QString invoiceNumber{};
-    Timestamp purchaseDate{};
-    std::optional<qint64> supplierId{};
-    double totalAmount = 0;
-    double discountAmount = 0;
-    double paidAmount = 0;
-    double dueAmount = 0;
-    double shippingCost = 0;
-    double otherCost = 0;
-    double vatAmount = 0;
-    QString paymentMethod{};
-    std::optional<qint64> walletId{};
-    std::optional<QString> notes{};
-    Timestamp createdAt{};
-    QString status{};
-    std::optional<qint64> linkedTransactionId{};
-    std::optional<qint64> linkedLedgerTransactionId{};
-
-    struct Changes
-    {
-        std::optional<QString> invoiceNumber{};
-        std::optional<Timestamp> purchaseDate{};
-        Value<std::optional<qint64>> supplierId{};
-        std::optional<double> totalAmount{};
-        std::optional<double> discountAmount{};
-        std::optional<double> paidAmount{};
-        std::optional<double> dueAmount{};
-        std::optional<double> shippingCost{};
-        std::optional<double> otherCost{};
-        std::optional<double> vatAmount{};
-        std::optional<QString> paymentMethod{};
-        Value<std::optional<qint64>> walletId{};
-        Value<std::optional<QString>> notes{};
-    };
-    Purchase copyWith(const Changes &changes) const;
+    TOLVEN_PURCHASES_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Purchase, "purchases")
     TOLVEN_JSON_READABLE(Purchase)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_PURCHASES_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    Purchase copyWith(const Changes &changes) const;
 };
 
 struct PurchaseItem
 {
-    qint64 id = 0;
-    qint64 purchaseId = 0;
-    qint64 productId = 0;
-    double quantity = 0;
-    double unitPrice = 0;
-    double totalPrice = 0;
-    Timestamp createdAt{};
+    TOLVEN_PURCHASE_ITEMS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(PurchaseItem, "purchase_items")
     TOLVEN_JSON_READABLE(PurchaseItem)
@@ -264,57 +192,22 @@ struct PurchaseItem
 
 struct Sale
 {
-    qint64 id = 0;
-    QString invoiceNumber{};
-    Timestamp saleDate{};
-    std::optional<qint64> customerId{};
-    double totalAmount = 0;
-    double discountAmount = 0;
-    double paidAmount = 0;
-    double dueAmount = 0;
-    double shippingCost = 0;
-    double otherCost = 0;
-    double vatAmount = 0;
-    QString paymentMethod{};
-    std::optional<qint64> walletId{};
-    std::optional<QString> notes{};
-    Timestamp createdAt{};
-    QString status{};
-    std::optional<qint64> linkedTransactionId{};
-    std::optional<qint64> linkedLedgerTransactionId{};
-
-    struct Changes
-    {
-        std::optional<QString> invoiceNumber{};
-        std::optional<Timestamp> saleDate{};
-        Value<std::optional<qint64>> customerId{};
-        std::optional<double> totalAmount{};
-        std::optional<double> discountAmount{};
-        std::optional<double> paidAmount{};
-        std::optional<double> dueAmount{};
-        std::optional<double> shippingCost{};
-        std::optional<double> otherCost{};
-        std::optional<double> vatAmount{};
-        std::optional<QString> paymentMethod{};
-        Value<std::optional<qint64>> walletId{};
-        Value<std::optional<QString>> notes{};
-    };
-    Sale copyWith(const Changes &changes) const;
+    TOLVEN_SALES_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(Sale, "sales")
     TOLVEN_JSON_READABLE(Sale)
     TOLVEN_WHOLE_ROW_WRITABLE
+
+    struct Changes
+    {
+        TOLVEN_SALES_CHANGES(TOLVEN_CHANGE_FIELD)
+    };
+    Sale copyWith(const Changes &changes) const;
 };
 
 struct SaleItem
 {
-    qint64 id = 0;
-    qint64 saleId = 0;
-    qint64 productId = 0;
-    double quantity = 0;
-    double unitPrice = 0;
-    double totalPrice = 0;
-    Timestamp createdAt{};
+    TOLVEN_SALE_ITEMS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(SaleItem, "sale_items")
     TOLVEN_JSON_READABLE(SaleItem)
@@ -322,14 +215,7 @@ struct SaleItem
 
 struct PaymentHistoryData
 {
-    qint64 id = 0;
-    QString transactionType{};
-    qint64 transactionId = 0;
-    double amount = 0;
-    QString paymentMethod{};
-    Timestamp paymentDate{};
-    std::optional<QString> notes{};
-    Timestamp createdAt{};
+    TOLVEN_PAYMENT_HISTORY_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(PaymentHistoryData, "payment_history")
     TOLVEN_JSON_READABLE(PaymentHistoryData)
@@ -337,58 +223,21 @@ struct PaymentHistoryData
 
 struct InvoiceSetting
 {
-    qint64 id = 0;
-    QString companyName{};
-    std::optional<QString> companySubtitle{};
-    std::optional<QString> companyLogoUrl{};
-    std::optional<QString> companyPhone{};
-    std::optional<QString> companyEmail{};
-    std::optional<QString> companyAddress{};
-    std::optional<QString> signatureUrl{};
-    std::optional<QString> authorizedPersonName{};
-    std::optional<QString> authorizedPersonDesignation{};
-    std::optional<QString> termsAndConditions{};
-    QString currency{};
-    double defaultVatRate = 0;
-    QString purchaseInvoicePrefix{};
-    qint64 purchaseInvoiceNextNumber = 0;
-    QString saleInvoicePrefix{};
-    qint64 saleInvoiceNextNumber = 0;
-    QString returnInvoicePrefix{};
-    qint64 returnInvoiceNextNumber = 0;
-    Timestamp createdAt{};
-    Timestamp updatedAt{};
+    TOLVEN_INVOICE_SETTINGS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(InvoiceSetting, "invoice_settings")
 };
 
 struct AppSetting
 {
-    qint64 id = 0;
-    bool autoOfflineBackup = false;
-    bool autoOnlineBackup = false;
-    Timestamp createdAt{};
-    Timestamp updatedAt{};
+    TOLVEN_APP_SETTINGS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(AppSetting, "app_settings")
 };
 
 struct ProductReturn
 {
-    qint64 id = 0;
-    QString returnNumber{};
-    QString returnType{};
-    qint64 originalTransactionId = 0;
-    std::optional<qint64> partyId{};
-    Timestamp returnDate{};
-    double totalAmount = 0;
-    double refundAmount = 0;
-    QString refundMethod{};
-    std::optional<qint64> walletId{};
-    std::optional<QString> reason{};
-    std::optional<QString> notes{};
-    Timestamp createdAt{};
-    QString status{};
+    TOLVEN_PRODUCT_RETURNS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(ProductReturn, "product_returns")
     TOLVEN_JSON_READABLE(ProductReturn)
@@ -396,21 +245,17 @@ struct ProductReturn
 
 struct ProductReturnItem
 {
-    qint64 id = 0;
-    qint64 returnId = 0;
-    qint64 productId = 0;
-    double quantity = 0;
-    double unitPrice = 0;
-    double totalPrice = 0;
-    Timestamp createdAt{};
+    TOLVEN_PRODUCT_RETURN_ITEMS_COLUMNS(TOLVEN_RECORD_FIELD)
 
     TOLVEN_ROW_RECORD(ProductReturnItem, "product_return_items")
     TOLVEN_JSON_READABLE(ProductReturnItem)
 };
 
+#undef TOLVEN_RECORD_FIELD
 #undef TOLVEN_ROW_RECORD
 #undef TOLVEN_JSON_READABLE
 #undef TOLVEN_WHOLE_ROW_WRITABLE
+#undef TOLVEN_CHANGE_FIELD
 
 class RecentTexts;
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The file format: the sixteen tables in creation order with every column, and the exact SQL
-// text that creates them. Both the creation of a new file and the upgrade of an old one write
-// these definitions, so a table always reads the same whichever way it came into the file.
+// text that creates them, made from the one declaration of the columns (table_columns.h). Both
+// the creation of a new file and the upgrade of an old one write these definitions, so a table
+// always reads the same whichever way it came into the file.
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ struct ColumnDef
     QString defaultSql; // the DEFAULT literal as written in the table definition; empty when none
     QString constraint; // "PRIMARY KEY AUTOINCREMENT", a REFERENCES or a CHECK clause; empty when none
     int maxLength = 0;  // maximum text length in UTF-16 units; 0 when unlimited
+    int addedIn = 0;    // the schema version whose upgrade adds the column; 0: made with its table
 
     bool hasDefault() const { return !defaultSql.isEmpty(); }
     bool isAutoIncrement() const { return name == QLatin1String("id"); }

@@ -31,9 +31,10 @@ void check(const Column &column, const Presence &presence, bool isInserting, Ver
             result.push_back({QLatin1String(column.name), kNotNullable});
         return;
     }
-    if (presence.text && column.maxLength > 0 && presence.text->size() > column.maxLength)
+    const int maxLength = column.spec.maxLength;
+    if (presence.text && maxLength > 0 && presence.text->size() > maxLength)
         result.push_back({QLatin1String(column.name),
-                          QStringLiteral("Must at most be %1 characters long.").arg(column.maxLength)});
+                          QStringLiteral("Must at most be %1 characters long.").arg(maxLength)});
     // Every real column holds an amount, price, quantity or rate: an infinite or absurdly large one
     // would make balances and totals infinite for good.
     if (presence.number && !InputLimits::acceptsNumber(*presence.number))
