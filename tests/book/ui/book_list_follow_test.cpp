@@ -6,7 +6,7 @@
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/drevi_screen.h"
-#include "book_fixture.h"
+#include "book/book_fixture.h"
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>

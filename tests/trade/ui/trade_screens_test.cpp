@@ -48,7 +48,7 @@ QStringList shownNumbers(TransactionListModel *model)
 // Kept inside this file: the screens' tests have a fixture of the same name in
 // trade/ui/trade_screens_fixture.h, and two classes of one name in one program end up with one
 // constructor and one table of virtual functions, so one file's fixtures were built as the other's.
-class TradeScreensTest : public TradeControllerTest
+class ShopScreensTest : public TradeControllerTest
 {
 protected:
     qint64 sell(const QString &number, int dayOfMonth, double paid = 0)
@@ -82,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(TradeScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
+TEST_F(ShopScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
 {
     for (int i = 0; i < 7; ++i)
         addProductRow(QStringLiteral("Low %1").arg(i), 6 - i, 10, 5);
@@ -118,7 +118,7 @@ TEST_F(TradeScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
     EXPECT_EQ(navigator.routes[2].name, "/all-purchases");
 }
 
-TEST_F(TradeScreensTest, DashboardWithoutLowStockShowsNoAlert)
+TEST_F(ShopScreensTest, DashboardWithoutLowStockShowsNoAlert)
 {
     shop->loadAllData();
     PurchaseSalesDashboard dashboard;
@@ -127,7 +127,7 @@ TEST_F(TradeScreensTest, DashboardWithoutLowStockShowsNoAlert)
     EXPECT_TRUE(dashboard.recentSaleNumbers().isEmpty());
 }
 
-TEST_F(TradeScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
+TEST_F(ShopScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
 {
     clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(23, 59, 30)));
     shop->loadAllData();
@@ -150,7 +150,7 @@ TEST_F(TradeScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
 }
 
 // On a 1920 pixel window the cards stretched to about 950 pixels each, their icon and value far apart.
-TEST_F(TradeScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
+TEST_F(ShopScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
 {
     shop->loadAllData();
     PurchaseSalesDashboard dashboard;
@@ -170,7 +170,7 @@ TEST_F(TradeScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
     }
 }
 
-TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
+TEST_F(ShopScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
 {
     sell(QStringLiteral("INV-0012"), 1);
     sell(QStringLiteral("INV-0013"), 2);
@@ -201,7 +201,7 @@ TEST_F(TradeScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
     EXPECT_EQ(screen.model()->rowCount(), 3);
 }
 
-TEST_F(TradeScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
+TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
 {
     for (int d = 1; d <= 30; ++d)
         sell(QStringLiteral("S-%1").arg(d, 2, 10, QLatin1Char('0')), 1 + d % 28);
@@ -270,7 +270,7 @@ TEST_F(TradeScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
     EXPECT_NEAR(screen.list()->verticalScrollBar()->value(), scrolled, TransactionListTile::kHeight);
 }
 
-TEST_F(TradeScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
+TEST_F(ShopScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
 {
     const qint64 oil = addProductRow(QStringLiteral("Oil"), 10, 80, 5);
     const qint64 salt = addProductRow(QStringLiteral("Salt"), 10, 20, 0);
@@ -333,14 +333,14 @@ TEST_F(TradeScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
         EXPECT_EQ(customers.partyAt(row), freshCustomers.partyAt(row)) << row;
 }
 
-TEST_F(TradeScreensTest, EmptyListsShowTheirTextWithoutSearch)
+TEST_F(ShopScreensTest, EmptyListsShowTheirTextWithoutSearch)
 {
     AllPurchasesScreen screen;
     EXPECT_EQ(screen.shownState(), "empty");
     EXPECT_EQ(screen.emptyText(), "No purchases yet");
 }
 
-TEST_F(TradeScreensTest, DeleteThroughTheMenuKeepsTheSearch)
+TEST_F(ShopScreensTest, DeleteThroughTheMenuKeepsTheSearch)
 {
     sell(QStringLiteral("INV-01"), 1);
     sell(QStringLiteral("INV-02"), 2);
@@ -361,7 +361,7 @@ TEST_F(TradeScreensTest, DeleteThroughTheMenuKeepsTheSearch)
     EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"INV-01"}));
 }
 
-TEST_F(TradeScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
+TEST_F(ShopScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
 {
     const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                    .items = {{product, 2, 50}},
@@ -386,7 +386,7 @@ TEST_F(TradeScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute
         "P-01");
 }
 
-TEST_F(TradeScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
+TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
 {
     const qint64 first = sell(QStringLiteral("S-01"), 1);
     const qint64 second = sell(QStringLiteral("S-02"), 2);
@@ -428,7 +428,7 @@ TEST_F(TradeScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     EXPECT_EQ(screen.model(0)->rowCount(), 2);
 }
 
-TEST_F(TradeScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
+TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
 {
     const qint64 sale = sell(QStringLiteral("S-01"), 1);
     ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
@@ -445,7 +445,7 @@ TEST_F(TradeScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
     EXPECT_EQ(screen.shownState(0), "empty");
 }
 
-TEST_F(TradeScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
+TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
 {
     for (int i = 1; i <= 5; ++i) {
         const qint64 sale = sell(QStringLiteral("S-0%1").arg(i), i);
@@ -466,7 +466,7 @@ TEST_F(TradeScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
     EXPECT_EQ(screen.model(0)->originalInvoice(screen.model(0)->returnAt(0)), "S-05");
 }
 
-TEST_F(TradeScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTheInvoice)
+TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTheInvoice)
 {
     sell(QStringLiteral("S-01"), 1);
     AllSalesScreen screen;
