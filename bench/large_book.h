@@ -199,16 +199,15 @@ private:
         std::optional<qint64> person;
         if (party && t.due > 0)
             person = m_mirrorOf.value(*party);
-        return TradeWriter::createDocument({.kind = kind,
-                                            .partyId = party,
-                                            .invoiceNumber = number,
-                                            .items = std::move(lines),
-                                            .ledgerPersonId = person,
-                                            .paidAmount = t.paid,
-                                            .vatAmount = t.vat,
-                                            .paymentMethod = QStringLiteral("Cash"),
-                                            .date = date,
-                                            .walletId = pick(m_wallets)});
+        return TradeWriter::createDocument(kind, {.partyId = party,
+                                                  .invoiceNumber = number,
+                                                  .items = std::move(lines),
+                                                  .ledgerPersonId = person,
+                                                  .paidAmount = t.paid,
+                                                  .vatAmount = t.vat,
+                                                  .paymentMethod = QStringLiteral("Cash"),
+                                                  .date = date.toDateTime(),
+                                                  .walletId = pick(m_wallets)});
     }
 
     void writePurchases()

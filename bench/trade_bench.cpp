@@ -87,14 +87,14 @@ void BM_SalePosting(benchmark::State &state)
         const Party &customer = customers[n % customers.size()];
         const auto person = db.getPersonByPartyId(customer.id);
         const auto id =
-            shop->createSale({.customerId = customer.id,
+            shop->createSale({.partyId = customer.id,
                               .invoiceNumber = QStringLiteral("B-%1").arg(++n),
                               .items = {{products[n % products.size()].id, 2, 150},
                                         {products[(n * 7) % products.size()].id, 1, 80}},
                               .ledgerPersonId = person ? std::optional<qint64>(person->id) : std::nullopt,
                               .paidAmount = 300,
                               .paymentMethod = QStringLiteral("Cash"),
-                              .saleDate = QDateTime::currentDateTime(),
+                              .date = QDateTime::currentDateTime(),
                               .walletId = wallet});
         if (!id)
             state.SkipWithError("the sale was not posted");

@@ -2,13 +2,11 @@
 
 #include "db/app_database.h"
 #include "db/backup_rows.h"
-#include "db/query_helpers.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <SQLiteCpp/Database.h>
 #include <stdexcept>
 
 namespace BackupDocument {
@@ -20,7 +18,7 @@ namespace {
 constexpr qsizetype kPieceBytes = 256 * 1024;
 
 template <class R>
-void writeRows(SQLite::Database &db, JsonWriter &writer, qint64 &count,
+void writeRows(AppDatabase &db, JsonWriter &writer, qint64 &count,
                const std::function<void(const QByteArray &)> &sink)
 {
     writer.startArray();
@@ -82,52 +80,7 @@ QString fileName(const QDateTime &time)
         .arg(time.toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 }
 
-namespace {
-
-std::optional<InvoiceSetting> invoiceSettings(SQLite::Database &db)
-{
-    return selectRecord<InvoiceSetting>(db, QStringLiteral(R"(SELECT * FROM "invoice_settings" LIMIT 1)"));
-}
-
-std::optional<AppSetting> appSettings(SQLite::Database &db)
-{
-    return selectRecord<AppSetting>(db, QStringLiteral(R"(SELECT * FROM "app_settings" LIMIT 1)"));
-}
-
-// A read-only connection to the book file of its own, inside one read transaction for as long as
-// it lives. The application's connection keeps the book in WAL mode, so it writes on meanwhile and
-// this one goes on seeing the book as it was at its first read.
-class SnapshotReader
-{
-public:
-    explicit SnapshotReader(const QString &bookPath)
-        : m_connection(bookPath.toStdString(), SQLite::OPEN_READONLY)
-    {
-        m_connection.setBusyTimeout(5000);
-        m_connection.exec("BEGIN");
-    }
-    ~SnapshotReader()
-    {
-        try {
-            m_connection.exec("COMMIT");
-        } catch (const std::exception &) {
-            // Closing the connection ends the read in any case.
-        }
-    }
-    SQLite::Database &connection() { return m_connection; }
-
-private:
-    SQLite::Database m_connection;
-};
-
-} // namespace
-
 Counts countRows(AppDatabase &db)
-{
-    return countRows(db.connection());
-}
-
-Counts countRows(SQLite::Database &db)
 {
     Counts counts;
     auto set = [&](const char *key, qint64 n) { counts.values[size_t(keyIndex(QLatin1String(key)))] = n; };
@@ -143,8 +96,8 @@ Counts countRows(SQLite::Database &db)
     set("sales", BackupRows::count<Sale>(db));
     set("sale_items", BackupRows::count<SaleItem>(db));
     set("payment_history", BackupRows::count<PaymentHistoryData>(db));
-    set("invoice_settings", invoiceSettings(db) ? 1 : 0);
-    set("app_settings", appSettings(db) ? 1 : 0);
+    set("invoice_settings", db.getInvoiceSettings() ? 1 : 0);
+    set("app_settings", db.getAppSettings() ? 1 : 0);
     set("product_returns", BackupRows::count<ProductReturn>(db));
     set("product_return_items", BackupRows::count<ProductReturnItem>(db));
     return counts;
@@ -152,12 +105,6 @@ Counts countRows(SQLite::Database &db)
 
 Counts write(AppDatabase &db, const QString &userHash, const QDateTime &exportDate, JsonWriter::Style style,
              const std::function<void(const QByteArray &)> &sink)
-{
-    return write(db.connection(), userHash, exportDate, style, sink);
-}
-
-Counts write(SQLite::Database &db, const QString &userHash, const QDateTime &exportDate,
-             JsonWriter::Style style, const std::function<void(const QByteArray &)> &sink)
 {
     Counts counts;
     auto slot = [&](const char *key) -> qint64 & {
@@ -198,14 +145,14 @@ Counts write(SQLite::Database &db, const QString &userHash, const QDateTime &exp
     rows("sale_items", SaleItem{});
     rows("payment_history", PaymentHistoryData{});
     writer.key("invoice_settings");
-    if (const auto invoice = invoiceSettings(db)) {
+    if (const auto invoice = db.getInvoiceSettings()) {
         invoice->toJson(writer);
         slot("invoice_settings") = 1;
     } else {
         writer.null();
     }
     writer.key("app_settings");
-    if (const auto settings = appSettings(db)) {
+    if (const auto settings = db.getAppSettings()) {
         settings->toJson(writer);
         slot("app_settings") = 1;
     } else {
@@ -241,8 +188,10 @@ FileExport exportToFile(const QString &bookPath, const QString &filePath, const 
                         const QDateTime &exportDate)
 {
     FileExport result;
-    SnapshotReader reader(bookPath);
-    result.counts = countRows(reader.connection());
+    // The application's connection keeps the book in WAL mode, so it writes on meanwhile and the
+    // snapshot goes on seeing the book as it was at its first read.
+    AppDatabase::Snapshot snapshot(bookPath);
+    result.counts = countRows(snapshot.book());
     if (result.counts.isEmptyBook()) {
         result.empty = true;
         return result;
@@ -252,11 +201,11 @@ FileExport exportToFile(const QString &bookPath, const QString &filePath, const 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    result.counts = write(reader.connection(), userHash, exportDate, JsonWriter::Indented,
-                          [&file](const QByteArray &piece) {
-                              if (file.write(piece) != piece.size())
-                                  throw std::runtime_error(file.errorString().toStdString());
-                          });
+    result.counts =
+        write(snapshot.book(), userHash, exportDate, JsonWriter::Indented, [&file](const QByteArray &piece) {
+            if (file.write(piece) != piece.size())
+                throw std::runtime_error(file.errorString().toStdString());
+        });
     result.written = file.commit() && QFileInfo::exists(filePath);
     return result;
 }

@@ -15,9 +15,6 @@
 #include <optional>
 
 class AppDatabase;
-namespace SQLite {
-class Database;
-}
 
 namespace BackupDocument {
 
@@ -65,14 +62,11 @@ QString fileName(const QDateTime &time);
 
 // The number of rows each key would carry now.
 Counts countRows(AppDatabase &db);
-Counts countRows(SQLite::Database &connection);
 
 // Streams the document of the book's current rows to `sink`, piece by piece and in order; answers the
 // counts it wrote. Call it inside one read transaction so that every table shows the same moment.
 Counts write(AppDatabase &db, const QString &userHash, const QDateTime &exportDate, JsonWriter::Style style,
              const std::function<void(const QByteArray &)> &sink);
-Counts write(SQLite::Database &connection, const QString &userHash, const QDateTime &exportDate,
-             JsonWriter::Style style, const std::function<void(const QByteArray &)> &sink);
 
 // What exportToFile did: the counts it wrote, or that the book was empty and no file was begun.
 struct FileExport

@@ -4,6 +4,7 @@
 #include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/backup_rows.h"
+#include "db/held_checkpoint.h"
 #include "db/query_errors.h"
 #include "db/validation.h"
 
@@ -179,48 +180,11 @@ QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(
 
 namespace {
 
-// The merge writes a whole book into the write-ahead log. Copying it back into the book file (the
-// checkpoint SQLite would run inside the commit, on the event loop) takes long for a large book, so
-// the merge holds the automatic checkpoint while it runs and checkpoints afterwards on a thread of
-// its own, through a connection of its own, while the event loop turns.
-class HeldCheckpoint
-{
-public:
-    explicit HeldCheckpoint(SQLite::Database &connection) : m_connection(connection)
-    {
-        m_pages = m_connection.execAndGet("PRAGMA wal_autocheckpoint").getInt();
-        m_connection.exec("PRAGMA wal_autocheckpoint = 0");
-    }
-    ~HeldCheckpoint()
-    {
-        try {
-            m_connection.exec("PRAGMA wal_autocheckpoint = " + std::to_string(m_pages));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Could not restore the automatic checkpoint: " << e.what();
-        }
-    }
-    HeldCheckpoint(const HeldCheckpoint &) = delete;
-    HeldCheckpoint &operator=(const HeldCheckpoint &) = delete;
-
-private:
-    SQLite::Database &m_connection;
-    int m_pages = 1000;
-};
-
 QCoro::Task<> checkpointAside(const std::string &path)
 {
     if (path.empty())
         co_return;
-    QCoro::Task<> checkpoint = runOnWorkerThread([path] {
-        try {
-            SQLite::Database connection(path, SQLite::OPEN_READWRITE);
-            connection.setBusyTimeout(5000);
-            connection.exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const std::exception &e) {
-            // The next automatic checkpoint copies what this one could not.
-            qWarning().noquote() << "Checkpoint after the merge failed: " << e.what();
-        }
-    });
+    QCoro::Task<> checkpoint = runOnWorkerThread([path] { HeldCheckpoint::checkpointApart(path); });
     co_await checkpoint;
 }
 
@@ -231,7 +195,8 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     if (!source.dataIsObject())
         refuse(QStringLiteral("\"data\" must be an object"));
 
-    std::optional<HeldCheckpoint> heldCheckpoint(std::in_place, m_db.connection());
+    // The merge writes a whole book: the log is copied into the file after it, on a worker.
+    std::optional<HeldCheckpoint> heldCheckpoint(std::in_place, m_db);
     // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
     // holds its transaction in a scope rather than in a body function.
     AppDatabase::TransactionScope transaction(m_db);

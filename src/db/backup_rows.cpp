@@ -59,12 +59,12 @@ Lookups::~Lookups()
         activeLookups = nullptr;
 }
 
-template <class R> void forEach(SQLite::Database &connection, const std::function<void(const R &)> &visit)
+template <class R> void forEach(AppDatabase &db, const std::function<void(const R &)> &visit)
 {
     // Read through SQLite's own calls into one record that every row overwrites: the export visits
     // hundreds of thousands of rows, and a column object or a new record per value would cost more
     // than the value.
-    RowCursor cursor(connection, selectAllSql<R>());
+    RowCursor cursor(db.connection(), selectAllSql<R>());
     RecordReader<R> reader(cursor.statement());
     R row;
     while (cursor.next()) {
@@ -73,21 +73,12 @@ template <class R> void forEach(SQLite::Database &connection, const std::functio
     }
 }
 
-template <class R> void forEach(AppDatabase &db, const std::function<void(const R &)> &visit)
-{
-    forEach<R>(db.connection(), visit);
-}
-
-template <class R> qint64 count(SQLite::Database &connection)
-{
-    SQLite::Statement statement(connection, std::string("SELECT COUNT(*) FROM \"") + R::tableName + "\"");
-    statement.executeStep();
-    return statement.getColumn(0).getInt64();
-}
-
 template <class R> qint64 count(AppDatabase &db)
 {
-    return count<R>(db.connection());
+    SQLite::Statement statement(db.connection(),
+                                std::string("SELECT COUNT(*) FROM \"") + R::tableName + "\"");
+    statement.executeStep();
+    return statement.getColumn(0).getInt64();
 }
 
 template <class R> bool exists(AppDatabase &db, qint64 id)
@@ -133,9 +124,7 @@ void linkPersonToParty(AppDatabase &db, qint64 personId, qint64 partyId)
 
 #define INSTANTIATE_READS(R)                                                                                 \
     template void forEach<R>(AppDatabase &, const std::function<void(const R &)> &);                         \
-    template void forEach<R>(SQLite::Database &, const std::function<void(const R &)> &);                    \
     template qint64 count<R>(AppDatabase &);                                                                 \
-    template qint64 count<R>(SQLite::Database &);                                                            \
     template bool exists<R>(AppDatabase &, qint64);                                                          \
     template void insertWithId<R>(AppDatabase &, const R &);                                                 \
     template void replaceKeepingCreation<R>(AppDatabase &, const R &);

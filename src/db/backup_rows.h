@@ -16,12 +16,9 @@ namespace BackupRows {
 // Calls `visit` with every row of R's table in the document's order: entries newest date first,
 // categories by ascending order, every other table as SQLite hands it out. Every status is included.
 template <class R> void forEach(AppDatabase &db, const std::function<void(const R &)> &visit);
-// The same through any connection to the book (the export reads on a thread of its own).
-template <class R> void forEach(SQLite::Database &connection, const std::function<void(const R &)> &visit);
 
 // The number of rows forEach<R> visits.
 template <class R> qint64 count(AppDatabase &db);
-template <class R> qint64 count(SQLite::Database &connection);
 
 // Whether a row of R's table has this id, whatever its status. The statement is prepared once per
 // connection and table while a Lookups object lives.

@@ -597,38 +597,21 @@ QList<TradeLineData> DocumentEntryForm::linesOf(const QList<int> &rows) const
     return lines;
 }
 
-SalePosting DocumentEntryForm::salePosting(const QString &number, const QList<int> &rows) const
+DocumentInput DocumentEntryForm::posting(const QString &number, const QList<int> &rows) const
 {
-    return SalePosting{.customerId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt,
-                       .invoiceNumber = number,
-                       .items = linesOf(rows),
-                       .ledgerPersonId = m_personId,
-                       .notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes),
-                       .discountAmount = discount(),
-                       .otherCost = otherCost(),
-                       .paidAmount = paidAmount(),
-                       .shippingCost = shippingCost(),
-                       .vatAmount = vatAmount(),
-                       .paymentMethod = m_paymentMethod,
-                       .saleDate = m_date,
-                       .walletId = m_walletId};
-}
-
-PurchasePosting DocumentEntryForm::purchasePosting(const QString &number, const QList<int> &rows) const
-{
-    return PurchasePosting{.invoiceNumber = number,
-                           .items = linesOf(rows),
-                           .ledgerPersonId = m_personId,
-                           .notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes),
-                           .paymentMethod = m_paymentMethod,
-                           .discountAmount = discount(),
-                           .otherCost = otherCost(),
-                           .paidAmount = paidAmount(),
-                           .shippingCost = shippingCost(),
-                           .vatAmount = vatAmount(),
-                           .purchaseDate = m_date,
-                           .supplierId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt,
-                           .walletId = m_walletId};
+    return DocumentInput{.partyId = m_party ? std::optional<qint64>(m_party->id) : std::nullopt,
+                         .invoiceNumber = number,
+                         .items = linesOf(rows),
+                         .ledgerPersonId = m_personId,
+                         .notes = m_notes.isEmpty() ? std::nullopt : std::optional<QString>(m_notes),
+                         .discountAmount = discount(),
+                         .otherCost = otherCost(),
+                         .paidAmount = paidAmount(),
+                         .shippingCost = shippingCost(),
+                         .vatAmount = vatAmount(),
+                         .paymentMethod = m_paymentMethod,
+                         .date = m_date,
+                         .walletId = m_walletId};
 }
 
 std::optional<PostingRefusal> DocumentEntryForm::postingRefusal(const QList<int> &rows) const
@@ -639,9 +622,9 @@ std::optional<PostingRefusal> DocumentEntryForm::postingRefusal(const QList<int>
     try {
         // The number is not checked; the preview stands in for the one drawn later.
         if (isSale())
-            m_controller->checkSale(m_documentId, salePosting(m_invoiceNumber, rows));
+            m_controller->checkSale(m_documentId, posting(m_invoiceNumber, rows));
         else
-            m_controller->checkPurchase(m_documentId, purchasePosting(m_invoiceNumber, rows));
+            m_controller->checkPurchase(m_documentId, posting(m_invoiceNumber, rows));
     } catch (const PostingRefused &e) {
         PostingRefusal refusal = e.refusal();
         if (refusal.line >= 0)
@@ -707,20 +690,19 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
     PurchaseSalesController *controller = m_controller;
     const std::optional<qint64> id = m_documentId;
     // Leaving the form may delete it: everything posted is read from it before.
-    if (isSale()) {
-        const SalePosting posting = salePosting(*number, rows);
-        Ports::navigator().back();
+    const bool sale = isSale();
+    const DocumentInput input = posting(*number, rows);
+    Ports::navigator().back();
+    if (sale) {
         if (id)
-            controller->updateSale(*id, posting);
+            controller->updateSale(*id, input);
         else
-            controller->createSale(posting);
+            controller->createSale(input);
     } else {
-        const PurchasePosting posting = purchasePosting(*number, rows);
-        Ports::navigator().back();
         if (id)
-            controller->updatePurchase(*id, posting);
+            controller->updatePurchase(*id, input);
         else
-            controller->createPurchase(posting);
+            controller->createPurchase(input);
     }
     return SaveOutcome::Posted;
 }

@@ -14,8 +14,6 @@
 #include <optional>
 
 class PurchaseSalesController;
-struct PurchasePosting;
-struct SalePosting;
 
 // One item row of the sale or purchase form: the product and the texts of its two fields.
 struct ItemInput
@@ -168,8 +166,7 @@ private:
     QList<int> rowsToPost() const;
     QStringList stockIssues(const QList<int> &rows) const;
     // The document as the form posts it, under `number`, with the lines of `rows`.
-    SalePosting salePosting(const QString &number, const QList<int> &rows) const;
-    PurchasePosting purchasePosting(const QString &number, const QList<int> &rows) const;
+    DocumentInput posting(const QString &number, const QList<int> &rows) const;
     QList<TradeLineData> linesOf(const QList<int> &rows) const;
     // What the posting of `rows` would refuse now, its line turned into the form's row.
     std::optional<PostingRefusal> postingRefusal(const QList<int> &rows) const;

@@ -33,42 +33,6 @@ Timestamp now()
     return Timestamp::fromDateTime(Ports::clock().now());
 }
 
-DocumentInput saleInput(const SalePosting &s)
-{
-    return {.kind = DocumentKind::Sale,
-            .partyId = s.customerId,
-            .invoiceNumber = s.invoiceNumber,
-            .items = s.items,
-            .ledgerPersonId = s.ledgerPersonId,
-            .notes = s.notes,
-            .discountAmount = s.discountAmount,
-            .otherCost = s.otherCost,
-            .paidAmount = s.paidAmount,
-            .shippingCost = s.shippingCost,
-            .vatAmount = s.vatAmount,
-            .paymentMethod = s.paymentMethod,
-            .date = stamp(s.saleDate),
-            .walletId = s.walletId};
-}
-
-DocumentInput purchaseInput(const PurchasePosting &p)
-{
-    return {.kind = DocumentKind::Purchase,
-            .partyId = p.supplierId,
-            .invoiceNumber = p.invoiceNumber,
-            .items = p.items,
-            .ledgerPersonId = p.ledgerPersonId,
-            .notes = p.notes,
-            .discountAmount = p.discountAmount,
-            .otherCost = p.otherCost,
-            .paidAmount = p.paidAmount,
-            .shippingCost = p.shippingCost,
-            .vatAmount = p.vatAmount,
-            .paymentMethod = p.paymentMethod,
-            .date = stamp(p.purchaseDate),
-            .walletId = p.walletId};
-}
-
 // "customer", "supplier", or "party" for a type that is neither.
 QString partyKindText(const QString &type)
 {
@@ -749,47 +713,47 @@ std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetail
 
 // ---- sales and purchases -----------------------------------------------------------------------------
 
-std::optional<qint64> PurchaseSalesController::createDocument(const DocumentInput &input,
-                                                              const QDateTime &date, const char *operation)
+std::optional<qint64> PurchaseSalesController::createDocument(DocumentKind kind, const DocumentInput &input,
+                                                              const char *operation)
 {
     qInfo().noquote() << QStringLiteral("%1 called. Invoice: %2, WalletID: %3, LedgerPersonId: %4")
                              .arg(QLatin1String(operation), input.invoiceNumber, idText(input.walletId),
                                   idText(input.ledgerPersonId));
     qint64 id = 0;
     try {
-        checkDate(date);
+        checkDate(input.date);
         const OwnWrite own(m_ownWrites);
-        id = TradeWriter::createDocument(input);
+        id = TradeWriter::createDocument(kind, input);
     } catch (const std::exception &e) {
         qInfo().noquote() << QLatin1String(operation) + QStringLiteral(" ERROR: ") +
                                  QString::fromUtf8(e.what());
         AppSnackBar::error(QStringLiteral("Failed to create %1: %2")
-                               .arg(QLatin1String(lower(input.kind)), QString::fromUtf8(e.what())));
+                               .arg(QLatin1String(lower(kind)), QString::fromUtf8(e.what())));
         return std::nullopt;
     }
-    refreshAfterWrite(written(input.kind), id);
-    AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" created successfully"));
+    refreshAfterWrite(written(kind), id);
+    AppSnackBar::success(capitalised(kind) + QStringLiteral(" created successfully"));
     return id;
 }
 
-bool PurchaseSalesController::updateDocument(qint64 id, const DocumentInput &input, const QDateTime &date)
+bool PurchaseSalesController::updateDocument(DocumentKind kind, qint64 id, const DocumentInput &input)
 {
     try {
-        checkDate(date);
+        checkDate(input.date);
         const OwnWrite own(m_ownWrites);
-        TradeWriter::updateDocument(id, input);
+        TradeWriter::updateDocument(kind, id, input);
     } catch (const TradeNotFound &e) {
         AppSnackBar::error(QString::fromUtf8(e.what()));
         return false;
     } catch (const std::exception &e) {
-        qInfo().noquote() << QStringLiteral("update%1 ERROR: ").arg(capitalised(input.kind)) +
+        qInfo().noquote() << QStringLiteral("update%1 ERROR: ").arg(capitalised(kind)) +
                                  QString::fromUtf8(e.what());
         AppSnackBar::error(QStringLiteral("Failed to update %1: %2")
-                               .arg(QLatin1String(lower(input.kind)), QString::fromUtf8(e.what())));
+                               .arg(QLatin1String(lower(kind)), QString::fromUtf8(e.what())));
         return false;
     }
-    refreshAfterWrite(written(input.kind), id);
-    AppSnackBar::success(capitalised(input.kind) + QStringLiteral(" updated successfully"));
+    refreshAfterWrite(written(kind), id);
+    AppSnackBar::success(capitalised(kind) + QStringLiteral(" updated successfully"));
     return true;
 }
 
@@ -808,17 +772,17 @@ void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
     AppSnackBar::success(capitalised(kind) + QStringLiteral(" deleted successfully"));
 }
 
-std::optional<qint64> PurchaseSalesController::createSale(const SalePosting &sale)
+std::optional<qint64> PurchaseSalesController::createSale(const DocumentInput &sale)
 {
-    const std::optional<qint64> id = createDocument(saleInput(sale), sale.saleDate, "createSale");
+    const std::optional<qint64> id = createDocument(DocumentKind::Sale, sale, "createSale");
     if (id)
         generateSaleInvoice(*id);
     return id;
 }
 
-bool PurchaseSalesController::updateSale(qint64 saleId, const SalePosting &sale)
+bool PurchaseSalesController::updateSale(qint64 saleId, const DocumentInput &sale)
 {
-    return updateDocument(saleId, saleInput(sale), sale.saleDate);
+    return updateDocument(DocumentKind::Sale, saleId, sale);
 }
 
 void PurchaseSalesController::deleteSale(qint64 id)
@@ -826,14 +790,14 @@ void PurchaseSalesController::deleteSale(qint64 id)
     deleteDocument(DocumentKind::Sale, id);
 }
 
-std::optional<qint64> PurchaseSalesController::createPurchase(const PurchasePosting &purchase)
+std::optional<qint64> PurchaseSalesController::createPurchase(const DocumentInput &purchase)
 {
-    return createDocument(purchaseInput(purchase), purchase.purchaseDate, "createPurchase");
+    return createDocument(DocumentKind::Purchase, purchase, "createPurchase");
 }
 
-bool PurchaseSalesController::updatePurchase(qint64 purchaseId, const PurchasePosting &purchase)
+bool PurchaseSalesController::updatePurchase(qint64 purchaseId, const DocumentInput &purchase)
 {
-    return updateDocument(purchaseId, purchaseInput(purchase), purchase.purchaseDate);
+    return updateDocument(DocumentKind::Purchase, purchaseId, purchase);
 }
 
 void PurchaseSalesController::deletePurchase(qint64 id)
@@ -841,15 +805,15 @@ void PurchaseSalesController::deletePurchase(qint64 id)
     deleteDocument(DocumentKind::Purchase, id);
 }
 
-void PurchaseSalesController::checkSale(std::optional<qint64> saleId, const SalePosting &sale) const
+void PurchaseSalesController::checkSale(std::optional<qint64> saleId, const DocumentInput &sale) const
 {
-    TradeWriter::checkPosting(saleId, saleInput(sale));
+    TradeWriter::checkPosting(DocumentKind::Sale, saleId, sale);
 }
 
 void PurchaseSalesController::checkPurchase(std::optional<qint64> purchaseId,
-                                            const PurchasePosting &purchase) const
+                                            const DocumentInput &purchase) const
 {
-    TradeWriter::checkPosting(purchaseId, purchaseInput(purchase));
+    TradeWriter::checkPosting(DocumentKind::Purchase, purchaseId, purchase);
 }
 
 void PurchaseSalesController::generateSaleInvoice(qint64 saleId)

@@ -17,45 +17,6 @@
 
 class AppDatabase;
 
-// What a sale entry screen hands over. Designated initialisers read like the named arguments:
-//   controller->createSale({.customerId = id, .invoiceNumber = number, .items = lines, ...});
-struct SalePosting
-{
-    std::optional<qint64> customerId{};
-    QString invoiceNumber{};
-    QList<SaleItemData> items{};
-    // The ledger person who owes the due; no ledger entry without one.
-    std::optional<qint64> ledgerPersonId{};
-    // Null when the notes field is empty.
-    std::optional<QString> notes{};
-    double discountAmount = 0.0;
-    double otherCost = 0.0;
-    double paidAmount = 0.0;
-    double shippingCost = 0.0;
-    double vatAmount = 0.0;
-    QString paymentMethod{};
-    QDateTime saleDate{};
-    std::optional<qint64> walletId{};
-};
-
-struct PurchasePosting
-{
-    QString invoiceNumber{};
-    QList<PurchaseItemData> items{};
-    // The ledger person who is owed the due; no ledger entry without one.
-    std::optional<qint64> ledgerPersonId{};
-    std::optional<QString> notes{};
-    QString paymentMethod{};
-    double discountAmount = 0.0;
-    double otherCost = 0.0;
-    double paidAmount = 0.0;
-    double shippingCost = 0.0;
-    double vatAmount = 0.0;
-    QDateTime purchaseDate{};
-    std::optional<qint64> supplierId{};
-    std::optional<qint64> walletId{};
-};
-
 struct SaleReturnPosting
 {
     std::optional<qint64> customerId{};
@@ -190,22 +151,22 @@ public:
 
     // ---- sales and purchases ---------------------------------------------------------------------------
     // Posts the sale and opens its invoice; answers the new id, or null after an error notice.
-    std::optional<qint64> createSale(const SalePosting &sale);
+    std::optional<qint64> createSale(const DocumentInput &sale);
     // Refuses a missing or deleted sale ("Sale not found") and an edit that lowers a product's lines
     // below what returns already took back.
-    bool updateSale(qint64 saleId, const SalePosting &sale);
+    bool updateSale(qint64 saleId, const DocumentInput &sale);
     // A missing or deleted sale is ignored; one with active returns is refused.
     void deleteSale(qint64 id);
     // Opens the invoice view of the sale through the invoice opener port.
     void generateSaleInvoice(qint64 saleId);
-    std::optional<qint64> createPurchase(const PurchasePosting &purchase);
-    bool updatePurchase(qint64 purchaseId, const PurchasePosting &purchase);
+    std::optional<qint64> createPurchase(const DocumentInput &purchase);
+    bool updatePurchase(qint64 purchaseId, const DocumentInput &purchase);
     void deletePurchase(qint64 id);
     // Throws what the posting of the sale or purchase (new without an id, else an edit) would refuse,
     // as TradeWriter::checkPosting, before anything is drawn or written: the entry form asks this
     // before it closes.
-    void checkSale(std::optional<qint64> saleId, const SalePosting &sale) const;
-    void checkPurchase(std::optional<qint64> purchaseId, const PurchasePosting &purchase) const;
+    void checkSale(std::optional<qint64> saleId, const DocumentInput &sale) const;
+    void checkPurchase(std::optional<qint64> purchaseId, const DocumentInput &purchase) const;
 
     // ---- returns -----------------------------------------------------------------------------------------
     std::optional<qint64> createSaleReturn(const SaleReturnPosting &saleReturn);
@@ -284,10 +245,10 @@ private:
     void updateStatistics();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
-    // `date` is the form's date before it became the input's timestamp, refused when invalid.
-    std::optional<qint64> createDocument(const DocumentInput &input, const QDateTime &date,
+    // An input whose date is not valid is refused before the writer sees it.
+    std::optional<qint64> createDocument(DocumentKind kind, const DocumentInput &input,
                                          const char *operation);
-    bool updateDocument(qint64 id, const DocumentInput &input, const QDateTime &date);
+    bool updateDocument(DocumentKind kind, qint64 id, const DocumentInput &input);
     void deleteDocument(DocumentKind kind, qint64 id);
     std::optional<qint64> createReturn(const ReturnInput &input, const QDateTime &date);
 

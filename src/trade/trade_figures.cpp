@@ -3,61 +3,12 @@
 #include "db/app_database.h"
 #include "db/query_helpers.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numeric>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
-
-using RawLine = TradeFigures::BulkLine;
-
-// Runs `sql` and hands each row's statement to `row`. The bulk reads run over hundreds of thousands of
-// rows; the plain interface skips the per-column objects of the wrapper.
-template <class Row> void forEachRow(SQLite::Database &db, const char *sql, Row row)
-{
-    sqlite3 *handle = db.getHandle();
-    sqlite3_stmt *raw = nullptr;
-    if (const int rc = sqlite3_prepare_v2(handle, sql, -1, &raw, nullptr); rc != SQLITE_OK)
-        throw SQLite::Exception(handle, rc);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        row(raw);
-    if (rc != SQLITE_DONE)
-        throw SQLite::Exception(handle, rc);
-}
-
-// Every line of one table: document id, creation time, id, product, quantity and unit price, in the
-// order of the query layer's lists of a document's lines. `highestId` answers the table's highest id,
-// which bounds the row count closely (few lines are removed for good): one allocation instead of a run
-// of growing copies over hundreds of thousands of lines.
-std::vector<RawLine> readLines(SQLite::Database &db, const char *sql, const char *highestId)
-{
-    std::vector<RawLine> raw;
-    forEachRow(db, highestId, [&](sqlite3_stmt *row) {
-        // Ids far beyond any real shop's line count (a file with gaps) are no guide.
-        if (const qint64 highest = sqlite3_column_int64(row, 0); highest > 0 && highest <= 4'000'000)
-            raw.reserve(std::size_t(highest));
-    });
-    forEachRow(db, sql, [&](sqlite3_stmt *row) {
-        raw.push_back(
-            {sqlite3_column_int64(row, 0),
-             sqlite3_column_int64(row, 1),
-             sqlite3_column_int64(row, 2),
-             {sqlite3_column_int64(row, 3), sqlite3_column_double(row, 4), sqlite3_column_double(row, 5)}});
-    });
-    const auto byDocument = [](const RawLine &a, const RawLine &b) {
-        return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
-    };
-    // Lines are mostly written in this order already; the check spares the sort.
-    if (!std::is_sorted(raw.begin(), raw.end(), byDocument))
-        std::sort(raw.begin(), raw.end(), byDocument);
-    return raw;
-}
 
 // The documents of a list kept newest date first that `window` holds (all without one), found by
 // halving: a day or a month is a short stretch at the head of a long list.
@@ -183,22 +134,13 @@ double TradeFigures::actualPurchaseCost(AppDatabase &db, qint64 productId)
 
 TradeFigures TradeFigures::read(AppDatabase &db)
 {
-    SQLite::Database &connection = db.connection();
     TradeFigures figures;
 
-    const std::vector<RawLine> sales = readLines(
-        connection, "SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items",
-        "SELECT MAX(id) FROM sale_items");
+    const std::vector<BulkLine> sales = TradeLines::sales(db);
     figures.m_saleIndex.build(sales, figures.m_saleLines);
-    const std::vector<RawLine> returns = readLines(
-        connection,
-        "SELECT return_id, created_at, id, product_id, quantity, unit_price FROM product_return_items",
-        "SELECT MAX(id) FROM product_return_items");
+    const std::vector<BulkLine> returns = TradeLines::returns(db);
     figures.m_returnIndex.build(returns, figures.m_returnLines);
-    const std::vector<RawLine> purchases =
-        readLines(connection,
-                  "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items",
-                  "SELECT MAX(id) FROM purchase_items");
+    const std::vector<BulkLine> purchases = TradeLines::purchases(db);
     figures.m_purchaseIndex.build(purchases, figures.m_purchaseLines);
 
     // Discount of each active purchase and the subtotal of its lines, summed in line order.
@@ -208,13 +150,10 @@ TradeFigures TradeFigures::read(AppDatabase &db)
         double subtotal = 0.0;
     };
     QHash<qint64, PurchaseFacts> active;
-    {
-        SQLite::Statement query(connection,
-                                "SELECT id, discount_amount FROM purchases WHERE status = 'active'");
-        while (query.executeStep())
-            active.insert(query.getColumn(0).getInt64(), {query.getColumn(1).getDouble(), 0.0});
-    }
-    for (const RawLine &raw : purchases)
+    const QHash<qint64, double> discounts = TradeLines::activePurchaseDiscounts(db);
+    for (auto it = discounts.cbegin(); it != discounts.cend(); ++it)
+        active.insert(it.key(), {it.value(), 0.0});
+    for (const BulkLine &raw : purchases)
         if (auto it = active.find(raw.document); it != active.end())
             it->subtotal += raw.line.quantity * raw.line.unitPrice;
 
@@ -222,8 +161,8 @@ TradeFigures TradeFigures::read(AppDatabase &db)
     std::vector<std::size_t> order(purchases.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const RawLine &x = purchases[a];
-        const RawLine &y = purchases[b];
+        const BulkLine &x = purchases[a];
+        const BulkLine &y = purchases[b];
         if (x.line.productId != y.line.productId)
             return x.line.productId < y.line.productId;
         return std::tie(y.createdAt, y.id) < std::tie(x.createdAt, x.id);
@@ -233,7 +172,7 @@ TradeFigures TradeFigures::read(AppDatabase &db)
         double totalCost = 0.0;
         double totalQuantity = 0.0;
         for (; i < order.size() && purchases[order[i]].line.productId == productId; ++i) {
-            const RawLine &raw = purchases[order[i]];
+            const BulkLine &raw = purchases[order[i]];
             const auto purchase = active.constFind(raw.document);
             if (purchase == active.cend())
                 continue;
@@ -247,11 +186,10 @@ TradeFigures TradeFigures::read(AppDatabase &db)
     }
 
     // A product never bought costs what its form says.
-    forEachRow(connection, "SELECT id, purchase_price FROM products", [&](sqlite3_stmt *row) {
-        const qint64 id = sqlite3_column_int64(row, 0);
-        if (!figures.m_costs.contains(id))
-            figures.m_costs.insert(id, sqlite3_column_double(row, 1));
-    });
+    const QHash<qint64, double> prices = TradeLines::purchasePrices(db);
+    for (auto it = prices.cbegin(); it != prices.cend(); ++it)
+        if (!figures.m_costs.contains(it.key()))
+            figures.m_costs.insert(it.key(), it.value());
     return figures;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/records.h"
+#include "db/trade_lines.h"
 #include "db/trade_results.h"
 
 #include <QDateTime>
@@ -81,12 +82,7 @@ public:
     TodayStatistics today(const TradeLists &lists, const QDateTime &now) const;
     MonthStatistics month(const TradeLists &lists, const QDateTime &now) const;
 
-    struct Line
-    {
-        qint64 productId = 0;
-        double quantity = 0.0;
-        double unitPrice = 0.0;
-    };
+    using Line = LineFigures;
 
     // The lines of one document, in the order the query layer lists them (oldest first).
     struct Range
@@ -116,15 +112,8 @@ public:
     // The product's cost again, after its purchase price changed.
     void rereadCost(AppDatabase &db, qint64 productId);
 
-    // A bulk-read line with what orders it: its document, then creation time and id, as the query
-    // layer lists a document's lines.
-    struct BulkLine
-    {
-        qint64 document = 0;
-        qint64 createdAt = 0;
-        qint64 id = 0;
-        Line line;
-    };
+    // A bulk-read line with what orders it.
+    using BulkLine = DocumentLine;
 
 private:
     // The figures a day and a month share, over the documents dated inside `window`.

@@ -139,23 +139,25 @@ struct Mirrors
     std::optional<qint64> ledgerTransactionId;
 };
 
-Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentAmounts &amounts,
-                  bool writePaymentHistory, bool logIds, bool paymentAsStored = false)
+Mirrors postMoney(DocumentKind kind, qint64 documentId, const DocumentInput &input,
+                  const DocumentAmounts &amounts, bool writePaymentHistory, bool logIds,
+                  bool paymentAsStored = false)
 {
-    const bool sale = input.kind == DocumentKind::Sale;
+    const bool sale = kind == DocumentKind::Sale;
+    const Timestamp date = Timestamp::fromDateTime(input.date);
     Mirrors mirrors;
     if (paymentAsStored)
-        restorePayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+        restorePayment(input.walletId, documentAddsToWallet(kind), input.paidAmount);
     else
-        applyPayment(input.walletId, documentAddsToWallet(input.kind), input.paidAmount);
+        applyPayment(input.walletId, documentAddsToWallet(kind), input.paidAmount);
     if (input.paidAmount > 0) {
         if (writePaymentHistory)
             db().addPaymentHistoryWithoutUpdate(
-                PaymentHistoryCompanion{.transactionType = TradeWriter::kindText(input.kind),
+                PaymentHistoryCompanion{.transactionType = TradeWriter::kindText(kind),
                                         .transactionId = documentId,
                                         .amount = input.paidAmount,
                                         .paymentMethod = input.paymentMethod,
-                                        .paymentDate = input.date,
+                                        .paymentDate = date,
                                         .notes = std::optional<QString>(),
                                         .createdAt = now()});
         TransactionsCompanion entry{
@@ -163,7 +165,7 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
                                             input.invoiceNumber),
             .amount = input.paidAmount,
             .isIncome = sale,
-            .date = input.date,
+            .date = date,
             .status = kStatusActive};
         if (input.walletId)
             entry.walletId = input.walletId;
@@ -181,7 +183,7 @@ Mirrors postMoney(qint64 documentId, const DocumentInput &input, const DocumentA
             .description = std::optional<QString>(
                 (sale ? QStringLiteral("Sale Due: ") : QStringLiteral("Purchase Due: ")) +
                 input.invoiceNumber),
-            .date = input.date,
+            .date = date,
             .createdAt = now()});
         if (logIds)
             qInfo().noquote() << (writePaymentHistory ? "Linked Ledger Transaction created with ID:"
@@ -369,7 +371,7 @@ void TradeWriter::checkDocument(const DocumentInput &input)
         throw TradeError(QStringLiteral("The total is too large"));
 }
 
-void TradeWriter::checkPosting(std::optional<qint64> id, const DocumentInput &input)
+void TradeWriter::checkPosting(DocumentKind kind, std::optional<qint64> id, const DocumentInput &input)
 {
     // checkDocument's checks in its order, each named by the part of the form that holds it.
     for (int line = 0; line < input.items.size(); ++line) {
@@ -394,18 +396,18 @@ void TradeWriter::checkPosting(std::optional<qint64> id, const DocumentInput &in
 
     std::optional<StoredDocument> stored;
     if (id) {
-        stored = readDocument(input.kind, *id);
+        stored = readDocument(kind, *id);
         // A document in the trash has had its effects reversed already; changing it would move its
         // wallet and stock a second time.
         if (!stored || stored->status != kStatusActive)
-            throw notFound(input.kind);
+            throw notFound(kind);
         // Returns took goods back against the stored lines; the new lines must still hold them.
-        if (!db().getReturnsByTransaction(kindText(input.kind), *id).isEmpty()) {
+        if (!db().getReturnsByTransaction(kindText(kind), *id).isEmpty()) {
             const QHash<qint64, double> newQuantities = quantitiesByProduct(input.items);
-            QList<qint64> products = quantitiesByProduct(input.kind, *id).keys();
+            QList<qint64> products = quantitiesByProduct(kind, *id).keys();
             std::sort(products.begin(), products.end());
             for (const qint64 productId : products) {
-                const double returned = db().getTotalReturnedQuantity(productId, kindText(input.kind), *id);
+                const double returned = db().getTotalReturnedQuantity(productId, kindText(kind), *id);
                 if (returned > 0 && newQuantities.value(productId) < returned) {
                     const int line = firstLineOf(input.items, productId);
                     refuse(line < 0 ? Part::Document : Part::Quantity,
@@ -447,18 +449,18 @@ bool TradeWriter::refundAboveTotal(double refund, double total)
     return refund > total + 0.005;
 }
 
-qint64 TradeWriter::createDocument(const DocumentInput &input)
+qint64 TradeWriter::createDocument(DocumentKind kind, const DocumentInput &input)
 {
     checkDocument(input);
     const DocumentAmounts amounts = DocumentAmounts::of(input);
-    const bool sale = input.kind == DocumentKind::Sale;
+    const bool sale = kind == DocumentKind::Sale;
     return db().transaction([&] {
-        checkPosting(std::nullopt, input);
+        checkPosting(kind, std::nullopt, input);
         const Timestamp createdAt = now();
         qint64 id = 0;
         if (sale)
             id = db().addSale(SalesCompanion{.invoiceNumber = input.invoiceNumber,
-                                             .saleDate = input.date,
+                                             .saleDate = Timestamp::fromDateTime(input.date),
                                              .customerId = input.partyId,
                                              .totalAmount = amounts.total,
                                              .discountAmount = input.discountAmount,
@@ -474,7 +476,7 @@ qint64 TradeWriter::createDocument(const DocumentInput &input)
                                              .status = kStatusActive});
         else
             id = db().addPurchase(PurchasesCompanion{.invoiceNumber = input.invoiceNumber,
-                                                     .purchaseDate = input.date,
+                                                     .purchaseDate = Timestamp::fromDateTime(input.date),
                                                      .supplierId = input.partyId,
                                                      .totalAmount = amounts.total,
                                                      .discountAmount = input.discountAmount,
@@ -488,44 +490,44 @@ qint64 TradeWriter::createDocument(const DocumentInput &input)
                                                      .notes = input.notes,
                                                      .createdAt = createdAt,
                                                      .status = kStatusActive});
-        insertLines(input.kind, id, input.items, createdAt);
-        postMoney(id, input, amounts, true, !sale);
+        insertLines(kind, id, input.items, createdAt);
+        postMoney(kind, id, input, amounts, true, !sale);
         return id;
     });
 }
 
-void TradeWriter::updateDocument(qint64 id, const DocumentInput &input)
+void TradeWriter::updateDocument(DocumentKind kind, qint64 id, const DocumentInput &input)
 {
     checkDocument(input);
     const DocumentAmounts amounts = DocumentAmounts::of(input);
-    const bool sale = input.kind == DocumentKind::Sale;
+    const bool sale = kind == DocumentKind::Sale;
     db().transaction([&] {
-        checkPosting(id, input);
-        const auto stored = readDocument(input.kind, id);
+        checkPosting(kind, id, input);
+        const auto stored = readDocument(kind, id);
 
         if (stored->mirrors.entryId)
             qInfo().noquote() << "Deleted old linked transaction:" << *stored->mirrors.entryId;
         if (stored->mirrors.ledgerEntryId)
             qInfo().noquote() << "Deleted old linked ledger transaction:" << *stored->mirrors.ledgerEntryId;
-        unpostMoney(input.kind, *stored);
+        unpostMoney(kind, *stored);
 
         if (sale) {
             Sale row = *db().getSaleById(id);
-            row.saleDate = input.date;
+            row.saleDate = Timestamp::fromDateTime(input.date);
             row.customerId = input.partyId;
             takeEditedFields(row, input, amounts);
             db().updateSale(row);
             db().deleteSaleItems(id);
         } else {
             Purchase row = *db().getPurchaseById(id);
-            row.purchaseDate = input.date;
+            row.purchaseDate = Timestamp::fromDateTime(input.date);
             row.supplierId = input.partyId;
             takeEditedFields(row, input, amounts);
             db().updatePurchase(row);
             db().deletePurchaseItems(id);
         }
-        insertLines(input.kind, id, input.items, now());
-        postMoney(id, input, amounts, false, !sale, paymentAsStored(*stored, input));
+        insertLines(kind, id, input.items, now());
+        postMoney(kind, id, input, amounts, false, !sale, paymentAsStored(*stored, input));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "db/records.h"
 #include "db/timestamp.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -80,16 +81,18 @@ private:
     PostingRefusal m_refusal;
 };
 
-// A sale or purchase as the entry screen hands it over.
+// A sale or purchase as the entry form hands it over, through the controller, to the writer; which
+// of the two it is, the operation says. Designated initialisers read like named arguments:
+//   controller->createSale({.partyId = customer, .invoiceNumber = number, .items = lines, ...});
 struct DocumentInput
 {
-    DocumentKind kind = DocumentKind::Sale;
     // Customer of a sale, supplier of a purchase.
     std::optional<qint64> partyId{};
     QString invoiceNumber{};
     QList<TradeLineData> items{};
     // Who owes the due (sale) or is owed it (purchase) in the ledger; no ledger entry without one.
     std::optional<qint64> ledgerPersonId{};
+    // Null when the notes field is empty.
     std::optional<QString> notes{};
     double discountAmount = 0.0;
     double otherCost = 0.0;
@@ -97,7 +100,8 @@ struct DocumentInput
     double shippingCost = 0.0;
     double vatAmount = 0.0;
     QString paymentMethod{};
-    Timestamp date{};
+    // As the form holds it; the controller refuses one that is not valid.
+    QDateTime date{};
     std::optional<qint64> walletId{};
 };
 
@@ -143,12 +147,12 @@ public:
 
     // Writes the document, its lines (moving stock), the wallet effect, the payment-history row,
     // the book entry and the ledger due entry, then the two links; answers the new id.
-    static qint64 createDocument(const DocumentInput &input);
+    static qint64 createDocument(DocumentKind kind, const DocumentInput &input);
     // Replaces an active document by the input: removes its book and ledger entries, reverses its
     // wallet and stock effects, writes the row and lines anew and posts them again. Throws
     // TradeNotFound ("Sale not found") for a missing or deleted document and TradeError when a line
     // would fall below what returns already took back.
-    static void updateDocument(qint64 id, const DocumentInput &input);
+    static void updateDocument(DocumentKind kind, qint64 id, const DocumentInput &input);
     // Removes the document's entries, reverses its wallet and stock effects and marks it deleted;
     // answers false (writing nothing) when it is missing or not active. Throws TradeError while
     // active returns stand against it.
@@ -177,7 +181,7 @@ public:
     // wallet that is not active, unless the edit keeps the stored wallet and paid amount. The
     // postings run it inside their transaction, and the entry form runs it before it closes, so both
     // refuse the same inputs.
-    static void checkPosting(std::optional<qint64> id, const DocumentInput &input);
+    static void checkPosting(DocumentKind kind, std::optional<qint64> id, const DocumentInput &input);
     static void checkReturn(const ReturnInput &input);
     // Whether a refund is more than the goods of its return are worth, beyond what the screens show
     // as the same amount.

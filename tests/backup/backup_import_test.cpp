@@ -550,15 +550,15 @@ TEST_F(BackupImportTest, ARestoredSaleLeavesTheEntriesThatTookItsOldIdsToTheirOw
                                             .purchasePrice = 50.0,
                                             .currentStock = 10.0,
                                             .createdAt = at(1'700'000'000)});
-    const qint64 sale = TradeWriter::createDocument({.kind = DocumentKind::Sale,
-                                                     .partyId = party,
-                                                     .invoiceNumber = QStringLiteral("S-01"),
-                                                     .items = {{product, 2, 400}},
-                                                     .ledgerPersonId = person,
-                                                     .paidAmount = 500,
-                                                     .paymentMethod = QStringLiteral("Cash"),
-                                                     .date = at(1'700'100'000),
-                                                     .walletId = wallet});
+    const qint64 sale =
+        TradeWriter::createDocument(DocumentKind::Sale, {.partyId = party,
+                                                         .invoiceNumber = QStringLiteral("S-01"),
+                                                         .items = {{product, 2, 400}},
+                                                         .ledgerPersonId = person,
+                                                         .paidAmount = 500,
+                                                         .paymentMethod = QStringLiteral("Cash"),
+                                                         .date = at(1'700'100'000).toDateTime(),
+                                                         .walletId = wallet});
     const Sale posted = db().getSaleById(sale).value();
     ASSERT_TRUE(TradeWriter::deleteDocument(DocumentKind::Sale, sale));
     const QByteArray text = exportBook();

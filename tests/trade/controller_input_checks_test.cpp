@@ -14,11 +14,11 @@ protected:
         TradeControllerTest::SetUp();
         oil = addProductRow(QStringLiteral("Oil"), 100, 80);
         std::tie(customer, std::ignore) = addPartyRow(QStringLiteral("Karim"));
-        sale = *shop->createSale({.customerId = customer,
+        sale = *shop->createSale({.partyId = customer,
                                   .invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{oil, 2, 5}},
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = clock.now()});
+                                  .date = clock.now()});
         settings = registry().put<InvoiceSettingsController>();
         notices.notices.clear();
     }
@@ -53,12 +53,12 @@ protected:
     {
         return {.name = QStringLiteral("Rahim"), .type = type};
     }
-    SalePosting saleOf(const QDateTime &date) const
+    DocumentInput saleOf(const QDateTime &date) const
     {
         return {.invoiceNumber = QStringLiteral("S-02"),
                 .items = {{oil, 1, 5}},
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = date};
+                .date = date};
     }
 
     const QString huge = QString(1 << 20, QLatin1Char('x'));

@@ -21,11 +21,11 @@ protected:
     {
         return *shop->createPurchase({.invoiceNumber = QStringLiteral("P-%1").arg(++numbers),
                                       .items = std::move(items),
-                                      .paymentMethod = QStringLiteral("Cash"),
                                       .discountAmount = discount,
                                       .paidAmount = paid,
                                       .shippingCost = shipping,
-                                      .purchaseDate = date});
+                                      .paymentMethod = QStringLiteral("Cash"),
+                                      .date = date});
     }
     qint64 sell(QList<SaleItemData> items, const QDateTime &date, double discount = 0.0, double paid = 0.0,
                 double vat = 0.0, double shipping = 0.0)
@@ -37,7 +37,7 @@ protected:
                                   .shippingCost = shipping,
                                   .vatAmount = vat,
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = date});
+                                  .date = date});
     }
     qint64 takeBack(qint64 saleId, QList<ReturnItemData> items, const QDateTime &date, double refund = 0.0)
     {
@@ -312,24 +312,22 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
     // Written through the trade writer alone: the controller reloads once at the end.
     QList<qint64> purchases, sales;
     for (int i = 0; i < 80; ++i) {
-        DocumentInput input{.kind = DocumentKind::Purchase,
-                            .invoiceNumber = QStringLiteral("P-%1").arg(i),
+        DocumentInput input{.invoiceNumber = QStringLiteral("P-%1").arg(i),
                             .items = lines(4, 1.0),
                             .discountAmount =
                                 random.bounded(0, 3) == 0 ? random.bounded(0, 50000) / 9.0 : 0.0,
-                            .date = stamp(someDay())};
-        purchases << TradeWriter::createDocument(input);
+                            .date = someDay()};
+        purchases << TradeWriter::createDocument(DocumentKind::Purchase, input);
         if (random.bounded(0, 8) == 0)
             TradeWriter::deleteDocument(DocumentKind::Purchase, purchases.last());
     }
     for (int i = 0; i < 200; ++i) {
-        DocumentInput input{.kind = DocumentKind::Sale,
-                            .invoiceNumber = QStringLiteral("S-%1").arg(i),
+        DocumentInput input{.invoiceNumber = QStringLiteral("S-%1").arg(i),
                             .items = lines(3, 1.3),
                             .discountAmount =
                                 random.bounded(0, 4) == 0 ? random.bounded(0, 9000) / 11.0 : 0.0,
-                            .date = stamp(someDay())};
-        sales << TradeWriter::createDocument(input);
+                            .date = someDay()};
+        sales << TradeWriter::createDocument(DocumentKind::Sale, input);
         if (random.bounded(0, 10) == 0)
             TradeWriter::deleteDocument(DocumentKind::Sale, sales.last());
     }

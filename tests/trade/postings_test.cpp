@@ -370,7 +370,7 @@ protected:
         const std::optional<qint64> walletId = c.withWallet ? std::optional<qint64>(wallet) : std::nullopt;
         const std::optional<qint64> personId = c.withPerson ? std::optional<qint64>(person) : std::nullopt;
         if (c.kind == DocumentKind::Sale)
-            return shop->createSale({.customerId = party,
+            return shop->createSale({.partyId = party,
                                      .invoiceNumber = QStringLiteral("S-07"),
                                      .items = lines(),
                                      .ledgerPersonId = personId,
@@ -381,20 +381,20 @@ protected:
                                      .shippingCost = c.shipping,
                                      .vatAmount = c.vat,
                                      .paymentMethod = QStringLiteral("Cash"),
-                                     .saleDate = kPostingDate,
+                                     .date = kPostingDate,
                                      .walletId = walletId});
-        return shop->createPurchase({.invoiceNumber = QStringLiteral("P-03"),
+        return shop->createPurchase({.partyId = party,
+                                     .invoiceNumber = QStringLiteral("P-03"),
                                      .items = lines(),
                                      .ledgerPersonId = personId,
                                      .notes = QStringLiteral("weekly order"),
-                                     .paymentMethod = QStringLiteral("Cash"),
                                      .discountAmount = c.discount,
                                      .otherCost = c.other,
                                      .paidAmount = c.paid,
                                      .shippingCost = c.shipping,
                                      .vatAmount = c.vat,
-                                     .purchaseDate = kPostingDate,
-                                     .supplierId = party,
+                                     .paymentMethod = QStringLiteral("Cash"),
+                                     .date = kPostingDate,
                                      .walletId = walletId});
     }
 
@@ -555,7 +555,7 @@ TEST_P(PostingCaseTest, AnUnchangedEditKeepsEveryBalance)
     const std::optional<qint64> personId = c.withPerson ? std::optional<qint64>(person) : std::nullopt;
     bool updated = false;
     if (sale)
-        updated = shop->updateSale(*id, {.customerId = party,
+        updated = shop->updateSale(*id, {.partyId = party,
                                          .invoiceNumber = QStringLiteral("S-07"),
                                          .items = lines(),
                                          .ledgerPersonId = personId,
@@ -565,21 +565,21 @@ TEST_P(PostingCaseTest, AnUnchangedEditKeepsEveryBalance)
                                          .shippingCost = c.shipping,
                                          .vatAmount = c.vat,
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = kPostingDate,
+                                         .date = kPostingDate,
                                          .walletId = walletId});
     else
-        updated = shop->updatePurchase(*id, {.invoiceNumber = QStringLiteral("P-03"),
+        updated = shop->updatePurchase(*id, {.partyId = party,
+                                             .invoiceNumber = QStringLiteral("P-03"),
                                              .items = lines(),
                                              .ledgerPersonId = personId,
                                              .notes = QStringLiteral("weekly order"),
-                                             .paymentMethod = QStringLiteral("Cash"),
                                              .discountAmount = c.discount,
                                              .otherCost = c.other,
                                              .paidAmount = c.paid,
                                              .shippingCost = c.shipping,
                                              .vatAmount = c.vat,
-                                             .purchaseDate = kPostingDate,
-                                             .supplierId = party,
+                                             .paymentMethod = QStringLiteral("Cash"),
+                                             .date = kPostingDate,
                                              .walletId = walletId});
     ASSERT_TRUE(updated) << notices.lastError().toStdString();
     EXPECT_EQ(notices.lastSuccess(), sale ? QStringLiteral("Sale updated successfully")
@@ -621,15 +621,15 @@ protected:
         walletB = addWalletRow(QStringLiteral("bKash"), 500);
         std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
     }
-    SalePosting saleOf(double quantity, double price, double paid, std::optional<qint64> wallet)
+    DocumentInput saleOf(double quantity, double price, double paid, std::optional<qint64> wallet)
     {
-        return {.customerId = customer,
+        return {.partyId = customer,
                 .invoiceNumber = QStringLiteral("S-01"),
                 .items = {{rice, quantity, price}},
                 .ledgerPersonId = person,
                 .paidAmount = paid,
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = kPostingDate,
+                .date = kPostingDate,
                 .walletId = wallet};
     }
 
@@ -659,17 +659,17 @@ TEST_F(PostingTest, AnEditFromWalletAToBMovesTheOldAmountOutOfAAndTheNewIntoB)
     // The purchase twin moves the other way.
     const auto purchase = shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                 .items = {{rice, 10, 50}},
-                                                .paymentMethod = QStringLiteral("Cash"),
                                                 .paidAmount = 300,
-                                                .purchaseDate = kPostingDate,
+                                                .paymentMethod = QStringLiteral("Cash"),
+                                                .date = kPostingDate,
                                                 .walletId = walletA});
     ASSERT_TRUE(purchase);
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 700);
     ASSERT_TRUE(shop->updatePurchase(*purchase, {.invoiceNumber = QStringLiteral("P-01"),
                                                  .items = {{rice, 4, 50}},
-                                                 .paymentMethod = QStringLiteral("Cash"),
                                                  .paidAmount = 200,
-                                                 .purchaseDate = kPostingDate,
+                                                 .paymentMethod = QStringLiteral("Cash"),
+                                                 .date = kPostingDate,
                                                  .walletId = walletB}));
     EXPECT_DOUBLE_EQ(balanceOf(walletA), 1000);
     EXPECT_DOUBLE_EQ(balanceOf(walletB), 420);
@@ -679,7 +679,7 @@ TEST_F(PostingTest, AnEditFromWalletAToBMovesTheOldAmountOutOfAAndTheNewIntoB)
 TEST_F(PostingTest, TheInvoiceOfANewSaleCarriesItsFifteenValues)
 {
     const qint64 gone = addProductRow(QStringLiteral("Old stock"), 5);
-    const auto id = shop->createSale({.customerId = customer,
+    const auto id = shop->createSale({.partyId = customer,
                                       .invoiceNumber = QStringLiteral("S-09"),
                                       .items = {{rice, 2, 75.5}, {gone, 1, 10}},
                                       .ledgerPersonId = person,
@@ -689,7 +689,7 @@ TEST_F(PostingTest, TheInvoiceOfANewSaleCarriesItsFifteenValues)
                                       .shippingCost = 7,
                                       .vatAmount = 9,
                                       .paymentMethod = QStringLiteral("Cash"),
-                                      .saleDate = kPostingDate,
+                                      .date = kPostingDate,
                                       .walletId = walletB});
     ASSERT_TRUE(id);
     ASSERT_EQ(invoices.opened.size(), 1);
@@ -724,7 +724,7 @@ TEST_F(PostingTest, TheInvoiceOfANewSaleCarriesItsFifteenValues)
                                           .items = {{rice, 1, 10}},
                                           .paidAmount = 10,
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .saleDate = kPostingDate});
+                                          .date = kPostingDate});
     ASSERT_TRUE(walkIn);
     ASSERT_EQ(invoices.opened.size(), 2);
     EXPECT_EQ(invoices.opened[1].customerName, QStringLiteral("Walk-in Customer"));
@@ -745,8 +745,7 @@ TEST_F(PostingTest, MissingDocumentsAreReportedByEditAndIgnoredByDelete)
     EXPECT_FALSE(shop->updateSale(4242, saleOf(1, 10, 0, walletA)));
     EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Sale not found")});
     EXPECT_FALSE(shop->updatePurchase(
-        4242,
-        {.invoiceNumber = QStringLiteral("P-01"), .items = {{rice, 1, 1}}, .purchaseDate = kPostingDate}));
+        4242, {.invoiceNumber = QStringLiteral("P-01"), .items = {{rice, 1, 1}}, .date = kPostingDate}));
     EXPECT_EQ(notices.lastError(), QStringLiteral("Purchase not found"));
     notices.notices.clear();
     shop->deleteSale(4242);
@@ -769,31 +768,31 @@ TEST_F(PostingTest, NumbersThatNoPostingMayHoldAreRefusedBeforeAnythingIsWritten
     struct Refusal
     {
         const char *name;
-        SalePosting sale;
+        DocumentInput sale;
     };
     auto base = [&] { return saleOf(1, 10, 5, walletA); };
     std::vector<Refusal> refusals;
     auto with = [&](const char *name, auto change) {
-        SalePosting s = base();
+        DocumentInput s = base();
         change(s);
         refusals.push_back({name, s});
     };
-    with("nan paid", [&](SalePosting &s) { s.paidAmount = nan; });
-    with("infinite paid", [&](SalePosting &s) { s.paidAmount = inf; });
-    with("negative paid", [&](SalePosting &s) { s.paidAmount = -1; });
-    with("paid beyond the bound", [&](SalePosting &s) { s.paidAmount = 2e13; });
-    with("nan discount", [&](SalePosting &s) { s.discountAmount = nan; });
-    with("infinite VAT", [&](SalePosting &s) { s.vatAmount = inf; });
-    with("negative shipping", [&](SalePosting &s) { s.shippingCost = -3; });
-    with("nan other cost", [&](SalePosting &s) { s.otherCost = nan; });
-    with("nan quantity", [&](SalePosting &s) { s.items[0].quantity = nan; });
-    with("zero quantity", [&](SalePosting &s) { s.items[0].quantity = 0; });
-    with("negative quantity", [&](SalePosting &s) { s.items[0].quantity = -2; });
-    with("quantity beyond the bound", [&](SalePosting &s) { s.items[0].quantity = 1e14; });
-    with("infinite price", [&](SalePosting &s) { s.items[0].unitPrice = inf; });
-    with("negative price", [&](SalePosting &s) { s.items[0].unitPrice = -10; });
-    with("total beyond the bound", [&](SalePosting &s) { s.items[0] = {rice, 1e7, 1e7}; });
-    with("no lines", [&](SalePosting &s) { s.items.clear(); });
+    with("nan paid", [&](DocumentInput &s) { s.paidAmount = nan; });
+    with("infinite paid", [&](DocumentInput &s) { s.paidAmount = inf; });
+    with("negative paid", [&](DocumentInput &s) { s.paidAmount = -1; });
+    with("paid beyond the bound", [&](DocumentInput &s) { s.paidAmount = 2e13; });
+    with("nan discount", [&](DocumentInput &s) { s.discountAmount = nan; });
+    with("infinite VAT", [&](DocumentInput &s) { s.vatAmount = inf; });
+    with("negative shipping", [&](DocumentInput &s) { s.shippingCost = -3; });
+    with("nan other cost", [&](DocumentInput &s) { s.otherCost = nan; });
+    with("nan quantity", [&](DocumentInput &s) { s.items[0].quantity = nan; });
+    with("zero quantity", [&](DocumentInput &s) { s.items[0].quantity = 0; });
+    with("negative quantity", [&](DocumentInput &s) { s.items[0].quantity = -2; });
+    with("quantity beyond the bound", [&](DocumentInput &s) { s.items[0].quantity = 1e14; });
+    with("infinite price", [&](DocumentInput &s) { s.items[0].unitPrice = inf; });
+    with("negative price", [&](DocumentInput &s) { s.items[0].unitPrice = -10; });
+    with("total beyond the bound", [&](DocumentInput &s) { s.items[0] = {rice, 1e7, 1e7}; });
+    with("no lines", [&](DocumentInput &s) { s.items.clear(); });
 
     const QStringList before = dumpFile();
     for (const Refusal &r : refusals) {
@@ -819,13 +818,13 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
     const qint64 salt = addProductRow(QStringLiteral("Salt"), 50, 4);
     // A stored sale paid into wallet A, 2 of its 5 rice taken back; then wallet A goes to the trash.
     const auto base = [&](std::optional<qint64> wallet) {
-        return SalePosting{.customerId = customer,
-                           .invoiceNumber = QStringLiteral("S-01"),
-                           .items = {{rice, 5, 80}, {salt, 2, 6}},
-                           .paidAmount = 100,
-                           .paymentMethod = QStringLiteral("Cash"),
-                           .saleDate = kPostingDate,
-                           .walletId = wallet};
+        return DocumentInput{.partyId = customer,
+                             .invoiceNumber = QStringLiteral("S-01"),
+                             .items = {{rice, 5, 80}, {salt, 2, 6}},
+                             .paidAmount = 100,
+                             .paymentMethod = QStringLiteral("Cash"),
+                             .date = kPostingDate,
+                             .walletId = wallet};
     };
     const auto id = shop->createSale(base(walletA));
     ASSERT_TRUE(id);
@@ -842,56 +841,57 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
         const char *name;
         // An edit of the stored sale (its wallet A), else a new sale paid into wallet B.
         bool edit;
-        std::function<void(SalePosting &)> change;
+        std::function<void(DocumentInput &)> change;
         Part part;
         int line;
         QString message;
     };
     const Case cases[] = {
-        {"negative price", false, [](SalePosting &s) { s.items[1].unitPrice = -1; }, Part::Price, 1,
+        {"negative price", false, [](DocumentInput &s) { s.items[1].unitPrice = -1; }, Part::Price, 1,
          "Enter a valid price"},
         {"one line beyond the bound", false,
-         [&](SalePosting &s) {
+         [&](DocumentInput &s) {
              s.items[0] = {rice, 1e7, 1e7};
          },
          Part::Price, 0, "The total is too large"},
         {"lines beyond the bound together", false,
-         [&](SalePosting &s) {
+         [&](DocumentInput &s) {
              s.items = {{rice, 1, 6e12}, {salt, 1, 6e12}};
          },
          Part::Total, -1, "The total is too large"},
         {"costs beyond the bound together", false,
-         [](SalePosting &s) {
+         [](DocumentInput &s) {
              s.shippingCost = 9e12;
              s.otherCost = 9e12;
          },
          Part::Total, -1, "The total is too large"},
-        {"VAT beyond the bound", false, [](SalePosting &s) { s.vatAmount = 2e13; }, Part::Vat, -1,
+        {"VAT beyond the bound", false, [](DocumentInput &s) { s.vatAmount = 2e13; }, Part::Vat, -1,
          "Enter a valid VAT amount"},
-        {"negative discount", false, [](SalePosting &s) { s.discountAmount = -1; }, Part::Discount, -1,
+        {"negative discount", false, [](DocumentInput &s) { s.discountAmount = -1; }, Part::Discount, -1,
          "Enter a valid discount"},
-        {"zero quantity", false, [](SalePosting &s) { s.items[1].quantity = 0; }, Part::Quantity, 1,
+        {"zero quantity", false, [](DocumentInput &s) { s.items[1].quantity = 0; }, Part::Quantity, 1,
          "Please add at least one item with valid quantity"},
-        {"a new sale paid into a wallet in the trash", false, [&](SalePosting &s) { s.walletId = walletA; },
+        {"a new sale paid into a wallet in the trash", false, [&](DocumentInput &s) { s.walletId = walletA; },
          Part::Wallet, -1, trashed},
         {"a new sale paid into a wallet that is gone", false,
-         [&](SalePosting &s) { s.walletId = walletA + 100; }, Part::Wallet, -1, WalletEffects::refusalText()},
+         [&](DocumentInput &s) { s.walletId = walletA + 100; }, Part::Wallet, -1,
+         WalletEffects::refusalText()},
         {"an edit below what was returned", true,
-         [&](SalePosting &s) {
+         [&](DocumentInput &s) {
              s.items = {{salt, 2, 6}, {rice, 1, 80}};
          },
          Part::Quantity, 1, belowReturned},
         {"an edit without the returned line", true,
-         [&](SalePosting &s) {
+         [&](DocumentInput &s) {
              s.items = {{salt, 2, 6}};
          },
          Part::Document, -1, belowReturned},
-        {"an edit paying more into the wallet in the trash", true, [](SalePosting &s) { s.paidAmount = 150; },
-         Part::Wallet, -1, trashed},
+        {"an edit paying more into the wallet in the trash", true,
+         [](DocumentInput &s) { s.paidAmount = 150; }, Part::Wallet, -1, trashed},
     };
     const QStringList before = dumpFile();
     for (const Case &c : cases) {
-        SalePosting sale = base(c.edit ? walletA : walletB);
+        DocumentInput sale = base(c.edit ? walletA : walletB);
         c.change(sale);
         const std::optional<qint64> document = c.edit ? id : std::nullopt;
         try {
@@ -917,7 +917,7 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
     // Keeping the stored wallet and paid amount is no payment into the trash: the edit saves, the
     // wallet in the trash keeps its balance and the entry stays with it.
     const double balanceA = balanceOf(walletA);
-    SalePosting unchanged = base(walletA);
+    DocumentInput unchanged = base(walletA);
     unchanged.items[1].quantity = 3;
     EXPECT_NO_THROW(shop->checkSale(id, unchanged));
     ASSERT_TRUE(shop->updateSale(*id, unchanged));
@@ -1045,16 +1045,16 @@ TEST_F(PostingTest, TheReloadAfterAPostingEqualsAFullLoad)
     const qint64 salt = addProductRow(QStringLiteral("Salt"), 30, 4, 40);
     const auto purchase = shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                 .items = {{rice, 10, 55}, {salt, 5, 3}},
-                                                .paymentMethod = QStringLiteral("Cash"),
                                                 .discountAmount = 7,
                                                 .paidAmount = 100,
-                                                .purchaseDate = kPostingDate,
+                                                .paymentMethod = QStringLiteral("Cash"),
+                                                .date = kPostingDate,
                                                 .walletId = walletA});
     const auto sale = shop->createSale(saleOf(3, 70.25, 50, walletB));
     const auto older = shop->createSale({.invoiceNumber = QStringLiteral("S-00"),
                                          .items = {{salt, 2, 5}, {rice, 1, 50}},
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = kPostingDate.addDays(-40)});
+                                         .date = kPostingDate.addDays(-40)});
     ASSERT_TRUE(purchase && sale && older);
     shop->createSaleReturn({.items = {{rice, 1, 70.25}},
                             .refundAmount = 20,
@@ -1063,9 +1063,9 @@ TEST_F(PostingTest, TheReloadAfterAPostingEqualsAFullLoad)
                             .saleId = *sale});
     ASSERT_TRUE(shop->updatePurchase(*purchase, {.invoiceNumber = QStringLiteral("P-01"),
                                                  .items = {{rice, 12, 50}},
-                                                 .paymentMethod = QStringLiteral("Cash"),
                                                  .paidAmount = 100,
-                                                 .purchaseDate = kPostingDate,
+                                                 .paymentMethod = QStringLiteral("Cash"),
+                                                 .date = kPostingDate,
                                                  .walletId = walletA}));
     shop->deleteSale(*older);
 

@@ -164,7 +164,7 @@ TEST_F(ShopControllerTest, ProductFormsNeverWriteStock)
     ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                       .items = {{added.id, 12, 60}},
                                       .paymentMethod = QStringLiteral("Cash"),
-                                      .purchaseDate = clock.now(),
+                                      .date = clock.now(),
                                       .walletId = wallet}));
     ASSERT_TRUE(shop->updateProduct(added.id, {.name = QStringLiteral("Rice (fine)"),
                                                .sku = std::nullopt,
@@ -197,7 +197,7 @@ TEST_F(ShopControllerTest, DetailLookUpsFindRowsOfAnyStatus)
     const auto sale = shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                         .items = {{product, 2, 50}},
                                         .paymentMethod = QStringLiteral("Cash"),
-                                        .saleDate = clock.now()});
+                                        .date = clock.now()});
     ASSERT_TRUE(sale);
     shop->deleteSale(*sale);
     const auto details = shop->getSaleDetails(*sale);

@@ -21,19 +21,19 @@ protected:
         wallet = addWalletRow(QStringLiteral("Cash"), 1000);
         std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
         std::tie(supplier, std::ignore) = addPartyRow(QStringLiteral("Rahim"), QStringLiteral("supplier"));
-        sale = *shop->createSale({.customerId = customer,
+        sale = *shop->createSale({.partyId = customer,
                                   .invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{rice, 5, 80}, {salt, 2, 6}},
                                   .paidAmount = 412,
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = kSold,
+                                  .date = kSold,
                                   .walletId = wallet});
-        purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+        purchase = *shop->createPurchase({.partyId = supplier,
+                                          .invoiceNumber = QStringLiteral("P-01"),
                                           .items = {{rice, 20, 60}},
-                                          .paymentMethod = QStringLiteral("Cash"),
                                           .paidAmount = 1200,
-                                          .purchaseDate = kSold,
-                                          .supplierId = supplier,
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .date = kSold,
                                           .walletId = wallet});
         // Rice 100 - 5 + 20, salt 50 - 2, wallet 1000 + 412 - 1200.
         notices.notices.clear();
@@ -212,7 +212,7 @@ TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
     const qint64 twoLines = *shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
                                                .items = {{rice, 3, 80}, {rice, 2, 75}},
                                                .paymentMethod = QStringLiteral("Cash"),
-                                               .saleDate = kSold});
+                                               .date = kSold});
     auto returnable = [&](double lineQuantity) {
         return shop->getReturnableQuantity(rice, QStringLiteral("sale"), twoLines, lineQuantity);
     };
@@ -299,11 +299,11 @@ TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheSto
         const qint64 bought = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-S%1").arg(n),
                                                      .items = {{sugar, 10, 60}},
                                                      .paymentMethod = QStringLiteral("Cash"),
-                                                     .purchaseDate = kSold});
+                                                     .date = kSold});
         const qint64 sold = *shop->createSale({.invoiceNumber = QStringLiteral("S-S%1").arg(n),
                                                .items = {{sugar, 3, 100}, {sugar, 2, 50}},
                                                .paymentMethod = QStringLiteral("Cash"),
-                                               .saleDate = kSold});
+                                               .date = kSold});
         const auto post = [&](QList<ReturnItemData> items, const QString &number) {
             for (ReturnItemData &item : items)
                 item.productId = sugar;
@@ -342,13 +342,13 @@ TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatW
               QStringLiteral("Failed to delete sale: Sale S-01 has returns; delete its returns first"));
     EXPECT_EQ(dumpFile(), before);
 
-    SalePosting edit{.customerId = customer,
-                     .invoiceNumber = QStringLiteral("S-01"),
-                     .items = {{rice, 1, 80}, {salt, 2, 6}},
-                     .paidAmount = 412,
-                     .paymentMethod = QStringLiteral("Cash"),
-                     .saleDate = kSold,
-                     .walletId = wallet};
+    DocumentInput edit{.partyId = customer,
+                       .invoiceNumber = QStringLiteral("S-01"),
+                       .items = {{rice, 1, 80}, {salt, 2, 6}},
+                       .paidAmount = 412,
+                       .paymentMethod = QStringLiteral("Cash"),
+                       .date = kSold,
+                       .walletId = wallet};
     EXPECT_FALSE(shop->updateSale(sale, edit));
     EXPECT_EQ(notices.lastError(),
               QStringLiteral("Failed to update sale: Rice cannot go below the 2 already returned"));
@@ -367,7 +367,7 @@ TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatW
     const qint64 other = *shop->createSale({.invoiceNumber = QStringLiteral("S-05"),
                                             .items = {{salt, 1, 6}},
                                             .paymentMethod = QStringLiteral("Cash"),
-                                            .saleDate = kSold});
+                                            .date = kSold});
     shop->deleteSale(other);
     EXPECT_EQ(shop->createSaleReturn({.items = {{salt, 1, 6}},
                                       .returnDate = kReturned,

@@ -25,15 +25,15 @@ protected:
     }
 
     // 200 of rice, 150 paid into the wallet, the due of 50 in the customer's ledger.
-    SalePosting saleOf(const QString &number)
+    DocumentInput saleOf(const QString &number)
     {
-        return {.customerId = customer,
+        return {.partyId = customer,
                 .invoiceNumber = number,
                 .items = {{rice, 2, 100}},
                 .ledgerPersonId = person,
                 .paidAmount = 150,
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = kPostingDate,
+                .date = kPostingDate,
                 .walletId = wallet};
     }
 

@@ -26,15 +26,15 @@ protected:
         std::tie(customer, person) = addPartyRow(QStringLiteral("Karim"));
         shop->loadAllData();
     }
-    SalePosting saleOf(double paid, std::optional<qint64> walletId)
+    DocumentInput saleOf(double paid, std::optional<qint64> walletId)
     {
-        return {.customerId = customer,
+        return {.partyId = customer,
                 .invoiceNumber = QStringLiteral("S-01"),
                 .items = {{rice, 2, 100}},
                 .ledgerPersonId = person,
                 .paidAmount = paid,
                 .paymentMethod = QStringLiteral("Cash"),
-                .saleDate = kSaleDay,
+                .date = kSaleDay,
                 .walletId = walletId};
     }
 
@@ -92,11 +92,10 @@ TEST_F(TradeChangesTest, TheOtherBooksSeeASaleThroughTheHubWithoutBeingCalled)
 TEST_F(TradeChangesTest, AWriteFromElsewhereReloadsTheShopThroughTheHub)
 {
     // Written past the controller, as another screen or the trash would.
-    TradeWriter::createDocument({.kind = DocumentKind::Sale,
-                                 .partyId = customer,
-                                 .invoiceNumber = QStringLiteral("S-09"),
-                                 .items = {{rice, 5, 100}},
-                                 .date = stamp(kSaleDay)});
+    TradeWriter::createDocument(DocumentKind::Sale, {.partyId = customer,
+                                                     .invoiceNumber = QStringLiteral("S-09"),
+                                                     .items = {{rice, 5, 100}},
+                                                     .date = kSaleDay});
     ASSERT_EQ(shop->sales().size(), 1);
     EXPECT_EQ(shop->sales()[0].invoiceNumber, QStringLiteral("S-09"));
     EXPECT_DOUBLE_EQ(shop->products()[0].currentStock, 95);

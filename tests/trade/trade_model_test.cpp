@@ -177,9 +177,8 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                           money(200)});
         return items;
     };
-    auto randomDocument = [&](DocumentKind kind) {
-        DocumentInput in{.kind = kind,
-                         .partyId = maybe(partyIds),
+    auto randomDocument = [&] {
+        DocumentInput in{.partyId = maybe(partyIds),
                          .invoiceNumber = QStringLiteral("D-%1").arg(random.bounded(1000)),
                          .items = randomLines(),
                          .ledgerPersonId = maybe(personIds),
@@ -188,7 +187,7 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                          .shippingCost = money(10),
                          .vatAmount = money(20),
                          .paymentMethod = QStringLiteral("Cash"),
-                         .date = stamp(clock.now().addSecs(-random.bounded(86400 * 40))),
+                         .date = clock.now().addSecs(-random.bounded(86400 * 40)),
                          .walletId = maybe(walletIds)};
         const double total = DocumentAmounts::of(in).total;
         // Unpaid, part paid, fully paid or paid above the total.
@@ -199,8 +198,8 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                                    : std::max(0.0, total) + 25;
         return in;
     };
-    auto modelOf = [&](const DocumentInput &in) {
-        ModelDocument d{.kind = in.kind,
+    auto modelOf = [&](DocumentKind kind, const DocumentInput &in) {
+        ModelDocument d{.kind = kind,
                         .paid = in.paidAmount,
                         .due = DocumentAmounts::of(in).due,
                         .wallet = in.walletId,
@@ -213,61 +212,11 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
             d.ledgerPerson = in.ledgerPersonId;
         return d;
     };
-    auto post = [&](const DocumentInput &in) -> std::optional<qint64> {
-        const QDateTime date = in.date.toDateTime();
-        if (in.kind == DocumentKind::Sale)
-            return shop->createSale({.customerId = in.partyId,
-                                     .invoiceNumber = in.invoiceNumber,
-                                     .items = in.items,
-                                     .ledgerPersonId = in.ledgerPersonId,
-                                     .discountAmount = in.discountAmount,
-                                     .otherCost = in.otherCost,
-                                     .paidAmount = in.paidAmount,
-                                     .shippingCost = in.shippingCost,
-                                     .vatAmount = in.vatAmount,
-                                     .paymentMethod = in.paymentMethod,
-                                     .saleDate = date,
-                                     .walletId = in.walletId});
-        return shop->createPurchase({.invoiceNumber = in.invoiceNumber,
-                                     .items = in.items,
-                                     .ledgerPersonId = in.ledgerPersonId,
-                                     .paymentMethod = in.paymentMethod,
-                                     .discountAmount = in.discountAmount,
-                                     .otherCost = in.otherCost,
-                                     .paidAmount = in.paidAmount,
-                                     .shippingCost = in.shippingCost,
-                                     .vatAmount = in.vatAmount,
-                                     .purchaseDate = date,
-                                     .supplierId = in.partyId,
-                                     .walletId = in.walletId});
+    auto post = [&](DocumentKind kind, const DocumentInput &in) {
+        return kind == DocumentKind::Sale ? shop->createSale(in) : shop->createPurchase(in);
     };
-    auto edit = [&](qint64 id, const DocumentInput &in) {
-        const QDateTime date = in.date.toDateTime();
-        if (in.kind == DocumentKind::Sale)
-            return shop->updateSale(id, {.customerId = in.partyId,
-                                         .invoiceNumber = in.invoiceNumber,
-                                         .items = in.items,
-                                         .ledgerPersonId = in.ledgerPersonId,
-                                         .discountAmount = in.discountAmount,
-                                         .otherCost = in.otherCost,
-                                         .paidAmount = in.paidAmount,
-                                         .shippingCost = in.shippingCost,
-                                         .vatAmount = in.vatAmount,
-                                         .paymentMethod = in.paymentMethod,
-                                         .saleDate = date,
-                                         .walletId = in.walletId});
-        return shop->updatePurchase(id, {.invoiceNumber = in.invoiceNumber,
-                                         .items = in.items,
-                                         .ledgerPersonId = in.ledgerPersonId,
-                                         .paymentMethod = in.paymentMethod,
-                                         .discountAmount = in.discountAmount,
-                                         .otherCost = in.otherCost,
-                                         .paidAmount = in.paidAmount,
-                                         .shippingCost = in.shippingCost,
-                                         .vatAmount = in.vatAmount,
-                                         .purchaseDate = date,
-                                         .supplierId = in.partyId,
-                                         .walletId = in.walletId});
+    auto edit = [&](DocumentKind kind, qint64 id, const DocumentInput &in) {
+        return kind == DocumentKind::Sale ? shop->updateSale(id, in) : shop->updatePurchase(id, in);
     };
     auto anyDocument = [&]() -> std::optional<std::pair<DocumentKind, qint64>> {
         if (documents.empty())
@@ -281,16 +230,16 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
         const int op = random.bounded(100);
         const DocumentKind kind = random.bounded(2) ? DocumentKind::Sale : DocumentKind::Purchase;
         if (op < 25) {
-            const DocumentInput in = randomDocument(kind);
-            const auto id = post(in);
+            const DocumentInput in = randomDocument();
+            const auto id = post(kind, in);
             ASSERT_TRUE(id) << "step " << step << " " << notices.lastError().toStdString();
-            documents[{kind, *id}] = modelOf(in);
+            documents[{kind, *id}] = modelOf(kind, in);
             apply(documents[{kind, *id}], +1);
         } else if (op < 40) {
             const auto key = anyDocument();
             if (!key)
                 continue;
-            const DocumentInput in = randomDocument(key->first);
+            const DocumentInput in = randomDocument();
             ModelDocument &d = documents[*key];
             bool refused = !d.active;
             for (const auto &[product, quantity] : d.quantities) {
@@ -301,10 +250,10 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                         asked += l.quantity;
                 refused = refused || (back > 0 && asked < back);
             }
-            ASSERT_EQ(edit(key->second, in), !refused) << "step " << step;
+            ASSERT_EQ(edit(key->first, key->second, in), !refused) << "step " << step;
             if (!refused) {
                 apply(d, -1);
-                d = modelOf(in);
+                d = modelOf(key->first, in);
                 apply(d, +1);
             }
         } else if (op < 52) {

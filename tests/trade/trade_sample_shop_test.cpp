@@ -34,25 +34,25 @@ TEST_F(TradeControllerTest, WritesTheSampleShopWhenAsked)
     int number = 0;
     auto buy = [&](QList<PurchaseItemData> items, int daysAgo, double paid, std::optional<qint64> supplier) {
         return *shop->createPurchase(
-            {.invoiceNumber = QStringLiteral("P-%1").arg(++number, 2, 10, QLatin1Char('0')),
+            {.partyId = supplier,
+             .invoiceNumber = QStringLiteral("P-%1").arg(++number, 2, 10, QLatin1Char('0')),
              .items = std::move(items),
              .ledgerPersonId = supplier ? std::optional(karimPerson) : std::nullopt,
-             .paymentMethod = QStringLiteral("Cash"),
              .paidAmount = paid,
              .vatAmount = 35,
-             .purchaseDate = now.addDays(-daysAgo),
-             .supplierId = supplier,
+             .paymentMethod = QStringLiteral("Cash"),
+             .date = now.addDays(-daysAgo),
              .walletId = cash});
     };
     auto sell = [&](QList<SaleItemData> items, int daysAgo, double paid, std::optional<qint64> customer) {
         return *shop->createSale(
-            {.customerId = customer,
+            {.partyId = customer,
              .invoiceNumber = QStringLiteral("S-%1").arg(++number, 2, 10, QLatin1Char('0')),
              .items = std::move(items),
              .paidAmount = paid,
              .vatAmount = 18.5,
              .paymentMethod = QStringLiteral("Cash"),
-             .saleDate = now.addDays(-daysAgo).addSecs(-3600),
+             .date = now.addDays(-daysAgo).addSecs(-3600),
              .walletId = bkash});
     };
     const qint64 firstPurchase = buy({{rice, 50, 62}, {oil, 6, 780}, {sugar, 12, 120}}, 20, 5000, karim);

@@ -104,11 +104,11 @@ protected:
         sale = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{rice, 2, 80}},
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = QDateTime::currentDateTime()});
+                                  .date = QDateTime::currentDateTime()});
         purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                           .items = {{rice, 5, 60}},
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .purchaseDate = QDateTime::currentDateTime()});
+                                          .date = QDateTime::currentDateTime()});
         shop->loadAllData();
         // A posted sale opens its invoice.
         pages()->offAllNamed(QStringLiteral("/"));

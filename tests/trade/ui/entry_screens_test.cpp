@@ -268,7 +268,7 @@ TEST_F(EntryScreensTest, EditingAStoredSaleUnchangedStoresWhatWasStored)
     const qint64 gone = addProductRow(QStringLiteral("Gone"), 10, 0, 50, 100);
     const auto [customer, person] = addParty(QStringLiteral("Customer A"));
     const auto [otherParty, otherPerson] = addParty(QStringLiteral("Customer B"));
-    const auto id = shop()->createSale({.customerId = customer,
+    const auto id = shop()->createSale({.partyId = customer,
                                         .invoiceNumber = QStringLiteral("S-50"),
                                         .items = {{kept, 2, 100}, {gone, 1, 100}},
                                         .ledgerPersonId = otherPerson,
@@ -277,7 +277,7 @@ TEST_F(EntryScreensTest, EditingAStoredSaleUnchangedStoresWhatWasStored)
                                         .shippingCost = 12.5,
                                         .vatAmount = 10,
                                         .paymentMethod = QStringLiteral("Cash"),
-                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 30))});
+                                        .date = QDateTime(QDate(2025, 1, 10), QTime(9, 30))});
     ASSERT_TRUE(id);
     db().softDeleteProduct(gone);
     db().softDeleteParty(customer);
@@ -446,7 +446,7 @@ TEST_F(EntryScreensTest, AnEditBelowWhatWasReturnedStaysOpenWithTheQuantityMarke
     const auto id = shop()->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                         .items = {{salt, 2, 6}, {rice, 5, 80}},
                                         .paymentMethod = QStringLiteral("Cash"),
-                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 0))});
+                                        .date = QDateTime(QDate(2025, 1, 10), QTime(9, 0))});
     ASSERT_TRUE(id);
     ASSERT_TRUE(shop()->createSaleReturn({.items = {{rice, 2, 80}},
                                           .returnDate = QDateTime(QDate(2025, 1, 11), QTime(9, 0)),
@@ -484,14 +484,14 @@ TEST_F(EntryScreensTest, AnEditOfASaleWhoseWalletIsInTheTrashSavesUnchangedAndRe
     const qint64 cash = addWallet(QStringLiteral("Cash"), 1000, true);
     const qint64 bkash = addWallet(QStringLiteral("bKash"), 500);
     const auto [customer, person] = addParty(QStringLiteral("Karim"));
-    const auto id = shop()->createSale({.customerId = customer,
+    const auto id = shop()->createSale({.partyId = customer,
                                         .invoiceNumber = QStringLiteral("S-01"),
                                         .items = {{tea, 3, 60}},
                                         .ledgerPersonId = person,
                                         .paidAmount = 100,
                                         .shippingCost = 12.5,
                                         .paymentMethod = QStringLiteral("Cash"),
-                                        .saleDate = QDateTime(QDate(2025, 1, 10), QTime(9, 0)),
+                                        .date = QDateTime(QDate(2025, 1, 10), QTime(9, 0)),
                                         .walletId = bkash});
     ASSERT_TRUE(id);
     db().softDeleteWallet(bkash);

@@ -29,7 +29,7 @@ protected:
                                              .items = {{rice, 3, 70}, {oil, 2, 100}, {rice, 2.5, 72}},
                                              .paidAmount = 575,
                                              .paymentMethod = QStringLiteral("Cash"),
-                                             .saleDate = clock.now().addDays(-2),
+                                             .date = clock.now().addDays(-2),
                                              .walletId = cash});
         return *shop->getSaleDetails(id);
     }
@@ -188,11 +188,11 @@ TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
 {
     const auto [supplier, person] = addPartyRow(QStringLiteral("Karim Traders"), QStringLiteral("supplier"));
     Q_UNUSED(person);
-    const qint64 id = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+    const qint64 id = *shop->createPurchase({.partyId = supplier,
+                                             .invoiceNumber = QStringLiteral("P-01"),
                                              .items = {{oil, 10, 80}},
                                              .paymentMethod = QStringLiteral("Cash"),
-                                             .purchaseDate = clock.now(),
-                                             .supplierId = supplier});
+                                             .date = clock.now()});
     AddPurchaseReturnScreen screen(*shop->getPurchaseDetails(id));
     EXPECT_EQ(screen.headerTexts().at(2), "Supplier: Karim Traders");
     EXPECT_EQ(screen.rowTexts(0).at(1), "Purchased: 10 pcs @ ৳80.00");
@@ -220,7 +220,7 @@ TEST_F(ReturnEntryTest, TwoLinesOfOneProductAreCheckedOnTheirSum)
                                                  .items = {{rice, 3, 70}, {oil, 2, 100}, {rice, 2.5, 73}},
                                                  .paidAmount = 575,
                                                  .paymentMethod = QStringLiteral("Cash"),
-                                                 .saleDate = clock.now().addDays(-2),
+                                                 .date = clock.now().addDays(-2),
                                                  .walletId = cash}));
     ReturnEntry entry(*shop, *shop->getSaleDetails(first.sale.id));
     entry.loadReturnableQuantities();
@@ -246,7 +246,7 @@ TEST_F(ReturnEntryTest, ALineReturnsNoMoreThanItselfLessWhatEarlierReturnsTookTh
     const qint64 id = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                          .items = {{oil, 3, 100}, {oil, 2, 50}},
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = clock.now()});
+                                         .date = clock.now()});
     const auto open = [&] {
         auto entry = std::make_unique<ReturnEntry>(*shop, *shop->getSaleDetails(id));
         entry->loadReturnableQuantities();
@@ -277,11 +277,11 @@ TEST_F(ReturnEntryTest, APurchaseReturnOffersNoMoreThanTheStockOnHand)
     const qint64 id = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                              .items = {{sugar, 10, 60}},
                                              .paymentMethod = QStringLiteral("Cash"),
-                                             .purchaseDate = clock.now()});
+                                             .date = clock.now()});
     ASSERT_TRUE(shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{sugar, 3, 90}},
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = clock.now()}));
+                                  .date = clock.now()}));
     ReturnEntry entry(*shop, *shop->getPurchaseDetails(id));
     entry.loadReturnableQuantities();
     EXPECT_DOUBLE_EQ(entry.returnable(0), 7);

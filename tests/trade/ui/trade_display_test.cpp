@@ -41,31 +41,31 @@ protected:
         oil = addProductRow(QStringLiteral("Oil"), 0, 50);
         ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                           .items = {{rice, 10, 100}},
-                                          .paymentMethod = QStringLiteral("Cash"),
                                           .paidAmount = 600,
-                                          .purchaseDate = at(3, 10)}));
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .date = at(3, 10)}));
         ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-02"),
                                           .items = {{oil, 5, 50}},
-                                          .paymentMethod = QStringLiteral("Cash"),
                                           .paidAmount = 250,
                                           .vatAmount = 12.6,
-                                          .purchaseDate = at(3, 2)}));
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .date = at(3, 2)}));
         ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-03"),
                                           .items = {{rice, 4, 100}},
-                                          .paymentMethod = QStringLiteral("Cash"),
                                           .paidAmount = 400,
-                                          .purchaseDate = at(1, 15)}));
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .date = at(1, 15)}));
         sale = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{rice, 3, 150}},
                                   .paidAmount = 300,
                                   .vatAmount = 20.4,
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = at(3, 10)});
+                                  .date = at(3, 10)});
         ASSERT_TRUE(shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
                                       .items = {{oil, 1, 10}},
                                       .paidAmount = 10,
                                       .paymentMethod = QStringLiteral("Cash"),
-                                      .saleDate = at(3, 10)}));
+                                      .date = at(3, 10)}));
         ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 150}},
                                             .returnDate = at(3, 10, 12),
                                             .returnNumber = QStringLiteral("R-01"),
@@ -147,7 +147,7 @@ TEST_F(TradeDisplayTest, MoreReturnedThanBoughtShowsANegativeCount)
     const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                    .items = {{rice, 5, 100}},
                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                   .purchaseDate = at(2, 1)});
+                                                   .date = at(2, 1)});
     ASSERT_TRUE(shop->createPurchaseReturn({.items = {{rice, 2, 100}},
                                             .purchaseId = purchase,
                                             .returnDate = at(3, 10),
@@ -198,7 +198,7 @@ TEST_F(TradeDisplayTest, InvoiceFromATileKeepsGoneProductsAndNamesADeletedWallet
                                          .paidAmount = 100,
                                          .shippingCost = 12.5,
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
+                                         .date = QDateTime(QDate(2025, 3, 5), QTime(9, 0)),
                                          .walletId = wallet});
     // The product row is gone for good while the sale's line still names it.
     db.connection().exec("PRAGMA foreign_keys = OFF");
@@ -227,11 +227,11 @@ TEST_F(TradeDisplayTest, InvoiceFromATileKeepsGoneProductsAndNamesADeletedWallet
 
     // A purchase with its supplier and without a wallet: paid in "Cash".
     const auto [supplier, person] = addPartyRow(QStringLiteral("Karim Traders"), QStringLiteral("supplier"));
-    const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+    const qint64 purchase = *shop->createPurchase({.partyId = supplier,
+                                                   .invoiceNumber = QStringLiteral("P-01"),
                                                    .items = {{rice, 1, 90}},
                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                   .purchaseDate = clock.now(),
-                                                   .supplierId = supplier});
+                                                   .date = clock.now()});
     actions.openInvoice(DocumentKind::Purchase, purchase);
     ASSERT_EQ(invoices.opened.size(), 2);
     EXPECT_EQ(invoices.opened[1].customerName, "Karim Traders");

@@ -22,7 +22,7 @@ TEST_F(TradeRoutesTest, ReturnRoutesOpenTheDocumentByIdAndAnUnknownOneShowsNotFo
     const auto sale = shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                         .items = {{product, 2, 80}},
                                         .paymentMethod = QStringLiteral("Cash"),
-                                        .saleDate = QDateTime::currentDateTime()});
+                                        .date = QDateTime::currentDateTime()});
     ASSERT_TRUE(sale);
     pages->offAllNamed(QStringLiteral("/"));
     settle();

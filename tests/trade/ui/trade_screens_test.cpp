@@ -57,7 +57,7 @@ protected:
                                   .items = {{product, 1, 100}},
                                   .paidAmount = paid,
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .saleDate = day(dayOfMonth)});
+                                  .date = day(dayOfMonth)});
     }
     void SetUp() override
     {
@@ -366,7 +366,7 @@ TEST_F(ShopScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
     const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                    .items = {{product, 2, 50}},
                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                   .purchaseDate = day(1)});
+                                                   .date = day(1)});
     AllPurchasesScreen screen;
     screen.resize(420, 700);
     screen.show();

@@ -1,0 +1,95 @@
+#include "db/trade_lines.h"
+
+#include "db/app_database.h"
+#include "db/row_cursor.h"
+
+#include <QString>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <sqlite3.h>
+#include <tuple>
+
+namespace TradeLines {
+
+namespace {
+
+// Every line of one table: document id, creation time, id, product, quantity and unit price, in the
+// order of the lists of a document's lines. `highestId` answers the table's highest id, which bounds
+// the row count closely (few lines are removed for good): one allocation instead of a run of growing
+// copies. The rows are read through SQLite's own calls, without a column object per value.
+std::vector<DocumentLine> readLines(SQLite::Database &db, const QString &sql, const QString &highestId)
+{
+    std::vector<DocumentLine> lines;
+    {
+        RowCursor highest(db, highestId);
+        // Ids far beyond any real shop's line count (a file with gaps) are no guide.
+        while (highest.next())
+            if (const qint64 n = sqlite3_column_int64(highest.statement(), 0); n > 0 && n <= 4'000'000)
+                lines.reserve(std::size_t(n));
+    }
+    RowCursor cursor(db, sql);
+    sqlite3_stmt *row = cursor.statement();
+    while (cursor.next())
+        lines.push_back(
+            {sqlite3_column_int64(row, 0),
+             sqlite3_column_int64(row, 1),
+             sqlite3_column_int64(row, 2),
+             {sqlite3_column_int64(row, 3), sqlite3_column_double(row, 4), sqlite3_column_double(row, 5)}});
+    const auto byDocument = [](const DocumentLine &a, const DocumentLine &b) {
+        return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
+    };
+    // Lines are mostly written in this order already; the check spares the sort.
+    if (!std::is_sorted(lines.begin(), lines.end(), byDocument))
+        std::sort(lines.begin(), lines.end(), byDocument);
+    return lines;
+}
+
+} // namespace
+
+std::vector<DocumentLine> sales(AppDatabase &db)
+{
+    return readLines(
+        db.connection(),
+        QStringLiteral("SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items"),
+        QStringLiteral("SELECT MAX(id) FROM sale_items"));
+}
+
+std::vector<DocumentLine> purchases(AppDatabase &db)
+{
+    return readLines(
+        db.connection(),
+        QStringLiteral(
+            "SELECT purchase_id, created_at, id, product_id, quantity, unit_price FROM purchase_items"),
+        QStringLiteral("SELECT MAX(id) FROM purchase_items"));
+}
+
+std::vector<DocumentLine> returns(AppDatabase &db)
+{
+    return readLines(db.connection(),
+                     QStringLiteral("SELECT return_id, created_at, id, product_id, quantity, unit_price FROM "
+                                    "product_return_items"),
+                     QStringLiteral("SELECT MAX(id) FROM product_return_items"));
+}
+
+QHash<qint64, double> activePurchaseDiscounts(AppDatabase &db)
+{
+    QHash<qint64, double> discounts;
+    SQLite::Statement query(db.connection(),
+                            "SELECT id, discount_amount FROM purchases WHERE status = 'active'");
+    while (query.executeStep())
+        discounts.insert(query.getColumn(0).getInt64(), query.getColumn(1).getDouble());
+    return discounts;
+}
+
+QHash<qint64, double> purchasePrices(AppDatabase &db)
+{
+    QHash<qint64, double> prices;
+    RowCursor cursor(db.connection(), QStringLiteral("SELECT id, purchase_price FROM products"));
+    while (cursor.next())
+        prices.insert(sqlite3_column_int64(cursor.statement(), 0),
+                      sqlite3_column_double(cursor.statement(), 1));
+    return prices;
+}
+
+} // namespace TradeLines

@@ -1,0 +1,44 @@
+#pragma once
+
+// The bulk reads of the shop's figures: every line of every document at once, one statement per
+// table over hundreds of thousands of rows, and the few facts of purchases and products the costs
+// are made of.
+
+#include <QHash>
+#include <QtGlobal>
+#include <vector>
+
+class AppDatabase;
+
+// What the figures take from one line of a sale, purchase or return.
+struct LineFigures
+{
+    qint64 productId = 0;
+    double quantity = 0.0;
+    double unitPrice = 0.0;
+};
+
+// A line with what orders it: its document, then creation time and id, as the query layer lists a
+// document's lines.
+struct DocumentLine
+{
+    qint64 document = 0;
+    qint64 createdAt = 0;
+    qint64 id = 0;
+    LineFigures line;
+};
+
+namespace TradeLines {
+
+// Every line of the table, whatever the status of its document, ordered by document, then creation
+// time and id.
+std::vector<DocumentLine> sales(AppDatabase &db);
+std::vector<DocumentLine> purchases(AppDatabase &db);
+std::vector<DocumentLine> returns(AppDatabase &db);
+
+// The discount of each active purchase, by purchase id.
+QHash<qint64, double> activePurchaseDiscounts(AppDatabase &db);
+// The purchase price of every product, whatever its status, by product id.
+QHash<qint64, double> purchasePrices(AppDatabase &db);
+
+} // namespace TradeLines
