@@ -237,7 +237,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
              oldest = *shop->createSale({.invoiceNumber = QStringLiteral("S-00"),
                                          .items = {{product, 1, 100}},
                                          .paymentMethod = QStringLiteral("Cash"),
-                                         .saleDate = february});
+                                         .date = february});
          },
          0},
         {"a sale newer than all", [&] { sell(QStringLiteral("S-99"), 29); }, 1},
@@ -247,7 +247,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
                                                    .items = {{product, 1, 100}},
                                                    .paidAmount = 100,
                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                   .saleDate = february}));
+                                                   .date = february}));
          },
          0},
         {"the newest sale deleted", [&] { shop->deleteSale(idOf(0)); }, -1},
