@@ -154,19 +154,18 @@ TEST_F(TradeChangesTest, AWriteFromElsewhereIsPatchedRowByRowAndEqualsAFullLoad)
     const Case cases[] = {
         {"a sale",
          [&] {
-             sale = TradeWriter::createDocument({.kind = DocumentKind::Sale,
-                                                 .partyId = customer,
-                                                 .invoiceNumber = QStringLiteral("S-09"),
-                                                 .items = {{rice, 5, 100}, {oil, 1, 90}},
-                                                 .date = stamp(kSaleDay.addDays(-3))});
+             sale = TradeWriter::createDocument(DocumentKind::Sale, {.partyId = customer,
+                                                                     .invoiceNumber = QStringLiteral("S-09"),
+                                                                     .items = {{rice, 5, 100}, {oil, 1, 90}},
+                                                                     .date = kSaleDay.addDays(-3)});
          }},
         {"a purchase that moves the cost",
          [&] {
-             purchase = TradeWriter::createDocument({.kind = DocumentKind::Purchase,
-                                                     .invoiceNumber = QStringLiteral("P-01"),
-                                                     .items = {{oil, 10, 70}},
-                                                     .discountAmount = 7,
-                                                     .date = stamp(kSaleDay.addDays(-1))});
+             purchase =
+                 TradeWriter::createDocument(DocumentKind::Purchase, {.invoiceNumber = QStringLiteral("P-01"),
+                                                                      .items = {{oil, 10, 70}},
+                                                                      .discountAmount = 7,
+                                                                      .date = kSaleDay.addDays(-1)});
          }},
         {"a return",
          [&] {

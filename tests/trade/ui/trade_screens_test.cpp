@@ -295,11 +295,10 @@ TEST_F(ShopScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
     ASSERT_EQ(customers.partyAt(1).id, customer);
 
     // A sale of oil, written past the controller, moves only the oil's row; its stock falls low.
-    TradeWriter::createDocument({.kind = DocumentKind::Sale,
-                                 .partyId = customer,
-                                 .invoiceNumber = QStringLiteral("S-01"),
-                                 .items = {{oil, 6, 100}},
-                                 .date = stamp(day(1))});
+    TradeWriter::createDocument(DocumentKind::Sale, {.partyId = customer,
+                                                     .invoiceNumber = QStringLiteral("S-01"),
+                                                     .items = {{oil, 6, 100}},
+                                                     .date = day(1)});
     ASSERT_EQ(changedProducts.count(), 1);
     EXPECT_EQ(changedProducts[0][0].toModelIndex().row(), rowOf(oil));
     EXPECT_EQ(changedProducts[0][1].toModelIndex().row(), rowOf(oil));
