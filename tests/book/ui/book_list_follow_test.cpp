@@ -3,10 +3,10 @@
 // stays the same row to the view (a reset of the whole list would drop it, and with it the view's
 // place).
 
+#include "book/book_fixture.h"
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/drevi_screen.h"
-#include "book/book_fixture.h"
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
