@@ -114,19 +114,24 @@ const std::vector<ReloadStepApart> &mergeTable()
     return table;
 }
 
-// The trash's bulk operations: whatever is registered reloads, silently.
-const std::vector<ReloadStep> &trashTable()
+// The trash's bulk operations: whatever is registered reloads, silently. The long lists are read on
+// worker threads as after a merge; each book is found again after a read, as it may have gone.
+const std::vector<ReloadStepApart> &trashTable()
 {
-    static const std::vector<ReloadStep> table = {
+    static const std::vector<ReloadStepApart> table = {
         {"",
-         [](ControllerRegistry &registry) {
-             if (auto *sales = registry.tryFind<PurchaseSalesController>())
-                 sales->loadAllData();
+         [](ControllerRegistry &registry) -> QCoro::Task<> {
+             if (auto *sales = registry.tryFind<PurchaseSalesController>()) {
+                 QCoro::Task<> reloading = sales->reloadAllData();
+                 co_await reloading;
+             }
              if (auto *wallets = registry.tryFind<WalletController>())
                  wallets->loadWallets();
              if (auto *transactions = registry.tryFind<TransactionController>()) {
-                 transactions->loadTransactions();
-                 transactions->loadCategories();
+                 QCoro::Task<> reloading = transactions->reloadEntries();
+                 co_await reloading;
+                 if (auto *again = registry.tryFind<TransactionController>())
+                     again->loadCategories();
              }
              if (auto *ledger = registry.tryFind<LedgerController>())
                  ledger->loadAllPersons();
@@ -149,9 +154,10 @@ void runTable(const std::vector<ReloadStep> &table)
     }
 }
 
-// Runs the steps in order, each after the one before has read all it reads. The reset is held from
-// the call (the task starts at once) until the last step is done.
-QCoro::Task<> runTableApart(const std::vector<ReloadStepApart> &table)
+// Runs the steps in order, each after the one before has read all it reads, and logs `doneLine`
+// (when there is one) at the end. The reset is held from the call (the task starts at once) until the
+// last step is done.
+QCoro::Task<> runTableApart(const std::vector<ReloadStepApart> &table, const char *doneLine)
 {
     const BookChanges::ResetHold hold(AppDatabase::instance().changes());
     auto &registry = ControllerRegistry::instance();
@@ -164,7 +170,8 @@ QCoro::Task<> runTableApart(const std::vector<ReloadStepApart> &table)
                 qWarning().noquote() << QString::fromUtf8(step.failureLine) + QString::fromUtf8(e.what());
             }
         }
-        log("🔄 All available controllers reloaded successfully");
+        if (doneLine)
+            log(doneLine);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Error reloading controllers: ") + QString::fromUtf8(e.what());
     }
@@ -186,12 +193,14 @@ void BookReloader::reload(ResetReason reason)
     case ResetReason::Import:
     case ResetReason::Restore: {
         // Started here and left to finish on its own; the merge waits for the hold to end.
-        QCoro::Task<> reloading = runTableApart(mergeTable());
+        QCoro::Task<> reloading =
+            runTableApart(mergeTable(), "🔄 All available controllers reloaded successfully");
         return;
     }
     case ResetReason::EmptyTrash:
-    case ResetReason::RestoreAllFromTrash:
-        runTable(trashTable());
+    case ResetReason::RestoreAllFromTrash: {
+        QCoro::Task<> reloading = runTableApart(trashTable(), nullptr);
         return;
+    }
     }
 }

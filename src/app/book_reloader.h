@@ -19,8 +19,8 @@ public:
     // Follows the database's resets for as long as it lives.
     explicit BookReloader(QObject *parent = nullptr);
 
-    // Runs the table of `reason` now. The merge's table (import, restore) begins now and reads its
-    // long lists off the event loop; it holds the reset until its last step is done
-    // (BookChanges::settled).
+    // Runs the table of `reason` now. The tables of the merge (import, restore) and of the trash
+    // (empty, restore all) begin now and read their long lists off the event loop; they hold the
+    // reset until their last step is done (BookChanges::settled).
     static void reload(ResetReason reason);
 };

@@ -13,9 +13,126 @@ namespace {
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kBlue(0x1E, 0x88, 0xE5);
 
-QDateTime local(const Timestamp &t)
+TrashItem itemOf(const Transaction &row)
 {
-    return t.toDateTime().toLocalTime();
+    return {row.id,
+            TrashItemType::transaction,
+            row.title.value_or(QStringLiteral("Transaction")),
+            row.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"),
+            row.date,
+            row.amount,
+            std::nullopt};
+}
+
+TrashItem itemOf(const Category &row)
+{
+    return {row.id,      TrashItemType::category, row.name, std::nullopt, row.createdAt, std::nullopt,
+            std::nullopt};
+}
+
+TrashItem itemOf(const Person &row)
+{
+    return {row.id, TrashItemType::person, row.name, std::nullopt, row.createdAt, std::nullopt, std::nullopt};
+}
+
+TrashItem itemOf(const LedgerTransaction &row)
+{
+    return {row.id,
+            TrashItemType::ledgerTransaction,
+            row.description.value_or(QStringLiteral("Ledger Transaction")),
+            row.type,
+            row.date,
+            row.amount,
+            row.personId};
+}
+
+TrashItem itemOf(const Party &row)
+{
+    return {row.id, TrashItemType::party, row.name, row.type, row.createdAt, std::nullopt, std::nullopt};
+}
+
+TrashItem itemOf(const Product &row)
+{
+    return {row.id,        TrashItemType::product, row.name,    std::nullopt,
+            row.createdAt, std::nullopt,           std::nullopt};
+}
+
+TrashItem itemOf(const Purchase &row)
+{
+    return {row.id,           TrashItemType::purchase, row.invoiceNumber, std::nullopt,
+            row.purchaseDate, row.totalAmount,         std::nullopt};
+}
+
+TrashItem itemOf(const Sale &row)
+{
+    return {row.id,       TrashItemType::sale, row.invoiceNumber, std::nullopt,
+            row.saleDate, row.totalAmount,     std::nullopt};
+}
+
+template <class R> QList<TrashItem> itemsOf(const QList<R> &rows)
+{
+    QList<TrashItem> items;
+    items.reserve(rows.size());
+    for (const R &row : rows)
+        items.append(itemOf(row));
+    return items;
+}
+
+template <class R> QList<TrashItem> deletedAmong(AppDatabase &db, const QSet<qint64> &ids)
+{
+    return itemsOf(TrashRows::deletedAmong<R>(db, ids));
+}
+
+// How the trash reads one kind: whole, or the rows a write named.
+struct KindReads
+{
+    TrashItemType type;
+    const char *table;
+    QList<TrashItem> (*all)(AppDatabase &);
+    QList<TrashItem> (*among)(AppDatabase &, const QSet<qint64> &);
+};
+
+// In the order of the reads, which orders the items of one moment.
+const KindReads kKinds[] = {
+    {TrashItemType::transaction, Transaction::tableName,
+     [](AppDatabase &db) { return itemsOf(db.getDeletedTransactions()); }, deletedAmong<Transaction>},
+    {TrashItemType::category, Category::tableName,
+     [](AppDatabase &db) { return itemsOf(TrashRows::deletedCategories(db)); }, deletedAmong<Category>},
+    {TrashItemType::person, Person::tableName,
+     [](AppDatabase &db) { return itemsOf(TrashRows::deletedPersons(db)); }, deletedAmong<Person>},
+    {TrashItemType::ledgerTransaction, LedgerTransaction::tableName,
+     [](AppDatabase &db) { return itemsOf(TrashRows::deletedLedgerTransactions(db)); },
+     deletedAmong<LedgerTransaction>},
+    {TrashItemType::party, Party::tableName,
+     [](AppDatabase &db) { return itemsOf(TrashRows::deletedParties(db)); }, deletedAmong<Party>},
+    {TrashItemType::product, Product::tableName,
+     [](AppDatabase &db) { return itemsOf(TrashRows::deletedProducts(db)); }, deletedAmong<Product>},
+    {TrashItemType::purchase, Purchase::tableName,
+     [](AppDatabase &db) { return itemsOf(db.getDeletedPurchases()); }, deletedAmong<Purchase>},
+    {TrashItemType::sale, Sale::tableName, [](AppDatabase &db) { return itemsOf(db.getDeletedSales()); },
+     deletedAmong<Sale>},
+};
+
+int readRank(TrashItemType type)
+{
+    for (int rank = 0; rank < int(std::size(kKinds)); ++rank)
+        if (kKinds[rank].type == type)
+            return rank;
+    return int(std::size(kKinds));
+}
+
+// Newest first. Items of one moment keep the order of the reads: by kind, then as the kind's read
+// gives them (the dated lists newest id first, the others by id), so that a row patched in lands
+// where a whole read would put it.
+bool trashListedBefore(const TrashItem &a, const TrashItem &b)
+{
+    if (a.date.micros() != b.date.micros())
+        return a.date.micros() > b.date.micros();
+    if (a.type != b.type)
+        return readRank(a.type) < readRank(b.type);
+    const bool newestIdFirst = a.type == TrashItemType::transaction || a.type == TrashItemType::purchase ||
+                               a.type == TrashItemType::sale;
+    return newestIdFirst ? a.id > b.id : a.id < b.id;
 }
 
 // The chip label of each kind, in chip order after "All".
@@ -54,6 +171,7 @@ TrashController::TrashController() : m_database(AppDatabase::instance()) {}
 
 void TrashController::onInit()
 {
+    connect(&m_database.changes(), &BookChanges::changed, this, &TrashController::followChanges);
     loadTrashItems();
 }
 
@@ -94,36 +212,9 @@ void TrashController::loadTrashItems()
     setLoading(true);
     try {
         QList<TrashItem> items;
-        for (const Transaction &row : m_database.getDeletedTransactions())
-            items.append({row.id, TrashItemType::transaction,
-                          row.title.value_or(QStringLiteral("Transaction")),
-                          row.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"),
-                          local(row.date), row.amount, std::nullopt});
-        for (const Category &row : TrashRows::deletedCategories(m_database))
-            items.append({row.id, TrashItemType::category, row.name, std::nullopt, local(row.createdAt),
-                          std::nullopt, std::nullopt});
-        for (const Person &row : TrashRows::deletedPersons(m_database))
-            items.append({row.id, TrashItemType::person, row.name, std::nullopt, local(row.createdAt),
-                          std::nullopt, std::nullopt});
-        for (const LedgerTransaction &row : TrashRows::deletedLedgerTransactions(m_database))
-            items.append({row.id, TrashItemType::ledgerTransaction,
-                          row.description.value_or(QStringLiteral("Ledger Transaction")), row.type,
-                          local(row.date), row.amount, row.personId});
-        for (const Party &row : TrashRows::deletedParties(m_database))
-            items.append({row.id, TrashItemType::party, row.name, row.type, local(row.createdAt),
-                          std::nullopt, std::nullopt});
-        for (const Product &row : TrashRows::deletedProducts(m_database))
-            items.append({row.id, TrashItemType::product, row.name, std::nullopt, local(row.createdAt),
-                          std::nullopt, std::nullopt});
-        for (const Purchase &row : m_database.getDeletedPurchases())
-            items.append({row.id, TrashItemType::purchase, row.invoiceNumber, std::nullopt,
-                          local(row.purchaseDate), row.totalAmount, std::nullopt});
-        for (const Sale &row : m_database.getDeletedSales())
-            items.append({row.id, TrashItemType::sale, row.invoiceNumber, std::nullopt, local(row.saleDate),
-                          row.totalAmount, std::nullopt});
-        // Items of the same moment keep the order of their reads.
-        std::stable_sort(items.begin(), items.end(),
-                         [](const TrashItem &a, const TrashItem &b) { return a.date > b.date; });
+        for (const KindReads &kind : kKinds)
+            items.append(kind.all(m_database));
+        std::sort(items.begin(), items.end(), trashListedBefore);
         m_trashItems = items;
         emit trashItemsChanged();
         qInfo().noquote() << "loadTrashItems completed. Total items: " << m_trashItems.size();
@@ -132,6 +223,41 @@ void TrashController::loadTrashItems()
         AppSnackBar::failure(QStringLiteral("Failed to load trash items: "), e);
     }
     setLoading(false);
+}
+
+void TrashController::followChanges(BookParts parts, const ChangedRows &rows)
+{
+    QList<TrashItem> items = m_trashItems;
+    bool named = false;
+    try {
+        for (const KindReads &kind : kKinds) {
+            const QString table = QLatin1String(kind.table);
+            if (!(parts & bookPartOfTable(table)))
+                continue;
+            const QSet<qint64> ids = rows.rowsOf(table);
+            const bool known = rows.known(table);
+            if (known && ids.isEmpty())
+                continue;
+            // A write of too many rows to name reads its kind again whole.
+            const QList<TrashItem> fresh = known ? kind.among(m_database, ids) : kind.all(m_database);
+            items.removeIf([&](const TrashItem &item) {
+                return item.type == kind.type && (!known || ids.contains(item.id));
+            });
+            for (const TrashItem &item : fresh)
+                items.insert(std::lower_bound(items.cbegin(), items.cend(), item, trashListedBefore) -
+                                 items.cbegin(),
+                             item);
+            named = true;
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Trash patch ERROR: " << e.what();
+        loadTrashItems();
+        return;
+    }
+    if (!named)
+        return;
+    m_trashItems = std::move(items);
+    emit trashItemsChanged();
 }
 
 void TrashController::restoreByKind(const TrashItem &item)
@@ -175,10 +301,9 @@ void TrashController::restoreItem(const TrashItem &item)
         AppSnackBar::failure(QStringLiteral("Failed to restore: "), e);
         return;
     }
-    // The books follow through the hub: the commit names what the restore wrote (an entry's wallet,
-    // a document's mirrors and stock), and each book reloads or patches what it shows.
+    // The books and this list follow through the hub: the commit names what the restore wrote (the
+    // row itself, an entry's wallet, a document's mirrors and stock), and each patches what it shows.
     AppSnackBar::success(QStringLiteral("Item restored successfully"));
-    loadTrashItems();
     qInfo().noquote() << "restoreItem completed for ID: " << item.id;
 }
 
@@ -227,8 +352,8 @@ void TrashController::permanentlyDelete(const TrashItem &item)
         AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
         return;
     }
+    // The commit named the row removed: the list lost it through the hub.
     AppSnackBar::success(QStringLiteral("Item permanently deleted"));
-    loadTrashItems();
     qInfo().noquote() << "permanentlyDelete completed for ID: " << item.id;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/controller.h"
+#include "db/book_changes.h"
+#include "db/timestamp.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,15 +32,20 @@ struct TrashItem
     TrashItemType type = TrashItemType::transaction;
     QString title;
     std::optional<QString> subtitle;
-    QDateTime date;
+    // Shown in local time; converted when painted, as a long trash would spend its loading on it.
+    Timestamp date;
     std::optional<double> amount;
     // Ledger entries only: the entry's person.
     std::optional<qint64> personId;
+
+    bool operator==(const TrashItem &) const = default;
 };
 
 // The trash of the books: the deleted rows of eight tables as one list, newest first, filtered by
 // kind, restored or removed for good one by one or all at once. Registered by the trash screen for
-// as long as it is shown.
+// as long as it is shown. It follows the hub like a book: a write that names rows of its tables
+// (its own restores and removals among them) patches those rows into the list; the bulk operations,
+// which the hub announces as resets, read the trash again.
 class TrashController : public Controller
 {
     Q_OBJECT
@@ -74,6 +80,7 @@ signals:
 private:
     void setLoading(bool loading);
     void restoreByKind(const TrashItem &item);
+    void followChanges(BookParts parts, const ChangedRows &rows);
 
     AppDatabase &m_database;
     QList<TrashItem> m_trashItems;

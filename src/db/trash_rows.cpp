@@ -16,6 +16,26 @@ template <class R> QList<R> deletedRows(AppDatabase &db)
 
 } // namespace
 
+template <class R> QList<R> deletedAmong(AppDatabase &db, const QSet<qint64> &ids)
+{
+    QList<R> rows;
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"%1\" WHERE id = ? AND status = ?").arg(QLatin1String(R::tableName));
+    for (const qint64 id : ids)
+        if (std::optional<R> row = selectRecord<R>(db.connection(), sql, id, kStatusDeleted))
+            rows.append(std::move(*row));
+    return rows;
+}
+
+template QList<Transaction> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Category> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Person> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<LedgerTransaction> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Party> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Product> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Purchase> deletedAmong(AppDatabase &, const QSet<qint64> &);
+template QList<Sale> deletedAmong(AppDatabase &, const QSet<qint64> &);
+
 QList<Category> deletedCategories(AppDatabase &db)
 {
     return deletedRows<Category>(db);

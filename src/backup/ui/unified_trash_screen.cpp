@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -81,6 +82,62 @@ void TrashListModel::setItems(const QList<TrashItem> &items)
     beginResetModel();
     m_items = items;
     endResetModel();
+}
+
+void TrashListModel::updateItems(const QList<TrashItem> &items)
+{
+    using Key = std::pair<int, qint64>;
+    const auto keyOf = [](const TrashItem &item) { return Key(int(item.type), item.id); };
+    QSet<Key> wanted;
+    wanted.reserve(items.size());
+    for (const TrashItem &item : items)
+        wanted.insert(keyOf(item));
+
+    // The rows of items gone, bottom up, a run of neighbours at a time.
+    for (int last = int(m_items.size()) - 1; last >= 0;) {
+        if (wanted.contains(keyOf(m_items.at(last)))) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !wanted.contains(keyOf(m_items.at(first - 1))))
+            --first;
+        beginRemoveRows({}, first, last);
+        m_items.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+
+    QSet<Key> kept;
+    kept.reserve(m_items.size());
+    for (const TrashItem &item : std::as_const(m_items))
+        kept.insert(keyOf(item));
+    // The new items, top down, a run of neighbours at a time, between the kept ones.
+    int row = 0;
+    for (int next = 0; next < items.size();) {
+        const TrashItem &item = items.at(next);
+        if (row < m_items.size() && keyOf(m_items.at(row)) == keyOf(item)) {
+            if (!(m_items.at(row) == item)) {
+                m_items[row] = item;
+                emit dataChanged(index(row), index(row));
+            }
+            ++row;
+            ++next;
+            continue;
+        }
+        if (kept.contains(keyOf(item))) {
+            setItems(items);
+            return;
+        }
+        int end = next + 1;
+        while (end < items.size() && !kept.contains(keyOf(items.at(end))))
+            ++end;
+        beginInsertRows({}, row, row + (end - next) - 1);
+        for (int i = next; i < end; ++i)
+            m_items.insert(row++, items.at(i));
+        endInsertRows();
+        next = end;
+    }
 }
 
 int TrashListModel::rowCount(const QModelIndex &parent) const
@@ -246,7 +303,8 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     y += kBadgeRow;
     painter->setFont(small);
     painter->setPen(grey);
-    painter->drawText(QRect(left, y, width, kDateRow), Qt::AlignLeft | Qt::AlignVCenter, dateText(item.date));
+    painter->drawText(QRect(left, y, width, kDateRow), Qt::AlignLeft | Qt::AlignVCenter,
+                      dateText(item.date.toDateTime()));
     painter->restore();
 }
 
@@ -287,7 +345,7 @@ UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
     layout->addWidget(m_count);
     buildBody(layout);
     connectController();
-    refresh();
+    showFilter();
 }
 
 // The title bar with Restore All and Empty Trash.
@@ -386,7 +444,7 @@ void UnifiedTrashScreen::connectController()
 {
     if (m_controller) {
         connect(m_controller, &TrashController::trashItemsChanged, this, &UnifiedTrashScreen::refresh);
-        connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::refresh);
+        connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::showFilter);
         connect(m_controller, &TrashController::isLoadingChanged, this, &UnifiedTrashScreen::refresh);
     }
 }
@@ -405,6 +463,19 @@ QString UnifiedTrashScreen::bodyState() const
     return QLatin1String(states[m_body->currentIndex()]);
 }
 
+void UnifiedTrashScreen::showFilter()
+{
+    if (!m_controller)
+        return;
+    for (QPushButton *button : std::as_const(m_chips)) {
+        const bool chosen = button->text() == m_controller->selectedFilter();
+        StyleLook::setChip(button, chosen, QStringLiteral("brand"));
+        button->setIcon(chosen ? BookTheme::icon(BookTheme::Icon::Check, Qt::white, 14) : QIcon());
+    }
+    m_model->setItems(m_controller->filteredTrashItems());
+    refresh();
+}
+
 void UnifiedTrashScreen::refresh()
 {
     if (!m_controller)
@@ -412,18 +483,12 @@ void UnifiedTrashScreen::refresh()
     const bool hasItems = !m_controller->trashItems().isEmpty();
     m_restoreAll->setVisible(hasItems);
     m_emptyTrash->setVisible(hasItems);
-    for (QPushButton *button : std::as_const(m_chips)) {
-        const bool chosen = button->text() == m_controller->selectedFilter();
-        button->setText(button->text());
-        StyleLook::setChip(button, chosen, QStringLiteral("brand"));
-        button->setIcon(chosen ? BookTheme::icon(BookTheme::Icon::Check, Qt::white, 14) : QIcon());
-    }
     const QList<TrashItem> filtered = m_controller->filteredTrashItems();
     m_count->setVisible(!filtered.isEmpty());
     m_count->setText(QStringLiteral("%1 %2 in trash")
                          .arg(filtered.size())
                          .arg(filtered.size() == 1 ? QStringLiteral("item") : QStringLiteral("items")));
-    m_model->setItems(filtered);
+    m_model->updateItems(filtered);
     if (m_controller->isLoading())
         m_body->setCurrentIndex(0);
     else

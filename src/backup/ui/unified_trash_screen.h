@@ -23,7 +23,12 @@ class TrashListModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // A list of its own (another chip): the model resets.
     void setItems(const QList<TrashItem> &items);
+    // The same list after a change: the rows of items gone are removed, new ones inserted at their
+    // places and changed ones repainted, so that the view keeps its scroll position. A list whose
+    // kept items changed their order resets the model.
+    void updateItems(const QList<TrashItem> &items);
     const TrashItem &itemAt(int row) const { return m_items.at(row); }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -88,6 +93,8 @@ private:
     void buildBody(QVBoxLayout *layout);
     void connectController();
 
+    // The chosen chip's look and the list of its kind.
+    void showFilter();
     void refresh();
 
     QPointer<TrashController> m_controller;

@@ -115,6 +115,8 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
         QSignalSpy changes(&db().changes(), &BookChanges::changed);
         dialogs.confirmAnswers.enqueue(true);
         (trash.*c.action)();
+        // The long lists are read on worker threads; the reset is held until the last book is in.
+        QCoro::waitFor(db().changes().settled());
         ASSERT_EQ(resets.size(), 1);
         EXPECT_EQ(resets[0][0].value<ResetReason>(), c.reason);
         EXPECT_EQ(changes.size(), 0);

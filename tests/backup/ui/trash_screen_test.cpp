@@ -9,9 +9,12 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 
 namespace {
 
@@ -427,6 +430,108 @@ TEST_F(TrashScreenTest, ADeclinedBulkActionChangesNothing)
     EXPECT_EQ(dialogs.confirms.size(), 2);
     EXPECT_EQ(rows().size(), 9);
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+// A long trash: `count` expenses deleted from the book, an hour apart, the newest first in the list.
+QList<qint64> deleteEntries(AppDatabase &db, int count)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = db.addTransaction({.title = std::optional<QString>(QStringLiteral("Tea %1").arg(i)),
+                                             .amount = 10.0 + i,
+                                             .isIncome = false,
+                                             .date = Timestamp::fromSecs(1'690'000'000 + i * 3600),
+                                             .status = QStringLiteral("active")});
+        db.softDeleteTransaction(id);
+        ids << id;
+    }
+    return ids;
+}
+
+// What a trash opened afresh would list.
+QList<TrashItem> freshTrash()
+{
+    TrashController fresh;
+    fresh.loadTrashItems();
+    return fresh.trashItems();
+}
+
+TEST_F(TrashScreenTest, ARowChangedElsewhereInTheListKeepsItsScrollPosition)
+{
+    const QList<qint64> teas = deleteEntries(db(), 40);
+    open();
+    screen->resize(480, 600);
+    screen->show();
+    processEvents();
+    QScrollBar *scroll = screen->list()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 1000);
+    scroll->setValue(1000);
+    processEvents();
+    const TrashItem top = screen->model()->itemAt(screen->list()->indexAt(QPoint(20, 20)).row());
+    QSignalSpy resets(screen->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(screen->model(), &QAbstractItemModel::rowsInserted);
+
+    // Below the rows shown: the oldest tea comes back to the book, then goes to the trash again.
+    pick(QStringLiteral("Tea 0"), QStringLiteral("Restore"));
+    EXPECT_EQ(rowOf(QStringLiteral("Tea 0")), -1);
+    db().softDeleteTransaction(teas.first());
+    processEvents();
+    EXPECT_EQ(rowOf(QStringLiteral("Tea 0")), 39);
+
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(scroll->value(), 1000);
+    EXPECT_EQ(screen->model()->itemAt(screen->list()->indexAt(QPoint(20, 20)).row()), top);
+    EXPECT_EQ(screen->countStrip()->text(), QStringLiteral("40 items in trash"));
+}
+
+TEST_F(TrashScreenTest, TheListIsWhatAFreshTrashListsAfterEveryWrite)
+{
+    writeTrash();
+    deleteEntries(db(), 3);
+    open();
+    const qint64 rahim =
+        db().connection().execAndGet("SELECT id FROM persons WHERE name = 'Rahim'").getInt64();
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        int rows;
+    } cases[] = {
+        {"a sale restored with its stock and mirrors",
+         [&] { pick(QStringLiteral("S-01"), QStringLiteral("Restore")); }, 11},
+        {"the sale deleted again in its book", [&] { db().softDeleteSale(sale); }, 12},
+        {"a person removed for good with its deleted ledger entry",
+         [&] {
+             dialogs.confirmAnswers.enqueue(true);
+             pick(QStringLiteral("Rahim"), QStringLiteral("Delete Forever"));
+         },
+         10},
+        {"an entry of the same moment as another deleted in its book",
+         [&] {
+             db().softDeleteTransaction(
+                 db().addTransaction({.title = std::optional<QString>(QStringLiteral("Tea 1b")),
+                                      .amount = 5.0,
+                                      .isIncome = true,
+                                      .date = Timestamp::fromSecs(1'690'003'600),
+                                      .status = QStringLiteral("active")}));
+         },
+         11},
+        {"a category restored", [&] { pick(QStringLiteral("খাবার"), QStringLiteral("Restore")); }, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        processEvents();
+        const QList<TrashItem> fresh = freshTrash();
+        EXPECT_EQ(screen->controller()->trashItems(), fresh);
+        ASSERT_EQ(screen->model()->rowCount(), c.rows);
+        for (int row = 0; row < c.rows; ++row)
+            EXPECT_EQ(screen->model()->itemAt(row), fresh.at(row)) << row;
+    }
+    EXPECT_FALSE(db().getPersonById(rahim));
 }
 
 } // namespace
