@@ -17,3 +17,13 @@ set(TOLVEN_PCH_WIDGETS ${TOLVEN_PCH_CORE}
 set(TOLVEN_PCH_TEST_HEADERS <QRandomGenerator> <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 set(TOLVEN_PCH_CORE_TESTS ${TOLVEN_PCH_CORE} ${TOLVEN_PCH_TEST_HEADERS})
 set(TOLVEN_PCH_TESTS ${TOLVEN_PCH_WIDGETS} ${TOLVEN_PCH_TEST_HEADERS})
+
+# Off by default: with the unity build a batch that included the precompiled header compiled slower
+# (30 s against 21 s for one batch of eight test files), and ccache cannot reuse such compiles in
+# another tree. Worth trying again with a file-by-file build (-DCMAKE_UNITY_BUILD=OFF).
+option(TOLVEN_PRECOMPILED_HEADERS "Precompile the library headers of each target" OFF)
+function(tolven_precompiled_headers target)
+  if(TOLVEN_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
