@@ -9,8 +9,8 @@
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
-#include "db/query_helpers.h"
 #include "db/read_apart.h"
+#include "db/row_status.h"
 #include "db/wallet_effects.h"
 
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include "db/column_value.h"
 #include "db/records.h"
 #include "db/row_cursor.h"
+#include "db/row_status.h"
 #include "db/schema.h"
 
 #include <QList>
@@ -17,9 +18,6 @@
 #include <sqlite3.h>
 #include <type_traits>
 #include <variant>
-
-inline const QString kStatusActive = QStringLiteral("active");
-inline const QString kStatusDeleted = QStringLiteral("deleted");
 
 // Binds one value in the stored form of column_value.h: booleans as 1 or 0, timestamps as whole
 // seconds since the epoch, text as UTF-8.

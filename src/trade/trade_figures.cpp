@@ -1,7 +1,7 @@
 #include "trade/trade_figures.h"
 
 #include "db/app_database.h"
-#include "db/query_helpers.h"
+#include "db/row_status.h"
 
 #include <algorithm>
 #include <cmath>
