@@ -255,7 +255,13 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
         loadTransactions();
         return;
     }
+    // Each step names a place in the list as it stands when the step is taken, while the screens read
+    // an inserted or replaced row from the list as it ends: so rows that keep their place are written
+    // over first, the removals follow, and the insertions come last, in the order of their final
+    // places, which no later step moves. (Rows of one commit come in the hash order of their ids.)
     QList<EntryStep> steps;
+    QList<qint64> replaced;
+    QList<Transaction> inserted;
     for (const auto &[id, row] : rows) {
         const auto old = std::find_if(m_transactions.cbegin(), m_transactions.cend(),
                                       [id](const Transaction &t) { return t.id == id; });
@@ -268,7 +274,7 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
                 (at + 1 == m_transactions.size() || listedBefore(*row, m_transactions.at(at + 1)));
             if (keepsPlace) {
                 m_transactions[at] = *row;
-                steps.append({EntryStep::Kind::Replaced, at});
+                replaced.append(id);
                 continue;
             }
         }
@@ -277,14 +283,26 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
             m_transactions.remove(at);
             steps.append({EntryStep::Kind::Removed, at});
         }
-        if (listed) {
-            const qsizetype at =
-                std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), *row, listedBefore) -
-                m_transactions.cbegin();
-            m_transactions.insert(at, *row);
-            steps.append({EntryStep::Kind::Inserted, at});
-        }
+        if (listed)
+            inserted.append(*row);
     }
+    std::sort(inserted.begin(), inserted.end(), listedBefore);
+    for (const Transaction &row : std::as_const(inserted)) {
+        const qsizetype at =
+            std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), row, listedBefore) -
+            m_transactions.cbegin();
+        m_transactions.insert(at, row);
+    }
+    // Sorted, so an insertion's place is final when it is taken: later ones stand behind it.
+    for (const Transaction &row : std::as_const(inserted))
+        steps.append({EntryStep::Kind::Inserted,
+                      std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), row, listedBefore) -
+                          m_transactions.cbegin()});
+    for (const qint64 id : std::as_const(replaced))
+        steps.append(
+            {EntryStep::Kind::Replaced, std::find_if(m_transactions.cbegin(), m_transactions.cend(),
+                                                     [id](const Transaction &t) { return t.id == id; }) -
+                                            m_transactions.cbegin()});
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();
     else if (m_summaryView == QLatin1String("today"))
