@@ -233,6 +233,219 @@ QString alpha(const QColor &color, int alpha)
     return hex(tinted);
 }
 
+// The shop's screens: its forms' fields, buttons and boxes, framed and filled in the tone of the
+// document or party they are about.
+QString shopLooks(bool dark)
+{
+    const QString fieldBorder = dark ? hex(QColor(0x4A, 0x4B, 0x4D)) : hex(QColor(0xD6, 0xD6, 0xD6));
+    const QString muted = hex(dark ? AppColors::bMutedText : AppColors::wMutedText);
+    QString css;
+    // Fields: a little taller than the books' fields, framed in their tone while typed in. A combo
+    // box is named in its focus too, where the shared rules frame it in the brand.
+    const QString fieldBody = QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
+                                             "padding: 7px 9px; color: %text;")
+                                  .arg(fieldBorder);
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"formField\"], QPlainTextEdit[look=\"formField\"]"),
+                        fieldBody);
+    css += QStringLiteral("QComboBox[look=\"formField\"], QComboBox[look=\"formField\"]:focus { %1 }\n")
+               .arg(fieldBody);
+    css += QStringLiteral("QLineEdit[look=\"formField\"]:disabled { color: %1; background: %2; }\n")
+               .arg(muted, alpha(AppColors::grey, 40));
+    css += QStringLiteral("QLineEdit[look=\"formField\"][small=\"true\"] { font-size: 12px; }\n");
+    // The search field of a list of documents.
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"listSearch\"]"),
+                        QStringLiteral("background: %card; color: %text; border: 1px solid %1; "
+                                       "border-radius: 12px; padding: 0 6px;")
+                            .arg(alpha(AppColors::grey, dark ? 90 : 70)));
+    css += QStringLiteral("QLineEdit[look=\"listSearch\"]:focus { border: 1.5px solid %brand; }\n");
+    // Buttons that keep their look in every state.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"formButton\"]"),
+                        QStringLiteral("border: none; border-radius: 10px; color: white; font-weight: bold; "
+                                       "padding: 8px 16px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"textButton\"]"),
+                        QStringLiteral("background: transparent; border: none; border-radius: 8px; "
+                                       "font-weight: bold; padding: 6px 12px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"typeChoice\"]"),
+                        QStringLiteral("background: transparent; border-radius: 10px; padding: 8px 16px; "
+                                       "font-weight: 600;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"]"),
+                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 16px; "
+                                       "padding: 5px 12px; color: %text;")
+                            .arg(alpha(AppColors::grey, 160)));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"]"),
+                        QStringLiteral("color: white; font-weight: bold;"));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
+                     QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 17px; "
+                                    "padding: 0 14px; color: %text;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"][chosen=\"true\"]"),
+                        QStringLiteral("color: white; font-weight: 600; border: none;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"]"),
+                        QStringLiteral("text-align: left; padding: 9px 12px; border-radius: 10px; "
+                                       "background: %card; color: %grey; font-weight: normal;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"][picked=\"true\"]"),
+                        QStringLiteral("color: %text; font-weight: 600;"));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"productPick\"][picked=\"true\"][trouble=\"true\"]"),
+                     QStringLiteral("color: %red;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"dateField\"]"),
+                        QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; "
+                                       "border: 1px solid %1; background: %card; color: %text;")
+                            .arg(alpha(AppColors::grey, 140)));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"returnDate\"]"),
+                        QStringLiteral("background: %card; color: %text; border: 1px solid %1; "
+                                       "border-radius: 8px; text-align: left; padding: 0 10px; "
+                                       "font-weight: normal;")
+                            .arg(alpha(AppColors::grey, 120)));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"partyCard\"]"),
+                        QStringLiteral("text-align: left; padding: 12px 14px; border-radius: 12px; "
+                                       "font-weight: 600;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"addItem\"]"),
+                        QStringLiteral("border-radius: 10px; padding: 9px; font-weight: 600; "
+                                       "background: transparent; outline: none;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"process\"]"),
+                        QStringLiteral("color: white; border: none; border-radius: 8px; padding: 0 14px; "
+                                       "font-weight: 600;"));
+    css += QStringLiteral("QPushButton[look=\"process\"]:disabled { background: %grey; }\n");
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"quickAction\"]"),
+                     QStringLiteral("border: none; border-radius: 10px; font-weight: 600; padding: 0 8px;"));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"segment\"], QPushButton[look=\"returnTab\"]"),
+                     QStringLiteral("background: transparent; border: none; color: %1; font-weight: normal;")
+                         .arg(hex(AppColors::grey)));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"]"), QStringLiteral("color: %text;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
+                        QStringLiteral("color: white; font-weight: bold;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"viewAll\"]"),
+                        QStringLiteral("background: transparent; border: none; color: %brand; "
+                                       "font-weight: 600; padding: 4px 8px;"));
+    css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
+    // The tabs of the parties' list: grey, and the tone of their kind when chosen.
+    css += QStringLiteral("QTabBar[look=\"partyTabs\"]::tab, QTabBar[look=\"partyTabs\"]::tab:selected { "
+                          "padding: 10px 12px; border: none; border-bottom: 2px solid transparent; "
+                          "background: transparent; font-weight: normal; color: %grey; }\n");
+    css += QStringLiteral(
+               "QLabel[look=\"newProductNote\"] { color: %1; font-style: italic; padding-top: 6px; }\n")
+               .arg(muted);
+    // Round icon buttons of a tone, a little smaller than the title bar's.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"], "
+                                       "QToolButton[look=\"icon\"][corner=\"18\"]"),
+                        QStringLiteral("border-radius: 18px;"));
+    for (const auto &[name, color] : StyleLook::tones()) {
+        const QString tone = QStringLiteral("[tone=\"%1\"]").arg(name);
+        css += QStringLiteral(
+                   "QLineEdit[look=\"formField\"]%1:focus, QPlainTextEdit[look=\"formField\"]%1:focus, "
+                   "QComboBox[look=\"formField\"]%1:focus, "
+                   "QLineEdit[look=\"formField\"]%1[error=\"true\"]:focus, "
+                   "QPlainTextEdit[look=\"formField\"]%1[error=\"true\"]:focus "
+                   "{ border: 1.5px solid %2; }\n")
+                   .arg(tone, hex(color));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"formButton\"]") + tone,
+                            QStringLiteral("background: %1;").arg(hex(color)));
+        css += QStringLiteral(
+                   "QPushButton[look=\"formButton\"]%1:hover { background: %2; }\n"
+                   "QPushButton[look=\"formButton\"]%1:disabled { background: %grey; color: white; }\n")
+                   .arg(tone, hex(color.darker(115)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"textButton\"]") + tone,
+                            QStringLiteral("color: %1;").arg(hex(color)));
+        css += QStringLiteral("QPushButton[look=\"textButton\"]%1:hover { background: %2; }\n")
+                   .arg(tone, alpha(color, 36));
+        css += inEveryState(
+            QStringLiteral("QPushButton[look=\"typeChoice\"]") + tone,
+            QStringLiteral("border: 1px solid %1; color: %2;").arg(alpha(color, 160), hex(color)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"]") + tone,
+                            QStringLiteral("background: %1; border: 1px solid %1;").arg(hex(color)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"][chosen=\"true\"]") + tone,
+                            QStringLiteral("background: %1;").arg(hex(color)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"]") + tone,
+                            QStringLiteral("border: 1px solid %1;").arg(alpha(color, 120)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"partyCard\"]") + tone,
+                            QStringLiteral("border: 1px solid %1; background: %2; color: %3;")
+                                .arg(alpha(color, 150), alpha(color, 24), hex(color)));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"addItem\"]") + tone,
+                            QStringLiteral("border: 1px dashed %1; color: %1;").arg(hex(color)));
+        css += QStringLiteral("QPushButton[look=\"addItem\"]%1:hover { background: %2; }\n"
+                              "QPushButton[look=\"addItem\"]%1:focus { border-style: solid; }\n")
+                   .arg(tone, alpha(color, 20));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"process\"]") + tone,
+                            QStringLiteral("background: %1;").arg(hex(color)));
+        css += QStringLiteral("QPushButton[look=\"process\"]%1:disabled { background: %grey; }\n").arg(tone);
+        css += inEveryState(QStringLiteral("QPushButton[look=\"quickAction\"]") + tone,
+                            QStringLiteral("background: %1; color: %2;")
+                                .arg(alpha(color, dark ? 50 : 30), hex(dark ? color.lighter(130) : color)));
+        css += QStringLiteral("QPushButton[look=\"quickAction\"]%1:hover { background: %2; }\n")
+                   .arg(tone, alpha(color, dark ? 70 : 50));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"returnTab\"][chosen=\"true\"]") + tone,
+                            QStringLiteral("color: %1; font-weight: 600;").arg(hex(color)));
+        css += QStringLiteral("QTabBar[look=\"partyTabs\"]%1::tab:selected { border-bottom: 3px solid %2; "
+                              "font-weight: 600; color: %2; }\n"
+                              "QWidget[look=\"tabIndicator\"]%1 { background: %2; border-radius: 1px; }\n")
+                   .arg(tone, hex(color));
+        css += QStringLiteral("QPushButton[look=\"icon\"]%1:hover, QToolButton[look=\"icon\"]%1:hover "
+                              "{ background: %2; }\n")
+                   .arg(tone, alpha(color, 40));
+        // Boxes washed with a tone.
+        css += QStringLiteral(
+                   "QFrame[look=\"tintedBox\"]%1 { background: %2; border: 1px solid %3; "
+                   "border-radius: 12px; }\n"
+                   "QFrame[look=\"softBox\"]%1 { background: %4; border-radius: 8px; }\n"
+                   "QFrame[look=\"dueBox\"]%1 { background: %5; border-radius: 10px; }\n"
+                   "QFrame[look=\"itemRow\"]%1 { background: %6; border: 1px solid %7; "
+                   "border-radius: 12px; }\n"
+                   "QFrame[look=\"itemRow\"][trouble=\"true\"]%1 { background: %8; border: 1px solid %9; }\n")
+                   .arg(tone, alpha(color, 28), alpha(color, 84), alpha(color, 36), alpha(color, 30),
+                        alpha(color, 14), alpha(color, 70), alpha(color, 26), alpha(color, 200));
+        css += QStringLiteral("QFrame[look=\"returnHeader\"]%1 { background: %2; border-radius: 12px; }\n"
+                              "QFrame[look=\"returnSummary\"]%1 { background: %card; border: 1px solid %3; "
+                              "border-radius: 12px; }\n"
+                              "QFrame[look=\"returnLine\"][chosen=\"true\"]%1 { background: %4; "
+                              "border: 1.5px solid %5; border-radius: 10px; }\n"
+                              "QLabel[look=\"iconTile\"]%1 { background: %6; border-radius: 10px; }\n")
+                   .arg(tone, alpha(color, dark ? 50 : 30), alpha(color, 90), alpha(color, dark ? 40 : 22),
+                        hex(color), alpha(color, 40));
+    }
+    // Cards and boxes of the theme's card colour.
+    css += QStringLiteral("QFrame[look=\"summaryCard\"] { background: %card; border: 1px solid %1; "
+                          "border-radius: 12px; }\n"
+                          "QFrame[look=\"statCard\"] { background: %card; border: 1px solid %2; "
+                          "border-radius: 10px; }\n"
+                          "QFrame[look=\"summaryPanel\"] { border: 1px solid %brand; border-radius: 12px; "
+                          "background: %card; }\n"
+                          "QFrame[look=\"returnLine\"] { background: %card; border: 1px solid %1; "
+                          "border-radius: 10px; }\n"
+                          "QFrame[look=\"returnLine\"][done=\"true\"] { background: %3; border: none; }\n"
+                          "QFrame[look=\"lowStockRow\"] { background: %4; border: 1px solid %5; "
+                          "border-radius: 10px; }\n"
+                          "QFrame[look=\"pickerBar\"] { background: %card; border-bottom: 1px solid %6; }\n"
+                          "QFrame[look=\"divider\"] { color: %1; }\n")
+               .arg(alpha(AppColors::grey, 90), alpha(AppColors::grey, dark ? 90 : 80),
+                    alpha(AppColors::grey, dark ? 50 : 36), alpha(AppColors::appRed, dark ? 36 : 16),
+                    alpha(AppColors::appRed, dark ? 90 : 60), alpha(AppColors::grey, 60));
+    css += QStringLiteral("PeriodSwitch { background: %1; border-radius: 10px; }\n"
+                          "QWidget[look=\"switchHighlight\"] { background: %brand; border-radius: 10px; }\n"
+                          "QWidget#sheetContent { background: transparent; }\n")
+               .arg(alpha(AppColors::appBrandColor, dark ? 50 : 28));
+    // Small labels on a fill: badges, tags and the empty box of the dashboard's recent documents.
+    css += QStringLiteral(
+               "QLabel[look=\"lowStockBadge\"] { background: %red; color: white; border-radius: 5px; "
+               "padding: 2px 6px; }\n"
+               "QLabel[look=\"stockTag\"] { background: %1; color: white; border-radius: 6px; "
+               "padding: 3px 8px; }\n"
+               "QLabel[look=\"lowStockTag\"] { background: %red; color: white; border-radius: 8px; "
+               "padding: 3px 8px; }\n"
+               "QLabel[look=\"returnableBadge\"] { background: %2; color: %3; border-radius: 8px; "
+               "padding: 3px 8px; }\n"
+               "QLabel[look=\"recentEmpty\"] { background: %4; color: %grey; border-radius: 10px; }\n")
+               .arg(hex(AppColors::blue), alpha(AppColors::green, 40), hex(AppColors::green),
+                    alpha(AppColors::grey, 40));
+    // Texts in the theme's secondary colour and in the grey of a summary's names.
+    css += QStringLiteral("QLabel[ink=\"muted\"] { color: %1; }\n"
+                          "QLabel[ink=\"darkGrey\"] { color: %2; }\n")
+               .arg(muted, hex(AppColors::grey.darker(110)));
+    return css;
+}
+
 // The looks of the kit's widgets and of the screens, chosen by object names and dynamic properties.
 // They come after the shared rules: a look wins over a shared rule of the same weight.
 QString looks(bool dark)
@@ -396,6 +609,7 @@ QString looks(bool dark)
         QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
                        "font-size: 56px; font-weight: 700; }\n")
             .arg(alpha(AppColors::appBrandColor, 40));
+    css += shopLooks(dark);
     return css;
 }
 

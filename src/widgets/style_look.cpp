@@ -2,6 +2,8 @@
 
 #include "core/app_colors.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -14,6 +16,9 @@ void set(QWidget *widget, const char *property, const QVariant &value)
     widget->setProperty(property, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+    // As a sheet of its own would: a frame takes its new border width and the layouts their sizes.
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(widget, &styleChange);
     widget->update();
 }
 

@@ -6,6 +6,7 @@
 #include "trade/trade_field_checks.h"
 #include "trade/ui/trade_widgets.h"
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QEvent>
@@ -124,6 +125,7 @@ void AddPartyScreen::buildTypeBox(QVBoxLayout *column)
         m_typeIcon = new QLabel;
         typeRow->addWidget(m_typeIcon);
         m_typeLabel = new QLabel;
+        setTextFont(m_typeLabel, 16, QFont::Bold);
         m_typeLabel->setObjectName(QStringLiteral("typeLabel"));
         typeRow->addWidget(m_typeLabel, 1);
     }
@@ -210,20 +212,23 @@ void AddPartyScreen::restyle()
 {
     const QColor colour = typeColour(m_type);
     m_titleBar->setTitle(title());
-    m_save->setStyleSheet(BookTheme::formButton(colour));
-    m_typeBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("typeBox"), colour));
-    const QString fields = BookTheme::formField(this, colour);
+    const QString tone = StyleLook::toneOf(colour);
+    StyleLook::set(m_save, "look", QStringLiteral("formButton"));
+    StyleLook::set(m_save, "tone", tone);
+    StyleLook::set(m_typeBox, "look", QStringLiteral("tintedBox"));
+    StyleLook::set(m_typeBox, "tone", tone);
     for (QWidget *field :
          {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone), static_cast<QWidget *>(m_email),
-          static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
-        field->setStyleSheet(fields);
+          static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)}) {
+        StyleLook::set(field, "look", QStringLiteral("formField"));
+        StyleLook::set(field, "tone", tone);
+    }
     m_preview->setAccent(colour);
     if (m_typeLabel) {
         m_typeIcon->setPixmap(BookTheme::pixmap(
             m_type == kCustomer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier, colour, 22));
         m_typeLabel->setText(m_type == kCustomer ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
-        m_typeLabel->setStyleSheet(
-            QStringLiteral("color:%1;font-weight:bold;font-size:16px;").arg(BookTheme::rgba(colour)));
+        StyleLook::set(m_typeLabel, "ink", tone);
         return;
     }
     for (QPushButton *button : {m_customerChoice, m_supplierChoice}) {
@@ -233,12 +238,8 @@ void AddPartyScreen::restyle()
         const QColor mark = customer ? BookTheme::saleBlue() : BookTheme::orange();
         button->setIcon(BookTheme::icon(customer ? BookTheme::Icon::Person : BookTheme::Icon::Supplier,
                                         chosen ? QColor(Qt::white) : mark, 20));
-        button->setStyleSheet(
-            chosen
-                ? BookTheme::formButton(mark)
-                : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:10px;"
-                                 "color:%2;padding:8px 16px;font-weight:600;}")
-                      .arg(BookTheme::rgba(BookTheme::tint(mark, 160)), BookTheme::rgba(mark)));
+        StyleLook::set(button, "look", chosen ? QStringLiteral("formButton") : QStringLiteral("typeChoice"));
+        StyleLook::set(button, "tone", StyleLook::toneOf(mark));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
 #include "widgets/book_theme.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QComboBox>
@@ -61,12 +62,11 @@ AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *pare
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(6);
-    const QString fieldStyle = BookTheme::formField(this, accent);
-    buildIdentityFields(column, fieldStyle, accent);
-    buildPriceFields(column, fieldStyle);
+    buildIdentityFields(column, accent);
+    buildPriceFields(column);
     if (isEditing())
         buildCurrentStockBox(column);
-    buildStockFields(column, fieldStyle);
+    buildStockFields(column);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -81,19 +81,19 @@ void AddProductScreen::buildTitleBar(QVBoxLayout *outer, const QColor &accent)
 {
     m_titleBar = new TitleBar(isEditing() ? QStringLiteral("Edit Product") : QStringLiteral("New Product"));
     m_save = m_titleBar->addSaveAction(isEditing() ? QStringLiteral("Update") : QStringLiteral("Save"));
-    m_save->setStyleSheet(BookTheme::formButton(accent));
+    m_save->setProperty("look", QStringLiteral("formButton"));
+    m_save->setProperty("tone", StyleLook::toneOf(accent));
     connect(m_save, &QPushButton::clicked, this, &AddProductScreen::save);
     outer->addWidget(m_titleBar);
 }
 
 // A line field with its error label (placed by addField).
-QLineEdit *AddProductScreen::makeField(const QString &fieldStyle, const QString &name, const QString &hint,
-                                       bool numeric)
+QLineEdit *AddProductScreen::makeField(const QString &name, const QString &hint, bool numeric)
 {
     auto *field = new QLineEdit;
     field->setObjectName(name);
     field->setPlaceholderText(hint);
-    field->setStyleSheet(fieldStyle);
+    setFieldLook(field, BookTheme::brand());
     if (numeric)
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_errors.insert(field, fieldError());
@@ -108,15 +108,14 @@ void AddProductScreen::addField(QVBoxLayout *into, const QString &label, QLineEd
 }
 
 // Name, SKU and the image address with its preview.
-void AddProductScreen::buildIdentityFields(QVBoxLayout *column, const QString &fieldStyle,
-                                           const QColor &accent)
+void AddProductScreen::buildIdentityFields(QVBoxLayout *column, const QColor &accent)
 {
-    m_name = makeField(fieldStyle, QStringLiteral("nameField"), QStringLiteral("Enter product name"), false);
+    m_name = makeField(QStringLiteral("nameField"), QStringLiteral("Enter product name"), false);
     addField(column, QStringLiteral("Product Name"), m_name);
-    m_sku = makeField(fieldStyle, QStringLiteral("skuField"), QStringLiteral("Stock Keeping Unit"), false);
+    m_sku = makeField(QStringLiteral("skuField"), QStringLiteral("Stock Keeping Unit"), false);
     addField(column, QStringLiteral("SKU (Optional)"), m_sku);
-    m_image = makeField(fieldStyle, QStringLiteral("imageField"),
-                        QStringLiteral("https://example.com/product.jpg"), false);
+    m_image =
+        makeField(QStringLiteral("imageField"), QStringLiteral("https://example.com/product.jpg"), false);
     m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     addField(column, QStringLiteral("Image URL (Optional)"), m_image);
     m_preview = new ImagePreview(m_image, accent);
@@ -124,10 +123,10 @@ void AddProductScreen::buildIdentityFields(QVBoxLayout *column, const QString &f
 }
 
 // The two prices side by side and the profit margin below them.
-void AddProductScreen::buildPriceFields(QVBoxLayout *column, const QString &fieldStyle)
+void AddProductScreen::buildPriceFields(QVBoxLayout *column)
 {
-    m_selling = makeField(fieldStyle, QStringLiteral("sellingField"), QStringLiteral("0"), true);
-    m_purchase = makeField(fieldStyle, QStringLiteral("purchaseField"), QStringLiteral("0"), true);
+    m_selling = makeField(QStringLiteral("sellingField"), QStringLiteral("0"), true);
+    m_purchase = makeField(QStringLiteral("purchaseField"), QStringLiteral("0"), true);
     auto *prices = new QHBoxLayout;
     prices->setSpacing(12);
     for (auto [label, field] : {std::pair{QStringLiteral("Selling Price"), m_selling},
@@ -142,14 +141,15 @@ void AddProductScreen::buildPriceFields(QVBoxLayout *column, const QString &fiel
 
     m_marginBox = new QFrame;
     m_marginBox->setObjectName(QStringLiteral("marginBox"));
-    m_marginBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("marginBox"), BookTheme::green()));
+    m_marginBox->setProperty("look", QStringLiteral("tintedBox"));
+    m_marginBox->setProperty("tone", QStringLiteral("green"));
     auto *marginRow = new QHBoxLayout(m_marginBox);
     marginRow->setContentsMargins(14, 10, 14, 10);
     marginRow->addWidget(new QLabel(QStringLiteral("Profit Margin")));
     m_margin = new QLabel;
     m_margin->setObjectName(QStringLiteral("marginText"));
-    m_margin->setStyleSheet(
-        QStringLiteral("font-weight:bold;color:%1;").arg(BookTheme::rgba(BookTheme::green())));
+    m_margin->setProperty("ink", QStringLiteral("green"));
+    setTextFont(m_margin, 0, QFont::Bold);
     marginRow->addWidget(m_margin, 0, Qt::AlignRight);
     column->addWidget(m_marginBox);
 }
@@ -159,7 +159,8 @@ void AddProductScreen::buildCurrentStockBox(QVBoxLayout *column)
 {
     auto *stockBox = new QFrame;
     stockBox->setObjectName(QStringLiteral("stockBox"));
-    stockBox->setStyleSheet(BookTheme::tintedBox(QStringLiteral("stockBox"), BookTheme::saleBlue()));
+    stockBox->setProperty("look", QStringLiteral("tintedBox"));
+    stockBox->setProperty("tone", StyleLook::toneOf(BookTheme::saleBlue()));
     auto *stockRow = new QHBoxLayout(stockBox);
     stockRow->setContentsMargins(14, 10, 14, 10);
     auto *stockText = new QVBoxLayout;
@@ -167,25 +168,24 @@ void AddProductScreen::buildCurrentStockBox(QVBoxLayout *column)
     auto *stock = new QLabel(TradeText::whole(m_product->currentStock) + QLatin1Char(' ') + m_product->unit);
     stock->setObjectName(QStringLiteral("currentStock"));
     stock->setTextFormat(Qt::PlainText);
-    stock->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    setTextFont(stock, 17, QFont::Bold);
     stockText->addWidget(stock);
     stockRow->addLayout(stockText, 1);
     auto *tag = new QLabel(QStringLiteral("Increase from purchase"));
-    tag->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:3px 8px;"
-                                      "font-size:12px;")
-                           .arg(BookTheme::rgba(BookTheme::saleBlue())));
+    tag->setProperty("look", QStringLiteral("stockTag"));
+    setTextFont(tag, 12);
     stockRow->addWidget(tag, 0, Qt::AlignVCenter);
     column->addWidget(stockBox);
 }
 
 // The unit, the minimum stock alert and, for a new product, the note on its starting stock.
-void AddProductScreen::buildStockFields(QVBoxLayout *column, const QString &fieldStyle)
+void AddProductScreen::buildStockFields(QVBoxLayout *column)
 {
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("unitBox"));
     m_unit->addItems(units());
-    m_unit->setStyleSheet(fieldStyle);
-    m_minimum = makeField(fieldStyle, QStringLiteral("minimumField"), QStringLiteral("5"), true);
+    setFieldLook(m_unit, BookTheme::brand());
+    m_minimum = makeField(QStringLiteral("minimumField"), QStringLiteral("5"), true);
     auto *stockLine = new QHBoxLayout;
     stockLine->setSpacing(12);
     auto *unitHalf = new QVBoxLayout;
@@ -206,8 +206,7 @@ void AddProductScreen::buildStockFields(QVBoxLayout *column, const QString &fiel
             new QLabel(QStringLiteral("Stock will start from 0. Stock will increase if you purchase."));
         note->setObjectName(QStringLiteral("newProductNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color:%1;font-style:italic;padding-top:6px;")
-                                .arg(BookTheme::rgba(BookTheme::mutedText(this))));
+        note->setProperty("look", QStringLiteral("newProductNote"));
         column->addWidget(note);
     }
 }

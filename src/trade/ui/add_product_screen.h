@@ -52,12 +52,12 @@ public:
 private:
     // Construction steps, top to bottom.
     void buildTitleBar(QVBoxLayout *outer, const QColor &accent);
-    QLineEdit *makeField(const QString &fieldStyle, const QString &name, const QString &hint, bool numeric);
+    QLineEdit *makeField(const QString &name, const QString &hint, bool numeric);
     void addField(QVBoxLayout *into, const QString &label, QLineEdit *field);
-    void buildIdentityFields(QVBoxLayout *column, const QString &fieldStyle, const QColor &accent);
-    void buildPriceFields(QVBoxLayout *column, const QString &fieldStyle);
+    void buildIdentityFields(QVBoxLayout *column, const QColor &accent);
+    void buildPriceFields(QVBoxLayout *column);
     void buildCurrentStockBox(QVBoxLayout *column);
-    void buildStockFields(QVBoxLayout *column, const QString &fieldStyle);
+    void buildStockFields(QVBoxLayout *column);
     void fillFromProduct();
 
     void updateMargin();

@@ -15,6 +15,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
 
@@ -55,12 +56,10 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         scroll->viewport()->setAutoFillBackground(false);
         auto *content = new QWidget;
         content->setAutoFillBackground(false);
         content->setObjectName(QStringLiteral("sheetContent"));
-        content->setStyleSheet(QStringLiteral("QWidget#sheetContent{background:transparent;}"));
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(10);
@@ -85,16 +84,16 @@ private:
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::ReturnBold, color, 26));
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(color, 40))));
+        icon->setProperty("look", QStringLiteral("iconTile"));
+        icon->setProperty("tone", StyleLook::toneOf(color));
         head->addWidget(icon);
         auto *titles = new QVBoxLayout;
         auto *number = plainLabel(row.returnNumber);
         number->setObjectName(QStringLiteral("sheetNumber"));
-        number->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+        setTextFont(number, 16, QFont::Bold);
         titles->addWidget(number);
         auto *date = plainLabel(TradeDisplay::returnDate(row.returnDate.toDateTime()));
-        date->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        date->setProperty("ink", QStringLiteral("grey"));
         titles->addWidget(date);
         head->addLayout(titles, 1);
         auto *close = new QToolButton;
@@ -125,13 +124,13 @@ private:
     void buildItems(QVBoxLayout *column, const ProductReturnWithDetails &details, const QColor &color)
     {
         auto *itemsHeading = plainLabel(QStringLiteral("Returned Items"));
-        itemsHeading->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        setTextFont(itemsHeading, 0, QFont::Bold);
         column->addWidget(itemsHeading);
         for (const ProductReturnItemWithProduct &line : details.items) {
             auto *box = new QFrame;
             box->setObjectName(QStringLiteral("returnedItem"));
-            box->setStyleSheet(QStringLiteral("QFrame#returnedItem{background:%1;border-radius:8px;}")
-                                   .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 36))));
+            box->setProperty("look", QStringLiteral("softBox"));
+            box->setProperty("tone", QStringLiteral("grey"));
             auto *itemRow = new QHBoxLayout(box);
             itemRow->setContentsMargins(10, 8, 10, 8);
             auto *texts = new QVBoxLayout;
@@ -142,12 +141,12 @@ private:
                                .arg(std::llround(std::isfinite(line.item.quantity) ? line.item.quantity : 0))
                                .arg(line.product ? line.product->unit : QStringLiteral("pcs"),
                                     twoDecimals(line.item.unitPrice)));
-            quantity->setStyleSheet(
-                QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+            quantity->setProperty("ink", QStringLiteral("grey"));
             texts->addWidget(quantity);
             itemRow->addLayout(texts, 1);
             auto *total = plainLabel(QStringLiteral("৳") + twoDecimals(line.item.totalPrice));
-            total->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(ThemePalette::rgba(color)));
+            total->setProperty("ink", StyleLook::toneOf(color));
+            setTextFont(total, 0, QFont::DemiBold);
             itemRow->addWidget(total);
             column->addWidget(box);
         }
@@ -181,14 +180,13 @@ private:
     {
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color:%1;")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 90))));
+        line->setProperty("look", QStringLiteral("divider"));
         return line;
     }
     static QLabel *heading(const QString &text)
     {
         auto *label = plainLabel(text);
-        label->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        setTextFont(label, 0, QFont::Bold);
         return label;
     }
     static QHBoxLayout *figure(const QString &label, double value, const QColor &color)
@@ -197,9 +195,9 @@ private:
         row->addWidget(plainLabel(label), 1);
         auto *amount = plainLabel(QStringLiteral("৳") + twoDecimals(value));
         amount->setObjectName(QStringLiteral("sheetFigure"));
-        amount->setStyleSheet(
-            color.isValid() ? QStringLiteral("font-weight:bold;color:%1;").arg(ThemePalette::rgba(color))
-                            : QStringLiteral("font-weight:bold;"));
+        if (color.isValid())
+            amount->setProperty("ink", StyleLook::toneOf(color));
+        setTextFont(amount, 0, QFont::Bold);
         row->addWidget(amount);
         return row;
     }
@@ -374,16 +372,16 @@ void AllReturnsScreen::restyleTabs()
         return;
     const int selected = m_tabsState->selectedTabIndex();
     const ReturnTabItem &chosen = m_tabsState->tabs().at(selected);
-    m_indicator->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:1px;").arg(ThemePalette::rgba(chosen.color)));
+    StyleLook::set(m_indicator, "look", QStringLiteral("tabIndicator"));
+    StyleLook::set(m_indicator, "tone", StyleLook::toneOf(chosen.color));
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         const ReturnTabItem &tab = m_tabsState->tabs().at(i);
         const bool on = i == selected;
         const QColor color = on ? tab.color : ThemePalette::grey();
         m_tabButtons[i]->setIcon(BookTheme::icon(on ? tab.activeIcon : tab.inactiveIcon, color, 20));
-        m_tabButtons[i]->setStyleSheet(
-            QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:%2;}")
-                .arg(ThemePalette::rgba(color), on ? QStringLiteral("600") : QStringLiteral("normal")));
+        StyleLook::set(m_tabButtons[i], "look", QStringLiteral("returnTab"));
+        StyleLook::set(m_tabButtons[i], "tone", StyleLook::toneOf(tab.color));
+        StyleLook::set(m_tabButtons[i], "chosen", on);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/dialog_kinds.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QGridLayout>
@@ -31,12 +32,6 @@
 using Field = DocumentEntryForm::Field;
 
 namespace {
-
-QString labelStyle(const QColor &colour, bool bold = false)
-{
-    return QStringLiteral("color:%1;%2")
-        .arg(BookTheme::rgba(colour), bold ? QStringLiteral("font-weight:600;") : QString());
-}
 
 // The "Stock Issue!" dialog: the rows whose stock does not cover them, one "OK".
 void registerStockIssueDialog()
@@ -55,7 +50,7 @@ void registerStockIssueDialog()
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, BookTheme::red(), 26));
         titleRow->addWidget(icon);
         auto *title = plainLabel(QStringLiteral("Stock Issue!"));
-        title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+        setTextFont(title, 18, QFont::Bold);
         titleRow->addWidget(title, 1);
         content->addLayout(titleRow);
         content->addWidget(plainLabel(QStringLiteral("The following products have stock issues:")));
@@ -66,13 +61,14 @@ void registerStockIssueDialog()
             row->addWidget(cross, 0, Qt::AlignTop);
             auto *text = plainLabel(line);
             text->setWordWrap(true);
-            text->setStyleSheet(labelStyle(BookTheme::red()));
+            text->setProperty("ink", QStringLiteral("red"));
             row->addWidget(text, 1);
             content->addLayout(row);
         }
         auto *ok = new QPushButton(QStringLiteral("OK"));
         ok->setCursor(Qt::PointingHandCursor);
-        ok->setStyleSheet(BookTheme::textButton(BookTheme::saleBlue()));
+        ok->setProperty("look", QStringLiteral("textButton"));
+        ok->setProperty("tone", StyleLook::toneOf(BookTheme::saleBlue()));
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         content->addWidget(ok, 0, Qt::AlignRight);
         dialog.exec();
@@ -107,6 +103,8 @@ ItemRowWidget::ItemRowWidget(DocumentEntryForm *form, int row, const QColor &acc
         m_notice = plainLabel();
         m_notice->setObjectName(QStringLiteral("stockNotice"));
         m_notice->setWordWrap(true);
+        m_notice->setProperty("ink", QStringLiteral("red"));
+        setTextFont(m_notice, 0, QFont::DemiBold);
         column->addWidget(m_notice);
     }
 
@@ -120,7 +118,7 @@ void ItemRowWidget::buildHeader(QVBoxLayout *column, int row)
 {
     auto *header = new QHBoxLayout;
     auto *title = plainLabel(QStringLiteral("Item ") + QString::number(row + 1));
-    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    setTextFont(title, 0, QFont::Bold);
     header->addWidget(title, 1);
     if (m_form->items().size() > 1) {
         m_remove = new QToolButton;
@@ -128,7 +126,7 @@ void ItemRowWidget::buildHeader(QVBoxLayout *column, int row)
         m_remove->setToolTip(QStringLiteral("Remove item"));
         m_remove->setCursor(Qt::PointingHandCursor);
         m_remove->setIcon(BookTheme::icon(BookTheme::Icon::Delete, BookTheme::red(), 18));
-        m_remove->setStyleSheet(BookTheme::iconButton(BookTheme::red(), 18));
+        setIconLook(m_remove, BookTheme::red());
         connect(m_remove, &QToolButton::clicked, this, [this] { m_form->removeItem(m_row); });
         header->addWidget(m_remove);
     }
@@ -141,30 +139,30 @@ void ItemRowWidget::buildFields(QVBoxLayout *column, const ItemInput &item)
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
     fields->setVerticalSpacing(4);
-    const QString fieldStyle = BookTheme::formField(this, m_accent);
     m_quantity = new QLineEdit(item.quantityText);
     m_quantity->setObjectName(QStringLiteral("quantityField"));
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_quantity->setStyleSheet(fieldStyle);
+    setFieldLook(m_quantity, m_accent);
     connect(m_quantity, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_form->setQuantityText(m_row, text); });
     auto *quantityBox = new QHBoxLayout;
     quantityBox->setSpacing(6);
     quantityBox->addWidget(m_quantity, 1);
     auto *unit = plainLabel(item.product->unit);
-    unit->setStyleSheet(labelStyle(BookTheme::grey()));
+    unit->setProperty("ink", QStringLiteral("grey"));
     quantityBox->addWidget(unit);
     m_price = new QLineEdit(item.priceText);
     m_price->setObjectName(QStringLiteral("priceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_price->setStyleSheet(fieldStyle);
+    setFieldLook(m_price, m_accent);
     connect(m_price, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_form->setPriceText(m_row, text); });
     auto *priceBox = new QHBoxLayout;
     priceBox->setSpacing(6);
     if (m_form->isSale()) {
         auto *taka = plainLabel(QStringLiteral("৳"));
-        taka->setStyleSheet(labelStyle(BookTheme::grey(), true));
+        taka->setProperty("ink", QStringLiteral("grey"));
+        setTextFont(taka, 0, QFont::DemiBold);
         priceBox->addWidget(taka);
     }
     priceBox->addWidget(m_price, 1);
@@ -179,8 +177,8 @@ void ItemRowWidget::buildFields(QVBoxLayout *column, const ItemInput &item)
     if (m_form->isSale()) {
         m_max = plainLabel();
         m_max->setObjectName(QStringLiteral("maxLine"));
-        m_max->setStyleSheet(
-            QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
+        m_max->setProperty("ink", QStringLiteral("grey"));
+        setTextFont(m_max, 12);
         fields->addWidget(m_max, 3, 0);
     }
     fields->setColumnStretch(0, 1);
@@ -194,13 +192,14 @@ void ItemRowWidget::buildStatusRow(QVBoxLayout *column)
     if (m_form->isSale()) {
         m_status = plainLabel();
         m_status->setObjectName(QStringLiteral("statusLine"));
+        setTextFont(m_status, 0, QFont::DemiBold);
         statusRow->addWidget(m_status, 1);
     } else {
         statusRow->addStretch(1);
     }
     m_total = plainLabel();
     m_total->setObjectName(QStringLiteral("totalLine"));
-    m_total->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    setTextFont(m_total, 0, QFont::Bold);
     statusRow->addWidget(m_total);
     column->addLayout(statusRow);
 }
@@ -223,26 +222,23 @@ void ItemRowWidget::refresh(bool showErrors)
     const bool over = m_form->isOverStock(m_row);
     const bool trouble = out || over;
     const QColor frame = trouble ? BookTheme::red() : m_accent;
-    setStyleSheet(QStringLiteral("QFrame#itemRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                      .arg(BookTheme::rgba(BookTheme::tint(frame, trouble ? 26 : 14)),
-                           BookTheme::rgba(BookTheme::tint(frame, trouble ? 200 : 70))));
-    const QColor text =
-        item.product ? (trouble ? BookTheme::red() : BookTheme::textColor(this)) : BookTheme::grey();
+    const QString frameTone = StyleLook::toneOf(frame);
+    StyleLook::set(this, "look", QStringLiteral("itemRow"));
+    StyleLook::set(this, "tone", frameTone);
+    StyleLook::set(this, "trouble", trouble);
     m_product->setIcon(
         out ? BookTheme::icon(BookTheme::Icon::Warning, BookTheme::red(), 18)
             : BookTheme::icon(BookTheme::Icon::Product, item.product ? m_accent : BookTheme::grey(), 18));
-    m_product->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:9px 12px;border-radius:10px;"
-                                            "border:1px solid %1;background:%2;color:%3;font-weight:%4;}")
-                                 .arg(BookTheme::rgba(BookTheme::tint(frame, 120)),
-                                      BookTheme::rgba(BookTheme::cardBackground(this)), BookTheme::rgba(text),
-                                      item.product ? QStringLiteral("600") : QStringLiteral("normal")));
+    StyleLook::set(m_product, "look", QStringLiteral("productPick"));
+    StyleLook::set(m_product, "tone", frameTone);
+    StyleLook::set(m_product, "picked", item.product.has_value());
+    StyleLook::set(m_product, "trouble", trouble);
     if (!item.product)
         return;
     const Product &product = *item.product;
     const double available = m_form->rowAvailable(m_row);
     if (sale) {
         m_notice->setVisible(trouble);
-        m_notice->setStyleSheet(labelStyle(BookTheme::red(), true));
         m_notice->setText(out ? QStringLiteral("This product is out of stock! Add stock before selling.")
                               : QStringLiteral("Only ") + TradeText::whole(available) + QLatin1Char(' ') +
                                     product.unit + QStringLiteral(" available in stock! Cannot sell more."));
@@ -251,7 +247,7 @@ void ItemRowWidget::refresh(bool showErrors)
         m_max->setVisible(!out);
         m_max->setText(QStringLiteral("Max: ") + TradeText::whole(available));
         const QColor state = out ? BookTheme::red() : over ? BookTheme::orange() : BookTheme::green();
-        m_status->setStyleSheet(labelStyle(state, true));
+        StyleLook::set(m_status, "ink", StyleLook::toneOf(state));
         m_status->setText((out    ? QStringLiteral("✕ ")
                            : over ? QStringLiteral("⚠ ")
                                   : QStringLiteral("✓ ")) +
@@ -262,10 +258,13 @@ void ItemRowWidget::refresh(bool showErrors)
         m_total->setText(QStringLiteral("Total: ") + TradeText::twoDecimals(m_form->lineTotal(m_row)) +
                          QStringLiteral("/-"));
     }
-    m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;")
-                               .arg(BookTheme::rgba(trouble ? BookTheme::red() : m_accent)));
+    StyleLook::set(m_total, "ink", StyleLook::toneOf(trouble ? BookTheme::red() : m_accent));
     showFieldError(m_quantityError, showErrors && !out ? m_form->quantityError(m_row) : QString());
     showFieldError(m_priceError, showErrors && !out ? m_form->priceError(m_row) : QString());
+    // A field's frame is thicker while it has focus: the row measures its fields again with each
+    // change, so a field laid out while focused does not keep that height once it lost it.
+    m_quantity->updateGeometry();
+    m_price->updateGeometry();
 }
 
 // ---- EntryFormScreen ----------------------------------------------------------------------------------
@@ -292,14 +291,13 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 18);
     column->setSpacing(10);
-    const QString fieldStyle = BookTheme::formField(this, m_accent);
 
-    buildInvoiceHeader(column, fieldStyle);
+    buildInvoiceHeader(column);
     buildPartyRow(column);
     buildItemArea(column);
     buildAmountFields(column);
-    buildWalletStrip(column, fieldStyle);
-    buildPersonsAndNotes(column, fieldStyle);
+    buildWalletStrip(column);
+    buildPersonsAndNotes(column);
     buildSummaryCard(column);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -312,13 +310,14 @@ void EntryFormScreen::buildTitleBar(QVBoxLayout *outer, bool sale)
 {
     m_titleBar = new TitleBar(sale ? QStringLiteral("New Sale") : QStringLiteral("New Purchase"));
     m_save = m_titleBar->addSaveAction(QStringLiteral("Save"));
-    m_save->setStyleSheet(BookTheme::formButton(m_accent));
+    m_save->setProperty("look", QStringLiteral("formButton"));
+    m_save->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
     outer->addWidget(m_titleBar);
 }
 
 // Invoice number and date.
-void EntryFormScreen::buildInvoiceHeader(QVBoxLayout *column, const QString &fieldStyle)
+void EntryFormScreen::buildInvoiceHeader(QVBoxLayout *column)
 {
     auto *header = new QGridLayout;
     header->setHorizontalSpacing(12);
@@ -326,19 +325,14 @@ void EntryFormScreen::buildInvoiceHeader(QVBoxLayout *column, const QString &fie
     header->addWidget(fieldLabel(QStringLiteral("Date")), 0, 1);
     m_invoice = new QLineEdit;
     m_invoice->setObjectName(QStringLiteral("invoiceField"));
-    m_invoice->setStyleSheet(fieldStyle);
+    setFieldLook(m_invoice, m_accent);
     connect(m_invoice, &QLineEdit::textEdited, m_form, &DocumentEntryForm::setInvoiceNumber);
     header->addWidget(m_invoice, 1, 0);
     m_dateButton = new QPushButton;
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setIcon(BookTheme::icon(BookTheme::Icon::Calendar, m_accent, 18));
-    m_dateButton->setStyleSheet(
-        QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:10px;"
-                       "border:1px solid %1;background:%2;color:%3;}")
-            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 140)),
-                 BookTheme::rgba(BookTheme::cardBackground(this)),
-                 BookTheme::rgba(BookTheme::textColor(this))));
+    m_dateButton->setProperty("look", QStringLiteral("dateField"));
     connect(m_dateButton, &QPushButton::clicked, this, &EntryFormScreen::selectDate);
     header->addWidget(m_dateButton, 1, 1);
     m_invoiceError = fieldError();
@@ -357,18 +351,15 @@ void EntryFormScreen::buildPartyRow(QVBoxLayout *column)
     m_partyCard->setObjectName(QStringLiteral("partyCard"));
     m_partyCard->setCursor(Qt::PointingHandCursor);
     m_partyCard->setIconSize(QSize(22, 22));
-    m_partyCard->setStyleSheet(
-        QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:12px;"
-                       "border:1px solid %1;background:%2;color:%3;font-weight:600;}")
-            .arg(BookTheme::rgba(BookTheme::tint(m_accent, 150)),
-                 BookTheme::rgba(BookTheme::tint(m_accent, 24)), BookTheme::rgba(m_accent)));
+    m_partyCard->setProperty("look", QStringLiteral("partyCard"));
+    m_partyCard->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_partyCard, &QPushButton::clicked, this, &EntryFormScreen::selectParty);
     partyRow->addWidget(m_partyCard, 1);
     m_partyClear = new QToolButton;
     m_partyClear->setObjectName(QStringLiteral("partyClear"));
     m_partyClear->setToolTip(QStringLiteral("Clear"));
     m_partyClear->setIcon(BookTheme::icon(BookTheme::Icon::Close, m_accent, 18));
-    m_partyClear->setStyleSheet(BookTheme::iconButton(m_accent, 18));
+    setIconLook(m_partyClear, m_accent);
     connect(m_partyClear, &QToolButton::clicked, m_form, &DocumentEntryForm::clearParty);
     partyRow->addWidget(m_partyClear);
     column->addLayout(partyRow);
@@ -386,12 +377,8 @@ void EntryFormScreen::buildItemArea(QVBoxLayout *column)
     m_addItem->setCursor(Qt::PointingHandCursor);
     // The style's focus frame filled the dashed box with the theme's own colour; the focus turns the
     // dash solid instead, and a hover tints the box in the form's colour.
-    m_addItem->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px dashed %1;border-radius:10px;padding:9px;"
-                       "color:%1;font-weight:600;background:transparent;outline:none;}"
-                       "QPushButton:hover{background:%2;}"
-                       "QPushButton:focus{border-style:solid;}")
-            .arg(BookTheme::rgba(m_accent), BookTheme::rgba(BookTheme::tint(m_accent, 20))));
+    m_addItem->setProperty("look", QStringLiteral("addItem"));
+    m_addItem->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
     column->addWidget(m_addItem);
 }
@@ -433,16 +420,18 @@ void EntryFormScreen::buildAmountFields(QVBoxLayout *column)
     auto *vatBox = new QVBoxLayout;
     auto *vatFrame = new QFrame;
     vatFrame->setObjectName(QStringLiteral("vatBox"));
-    vatFrame->setStyleSheet(BookTheme::tintedBox(QStringLiteral("vatBox"), m_accent));
+    vatFrame->setProperty("look", QStringLiteral("tintedBox"));
+    vatFrame->setProperty("tone", StyleLook::toneOf(m_accent));
     auto *vatRow = new QVBoxLayout(vatFrame);
     vatRow->setContentsMargins(12, 6, 12, 6);
     vatRow->setSpacing(0);
     auto *vatTitle = plainLabel(QStringLiteral("Vat Amount"));
-    vatTitle->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(m_accent)));
+    vatTitle->setProperty("ink", StyleLook::toneOf(m_accent));
+    setTextFont(vatTitle, 12);
     vatRow->addWidget(vatTitle);
     m_vatAmount = plainLabel();
     m_vatAmount->setObjectName(QStringLiteral("vatAmount"));
-    m_vatAmount->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+    setTextFont(m_vatAmount, 15, QFont::Bold);
     vatRow->addWidget(m_vatAmount);
     vatBox->addWidget(vatFrame);
     vatBox->addStretch(1);
@@ -454,7 +443,7 @@ void EntryFormScreen::buildAmountFields(QVBoxLayout *column)
 }
 
 // Wallets: a search field and a scrolling strip of chips.
-void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &fieldStyle)
+void EntryFormScreen::buildWalletStrip(QVBoxLayout *column)
 {
     m_walletStrip = new QWidget;
     m_walletStrip->setObjectName(QStringLiteral("walletStrip"));
@@ -465,7 +454,8 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &field
     m_walletSearch->setObjectName(QStringLiteral("walletSearch"));
     m_walletSearch->setPlaceholderText(QStringLiteral("Wallet Search"));
     m_walletSearch->setFixedWidth(140);
-    m_walletSearch->setStyleSheet(fieldStyle + QStringLiteral("QLineEdit{font-size:12px;}"));
+    setFieldLook(m_walletSearch, m_accent);
+    m_walletSearch->setProperty("small", true);
     connect(m_walletSearch, &QLineEdit::textChanged, this, &EntryFormScreen::refreshWallets);
     walletRow->addWidget(m_walletSearch);
     auto *walletScroll = new QScrollArea;
@@ -486,7 +476,7 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column, const QString &field
     column->addWidget(m_walletError);
 }
 
-void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle)
+void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column)
 {
     // Made with its page as parent: a strip with persons to show would otherwise open as a window
     // of its own and take the keyboard from the main window.
@@ -498,7 +488,7 @@ void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const QString &f
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("notesField"));
     m_notes->setFixedHeight(72);
-    m_notes->setStyleSheet(fieldStyle);
+    setFieldLook(m_notes, m_accent);
     connect(m_notes, &QPlainTextEdit::textChanged, this,
             [this] { m_form->setNotes(m_notes->toPlainText()); });
     column->addWidget(m_notes);
@@ -509,18 +499,14 @@ void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
 {
     auto *summary = new QFrame;
     summary->setObjectName(QStringLiteral("summaryCard"));
-    summary->setStyleSheet(
-        QStringLiteral("QFrame#summaryCard{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
-                 BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
+    summary->setProperty("look", QStringLiteral("summaryCard"));
     auto *sum = new QVBoxLayout(summary);
     sum->setContentsMargins(14, 12, 14, 12);
     sum->setSpacing(2);
     const auto divider = [&] {
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(
-            QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
+        line->setProperty("look", QStringLiteral("divider"));
         sum->addWidget(line);
     };
     for (const char *name : {"Subtotal", "Shipping Cost", "Other Cost", "VAT", "Discount"}) {
@@ -540,7 +526,9 @@ void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
     auto *dueRow = new QHBoxLayout(m_dueBox);
     dueRow->setContentsMargins(12, 8, 12, 8);
     m_dueTitle = plainLabel(QStringLiteral("Due Amount"));
+    setTextFont(m_dueTitle, 0, QFont::DemiBold);
     m_due = plainLabel();
+    setTextFont(m_due, 16, QFont::Bold);
     m_due->setObjectName(QStringLiteral("dueAmount"));
     dueRow->addWidget(m_dueTitle, 1);
     dueRow->addWidget(m_due);
@@ -664,11 +652,11 @@ void EntryFormScreen::refresh()
     const double due = m_form->due();
     const QColor dueColour = due > 0 ? BookTheme::red() : BookTheme::brand();
     m_due->setText(QStringLiteral("৳ ") + TradeText::twoDecimals(due));
-    m_due->setStyleSheet(
-        QStringLiteral("font-weight:bold;font-size:16px;color:%1;").arg(BookTheme::rgba(dueColour)));
-    m_dueTitle->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(BookTheme::rgba(dueColour)));
-    m_dueBox->setStyleSheet(QStringLiteral("QFrame#dueBox{background:%1;border-radius:10px;}")
-                                .arg(BookTheme::rgba(BookTheme::tint(dueColour, 30))));
+    const QString dueTone = StyleLook::toneOf(dueColour);
+    StyleLook::set(m_due, "ink", dueTone);
+    StyleLook::set(m_dueTitle, "ink", dueTone);
+    StyleLook::set(m_dueBox, "look", QStringLiteral("dueBox"));
+    StyleLook::set(m_dueBox, "tone", dueTone);
     refreshWallets();
 }
 
@@ -713,14 +701,9 @@ void EntryFormScreen::addWalletChip(const QString &name, std::optional<qint64> i
     chip->setObjectName(QStringLiteral("walletChip"));
     chip->setProperty("walletId", QVariant::fromValue(id.value_or(0)));
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(
-        chosen ? QStringLiteral("QPushButton{background:%1;border:1px solid %1;border-radius:16px;"
-                                "color:white;font-weight:bold;padding:5px 12px;}")
-                     .arg(BookTheme::rgba(chosenColour))
-               : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;"
-                                "border-radius:16px;padding:5px 12px;color:%2;}")
-                     .arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 160)),
-                          BookTheme::rgba(BookTheme::textColor(this))));
+    chip->setProperty("look", QStringLiteral("walletChip"));
+    chip->setProperty("tone", StyleLook::toneOf(chosenColour));
+    chip->setProperty("chosen", chosen);
     connect(chip, &QPushButton::clicked, this,
             [this, id] { m_form->chooseWallet(m_form->walletId() == id ? std::nullopt : id); });
     auto *row = static_cast<QHBoxLayout *>(m_walletChipBox->layout());

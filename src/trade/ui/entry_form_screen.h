@@ -118,13 +118,13 @@ protected:
 private:
     // Construction steps, in the order the page is laid out.
     void buildTitleBar(QVBoxLayout *outer, bool sale);
-    void buildInvoiceHeader(QVBoxLayout *column, const QString &fieldStyle);
+    void buildInvoiceHeader(QVBoxLayout *column);
     void buildPartyRow(QVBoxLayout *column);
     void buildItemArea(QVBoxLayout *column);
     QVBoxLayout *makeAmountField(DocumentEntryForm::Field field, const QString &label);
     void buildAmountFields(QVBoxLayout *column);
-    void buildWalletStrip(QVBoxLayout *column, const QString &fieldStyle);
-    void buildPersonsAndNotes(QVBoxLayout *column, const QString &fieldStyle);
+    void buildWalletStrip(QVBoxLayout *column);
+    void buildPersonsAndNotes(QVBoxLayout *column);
     void buildSummaryCard(QVBoxLayout *column);
     void connectForm();
 

@@ -1,12 +1,10 @@
 #include "trade/ui/invoice_search_bar.h"
 
-#include "core/app_colors.h"
 #include "trade/trade_display.h"
 #include "widgets/book_theme.h"
 #include "widgets/theme_palette.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -35,7 +33,7 @@ InvoiceSearchBar::InvoiceSearchBar(const QString &hintText, QWidget *parent) : Q
         m_field->clear();
         emit cleared();
     });
-    restyle();
+    m_field->setProperty("look", QStringLiteral("listSearch"));
 }
 
 QString InvoiceSearchBar::text() const
@@ -47,30 +45,4 @@ void InvoiceSearchBar::setText(const QString &text)
 {
     if (m_field->text() != text)
         m_field->setText(text);
-}
-
-void InvoiceSearchBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    static bool restyling = false;
-    if (event->type() == QEvent::PaletteChange && !restyling) {
-        restyling = true;
-        restyle();
-        restyling = false;
-    }
-}
-
-void InvoiceSearchBar::restyle()
-{
-    const bool dark = ThemePalette::isDark(this);
-    const QString sheet =
-        QStringLiteral(
-            "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:0 6px;}"
-            "QLineEdit:focus{border:1.5px solid %4;}")
-            .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
-                 ThemePalette::rgba(palette().color(QPalette::Text)),
-                 ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), dark ? 90 : 70)),
-                 ThemePalette::rgba(AppColors::appBrandColor));
-    if (m_field->styleSheet() != sheet)
-        m_field->setStyleSheet(sheet);
 }

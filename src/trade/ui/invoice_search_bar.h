@@ -26,12 +26,7 @@ signals:
     void textEdited(const QString &text);
     void cleared();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void restyle();
-
     QLineEdit *m_field;
     QAction *m_clear;
 };

@@ -4,6 +4,7 @@
 #include "core/controller_registry.h"
 #include "ledger/ledger_controller.h"
 #include "trade/trade_text.h"
+#include "trade/ui/trade_widgets.h"
 #include "widgets/book_theme.h"
 #include "widgets/page_lifetime.h"
 
@@ -179,8 +180,8 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     m_search->setObjectName(QStringLiteral("personSearch"));
     m_search->setFixedWidth(160);
     m_search->setPlaceholderText(QStringLiteral("Search Person"));
-    m_search->setStyleSheet(BookTheme::formField(this, accentColor) +
-                            QStringLiteral("QLineEdit{font-size:12px;}"));
+    setFieldLook(m_search, accentColor);
+    m_search->setProperty("small", true);
     connect(m_search, &QLineEdit::textChanged, m_model, &PersonChipModel::setQuery);
     row->addWidget(m_search);
     m_chips = new QListView;
@@ -193,7 +194,7 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     m_chips->setSelectionMode(QAbstractItemView::NoSelection);
     m_chips->setFocusPolicy(Qt::NoFocus);
     m_chips->setFixedHeight(kChipHeight + 4 + 10);
-    m_chips->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_chips->setProperty("look", QStringLiteral("cards"));
     m_chips->setModel(m_model);
     auto *delegate = new ChipDelegate(accentColor, m_chips);
     m_chips->setItemDelegate(delegate);

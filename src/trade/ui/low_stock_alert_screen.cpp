@@ -33,7 +33,7 @@ LowStockAlertScreen::LowStockAlertScreen(QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_list->setProperty("look", QStringLiteral("cards"));
     m_model = new ProductListModel(m_controller, true, this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ProductRowDelegate(true, m_list));

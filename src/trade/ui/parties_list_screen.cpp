@@ -12,6 +12,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QListView>
@@ -55,7 +56,8 @@ void PartiesListScreen::buildTitleBar(QVBoxLayout *outer)
         new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
+    m_add->setProperty("look", QStringLiteral("textButton"));
+    m_add->setProperty("tone", QStringLiteral("brand"));
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
     titleBar->addAction(m_add);
     outer->addWidget(titleBar);
@@ -82,7 +84,7 @@ void PartiesListScreen::addTabPage(const PartyTabItem &tab)
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    list->setProperty("look", QStringLiteral("cards"));
     auto *model = new PartyListModel(m_controller, tab.type, this);
     list->setModel(model);
     list->setItemDelegate(new PartyRowDelegate(tab.color, list));
@@ -152,12 +154,8 @@ void PartiesListScreen::restyleTabs()
         m_tabBar->setTabIcon(i, BookTheme::icon(shape, chosen ? tabs[i].color : BookTheme::grey(), 20));
         m_tabBar->setTabTextColor(i, chosen ? tabs[i].color : BookTheme::grey());
     }
-    const QColor colour = tabs.at(current).color;
-    m_tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 12px;border:none;border-bottom:2px solid "
-                       "transparent;background:transparent;font-weight:normal;color:%2;}"
-                       "QTabBar::tab:selected{border-bottom:3px solid %1;font-weight:600;color:%1;}")
-            .arg(BookTheme::rgba(colour), BookTheme::rgba(BookTheme::grey())));
+    StyleLook::set(m_tabBar, "look", QStringLiteral("partyTabs"));
+    StyleLook::set(m_tabBar, "tone", StyleLook::toneOf(tabs.at(current).color));
 }
 
 void PartiesListScreen::openForm(const QString &type, const std::optional<Party> &party)

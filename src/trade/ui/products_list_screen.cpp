@@ -11,6 +11,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QFrame>
@@ -35,7 +36,8 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
         new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(BookTheme::textButton(BookTheme::brand()));
+    m_add->setProperty("look", QStringLiteral("textButton"));
+    m_add->setProperty("tone", QStringLiteral("brand"));
     connect(m_add, &QPushButton::clicked, this, [] { openForm(); });
     m_titleBar->addAction(m_add);
     outer->addWidget(m_titleBar);
@@ -52,7 +54,7 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
     m_list->setUniformItemSizes(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_list->setProperty("look", QStringLiteral("cards"));
     m_model = new ProductListModel(m_controller, false, this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ProductRowDelegate(false, m_list));
@@ -135,7 +137,8 @@ QFrame *detailsHeader(const Product &product, bool low, const QColor &accent)
 {
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("detailsHeader"));
-    header->setStyleSheet(BookTheme::tintedBox(QStringLiteral("detailsHeader"), accent));
+    header->setProperty("look", QStringLiteral("tintedBox"));
+    header->setProperty("tone", StyleLook::toneOf(accent));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 14, 14, 14);
     auto *avatar = new QLabel;
@@ -146,7 +149,7 @@ QFrame *detailsHeader(const Product &product, bool low, const QColor &accent)
     name->setObjectName(QStringLiteral("detailsName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size:19px;font-weight:bold;"));
+    setTextFont(name, 19, QFont::Bold);
     names->addWidget(name);
     if (product.sku) {
         auto *sku = new QLabel(QStringLiteral("SKU: ") + *product.sku);
@@ -156,9 +159,8 @@ QFrame *detailsHeader(const Product &product, bool low, const QColor &accent)
     if (low) {
         auto *badge = new QLabel(QStringLiteral("LOW STOCK"));
         badge->setObjectName(QStringLiteral("lowStockBadge"));
-        badge->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;font-size:11px;"
-                                            "border-radius:5px;padding:2px 6px;")
-                                 .arg(BookTheme::rgba(BookTheme::red())));
+        badge->setProperty("look", QStringLiteral("lowStockBadge"));
+        setTextFont(badge, 11, QFont::Bold);
         names->addWidget(badge, 0, Qt::AlignLeft);
     }
     headerRow->addLayout(names, 1);
@@ -166,7 +168,7 @@ QFrame *detailsHeader(const Product &product, bool low, const QColor &accent)
 }
 
 // The details card's figures: stock, prices and the profit per unit.
-QGridLayout *detailsFigures(const Product &product, QWidget *dialog)
+QGridLayout *detailsFigures(const Product &product)
 {
     auto *grid = new QGridLayout;
     grid->setContentsMargins(6, 10, 6, 4);
@@ -174,14 +176,14 @@ QGridLayout *detailsFigures(const Product &product, QWidget *dialog)
     int row = 0;
     const auto addRow = [&](const QString &label, const QString &value, const QColor &colour = QColor()) {
         auto *left = new QLabel(label);
-        left->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::mutedText(dialog))));
+        left->setProperty("ink", QStringLiteral("muted"));
         auto *right = new QLabel(value);
         right->setObjectName(label);
         right->setTextFormat(Qt::PlainText);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        right->setStyleSheet(colour.isValid()
-                                 ? QStringLiteral("font-weight:bold;color:%1;").arg(BookTheme::rgba(colour))
-                                 : QStringLiteral("font-weight:600;"));
+        if (colour.isValid())
+            right->setProperty("ink", StyleLook::toneOf(colour));
+        setTextFont(right, 0, colour.isValid() ? QFont::Bold : QFont::DemiBold);
         grid->addWidget(left, row, 0);
         grid->addWidget(right, row, 1);
         ++row;
@@ -193,8 +195,7 @@ QGridLayout *detailsFigures(const Product &product, QWidget *dialog)
     addRow(QStringLiteral("Purchase Price"), QStringLiteral("৳ ") + TradeText::whole(product.purchasePrice));
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(
-        QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 90))));
+    divider->setProperty("look", QStringLiteral("divider"));
     grid->addWidget(divider, row++, 0, 1, 2);
     addRow(QStringLiteral("Profit per unit"),
            QStringLiteral("৳ ") + TradeText::whole(product.sellingPrice - product.purchasePrice),
@@ -214,12 +215,13 @@ QWidget *ProductsListScreen::showDetails(const Product &product)
     auto *content = dialog->contentLayout();
 
     content->addWidget(detailsHeader(product, low, accent));
-    content->addLayout(detailsFigures(product, dialog));
+    content->addLayout(detailsFigures(product));
 
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(BookTheme::textButton(accent));
+    close->setProperty("look", QStringLiteral("textButton"));
+    close->setProperty("tone", StyleLook::toneOf(accent));
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     content->addWidget(close, 0, Qt::AlignRight);
 

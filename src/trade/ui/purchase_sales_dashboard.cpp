@@ -12,7 +12,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/page_lifetime.h"
-#include "widgets/theme_palette.h"
+#include "widgets/style_look.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -55,6 +55,8 @@ PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new Q
     setFixedHeight(40);
     m_highlight->setObjectName(QStringLiteral("periodHighlight"));
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_highlight->setProperty("look", QStringLiteral("switchHighlight"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -65,6 +67,7 @@ PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new Q
         segment->setCursor(Qt::PointingHandCursor);
         segment->setFlat(true);
         segment->setFixedHeight(40);
+        segment->setProperty("look", QStringLiteral("segment"));
         connect(segment, &QPushButton::clicked, this, [this, i] { emit chosen(kPeriods.at(i)); });
         layout->addWidget(segment, 1);
         m_segments.append(segment);
@@ -116,32 +119,10 @@ void PeriodSwitch::resizeEvent(QResizeEvent *event)
     placeHighlight(false);
 }
 
-void PeriodSwitch::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
-        restyle();
-}
-
 void PeriodSwitch::restyle()
 {
-    const QColor brand = AppColors::appBrandColor;
-    const bool dark = ThemePalette::isDark(this);
-    m_restyling = true;
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("PeriodSwitch{background:%1;border-radius:10px;}")
-                      .arg(ThemePalette::rgba(ThemePalette::tint(brand, dark ? 50 : 28))));
-    m_highlight->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:10px;").arg(ThemePalette::rgba(brand)));
-    const QColor text = BookTheme::textColor(this);
-    for (int i = 0; i < m_segments.size(); ++i) {
-        const bool on = i == m_index;
-        m_segments.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:%2;}")
-                .arg(on ? QStringLiteral("white") : ThemePalette::rgba(text),
-                     on ? QStringLiteral("bold") : QStringLiteral("normal")));
-    }
-    m_restyling = false;
+    for (int i = 0; i < m_segments.size(); ++i)
+        StyleLook::set(m_segments.at(i), "chosen", i == m_index);
 }
 
 // ---- PurchaseSalesDashboard ------------------------------------------------------------------------
@@ -223,7 +204,6 @@ PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
 
     m_pageDirty = m_summaryDirty = true;
     flush();
-    restyle();
 }
 
 PurchaseSalesDashboard::~PurchaseSalesDashboard()
@@ -262,6 +242,8 @@ QWidget *PurchaseSalesDashboard::buildActionButton(const QString &label, BookThe
     auto *button = new QPushButton(label);
     button->setObjectName(QStringLiteral("quickAction"));
     button->setProperty("actionColor", color);
+    button->setProperty("look", QStringLiteral("quickAction"));
+    button->setProperty("tone", StyleLook::toneOf(color));
     button->setIcon(BookTheme::icon(icon, color, 20));
     button->setIconSize(QSize(20, 20));
     button->setFixedHeight(46);
@@ -286,11 +268,7 @@ QWidget *PurchaseSalesDashboard::buildSectionHeader(const QString &title, const 
     viewAll->setProperty("section", title);
     viewAll->setFlat(true);
     viewAll->setCursor(Qt::PointingHandCursor);
-    viewAll->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{background:transparent;border:none;color:%1;font-weight:600;padding:4px 8px;}"
-            "QPushButton:hover{text-decoration:underline;}")
-            .arg(ThemePalette::rgba(AppColors::appBrandColor)));
+    viewAll->setProperty("look", QStringLiteral("viewAll"));
     connect(viewAll, &QPushButton::clicked, this, [route] { Ports::navigator().toNamed(route); });
     row->addWidget(viewAll);
     m_viewAll.append(viewAll);
@@ -301,6 +279,7 @@ QWidget *PurchaseSalesDashboard::buildSummarySection()
 {
     m_summary = new QFrame;
     m_summary->setObjectName(QStringLiteral("summaryPanel"));
+    m_summary->setProperty("look", QStringLiteral("summaryPanel"));
     auto *column = new QVBoxLayout(m_summary);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
@@ -359,16 +338,12 @@ void PurchaseSalesDashboard::redrawLowStock()
     const QList<Product> &products = m_shop->lowStockProducts();
     m_lowStock->setVisible(!products.isEmpty());
     const QColor red = AppColors::appRed;
-    const bool dark = ThemePalette::isDark(this);
     for (int i = 0; i < std::min<qsizetype>(3, products.size()); ++i) {
         const Product &product = products.at(i);
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("lowStockRow"));
         row->setProperty("productName", product.name);
-        row->setStyleSheet(
-            QStringLiteral("QFrame#lowStockRow{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(ThemePalette::rgba(ThemePalette::tint(red, dark ? 36 : 16)),
-                     ThemePalette::rgba(ThemePalette::tint(red, dark ? 90 : 60))));
+        row->setProperty("look", QStringLiteral("lowStockRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(10, 8, 10, 8);
         layout->setSpacing(10);
@@ -388,13 +363,12 @@ void PurchaseSalesDashboard::redrawLowStock()
             plainLabel(QStringLiteral("Stock: %1 %2")
                            .arg(std::isfinite(product.currentStock) ? std::llround(product.currentStock) : 0)
                            .arg(product.unit));
-        stock->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(red)));
+        stock->setProperty("ink", QStringLiteral("red"));
         texts->addWidget(stock);
         layout->addLayout(texts, 1);
         auto *badge = plainLabel(QStringLiteral("Low Stock"));
-        badge->setStyleSheet(
-            QStringLiteral("background:%1;color:white;border-radius:8px;padding:3px 8px;font-size:11px;")
-                .arg(ThemePalette::rgba(red)));
+        badge->setProperty("look", QStringLiteral("lowStockTag"));
+        setTextFont(badge, 11);
         layout->addWidget(badge, 0, Qt::AlignVCenter);
         m_lowStockRows->addWidget(row);
     }
@@ -419,9 +393,7 @@ void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
         box->setObjectName(QStringLiteral("recentEmpty"));
         box->setAlignment(Qt::AlignCenter);
         box->setFixedHeight(56);
-        box->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;")
-                               .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 40)),
-                                    ThemePalette::rgba(ThemePalette::grey())));
+        box->setProperty("look", QStringLiteral("recentEmpty"));
         area->addWidget(box);
         return;
     }
@@ -560,35 +532,4 @@ QPushButton *PurchaseSalesDashboard::viewAllButton(const QString &section) const
         if (button->property("section").toString() == section)
             return button;
     return nullptr;
-}
-
-void PurchaseSalesDashboard::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        static bool restyling = false;
-        if (!restyling) {
-            restyling = true;
-            restyle();
-            restyling = false;
-        }
-    }
-}
-
-void PurchaseSalesDashboard::restyle()
-{
-    const bool dark = ThemePalette::isDark(this);
-    m_summary->setStyleSheet(
-        QStringLiteral("QFrame#summaryPanel{border:1px solid %1;border-radius:12px;background:%2;}")
-            .arg(ThemePalette::rgba(AppColors::appBrandColor),
-                 ThemePalette::rgba(palette().color(QPalette::Base))));
-    for (QPushButton *button : m_quickActions) {
-        const QColor color = button->property("actionColor").value<QColor>();
-        button->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                           "font-weight:600;padding:0 8px;}QPushButton:hover{background:%3;}")
-                .arg(ThemePalette::rgba(ThemePalette::tint(color, dark ? 50 : 30)),
-                     ThemePalette::rgba(dark ? color.lighter(130) : color),
-                     ThemePalette::rgba(ThemePalette::tint(color, dark ? 70 : 50))));
-    }
 }

@@ -33,7 +33,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void placeHighlight(bool animate);
@@ -43,7 +42,6 @@ private:
     QList<QPushButton *> m_segments;
     QWidget *m_highlight;
     int m_index = 0;
-    bool m_restyling = false;
 };
 
 // The first tab of the home screen: five shortcuts, the low-stock warning, the summary panel with
@@ -76,7 +74,6 @@ public:
     void flush();
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -90,7 +87,6 @@ private:
     void redrawLowStock();
     void redrawRecent(QVBoxLayout *area, DocumentKind kind);
     void redrawSummary(bool animate);
-    void restyle();
 
     QPointer<PurchaseSalesController> m_shop;
     TradeDocumentActions m_actions;

@@ -12,11 +12,11 @@
 #include "widgets/empty_state.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/prefix_text.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ QLabel *messageLabel()
 {
     auto *label = plainLabel(QString());
     label->setObjectName(QStringLiteral("fieldMessage"));
-    label->setStyleSheet(
-        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(AppColors::appRed)));
+    label->setProperty("ink", QStringLiteral("red"));
+    setTextFont(label, 12);
     label->hide();
     return label;
 }
@@ -164,8 +164,8 @@ QFrame *ReturnEntryScreen::buildStockNote()
     icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Info, AppColors::orange, 18));
     noteRow->addWidget(icon);
     noteRow->addWidget(plainLabel(QStringLiteral("Returning products will reduce your stock.")), 1);
-    note->setStyleSheet(QStringLiteral("QFrame#stockNote{background:%1;border-radius:8px;}")
-                            .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::orange, 36))));
+    note->setProperty("look", QStringLiteral("softBox"));
+    note->setProperty("tone", QStringLiteral("orange"));
     return note;
 }
 
@@ -193,7 +193,7 @@ QWidget *ReturnEntryScreen::buildHeader()
         auto *label = plainLabel(lines.at(i));
         label->setObjectName(QStringLiteral("headerLine"));
         if (i == 0)
-            label->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+            setTextFont(label, 15, QFont::Bold);
         column->addWidget(label);
     }
     return m_header;
@@ -253,22 +253,20 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         top->addWidget(check, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(input.productName);
-        name->setStyleSheet(QStringLiteral("font-weight:600;"));
+        setTextFont(name, 0, QFont::DemiBold);
         const QString line = (sale ? QStringLiteral("Sold: ") : QStringLiteral("Purchased: ")) +
                              whole(input.lineQuantity) + QStringLiteral(" ") + input.unit +
                              QStringLiteral(" @ ৳") + money(input.unitPrice);
         auto *lineLabel = plainLabel(line);
-        lineLabel->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        lineLabel->setProperty("ink", QStringLiteral("grey"));
         texts->addWidget(name);
         texts->addWidget(lineLabel);
         top->addLayout(texts, 1);
         const QString badgeText = QStringLiteral("Returnable: ") + ReturnEntry::figureText(limit) +
                                   QStringLiteral(" ") + input.unit;
         auto *badge = plainLabel(badgeText);
-        badge->setStyleSheet(
-            QStringLiteral("background:%1;color:%2;border-radius:8px;padding:3px 8px;font-size:12px;")
-                .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::green, 40)),
-                     ThemePalette::rgba(AppColors::green)));
+        badge->setProperty("look", QStringLiteral("returnableBadge"));
+        setTextFont(badge, 12);
         top->addWidget(badge, 0, Qt::AlignTop);
         row.texts = {input.productName, line, badgeText};
         column->addLayout(top);
@@ -280,9 +278,9 @@ QWidget *ReturnEntryScreen::buildRow(int index)
         top->addWidget(icon);
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(input.productName);
-        name->setStyleSheet(QStringLiteral("font-weight:600;"));
+        setTextFont(name, 0, QFont::DemiBold);
         auto *done = plainLabel(m_entry->unavailableText(index));
-        done->setStyleSheet(QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
+        done->setProperty("ink", QStringLiteral("grey"));
         texts->addWidget(name);
         texts->addWidget(done);
         top->addLayout(texts, 1);
@@ -308,8 +306,8 @@ void ReturnEntryScreen::buildQuantityBox(QVBoxLayout *column, RowWidgets &row, i
     quantityRow->addWidget(plainLabel(unit));
     quantityColumn->addLayout(quantityRow);
     auto *max = plainLabel(m_entry->limitText(index));
-    max->setStyleSheet(
-        QStringLiteral("color:%1;font-size:12px;").arg(ThemePalette::rgba(ThemePalette::grey())));
+    max->setProperty("ink", QStringLiteral("grey"));
+    setTextFont(max, 12);
     quantityColumn->addWidget(max);
     row.message = messageLabel();
     quantityColumn->addWidget(row.message);
@@ -362,11 +360,13 @@ QWidget *ReturnEntryScreen::buildSummary()
         auto *name = plainLabel(label);
         value = plainLabel(QString());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        name->setStyleSheet(emphasised
-                                ? QStringLiteral("font-weight:bold;font-size:15px;")
-                                : QStringLiteral("color:%1;").arg(ThemePalette::rgba(ThemePalette::grey())));
-        value->setStyleSheet(emphasised ? QStringLiteral("font-weight:bold;font-size:15px;")
-                                        : QStringLiteral("font-weight:600;"));
+        if (emphasised) {
+            setTextFont(name, 15, QFont::Bold);
+            setTextFont(value, 15, QFont::Bold);
+        } else {
+            name->setProperty("ink", QStringLiteral("grey"));
+            setTextFont(value, 0, QFont::DemiBold);
+        }
         line->addWidget(name, 1);
         line->addWidget(value);
         column->addLayout(line);
@@ -380,8 +380,8 @@ QWidget *ReturnEntryScreen::buildSummary()
     auto *band = new QHBoxLayout;
     band->addWidget(plainLabel(QStringLiteral("Items to Return")), 1);
     m_countValue = plainLabel(QStringLiteral("0"));
-    m_countValue->setStyleSheet(
-        QStringLiteral("font-weight:bold;color:%1;").arg(ThemePalette::rgba(m_accent)));
+    m_countValue->setProperty("ink", StyleLook::toneOf(m_accent));
+    setTextFont(m_countValue, 0, QFont::Bold);
     band->addWidget(m_countValue);
     column->addLayout(band);
     return box;
@@ -396,22 +396,10 @@ void ReturnEntryScreen::showRow(int index)
         row.quantityBox->setVisible(input.isSelected);
         showMessage(row.message, QString());
     }
-    const bool dark = ThemePalette::isDark(this);
-    const QColor base = palette().color(QPalette::Base);
-    if (!row.check)
-        row.card->setStyleSheet(
-            QStringLiteral("QFrame#returnLine{background:%1;border-radius:10px;}")
-                .arg(ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 36))));
-    else if (input.isSelected)
-        row.card->setStyleSheet(
-            QStringLiteral("QFrame#returnLine{background:%1;border:1.5px solid %2;border-radius:10px;}")
-                .arg(ThemePalette::rgba(ThemePalette::tint(m_accent, dark ? 40 : 22)),
-                     ThemePalette::rgba(m_accent)));
-    else
-        row.card->setStyleSheet(
-            QStringLiteral("QFrame#returnLine{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(ThemePalette::rgba(base),
-                     ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 90))));
+    StyleLook::set(row.card, "look", QStringLiteral("returnLine"));
+    StyleLook::set(row.card, "tone", StyleLook::toneOf(m_accent));
+    StyleLook::set(row.card, "done", !row.check);
+    StyleLook::set(row.card, "chosen", row.check && input.isSelected);
 }
 
 void ReturnEntryScreen::showWallets()
@@ -432,16 +420,8 @@ void ReturnEntryScreen::showWallets()
         chip->setFixedHeight(34);
         const bool chosen = m_entry->walletId() == wallet.id;
         chip->setProperty("chosen", chosen);
-        chip->setStyleSheet(
-            chosen
-                ? QStringLiteral(
-                      "QPushButton{background:%1;color:white;font-weight:600;border:none;border-radius:17px;"
-                      "padding:0 14px;}")
-                      .arg(ThemePalette::rgba(m_accent))
-                : QStringLiteral("QPushButton{background:transparent;border:1px solid %1;border-radius:17px;"
-                                 "padding:0 14px;color:%2;}")
-                      .arg(ThemePalette::rgba(ThemePalette::grey()),
-                           ThemePalette::rgba(BookTheme::textColor(this))));
+        chip->setProperty("look", QStringLiteral("roundChip"));
+        chip->setProperty("tone", StyleLook::toneOf(m_accent));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id] {
             m_entry->toggleWallet(id);
@@ -560,39 +540,18 @@ QStringList ReturnEntryScreen::summaryTexts() const
     return {m_totalValue->text(), m_refundValue->text(), m_countValue->text()};
 }
 
-void ReturnEntryScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_header) {
-        static bool restyling = false;
-        if (!restyling) {
-            restyling = true;
-            restyle();
-            restyling = false;
-        }
-    }
-}
-
 void ReturnEntryScreen::restyle()
 {
-    const bool dark = ThemePalette::isDark(this);
-    m_header->setStyleSheet(QStringLiteral("QFrame#returnHeader{background:%1;border-radius:12px;}")
-                                .arg(ThemePalette::rgba(ThemePalette::tint(m_headerTint, dark ? 50 : 30))));
-    m_date->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
-                       "text-align:left;padding:0 10px;font-weight:normal;}")
-            .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
-                 ThemePalette::rgba(palette().color(QPalette::Text)),
-                 ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), 120))));
-    m_process->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                       "padding:0 14px;font-weight:600;}QPushButton:disabled{background:%2;}")
-            .arg(ThemePalette::rgba(m_accent), ThemePalette::rgba(ThemePalette::grey())));
-    if (auto *summary = findChild<QFrame *>(QStringLiteral("returnSummary")))
-        summary->setStyleSheet(
-            QStringLiteral("QFrame#returnSummary{background:%1;border:1px solid %2;border-radius:12px;}")
-                .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
-                     ThemePalette::rgba(ThemePalette::tint(m_accent, 90))));
+    const QString accent = StyleLook::toneOf(m_accent);
+    StyleLook::set(m_header, "look", QStringLiteral("returnHeader"));
+    StyleLook::set(m_header, "tone", StyleLook::toneOf(m_headerTint));
+    StyleLook::set(m_date, "look", QStringLiteral("returnDate"));
+    StyleLook::set(m_process, "look", QStringLiteral("process"));
+    StyleLook::set(m_process, "tone", accent);
+    if (auto *summary = findChild<QFrame *>(QStringLiteral("returnSummary"))) {
+        StyleLook::set(summary, "look", QStringLiteral("returnSummary"));
+        StyleLook::set(summary, "tone", accent);
+    }
     for (int i = 0; i < m_rows.size(); ++i)
         showRow(i);
     showWallets();

@@ -47,7 +47,6 @@ public:
 
 protected:
     ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget *parent);
-    void changeEvent(QEvent *event) override;
 
 private:
     struct RowWidgets

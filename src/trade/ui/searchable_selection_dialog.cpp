@@ -219,9 +219,7 @@ void SearchableSelectionDialog::buildTitleBar(QVBoxLayout *outer)
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("titleBar"));
     bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("QFrame#titleBar{background:%1;border-bottom:1px solid %2;}")
-                           .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
-                                BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 60))));
+    bar->setProperty("look", QStringLiteral("pickerBar"));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(6, 0, 12, 0);
     m_close = new QToolButton;
@@ -231,7 +229,7 @@ void SearchableSelectionDialog::buildTitleBar(QVBoxLayout *outer)
     m_close->setIconSize(QSize(22, 22));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close, BookTheme::textColor(this), 22));
-    m_close->setStyleSheet(BookTheme::iconButton(m_settings.accentColor, 18));
+    setIconLook(m_close, m_settings.accentColor);
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_closing) {
             m_closing = true;
@@ -259,7 +257,7 @@ void SearchableSelectionDialog::buildSearchRow(QVBoxLayout *outer)
     m_search->setPlaceholderText(m_settings.searchHint);
     m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
                         QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(BookTheme::formField(this, m_settings.accentColor));
+    setFieldLook(m_search, m_settings.accentColor);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_rows->setQuery(text);
         refresh();
@@ -272,7 +270,7 @@ void SearchableSelectionDialog::buildSearchRow(QVBoxLayout *outer)
     m_add->setIconSize(QSize(30, 30));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setIcon(BookTheme::icon(BookTheme::Icon::AddCircle, m_settings.accentColor, 30));
-    m_add->setStyleSheet(BookTheme::iconButton(m_settings.accentColor, 18));
+    setIconLook(m_add, m_settings.accentColor);
     connect(m_add, &QToolButton::clicked, this, [this] {
         if (m_settings.onAddNew)
             m_settings.onAddNew();
@@ -295,7 +293,7 @@ void SearchableSelectionDialog::buildPages(QVBoxLayout *outer)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_list->setProperty("look", QStringLiteral("cards"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new SelectionRowDelegate(m_settings.accentColor, m_list));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });

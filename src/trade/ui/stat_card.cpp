@@ -1,9 +1,7 @@
 #include "trade/ui/stat_card.h"
 
 #include "widgets/book_theme.h"
-#include "widgets/theme_palette.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,7 +29,15 @@ StatCard::StatCard(const QString &title, const QString &value, BookIcon icon, co
         texts->addWidget(label);
     }
     layout->addLayout(texts, 1);
-    restyle();
+    setProperty("look", QStringLiteral("statCard"));
+    m_title->setProperty("ink", QStringLiteral("grey"));
+    QFont titleFont;
+    titleFont.setPointSize(kTitleSize);
+    m_title->setFont(titleFont);
+    QFont valueFont;
+    valueFont.setPointSize(kValueSize);
+    valueFont.setWeight(QFont::Bold);
+    m_value->setFont(valueFont);
 }
 
 QString StatCard::title() const
@@ -42,25 +48,4 @@ QString StatCard::title() const
 QString StatCard::value() const
 {
     return m_value->text();
-}
-
-void StatCard::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
-        restyle();
-}
-
-void StatCard::restyle()
-{
-    m_restyling = true;
-    const bool dark = ThemePalette::isDark(this);
-    setStyleSheet(QStringLiteral("QFrame#StatCard{background:%1;border:1px solid %2;border-radius:10px;}")
-                      .arg(ThemePalette::rgba(palette().color(QPalette::Base)),
-                           ThemePalette::rgba(ThemePalette::tint(ThemePalette::grey(), dark ? 90 : 80))));
-    m_title->setStyleSheet(QStringLiteral("color:%1;font-size:%2pt;")
-                               .arg(ThemePalette::rgba(ThemePalette::grey()))
-                               .arg(kTitleSize));
-    m_value->setStyleSheet(QStringLiteral("font-size:%1pt;font-weight:bold;").arg(kValueSize));
-    m_restyling = false;
 }

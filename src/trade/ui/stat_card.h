@@ -25,14 +25,8 @@ public:
     QString value() const;
     QColor color() const { return m_color; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void restyle();
-
     QColor m_color;
     QLabel *m_title;
     QLabel *m_value;
-    bool m_restyling = false;
 };

@@ -1,7 +1,7 @@
 #include "trade/ui/summary_row.h"
 
 #include "trade/trade_text.h"
-#include "widgets/book_theme.h"
+#include "trade/ui/trade_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,12 +17,11 @@ SummaryRow::SummaryRow(const QString &label, double amount, bool isBold, const Q
     m_amount->setTextFormat(Qt::PlainText);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (isBold) {
-        m_label->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
-        m_amount->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
+        setTextFont(m_label, 16, QFont::Bold);
+        setTextFont(m_amount, 16, QFont::Bold);
     } else {
-        m_label->setStyleSheet(
-            QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey().darker(110))));
-        m_amount->setStyleSheet(QStringLiteral("font-weight:600;"));
+        m_label->setProperty("ink", QStringLiteral("darkGrey"));
+        setTextFont(m_amount, 0, QFont::DemiBold);
     }
     row->addWidget(m_label, 1);
     row->addWidget(m_amount);

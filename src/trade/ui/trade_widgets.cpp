@@ -5,6 +5,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/empty_state.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -166,8 +167,32 @@ std::optional<QString> noneWhenEmpty(const QString &text)
 QLabel *fieldLabel(const QString &text)
 {
     auto *label = plainLabel(text);
-    label->setStyleSheet(QStringLiteral("font-weight:600;"));
+    setTextFont(label, 0, QFont::DemiBold);
     return label;
+}
+
+void setTextFont(QWidget *widget, int pixelSize, int weight)
+{
+    // Only what is named: the rest follows the parent's font.
+    QFont font;
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    if (weight > 0)
+        font.setWeight(QFont::Weight(weight));
+    widget->setFont(font);
+}
+
+void setFieldLook(QWidget *field, const QColor &focus)
+{
+    field->setProperty("look", QStringLiteral("formField"));
+    field->setProperty("tone", StyleLook::toneOf(focus));
+}
+
+void setIconLook(QWidget *button, const QColor &hover)
+{
+    button->setProperty("look", QStringLiteral("icon"));
+    button->setProperty("corner", QStringLiteral("18"));
+    button->setProperty("tone", StyleLook::toneOf(hover));
 }
 
 QLabel *fieldError()
@@ -176,7 +201,8 @@ QLabel *fieldError()
     label->setObjectName(QStringLiteral("fieldError"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(BookTheme::rgba(BookTheme::red())));
+    label->setProperty("ink", QStringLiteral("red"));
+    setTextFont(label, 12);
     label->hide();
     return label;
 }
@@ -201,7 +227,8 @@ QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const Q
     auto *button = new QPushButton(BookTheme::icon(BookTheme::Icon::Add, color, 18), text);
     button->setObjectName(QStringLiteral("emptyAddButton"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(BookTheme::textButton(color));
+    button->setProperty("look", QStringLiteral("textButton"));
+    button->setProperty("tone", StyleLook::toneOf(color));
     empty->addButton(button);
     return button;
 }

@@ -74,6 +74,12 @@ private:
 QLabel *plainLabel(const QString &text = {});
 // A label above a form field, in the forms' weight.
 QLabel *fieldLabel(const QString &text);
+// The size in pixels (0 keeps the inherited one) and the weight (0 keeps it) of a widget's text.
+void setTextFont(QWidget *widget, int pixelSize, int weight = 0);
+// A field of the shop's forms (QLineEdit, QPlainTextEdit, QComboBox), framed in `focus` while typed in.
+void setFieldLook(QWidget *field, const QColor &focus);
+// A round icon button without fill, washed with `hover` under the mouse.
+void setIconLook(QWidget *button, const QColor &hover);
 // An optional field's value: none for an empty text.
 std::optional<QString> noneWhenEmpty(const QString &text);
 // The red message under a field that failed its check; hidden while empty.
