@@ -27,6 +27,15 @@ protected:
     // (or an id repeats among them), or too many runs change, the model is reset.
     template <class Row, class IdOf> void followRows(QList<Row> &rows, const QList<Row> &next, IdOf idOf)
     {
+        // A list opening on a hundred thousand rows shares them rather than copying each.
+        if (rows.isEmpty()) {
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size() - 1));
+                rows = next;
+                endInsertRows();
+            }
+            return;
+        }
         const qsizetype shorter = std::min(rows.size(), next.size());
         qsizetype head = 0;
         while (head < shorter && idOf(rows.at(head)) == idOf(next.at(head)))
