@@ -89,6 +89,22 @@ void collectComplaints(QtMsgType type, const QMessageLogContext &, const QString
         g_complaints << message;
 }
 
+// Runs `check` on a model that holds `before`, watched by the model tester throughout; fails on
+// every complaint of the tester.
+template <class Check> void onWatchedModel(const QList<Row> &before, Check check)
+{
+    g_complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectComplaints);
+    {
+        RowsModel model;
+        model.setRows(before);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        check(model);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_complaints.isEmpty()) << g_complaints.join(u'\n').toStdString();
+}
+
 } // namespace
 
 TEST(RowFollowingModelTest, TakesEachNewListRowByRowAndKeepsTheRowsItKeeps)
@@ -113,38 +129,33 @@ TEST(RowFollowingModelTest, TakesEachNewListRowByRowAndKeepsTheRowsItKeeps)
         {"two kept rows swapped", rows({4, 3, 2, 1}), rows({4, 2, 3, 1}), true},
         {"a search that leaves every other row", evenAndOdd(), evenOnly(), true},
     };
-    const QtMessageHandler previous = qInstallMessageHandler(collectComplaints);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_complaints.clear();
-        RowsModel model;
-        model.setRows(c.before);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QList<QPersistentModelIndex> held;
-        for (int row = 0; row < model.rowCount(); ++row)
-            held.append(QPersistentModelIndex(model.index(row, 0)));
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        onWatchedModel(c.before, [&c](RowsModel &model) {
+            QList<QPersistentModelIndex> held;
+            for (int row = 0; row < model.rowCount(); ++row)
+                held.append(QPersistentModelIndex(model.index(row, 0)));
+            QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+            QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
-        model.setRows(c.after);
+            model.setRows(c.after);
 
-        EXPECT_EQ(model.rows(), c.after);
-        EXPECT_EQ(resets.size(), c.reset ? 1 : 0);
-        EXPECT_EQ(changes.size(), c.name == std::string("a row changed") ? 1 : 0);
-        for (int i = 0; i < held.size(); ++i) {
-            const qint64 id = c.before.at(i).id;
-            const bool kept =
-                std::any_of(c.after.cbegin(), c.after.cend(), [id](const Row &r) { return r.id == id; });
-            if (c.reset || !kept) {
-                EXPECT_FALSE(held.at(i).isValid()) << "row " << id;
-            } else {
-                ASSERT_TRUE(held.at(i).isValid()) << "row " << id;
-                EXPECT_EQ(held.at(i).data(Qt::UserRole).toLongLong(), id);
+            EXPECT_EQ(model.rows(), c.after);
+            EXPECT_EQ(resets.size(), c.reset ? 1 : 0);
+            EXPECT_EQ(changes.size(), c.name == std::string("a row changed") ? 1 : 0);
+            for (int i = 0; i < held.size(); ++i) {
+                const qint64 id = c.before.at(i).id;
+                const bool kept =
+                    std::any_of(c.after.cbegin(), c.after.cend(), [id](const Row &r) { return r.id == id; });
+                if (c.reset || !kept) {
+                    EXPECT_FALSE(held.at(i).isValid()) << "row " << id;
+                } else {
+                    ASSERT_TRUE(held.at(i).isValid()) << "row " << id;
+                    EXPECT_EQ(held.at(i).data(Qt::UserRole).toLongLong(), id);
+                }
             }
-        }
-        EXPECT_TRUE(g_complaints.isEmpty()) << g_complaints.join(u'\n').toStdString();
+        });
     }
-    qInstallMessageHandler(previous);
 }
 
 namespace {
@@ -157,14 +168,17 @@ QStringList toldSignals(RowsModel &model, const QList<Row> &after)
     const auto range = [&told](const char *sign, int first, int last) {
         told << QStringLiteral("%1%2..%3").arg(QLatin1String(sign)).arg(first).arg(last);
     };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+    // The connections end with this call: they hold its locals.
+    const QObject listening;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listening,
                      [&](const QModelIndex &, int first, int last) { range("+", first, last); });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &listening,
                      [&](const QModelIndex &, int first, int last) { range("-", first, last); });
     QObject::connect(
-        &model, &QAbstractItemModel::dataChanged,
+        &model, &QAbstractItemModel::dataChanged, &listening,
         [&](const QModelIndex &from, const QModelIndex &to) { range("~", from.row(), to.row()); });
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { told << QStringLiteral("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &listening,
+                     [&] { told << QStringLiteral("reset"); });
     model.setRows(after);
     return told;
 }
@@ -236,19 +250,12 @@ TEST(RowFollowingModelTest, TellsTheViewsOnlyTheRowsThatCameLeftOrChanged)
         {"from none", rows({}), rows({3, 2, 1}), {"+0..2"}},
         {"to none", rows({3, 2, 1}), rows({}), {"-0..2"}},
     };
-    const QtMessageHandler previous = qInstallMessageHandler(collectComplaints);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_complaints.clear();
-        RowsModel model;
-        model.setRows(c.before);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-
-        const QStringList told = toldSignals(model, c.after);
-
-        EXPECT_EQ(model.rows(), c.after);
-        EXPECT_EQ(told, c.told);
-        EXPECT_TRUE(g_complaints.isEmpty()) << g_complaints.join(u'\n').toStdString();
+        onWatchedModel(c.before, [&c](RowsModel &model) {
+            const QStringList told = toldSignals(model, c.after);
+            EXPECT_EQ(model.rows(), c.after);
+            EXPECT_EQ(told, c.told);
+        });
     }
-    qInstallMessageHandler(previous);
 }
