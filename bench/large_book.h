@@ -255,13 +255,13 @@ private:
                 line = {item.productId, 1, item.unitPrice};
             }
             try {
-                TradeWriter::createReturn({.kind = kind,
-                                           .documentId = document,
-                                           .items = {line},
-                                           .refundAmount = line.quantity * line.unitPrice,
-                                           .date = dateAt(0.5 + 0.5 * double(i) / m_sizes.returns),
-                                           .returnNumber = number("R-", i + 1),
-                                           .walletId = pick(m_wallets)});
+                TradeWriter::createReturn(
+                    kind, {.documentId = document,
+                           .items = {line},
+                           .refundAmount = line.quantity * line.unitPrice,
+                           .date = dateAt(0.5 + 0.5 * double(i) / m_sizes.returns).toDateTime(),
+                           .returnNumber = number("R-", i + 1),
+                           .walletId = pick(m_wallets)});
             } catch (const TradeError &) {
                 // A document in the trash, or one already returned in full, takes no return.
             }

@@ -23,11 +23,6 @@ QString idText(const std::optional<qint64> &id)
     return id ? QString::number(*id) : QStringLiteral("null");
 }
 
-Timestamp stamp(const QDateTime &date)
-{
-    return Timestamp::fromDateTime(date);
-}
-
 Timestamp now()
 {
     return Timestamp::fromDateTime(Ports::clock().now());
@@ -865,14 +860,14 @@ void PurchaseSalesController::generateSaleInvoice(qint64 saleId)
 
 // ---- returns -----------------------------------------------------------------------------------------
 
-std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &input, const QDateTime &date)
+std::optional<qint64> PurchaseSalesController::createReturn(DocumentKind kind, const ReturnInput &input)
 {
-    const bool sale = input.kind == DocumentKind::Sale;
+    const bool sale = kind == DocumentKind::Sale;
     qint64 id = 0;
     try {
-        checkDate(date);
+        checkDate(input.date);
         const OwnWrite own(m_ownWrites);
-        id = TradeWriter::createReturn(input);
+        id = TradeWriter::createReturn(kind, input);
     } catch (const std::exception &e) {
         AppSnackBar::error((sale ? QStringLiteral("Failed to create sale return: ")
                                  : QStringLiteral("Failed to create purchase return: ")) +
@@ -885,34 +880,14 @@ std::optional<qint64> PurchaseSalesController::createReturn(const ReturnInput &i
     return id;
 }
 
-std::optional<qint64> PurchaseSalesController::createSaleReturn(const SaleReturnPosting &r)
+std::optional<qint64> PurchaseSalesController::createSaleReturn(const ReturnInput &saleReturn)
 {
-    return createReturn({.kind = DocumentKind::Sale,
-                         .documentId = r.saleId,
-                         .partyId = r.customerId,
-                         .items = r.items,
-                         .notes = r.notes,
-                         .reason = r.reason,
-                         .refundAmount = r.refundAmount,
-                         .date = stamp(r.returnDate),
-                         .returnNumber = r.returnNumber,
-                         .walletId = r.walletId},
-                        r.returnDate);
+    return createReturn(DocumentKind::Sale, saleReturn);
 }
 
-std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const PurchaseReturnPosting &r)
+std::optional<qint64> PurchaseSalesController::createPurchaseReturn(const ReturnInput &purchaseReturn)
 {
-    return createReturn({.kind = DocumentKind::Purchase,
-                         .documentId = r.purchaseId,
-                         .partyId = r.supplierId,
-                         .items = r.items,
-                         .notes = r.notes,
-                         .reason = r.reason,
-                         .refundAmount = r.refundAmount,
-                         .date = stamp(r.returnDate),
-                         .returnNumber = r.returnNumber,
-                         .walletId = r.walletId},
-                        r.returnDate);
+    return createReturn(DocumentKind::Purchase, purchaseReturn);
 }
 
 void PurchaseSalesController::deleteReturn(qint64 id)

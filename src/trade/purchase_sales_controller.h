@@ -9,39 +9,12 @@
 #include "trade/trade_writer.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class AppDatabase;
-
-struct SaleReturnPosting
-{
-    std::optional<qint64> customerId{};
-    QList<ReturnItemData> items{};
-    std::optional<QString> notes{};
-    std::optional<QString> reason{};
-    double refundAmount = 0.0;
-    QDateTime returnDate{};
-    QString returnNumber{};
-    qint64 saleId = 0;
-    std::optional<qint64> walletId{};
-};
-
-struct PurchaseReturnPosting
-{
-    QList<ReturnItemData> items{};
-    std::optional<QString> notes{};
-    qint64 purchaseId = 0;
-    std::optional<QString> reason{};
-    double refundAmount = 0.0;
-    QDateTime returnDate{};
-    QString returnNumber{};
-    std::optional<qint64> supplierId{};
-    std::optional<qint64> walletId{};
-};
 
 // The party form's fields; null optional texts clear their column on update.
 struct PartyFields
@@ -169,8 +142,8 @@ public:
     void checkPurchase(std::optional<qint64> purchaseId, const DocumentInput &purchase) const;
 
     // ---- returns -----------------------------------------------------------------------------------------
-    std::optional<qint64> createSaleReturn(const SaleReturnPosting &saleReturn);
-    std::optional<qint64> createPurchaseReturn(const PurchaseReturnPosting &purchaseReturn);
+    std::optional<qint64> createSaleReturn(const ReturnInput &saleReturn);
+    std::optional<qint64> createPurchaseReturn(const ReturnInput &purchaseReturn);
     // A missing or deleted return is ignored without a notice.
     void deleteReturn(qint64 id);
     // How much of a document's line can still be returned: at most the line's own quantity, and
@@ -250,7 +223,7 @@ private:
                                          const char *operation);
     bool updateDocument(DocumentKind kind, qint64 id, const DocumentInput &input);
     void deleteDocument(DocumentKind kind, qint64 id);
-    std::optional<qint64> createReturn(const ReturnInput &input, const QDateTime &date);
+    std::optional<qint64> createReturn(DocumentKind kind, const ReturnInput &input);
 
     AppDatabase &m_database;
     QList<Party> m_customers;

@@ -224,33 +224,22 @@ std::optional<QString> ReturnEntry::prepare()
 
     const std::optional<QString> reasonText = reason.isEmpty() ? std::nullopt : std::optional(reason);
     const std::optional<QString> notesText = notes.isEmpty() ? std::nullopt : std::optional(notes);
-    if (m_kind == DocumentKind::Sale)
-        m_salePosting = {.customerId = m_partyId,
-                         .items = items,
-                         .notes = notesText,
-                         .reason = reasonText,
-                         .refundAmount = refundAmount(),
-                         .returnDate = m_returnDate,
-                         .returnNumber = number,
-                         .saleId = m_documentId,
-                         .walletId = m_walletId};
-    else
-        m_purchasePosting = {.items = items,
-                             .notes = notesText,
-                             .purchaseId = m_documentId,
-                             .reason = reasonText,
-                             .refundAmount = refundAmount(),
-                             .returnDate = m_returnDate,
-                             .returnNumber = number,
-                             .supplierId = m_partyId,
-                             .walletId = m_walletId};
+    m_posting = {.documentId = m_documentId,
+                 .partyId = m_partyId,
+                 .items = items,
+                 .notes = notesText,
+                 .reason = reasonText,
+                 .refundAmount = refundAmount(),
+                 .date = m_returnDate,
+                 .returnNumber = number,
+                 .walletId = m_walletId};
     return std::nullopt;
 }
 
 std::optional<qint64> ReturnEntry::post()
 {
-    return m_kind == DocumentKind::Sale ? m_shop.createSaleReturn(m_salePosting)
-                                        : m_shop.createPurchaseReturn(m_purchasePosting);
+    return m_kind == DocumentKind::Sale ? m_shop.createSaleReturn(m_posting)
+                                        : m_shop.createPurchaseReturn(m_posting);
 }
 
 std::optional<double> ReturnEntry::parseNumber(const QString &text)

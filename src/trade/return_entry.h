@@ -99,8 +99,7 @@ public:
     // then checks the ticked rows. Answers the notice that stops the save, or nothing when the
     // posting is ready in `posting()`.
     std::optional<QString> prepare();
-    SaleReturnPosting salePosting() const { return m_salePosting; }
-    PurchaseReturnPosting purchasePosting() const { return m_purchasePosting; }
+    const ReturnInput &posting() const { return m_posting; }
     // Hands the prepared posting to the controller.
     std::optional<qint64> post();
 
@@ -127,6 +126,5 @@ private:
     std::optional<ReturnLimits> m_limits;
     QDateTime m_returnDate;
     std::optional<qint64> m_walletId;
-    SaleReturnPosting m_salePosting;
-    PurchaseReturnPosting m_purchasePosting;
+    ReturnInput m_posting;
 };

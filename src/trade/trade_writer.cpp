@@ -268,9 +268,9 @@ void checkLines(const QList<TradeLineData> &items)
 
 // A return takes no more than its document still holds of each product and of each line, and a
 // purchase return no more than the stock on hand.
-void checkReturnable(const ReturnInput &input)
+void checkReturnable(DocumentKind kind, const ReturnInput &input)
 {
-    const ReturnLimits limits = ReturnLimits::read(db(), input.kind, input.documentId);
+    const ReturnLimits limits = ReturnLimits::read(db(), kind, input.documentId);
     const QHash<qint64, double> asked = quantitiesByProduct(input.items);
     for (auto it = asked.begin(); it != asked.end(); ++it) {
         const qint64 productId = it.key();
@@ -559,19 +559,20 @@ double TradeWriter::returnableQuantity(qint64 productId, DocumentKind kind, qint
            db().getTotalReturnedQuantity(productId, kindText(kind), documentId);
 }
 
-qint64 TradeWriter::createReturn(const ReturnInput &input)
+qint64 TradeWriter::createReturn(DocumentKind kind, const ReturnInput &input)
 {
     checkReturn(input);
-    const bool saleReturn = input.kind == DocumentKind::Sale;
-    const QString type = returnTypeOf(input.kind);
+    const bool saleReturn = kind == DocumentKind::Sale;
+    const QString type = returnTypeOf(kind);
+    const Timestamp date = Timestamp::fromDateTime(input.date);
     double total = 0.0;
     for (const TradeLineData &line : input.items)
         total += line.quantity * line.unitPrice;
     return db().transaction([&] {
-        const auto document = readDocument(input.kind, input.documentId);
+        const auto document = readDocument(kind, input.documentId);
         if (!document || document->status != kStatusActive)
-            throw notFound(input.kind);
-        checkReturnable(input);
+            throw notFound(kind);
+        checkReturnable(kind, input);
 
         const Timestamp createdAt = now();
         const qint64 id =
@@ -579,7 +580,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                                                           .returnType = type,
                                                           .originalTransactionId = input.documentId,
                                                           .partyId = input.partyId,
-                                                          .returnDate = input.date,
+                                                          .returnDate = date,
                                                           .totalAmount = total,
                                                           .refundAmount = input.refundAmount,
                                                           .refundMethod = QStringLiteral("Cash"),
@@ -598,7 +599,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                                             .createdAt = createdAt},
                 type);
         // Money goes back the other way than the document moved it.
-        applyPayment(input.walletId, !documentAddsToWallet(input.kind), input.refundAmount);
+        applyPayment(input.walletId, !documentAddsToWallet(kind), input.refundAmount);
         if (input.refundAmount > 0) {
             TransactionsCompanion entry{
                 .title = std::optional<QString>(
@@ -606,7 +607,7 @@ qint64 TradeWriter::createReturn(const ReturnInput &input)
                     input.returnNumber),
                 .amount = input.refundAmount,
                 .isIncome = !saleReturn,
-                .date = input.date,
+                .date = date,
                 .status = kStatusActive};
             if (input.walletId)
                 entry.walletId = input.walletId;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/records.h"
-#include "db/timestamp.h"
 
 #include <QDateTime>
 #include <QList>
@@ -116,18 +115,21 @@ struct DocumentAmounts
     static DocumentAmounts of(const DocumentInput &input);
 };
 
-// A sale return (goods back from the customer) or a purchase return (goods back to the supplier).
+// A sale return (goods back from the customer) or a purchase return (goods back to the supplier) as
+// the return entry hands it over, through the controller, to the writer; which of the two it is, the
+// operation says, as for documents.
 struct ReturnInput
 {
-    // The kind of the document returned against.
-    DocumentKind kind = DocumentKind::Sale;
+    // The sale or purchase returned against.
     qint64 documentId = 0;
+    // Its customer or supplier.
     std::optional<qint64> partyId{};
     QList<TradeLineData> items{};
     std::optional<QString> notes{};
     std::optional<QString> reason{};
     double refundAmount = 0.0;
-    Timestamp date{};
+    // As the form holds it; the controller refuses one that is not valid.
+    QDateTime date{};
     QString returnNumber{};
     std::optional<qint64> walletId{};
 };
@@ -161,7 +163,7 @@ public:
     // Writes the return and its lines (moving stock), the refund's wallet effect and its book entry;
     // answers the new id. Refuses more than what is still returnable of a product or of a line
     // (ReturnLimits), and a purchase return of more than the stock on hand.
-    static qint64 createReturn(const ReturnInput &input);
+    static qint64 createReturn(DocumentKind kind, const ReturnInput &input);
     // Reverses the return's stock and refund, removes its book entry and marks it deleted; answers
     // false (writing nothing) when it is missing or not active.
     static bool deleteReturn(qint64 id);

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <algorithm>
 
 // A list model over records with an id that takes each new list row by row: the rows whose records
 // left go, the new ones come in their places, and a record that changed is announced as changed.
@@ -18,48 +20,102 @@ public:
     static constexpr qsizetype kMostRuns = 16;
 
 protected:
-    // Makes `rows` equal to `next`. Records are told apart by `idOf`; when the records both lists
-    // hold come in another order (or an id repeats), or too many runs change, the model is reset.
+    // Makes `rows` equal to `next`. Records are told apart by `idOf`. The rows both lists share at
+    // their start and at their end stay where they are, found by comparing ids in place: a posting
+    // changes one row of a list of a hundred thousand, and this finds it without hashing a row.
+    // The rows between are followed by id; when the records both hold there come in another order
+    // (or an id repeats among them), or too many runs change, the model is reset.
     template <class Row, class IdOf> void followRows(QList<Row> &rows, const QList<Row> &next, IdOf idOf)
     {
-        QHash<qint64, qsizetype> nextAt;
-        nextAt.reserve(next.size());
-        for (qsizetype i = 0; i < next.size(); ++i)
-            nextAt.insert(idOf(next.at(i)), i);
-        bool inOrder = nextAt.size() == next.size();
-        qsizetype last = -1;
-        QHash<qint64, qsizetype> seen;
-        for (qsizetype i = 0; inOrder && i < rows.size(); ++i) {
-            const qint64 id = idOf(rows.at(i));
-            if (seen.contains(id))
-                inOrder = false;
-            seen.insert(id, i);
-            if (const auto at = nextAt.constFind(id); at != nextAt.cend()) {
-                inOrder = inOrder && *at > last;
-                last = *at;
+        // A list opening on a hundred thousand rows shares them rather than copying each.
+        if (rows.isEmpty()) {
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size() - 1));
+                rows = next;
+                endInsertRows();
             }
+            return;
         }
-        qsizetype runs = 0;
-        for (qsizetype i = 0; inOrder && i < rows.size(); ++i)
-            if (!nextAt.contains(idOf(rows.at(i))) && (i == 0 || nextAt.contains(idOf(rows.at(i - 1)))))
-                ++runs;
-        for (qsizetype i = 0; inOrder && i < next.size(); ++i)
-            if (!seen.contains(idOf(next.at(i))) && (i == 0 || seen.contains(idOf(next.at(i - 1)))))
-                ++runs;
-        if (!inOrder || runs > kMostRuns) {
+        const qsizetype shorter = std::min(rows.size(), next.size());
+        qsizetype head = 0;
+        while (head < shorter && idOf(rows.at(head)) == idOf(next.at(head)))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head &&
+               idOf(rows.at(rows.size() - 1 - tail)) == idOf(next.at(next.size() - 1 - tail)))
+            ++tail;
+        const qsizetype oldSpan = rows.size() - head - tail;
+        const qsizetype newSpan = next.size() - head - tail;
+        if (oldSpan == 0 || newSpan == 0) {
+            if (oldSpan > 0) {
+                beginRemoveRows({}, int(head), int(head + oldSpan - 1));
+                rows.remove(head, oldSpan);
+                endRemoveRows();
+            }
+            if (newSpan > 0)
+                insertRun(rows, next, head, newSpan);
+        } else if (!followSpan(rows, next, head, oldSpan, newSpan, idOf)) {
             beginResetModel();
             rows = next;
             endResetModel();
             return;
         }
+        takeOverChanged(rows, next, 0, head);
+        takeOverChanged(rows, next, next.size() - tail, next.size());
+    }
+
+private:
+    // Follows the rows between the shared start and end by id; false, having changed nothing, when
+    // only a reset can follow them.
+    template <class Row, class IdOf>
+    bool followSpan(QList<Row> &rows, const QList<Row> &next, qsizetype head, qsizetype oldSpan,
+                    qsizetype newSpan, IdOf idOf)
+    {
+        QHash<qint64, qsizetype> nextAt;
+        nextAt.reserve(newSpan);
+        for (qsizetype i = head; i < head + newSpan; ++i)
+            nextAt.insert(idOf(next.at(i)), i);
+        if (nextAt.size() != newSpan)
+            return false;
+        QSet<qint64> oldIds;
+        oldIds.reserve(oldSpan);
+        qsizetype runs = 0;
+        qsizetype last = -1;
+        bool previousKept = true;
+        for (qsizetype i = head; i < head + oldSpan; ++i) {
+            const qint64 id = idOf(rows.at(i));
+            if (oldIds.contains(id))
+                return false;
+            oldIds.insert(id);
+            const auto at = nextAt.constFind(id);
+            const bool kept = at != nextAt.cend();
+            if (kept) {
+                if (*at < last)
+                    return false;
+                last = *at;
+            } else if (previousKept) {
+                ++runs;
+            }
+            previousKept = kept;
+        }
+        previousKept = true;
+        for (qsizetype i = head; i < head + newSpan; ++i) {
+            const bool kept = oldIds.contains(idOf(next.at(i)));
+            if (!kept && previousKept)
+                ++runs;
+            previousKept = kept;
+        }
+        if (runs > kMostRuns)
+            return false;
+
         // The rows that left, from the end, a run at a time.
-        for (qsizetype row = rows.size() - 1; row >= 0;) {
+        for (qsizetype row = head + oldSpan - 1; row >= head;) {
             if (nextAt.contains(idOf(rows.at(row)))) {
                 --row;
                 continue;
             }
             qsizetype first = row;
-            while (first > 0 && !nextAt.contains(idOf(rows.at(first - 1))))
+            while (first > head && !nextAt.contains(idOf(rows.at(first - 1))))
                 --first;
             beginRemoveRows({}, int(first), int(row));
             rows.remove(first, row - first + 1);
@@ -67,21 +123,44 @@ protected:
             row = first - 1;
         }
         // What is left stands in the new order: the new rows come before the next row kept.
-        for (qsizetype i = 0; i < next.size();) {
-            const qsizetype kept = i < rows.size() ? nextAt.value(idOf(rows.at(i))) : next.size();
+        const qsizetype tail = next.size() - head - newSpan;
+        for (qsizetype i = head; i < head + newSpan;) {
+            const qsizetype kept = i < rows.size() - tail ? nextAt.value(idOf(rows.at(i))) : head + newSpan;
             if (kept == i) {
-                if (!(rows.at(i) == next.at(i))) {
-                    rows[i] = next.at(i);
-                    emit dataChanged(index(int(i)), index(int(i)));
-                }
+                takeOverChanged(rows, next, i, i + 1);
                 ++i;
                 continue;
             }
-            beginInsertRows({}, int(i), int(kept - 1));
-            for (qsizetype k = i; k < kept; ++k)
-                rows.insert(k, next.at(k));
-            endInsertRows();
+            insertRun(rows, next, i, kept - i);
             i = kept;
+        }
+        return true;
+    }
+
+    // Inserts next's rows [at, at + count) at `at`: room for the run in one move, then its rows.
+    template <class Row>
+    void insertRun(QList<Row> &rows, const QList<Row> &next, qsizetype at, qsizetype count)
+    {
+        beginInsertRows({}, int(at), int(at + count - 1));
+        rows.insert(at, count, next.at(at));
+        std::copy(next.cbegin() + at + 1, next.cbegin() + at + count, rows.begin() + at + 1);
+        endInsertRows();
+    }
+
+    // The kept rows [first, last), standing where next has them: each that differs is taken over and
+    // reported, a run of them at a time.
+    template <class Row>
+    void takeOverChanged(QList<Row> &rows, const QList<Row> &next, qsizetype first, qsizetype last)
+    {
+        for (qsizetype i = first; i < last;) {
+            if (rows.at(i) == next.at(i)) {
+                ++i;
+                continue;
+            }
+            const qsizetype runStart = i;
+            for (; i < last && !(rows.at(i) == next.at(i)); ++i)
+                rows[i] = next.at(i);
+            emit dataChanged(index(int(runStart)), index(int(i - 1)));
         }
     }
 };

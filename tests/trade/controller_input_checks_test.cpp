@@ -164,25 +164,25 @@ TEST_F(ControllerInputChecksTest, DocumentsAndReturnsRefuseAnInvalidDateAndAnOve
         {"a return without a valid date",
          [&] {
              shop->createSaleReturn(
-                 {.items = {{oil, 1, 5}}, .returnNumber = QStringLiteral("R-01"), .saleId = sale});
+                 {.documentId = sale, .items = {{oil, 1, 5}}, .returnNumber = QStringLiteral("R-01")});
          },
          "Failed to create sale return: Enter a valid date"},
         {"a refund of 9.99e12 on goods worth 10",
          [&] {
-             shop->createSaleReturn({.items = {{oil, 2, 5}},
+             shop->createSaleReturn({.documentId = sale,
+                                     .items = {{oil, 2, 5}},
                                      .refundAmount = 9.99e12,
-                                     .returnDate = clock.now(),
-                                     .returnNumber = QStringLiteral("R-02"),
-                                     .saleId = sale});
+                                     .date = clock.now(),
+                                     .returnNumber = QStringLiteral("R-02")});
          },
          "Failed to create sale return: The refund cannot be more than the return total"},
         {"a refund of just what the goods are worth",
          [&] {
-             shop->createSaleReturn({.items = {{oil, 2, 5}},
+             shop->createSaleReturn({.documentId = sale,
+                                     .items = {{oil, 2, 5}},
                                      .refundAmount = 10,
-                                     .returnDate = clock.now(),
-                                     .returnNumber = QStringLiteral("R-03"),
-                                     .saleId = sale});
+                                     .date = clock.now(),
+                                     .returnNumber = QStringLiteral("R-03")});
          },
          ""},
     });

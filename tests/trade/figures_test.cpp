@@ -41,18 +41,18 @@ protected:
     }
     qint64 takeBack(qint64 saleId, QList<ReturnItemData> items, const QDateTime &date, double refund = 0.0)
     {
-        return *shop->createSaleReturn({.items = std::move(items),
+        return *shop->createSaleReturn({.documentId = saleId,
+                                        .items = std::move(items),
                                         .refundAmount = refund,
-                                        .returnDate = date,
-                                        .returnNumber = QStringLiteral("R-%1").arg(++numbers),
-                                        .saleId = saleId});
+                                        .date = date,
+                                        .returnNumber = QStringLiteral("R-%1").arg(++numbers)});
     }
     qint64 sendBack(qint64 purchaseId, QList<ReturnItemData> items, const QDateTime &date, double refund)
     {
-        return *shop->createPurchaseReturn({.items = std::move(items),
-                                            .purchaseId = purchaseId,
+        return *shop->createPurchaseReturn({.documentId = purchaseId,
+                                            .items = std::move(items),
                                             .refundAmount = refund,
-                                            .returnDate = date,
+                                            .date = date,
                                             .returnNumber = QStringLiteral("R-%1").arg(++numbers)});
     }
 
@@ -349,11 +349,11 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
         }
         // A second return of the same line may ask for more than is left; the writer refuses it.
         try {
-            TradeWriter::createReturn({.kind = saleReturn ? DocumentKind::Sale : DocumentKind::Purchase,
-                                       .documentId = document,
+            TradeWriter::createReturn(saleReturn ? DocumentKind::Sale : DocumentKind::Purchase,
+                                      {.documentId = document,
                                        .items = items,
                                        .refundAmount = random.bounded(0, 1000) / 3.0,
-                                       .date = stamp(someDay()),
+                                       .date = someDay(),
                                        .returnNumber = QStringLiteral("R-%1").arg(i)});
         } catch (const TradeError &) {
         }

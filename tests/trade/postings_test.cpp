@@ -828,10 +828,10 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
     };
     const auto id = shop->createSale(base(walletA));
     ASSERT_TRUE(id);
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 2, 80}},
-                                        .returnDate = kPostingDate,
-                                        .returnNumber = QStringLiteral("R-01"),
-                                        .saleId = *id}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = *id,
+                                        .items = {{rice, 2, 80}},
+                                        .date = kPostingDate,
+                                        .returnNumber = QStringLiteral("R-01")}));
     db.softDeleteWallet(walletA);
     const QString trashed = QStringLiteral("The wallet \"Cash\" is in the trash; choose another wallet");
     const QString belowReturned = QStringLiteral("Rice cannot go below the 2 already returned");
@@ -963,12 +963,12 @@ TEST_P(PostingFailureTest, EditAndDeleteLeaveTheFileAsItWasWhenAStepFails)
     ASSERT_TRUE(sale);
     std::optional<qint64> saleReturn;
     if (GetParam().operation == Operation::DeleteReturn) {
-        saleReturn = shop->createSaleReturn({.customerId = customer,
+        saleReturn = shop->createSaleReturn({.documentId = *sale,
+                                             .partyId = customer,
                                              .items = {{rice, 1, 100}},
                                              .refundAmount = 100,
-                                             .returnDate = kPostingDate,
+                                             .date = kPostingDate,
                                              .returnNumber = QStringLiteral("R-01"),
-                                             .saleId = *sale,
                                              .walletId = walletA});
         ASSERT_TRUE(saleReturn);
     }
@@ -1056,11 +1056,11 @@ TEST_F(PostingTest, TheReloadAfterAPostingEqualsAFullLoad)
                                          .paymentMethod = QStringLiteral("Cash"),
                                          .date = kPostingDate.addDays(-40)});
     ASSERT_TRUE(purchase && sale && older);
-    shop->createSaleReturn({.items = {{rice, 1, 70.25}},
+    shop->createSaleReturn({.documentId = *sale,
+                            .items = {{rice, 1, 70.25}},
                             .refundAmount = 20,
-                            .returnDate = kPostingDate,
-                            .returnNumber = QStringLiteral("R-01"),
-                            .saleId = *sale});
+                            .date = kPostingDate,
+                            .returnNumber = QStringLiteral("R-01")});
     ASSERT_TRUE(shop->updatePurchase(*purchase, {.invoiceNumber = QStringLiteral("P-01"),
                                                  .items = {{rice, 12, 50}},
                                                  .paidAmount = 100,

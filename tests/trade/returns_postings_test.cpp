@@ -43,13 +43,13 @@ protected:
                                        std::optional<qint64> walletId,
                                        const QString &number = QStringLiteral("R-01"))
     {
-        return shop->createSaleReturn({.customerId = customer,
+        return shop->createSaleReturn({.documentId = sale,
+                                       .partyId = customer,
                                        .items = std::move(items),
                                        .reason = QStringLiteral("Damaged"),
                                        .refundAmount = refund,
-                                       .returnDate = kReturned,
+                                       .date = kReturned,
                                        .returnNumber = number,
-                                       .saleId = sale,
                                        .walletId = walletId});
     }
     QList<Transaction> entriesTitled(const QString &title)
@@ -108,12 +108,12 @@ TEST_F(ReturnPostingTest, ASaleReturnBringsGoodsBackPaysTheRefundAndWritesItsExp
 
 TEST_F(ReturnPostingTest, APurchaseReturnSendsGoodsBackAndTakesTheRefundIn)
 {
-    const auto id = shop->createPurchaseReturn({.items = {{rice, 3, 60}},
-                                                .purchaseId = purchase,
+    const auto id = shop->createPurchaseReturn({.documentId = purchase,
+                                                .partyId = supplier,
+                                                .items = {{rice, 3, 60}},
                                                 .refundAmount = 180,
-                                                .returnDate = kReturned,
+                                                .date = kReturned,
                                                 .returnNumber = QStringLiteral("R-02"),
-                                                .supplierId = supplier,
                                                 .walletId = wallet});
     ASSERT_TRUE(id);
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Purchase return created successfully"));
@@ -199,9 +199,9 @@ TEST_F(ReturnPostingTest, ReturnableQuantityCountsActiveReturnsOfTheSameKindDocu
     EXPECT_EQ(notices.lastError(),
               QStringLiteral("Failed to create sale return: Only 1 of Rice can be returned"));
     // A product the sale does not hold.
-    EXPECT_EQ(shop->createPurchaseReturn({.items = {{salt, 1, 4}},
-                                          .purchaseId = purchase,
-                                          .returnDate = kReturned,
+    EXPECT_EQ(shop->createPurchaseReturn({.documentId = purchase,
+                                          .items = {{salt, 1, 4}},
+                                          .date = kReturned,
                                           .returnNumber = QStringLiteral("R-04")}),
               std::nullopt);
     EXPECT_EQ(dumpFile(), before);
@@ -218,23 +218,23 @@ TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
     };
     EXPECT_DOUBLE_EQ(returnable(3), 3);
     EXPECT_DOUBLE_EQ(returnable(2), 2);
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 3, 80}, {rice, 1, 75}},
-                                        .returnDate = kReturned,
-                                        .returnNumber = QStringLiteral("R-01"),
-                                        .saleId = twoLines}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = twoLines,
+                                        .items = {{rice, 3, 80}, {rice, 1, 75}},
+                                        .date = kReturned,
+                                        .returnNumber = QStringLiteral("R-01")}));
     // One unit of rice is left in the sale, whichever line the screen shows.
     EXPECT_DOUBLE_EQ(returnable(3), 1);
     EXPECT_DOUBLE_EQ(returnable(2), 1);
     // A return that lists both lines is checked on their sum.
-    EXPECT_EQ(shop->createSaleReturn({.items = {{rice, 1, 80}, {rice, 1, 75}},
-                                      .returnDate = kReturned,
-                                      .returnNumber = QStringLiteral("R-02"),
-                                      .saleId = twoLines}),
+    EXPECT_EQ(shop->createSaleReturn({.documentId = twoLines,
+                                      .items = {{rice, 1, 80}, {rice, 1, 75}},
+                                      .date = kReturned,
+                                      .returnNumber = QStringLiteral("R-02")}),
               std::nullopt);
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 75}},
-                                        .returnDate = kReturned,
-                                        .returnNumber = QStringLiteral("R-03"),
-                                        .saleId = twoLines}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = twoLines,
+                                        .items = {{rice, 1, 75}},
+                                        .date = kReturned,
+                                        .returnNumber = QStringLiteral("R-03")}));
     EXPECT_DOUBLE_EQ(returnable(3), 0);
 }
 
@@ -309,9 +309,9 @@ TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheSto
                 item.productId = sugar;
             if (c.kind == DocumentKind::Sale)
                 return shop->createSaleReturn(
-                    {.items = items, .returnDate = kReturned, .returnNumber = number, .saleId = sold});
+                    {.documentId = sold, .items = items, .date = kReturned, .returnNumber = number});
             return shop->createPurchaseReturn(
-                {.items = items, .purchaseId = bought, .returnDate = kReturned, .returnNumber = number});
+                {.documentId = bought, .items = items, .date = kReturned, .returnNumber = number});
         };
         if (!c.earlier.isEmpty()) {
             ASSERT_TRUE(post(c.earlier, QStringLiteral("R-E%1").arg(n))) << notices.lastError().toStdString();
@@ -369,10 +369,10 @@ TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatW
                                             .paymentMethod = QStringLiteral("Cash"),
                                             .date = kSold});
     shop->deleteSale(other);
-    EXPECT_EQ(shop->createSaleReturn({.items = {{salt, 1, 6}},
-                                      .returnDate = kReturned,
-                                      .returnNumber = QStringLiteral("R-09"),
-                                      .saleId = other}),
+    EXPECT_EQ(shop->createSaleReturn({.documentId = other,
+                                      .items = {{salt, 1, 6}},
+                                      .date = kReturned,
+                                      .returnNumber = QStringLiteral("R-09")}),
               std::nullopt);
     EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale return: Sale not found"));
 }

@@ -169,12 +169,11 @@ TEST_F(TradeChangesTest, AWriteFromElsewhereIsPatchedRowByRowAndEqualsAFullLoad)
          }},
         {"a return",
          [&] {
-             TradeWriter::createReturn({.kind = DocumentKind::Sale,
-                                        .documentId = sale,
-                                        .items = {{rice, 1, 100}},
-                                        .refundAmount = 100,
-                                        .date = stamp(kSaleDay),
-                                        .returnNumber = QStringLiteral("R-01")});
+             TradeWriter::createReturn(DocumentKind::Sale, {.documentId = sale,
+                                                            .items = {{rice, 1, 100}},
+                                                            .refundAmount = 100,
+                                                            .date = kSaleDay,
+                                                            .returnNumber = QStringLiteral("R-01")});
          }},
         {"a purchase deleted", [&] { TradeWriter::deleteDocument(DocumentKind::Purchase, purchase); }},
         {"a sale deleted", [&] { TradeWriter::deleteDocument(DocumentKind::Sale, *older); }},

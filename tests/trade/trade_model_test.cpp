@@ -302,16 +302,16 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
             const QDateTime date = clock.now().addSecs(-random.bounded(86400));
             const QString number = QStringLiteral("R-%1").arg(step);
             const auto id = key->first == DocumentKind::Sale
-                                ? shop->createSaleReturn({.items = items,
+                                ? shop->createSaleReturn({.documentId = key->second,
+                                                          .items = items,
                                                           .refundAmount = r.refund,
-                                                          .returnDate = date,
+                                                          .date = date,
                                                           .returnNumber = number,
-                                                          .saleId = key->second,
                                                           .walletId = r.wallet})
-                                : shop->createPurchaseReturn({.items = items,
-                                                              .purchaseId = key->second,
+                                : shop->createPurchaseReturn({.documentId = key->second,
+                                                              .items = items,
                                                               .refundAmount = r.refund,
-                                                              .returnDate = date,
+                                                              .date = date,
                                                               .returnNumber = number,
                                                               .walletId = r.wallet});
             const bool inStock = key->first == DocumentKind::Sale || quantity <= stock[product];

@@ -63,20 +63,20 @@ TEST_F(TradeControllerTest, WritesTheSampleShopWhenAsked)
     sell({{oil, 1, 700}}, 0, 700, std::nullopt);
     sell({{rice, 5, 76}, {lentil, 3, 110}}, 0, 200, rahim);
     ASSERT_TRUE(
-        shop->createSaleReturn({.customerId = rahim,
+        shop->createSaleReturn({.documentId = bigSale,
+                                .partyId = rahim,
                                 .items = {{rice, 3, 75}},
                                 .reason = QStringLiteral("ভেজা চাল, বস্তা ছেঁড়া ছিল; the customer brought "
                                                          "back three kilograms the next morning"),
                                 .refundAmount = 225,
-                                .returnDate = now.addDays(-1),
+                                .date = now.addDays(-1),
                                 .returnNumber = QStringLiteral("R-01"),
-                                .saleId = bigSale,
                                 .walletId = cash}));
-    ASSERT_TRUE(shop->createPurchaseReturn({.items = {{sugar, 2, 120}},
-                                            .purchaseId = firstPurchase,
-                                            .returnDate = now,
-                                            .returnNumber = QStringLiteral("R-02"),
-                                            .supplierId = karim}));
+    ASSERT_TRUE(shop->createPurchaseReturn({.documentId = firstPurchase,
+                                            .partyId = karim,
+                                            .items = {{sugar, 2, 120}},
+                                            .date = now,
+                                            .returnNumber = QStringLiteral("R-02")}));
 
     const qint64 food = BookWriter::addCategory(QStringLiteral("খাবার"));
     const qint64 rent = BookWriter::addCategory(QStringLiteral("দোকান ভাড়া"));

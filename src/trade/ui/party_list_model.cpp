@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 PartyListModel::PartyListModel(PurchaseSalesController *controller, const QString &type, QObject *parent)
-    : PatchedListModel(parent), m_controller(controller), m_type(type)
+    : RowFollowingModel(parent), m_controller(controller), m_type(type)
 {
     connect(controller,
             type == QLatin1String("customer") ? &PurchaseSalesController::customersChanged
@@ -34,10 +34,9 @@ QVariant PartyListModel::data(const QModelIndex &index, int role) const
 
 void PartyListModel::reload()
 {
-    const QList<Party> &parties =
-        m_type == QLatin1String("customer") ? m_controller->customers() : m_controller->suppliers();
-    patchRows(m_rows, std::vector<Party>(parties.begin(), parties.end()),
-              [](const Party &a, const Party &b) { return a.id == b.id; });
+    followRows(m_rows,
+               m_type == QLatin1String("customer") ? m_controller->customers() : m_controller->suppliers(),
+               [](const Party &p) { return p.id; });
 }
 
 PartyRowDelegate::PartyRowDelegate(const QColor &color, QObject *parent)

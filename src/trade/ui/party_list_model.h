@@ -1,17 +1,17 @@
 #pragma once
 
 #include "db/records.h"
-#include "trade/ui/patched_list_model.h"
+#include "widgets/row_following_model.h"
 
 #include <QColor>
+#include <QList>
 #include <QStyledItemDelegate>
-#include <vector>
 
 class PurchaseSalesController;
 
 // The controller's active customers or suppliers (newest first) as list rows; follows each reload
 // row by row.
-class PartyListModel : public PatchedListModel
+class PartyListModel : public RowFollowingModel
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const Party &partyAt(int row) const { return m_rows.at(std::size_t(row)); }
+    const Party &partyAt(int row) const { return m_rows.at(row); }
     const QString &type() const { return m_type; }
 
     void reload();
@@ -28,7 +28,7 @@ public:
 private:
     PurchaseSalesController *m_controller;
     QString m_type;
-    std::vector<Party> m_rows;
+    QList<Party> m_rows;
 };
 
 // A party row: picture or type icon, name, phone and e-mail, and the menu button at its end.

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 
 ProductListModel::ProductListModel(PurchaseSalesController *controller, bool lowOnly, QObject *parent)
-    : PatchedListModel(parent), m_controller(controller), m_lowOnly(lowOnly)
+    : RowFollowingModel(parent), m_controller(controller), m_lowOnly(lowOnly)
 {
     connect(controller, &PurchaseSalesController::productsChanged, this, &ProductListModel::reload);
     reload();
@@ -31,12 +31,16 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
 
 void ProductListModel::reload()
 {
-    std::vector<Product> rows;
-    rows.reserve(std::size_t(m_controller->products().size()));
+    const auto idOf = [](const Product &p) { return p.id; };
+    if (!m_lowOnly) {
+        followRows(m_rows, m_controller->products(), idOf);
+        return;
+    }
+    QList<Product> low;
     for (const Product &product : m_controller->products())
-        if (!m_lowOnly || TradeText::isLowStock(product))
-            rows.push_back(product);
-    patchRows(m_rows, std::move(rows), [](const Product &a, const Product &b) { return a.id == b.id; });
+        if (TradeText::isLowStock(product))
+            low.append(product);
+    followRows(m_rows, low, idOf);
 }
 
 ProductRowDelegate::ProductRowDelegate(bool lowStockRow, QObject *parent)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "db/records.h"
-#include "trade/ui/patched_list_model.h"
+#include "widgets/row_following_model.h"
 
+#include <QList>
 #include <QStyledItemDelegate>
-#include <vector>
 
 class PurchaseSalesController;
 
 // The controller's active products as list rows, newest first as the controller keeps them; with
 // lowOnly, only those at or below their minimum stock, in the same order. Follows every reload row
 // by row.
-class ProductListModel : public PatchedListModel
+class ProductListModel : public RowFollowingModel
 {
     Q_OBJECT
 
@@ -20,14 +20,14 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    const Product &productAt(int row) const { return m_rows.at(std::size_t(row)); }
+    const Product &productAt(int row) const { return m_rows.at(row); }
 
     void reload();
 
 private:
     PurchaseSalesController *m_controller;
     bool m_lowOnly;
-    std::vector<Product> m_rows;
+    QList<Product> m_rows;
 };
 
 // Draws a product row of the products list, or of the low-stock screen with `lowStockRow`.

@@ -61,12 +61,11 @@ int paintReason(QPainter *painter, const QRect &card, int y, const QString &reas
 
 } // namespace
 
-ReturnListModel::ReturnListModel(QObject *parent) : PatchedListModel(parent) {}
+ReturnListModel::ReturnListModel(QObject *parent) : RowFollowingModel(parent) {}
 
 void ReturnListModel::setReturns(const QList<ProductReturn> &returns)
 {
-    patchRows(m_returns, std::vector<ProductReturn>(returns.begin(), returns.end()),
-              [](const ProductReturn &a, const ProductReturn &b) { return a.id == b.id; });
+    followRows(m_returns, returns, [](const ProductReturn &r) { return r.id; });
 }
 
 void ReturnListModel::refreshOriginals()

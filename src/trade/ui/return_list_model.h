@@ -2,15 +2,15 @@
 
 #include "core/book_icons.h"
 #include "db/records.h"
-#include "trade/ui/patched_list_model.h"
+#include "widgets/row_following_model.h"
 
 #include <QColor>
+#include <QList>
 #include <QStyledItemDelegate>
 #include <functional>
-#include <vector>
 
 // The return cards of one tab of the returns list; a new list changes only the cards that differ.
-class ReturnListModel : public PatchedListModel
+class ReturnListModel : public RowFollowingModel
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ public:
     explicit ReturnListModel(QObject *parent = nullptr);
 
     void setReturns(const QList<ProductReturn> &returns);
-    const ProductReturn &returnAt(int row) const { return m_returns.at(std::size_t(row)); }
+    const ProductReturn &returnAt(int row) const { return m_returns.at(row); }
     // Called by the delegate for the "From: " chip.
     void setOriginalInvoice(std::function<QString(const ProductReturn &)> lookUp)
     {
@@ -32,7 +32,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::vector<ProductReturn> m_returns;
+    QList<ProductReturn> m_returns;
     std::function<QString(const ProductReturn &)> m_lookUp;
 };
 

@@ -7,34 +7,34 @@
 #include <QPainter>
 #include <QTimer>
 
-TransactionListModel::TransactionListModel(QObject *parent) : PatchedListModel(parent) {}
+TransactionListModel::TransactionListModel(QObject *parent) : RowFollowingModel(parent) {}
 
-std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
+QList<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(sales.size()));
+    QList<Row> rows;
+    rows.reserve(sales.size());
     for (const Sale &sale : sales)
         rows.push_back(
             {sale.id, sale.invoiceNumber, sale.saleDate, sale.totalAmount, sale.paidAmount, sale.dueAmount});
     return rows;
 }
 
-std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Purchase> &purchases)
+QList<TransactionListModel::Row> TransactionListModel::rows(const QList<Purchase> &purchases)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(purchases.size()));
+    QList<Row> rows;
+    rows.reserve(purchases.size());
     for (const Purchase &purchase : purchases)
         rows.push_back({purchase.id, purchase.invoiceNumber, purchase.purchaseDate, purchase.totalAmount,
                         purchase.paidAmount, purchase.dueAmount});
     return rows;
 }
 
-void TransactionListModel::setRows(std::vector<Row> rows)
+void TransactionListModel::setRows(QList<Row> rows)
 {
     m_rows = std::move(rows);
     // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
-    patchRows(m_shown, matches(), [](const Row &a, const Row &b) { return a.id == b.id; });
+    followRows(m_shown, matches(), [](const Row &r) { return r.id; });
 }
 
 void TransactionListModel::setQuery(const QString &query)
@@ -47,7 +47,7 @@ void TransactionListModel::setQuery(const QString &query)
     endResetModel();
 }
 
-std::vector<TransactionListModel::Row> TransactionListModel::matches()
+QList<TransactionListModel::Row> TransactionListModel::matches()
 {
     const QString needle = m_query.toLower();
     if (needle.isEmpty())
@@ -55,19 +55,19 @@ std::vector<TransactionListModel::Row> TransactionListModel::matches()
     if (m_lowered.size() != m_rows.size()) {
         m_lowered.clear();
         m_lowered.reserve(m_rows.size());
-        for (const Row &row : m_rows)
+        for (const Row &row : std::as_const(m_rows))
             m_lowered.push_back(row.title.toLower());
     }
-    std::vector<Row> shown;
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (m_lowered[i].contains(needle))
-            shown.push_back(m_rows[i]);
+    QList<Row> shown;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_lowered.at(i).contains(needle))
+            shown.push_back(m_rows.at(i));
     return shown;
 }
 
 TransactionTileData TransactionListModel::tileAt(int row) const
 {
-    const Row &r = m_shown.at(size_t(row));
+    const Row &r = m_shown.at(row);
     return {r.id, r.title, r.date.toDateTime(), r.amount, r.paidAmount, r.dueAmount};
 }
 
@@ -81,7 +81,7 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_shown.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_shown.at(size_t(index.row())).title;
+        return m_shown.at(index.row()).title;
     return {};
 }
 

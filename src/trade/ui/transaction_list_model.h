@@ -2,12 +2,12 @@
 
 #include "core/book_icons.h"
 #include "db/timestamp.h"
-#include "trade/ui/patched_list_model.h"
 #include "trade/ui/transaction_list_tile.h"
+#include "widgets/row_following_model.h"
 
+#include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <vector>
 
 struct Sale;
 struct Purchase;
@@ -16,7 +16,7 @@ struct Purchase;
 // whose number, lower-cased, contains the query, lower-cased, in the controller's order. The query
 // is used as typed (a trailing space counts). A new list changes only the rows that differ; a new
 // query shows its matches afresh.
-class TransactionListModel : public PatchedListModel
+class TransactionListModel : public RowFollowingModel
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ public:
         friend bool operator==(const Row &, const Row &) = default;
     };
 
-    void setRows(std::vector<Row> rows);
+    void setRows(QList<Row> rows);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
     int totalCount() const { return int(m_rows.size()); }
@@ -46,16 +46,16 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    static std::vector<Row> rows(const QList<Sale> &sales);
-    static std::vector<Row> rows(const QList<Purchase> &purchases);
+    static QList<Row> rows(const QList<Sale> &sales);
+    static QList<Row> rows(const QList<Purchase> &purchases);
 
 private:
     // The rows the query keeps, in list order.
-    std::vector<Row> matches();
+    QList<Row> matches();
 
-    std::vector<Row> m_rows;
-    std::vector<QString> m_lowered;
-    std::vector<Row> m_shown;
+    QList<Row> m_rows;
+    QList<QString> m_lowered;
+    QList<Row> m_shown;
     QString m_query;
 };
 

@@ -448,10 +448,10 @@ TEST_F(EntryScreensTest, AnEditBelowWhatWasReturnedStaysOpenWithTheQuantityMarke
                                         .paymentMethod = QStringLiteral("Cash"),
                                         .date = QDateTime(QDate(2025, 1, 10), QTime(9, 0))});
     ASSERT_TRUE(id);
-    ASSERT_TRUE(shop()->createSaleReturn({.items = {{rice, 2, 80}},
-                                          .returnDate = QDateTime(QDate(2025, 1, 11), QTime(9, 0)),
-                                          .returnNumber = QStringLiteral("R-01"),
-                                          .saleId = *id}));
+    ASSERT_TRUE(shop()->createSaleReturn({.documentId = *id,
+                                          .items = {{rice, 2, 80}},
+                                          .date = QDateTime(QDate(2025, 1, 11), QTime(9, 0)),
+                                          .returnNumber = QStringLiteral("R-01")}));
     const auto before = shop()->getSaleDetails(*id);
 
     auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"), {{QStringLiteral("saleId"), *id}});

@@ -63,10 +63,10 @@ TEST_F(ReturnEntryTest, OpeningReadsThePreviewReturnableFiguresAndDefaultWallet)
 TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnCheck)
 {
     SaleWithDetails details = sale();
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 3, 70}},
-                                        .returnDate = clock.now(),
-                                        .returnNumber = QStringLiteral("R-00"),
-                                        .saleId = details.sale.id}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = details.sale.id,
+                                        .items = {{rice, 3, 70}},
+                                        .date = clock.now(),
+                                        .returnNumber = QStringLiteral("R-00")}));
     ReturnEntry entry(*shop, details);
     entry.loadReturnableQuantities();
     // 5.5 kg sold, 3 back through the line at 70: 2.5 left, all on the line at 72, which would round
@@ -136,7 +136,7 @@ TEST_F(ReturnEntryTest, RefusedSavesUseUpANumberAndNameTheProblemInBengali)
     entry.reason = QStringLiteral("ভাঙা বোতল");
     entry.refundText = QStringLiteral("150");
     ASSERT_EQ(entry.prepare(), std::nullopt);
-    const SaleReturnPosting posting = entry.salePosting();
+    const ReturnInput posting = entry.posting();
     EXPECT_EQ(posting.returnNumber, "R-03");
     EXPECT_EQ(posting.items.size(), 1);
     EXPECT_EQ(posting.reason, QStringLiteral("ভাঙা বোতল"));
@@ -210,10 +210,10 @@ TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
 TEST_F(ReturnEntryTest, TwoLinesOfOneProductAreCheckedOnTheirSum)
 {
     const SaleWithDetails first = sale();
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 72}},
-                                        .returnDate = clock.now(),
-                                        .returnNumber = QStringLiteral("R-00"),
-                                        .saleId = first.sale.id}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = first.sale.id,
+                                        .items = {{rice, 1, 72}},
+                                        .date = clock.now(),
+                                        .returnNumber = QStringLiteral("R-00")}));
     // The second rice line's price changed since: the earlier return names no line any more, and
     // still counts for rice.
     ASSERT_TRUE(shop->updateSale(first.sale.id, {.invoiceNumber = QStringLiteral("S-01"),

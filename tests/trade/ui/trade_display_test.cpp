@@ -66,10 +66,10 @@ protected:
                                       .paidAmount = 10,
                                       .paymentMethod = QStringLiteral("Cash"),
                                       .date = at(3, 10)}));
-        ASSERT_TRUE(shop->createSaleReturn({.items = {{rice, 1, 150}},
-                                            .returnDate = at(3, 10, 12),
-                                            .returnNumber = QStringLiteral("R-01"),
-                                            .saleId = sale}));
+        ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                            .items = {{rice, 1, 150}},
+                                            .date = at(3, 10, 12),
+                                            .returnNumber = QStringLiteral("R-01")}));
         invoices.opened.clear();
     }
 
@@ -148,9 +148,9 @@ TEST_F(TradeDisplayTest, MoreReturnedThanBoughtShowsANegativeCount)
                                                    .items = {{rice, 5, 100}},
                                                    .paymentMethod = QStringLiteral("Cash"),
                                                    .date = at(2, 1)});
-    ASSERT_TRUE(shop->createPurchaseReturn({.items = {{rice, 2, 100}},
-                                            .purchaseId = purchase,
-                                            .returnDate = at(3, 10),
+    ASSERT_TRUE(shop->createPurchaseReturn({.documentId = purchase,
+                                            .items = {{rice, 2, 100}},
+                                            .date = at(3, 10),
                                             .returnNumber = QStringLiteral("R-01")}));
     EXPECT_EQ(valueOf(TradeDisplay::statCards(*shop, "today"), "Purchased"), "-2 item");
 }

@@ -391,11 +391,11 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     const qint64 second = sell(QStringLiteral("S-02"), 2);
     for (const auto &[saleId, number] :
          {std::pair{first, QStringLiteral("R-AB")}, std::pair{second, QStringLiteral("R-CD")}})
-        ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
+        ASSERT_TRUE(shop->createSaleReturn({.documentId = saleId,
+                                            .items = {{product, 1, 100}},
                                             .reason = QStringLiteral("Torn bag"),
-                                            .returnDate = day(5),
-                                            .returnNumber = number,
-                                            .saleId = saleId}));
+                                            .date = day(5),
+                                            .returnNumber = number}));
     // The second sale is gone from the file altogether: its return reads "From: N/A".
     db.connection().exec("DELETE FROM sales WHERE invoice_number = 'S-02'");
     shop->loadAllData();
@@ -430,10 +430,10 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
 TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
 {
     const qint64 sale = sell(QStringLiteral("S-01"), 1);
-    ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
-                                        .returnDate = day(5),
-                                        .returnNumber = QStringLiteral("R-01"),
-                                        .saleId = sale}));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                        .items = {{product, 1, 100}},
+                                        .date = day(5),
+                                        .returnNumber = QStringLiteral("R-01")}));
     AllReturnsScreen screen;
     dialogs.confirmAnswers.enqueue(true);
     screen.showDeleteConfirmation(screen.model(0)->returnAt(0));
@@ -448,10 +448,10 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
 {
     for (int i = 1; i <= 5; ++i) {
         const qint64 sale = sell(QStringLiteral("S-0%1").arg(i), i);
-        ASSERT_TRUE(shop->createSaleReturn({.items = {{product, 1, 100}},
-                                            .returnDate = day(9),
-                                            .returnNumber = QStringLiteral("R-0%1").arg(i),
-                                            .saleId = sale}));
+        ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                            .items = {{product, 1, 100}},
+                                            .date = day(9),
+                                            .returnNumber = QStringLiteral("R-0%1").arg(i)}));
     }
     AllReturnsScreen screen;
     screen.resize(420, 900);
