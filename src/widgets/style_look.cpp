@@ -2,6 +2,8 @@
 
 #include "core/app_colors.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -14,7 +16,9 @@ void set(QWidget *widget, const char *property, const QVariant &value)
     widget->setProperty(property, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
-    widget->update();
+    // As a new style sheet would: sizes, margins and a scroll area's viewport follow the new look.
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(widget, &changed);
 }
 
 void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted)
