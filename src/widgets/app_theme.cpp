@@ -1,6 +1,7 @@
 #include "widgets/app_theme.h"
 
 #include "core/app_colors.h"
+#include "widgets/snack_bar.h"
 #include "widgets/style_look.h"
 
 #include <QApplication>
@@ -65,6 +66,24 @@ Tones darkTones()
             AppColors::bIcon,
             QColor::fromRgba(0xFF616161)};
 }
+
+// Colours only the style sheet uses, named with the theme they belong to (w light, b dark).
+namespace Shades {
+// The hairline around the books' text fields.
+const QColor wFieldBorder = QColor::fromRgba(0xFFD6D6D6);
+const QColor bFieldBorder = QColor::fromRgba(0xFF4A4B4D);
+// The update dialog's button that installs a downloaded update.
+const QColor installGreen = QColor::fromRgba(0xFF2E7D32);
+// The notice of a book file that could not be read (red) or can only be read (amber): fill and text.
+const QColor wUnreadableFill = QColor::fromRgba(0xFFFDECEA);
+const QColor wUnreadableText = QColor::fromRgba(0xFF8C1D18);
+const QColor bUnreadableFill = QColor::fromRgba(0xFF5C1F1F);
+const QColor bUnreadableText = QColor::fromRgba(0xFFFFD7D3);
+const QColor wReadOnlyFill = QColor::fromRgba(0xFFFFF4E0);
+const QColor wReadOnlyText = QColor::fromRgba(0xFF6B4500);
+const QColor bReadOnlyFill = QColor::fromRgba(0xFF4D3B12);
+const QColor bReadOnlyText = QColor::fromRgba(0xFFFFE2A8);
+} // namespace Shades
 
 QPalette paletteFor(const Tones &t, bool dark)
 {
@@ -446,6 +465,288 @@ QString shopLooks(bool dark)
     return css;
 }
 
+// The looks of the books' screens and the application's dialogs, chosen by object names and dynamic
+// properties; screen names lead where two screens give the same name to different parts.
+QString pageLooks(bool dark)
+{
+    const QString fieldBorder = hex(dark ? Shades::bFieldBorder : Shades::wFieldBorder);
+    const QString quietFill = hex(dark ? AppColors::bBorder : AppColors::paleGrey);
+    QString css;
+    // The books' text fields: a card fill and a hairline, framed in the brand while typed in.
+    const QString fields =
+        QStringLiteral("QLineEdit[look=\"bookField\"], QPlainTextEdit[look=\"bookField\"]");
+    css +=
+        inEveryState(fields, QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
+                                            "padding: 6px 8px; color: %text;")
+                                 .arg(fieldBorder));
+    css += QStringLiteral(
+        "QLineEdit[look=\"bookField\"]:focus, QPlainTextEdit[look=\"bookField\"]:focus, "
+        "QLineEdit[look=\"bookField\"][error=\"true\"]:focus, "
+        "QPlainTextEdit[look=\"bookField\"][error=\"true\"]:focus { border: 1.5px solid %brand; }\n");
+    // Lists whose rows draw everything themselves, on the page's background.
+    css += QStringLiteral("QListView[look=\"clear\"] { background: transparent; }\n");
+    // Buttons that keep no focus frame.
+    css += inEveryState(QStringLiteral("QPushButton[frame=\"none\"]"), QStringLiteral("outline: none;"));
+    // Texts whose size and weight the page picks; their colour is their `ink`.
+    css += QStringLiteral("QLabel[look=\"caption\"] { font-size: 13px; }\n"
+                          "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
+
+    // The ledger's home: its summary, figures, filter and search.
+    css += QStringLiteral("#ZedodiHomeScreen QFrame#summaryCard { background: %card; border-radius: 14px; "
+                          "border: 1px solid %1; }\n"
+                          "QLabel#dueFigure, QLabel#loanFigure, QLabel#peopleFigure { font-size: 19px; "
+                          "font-weight: bold; }\n")
+               .arg(alpha(AppColors::grey, dark ? 60 : 50));
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
+                        QStringLiteral("border-radius: 19px;"));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
+                     QStringLiteral("background: %1; color: %2; border: none; outline: none;")
+                         .arg(quietFill, dark ? QStringLiteral("#ffffffff") : QStringLiteral("#ff000000")));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][chosen=\"true\"]"),
+                        QStringLiteral("background: %brand; color: white; font-weight: bold;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"first\"]"),
+                        QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"last\"]"),
+                        QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;"));
+
+    // A person's page: the card of who it is, the balance in its tone, the wallet filter.
+    css +=
+        QStringLiteral("QFrame#infoCard { background: %card; border-radius: 14px; border: 1px solid %1; }\n"
+                       "QLabel#personName { font-size: 18px; font-weight: 600; color: %text; }\n"
+                       "QScrollArea[look=\"walletBand\"] { background: %2; border-radius: 10px; }\n"
+                       "QLabel#balanceCaption { font-size: 16px; font-weight: 600; }\n"
+                       "QLabel#balanceValue { font-size: 22px; font-weight: bold; }\n")
+            .arg(alpha(AppColors::grey, 60), alpha(AppColors::appBrandColor, 22));
+    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
+        css += QStringLiteral("QFrame#balanceCard[tone=\"%1\"] { background: %2; border-radius: 12px; "
+                              "border: 1px solid %3; }\n")
+                   .arg(StyleLook::toneOf(color), alpha(color, 30), alpha(color, 70));
+    css += inEveryState(QStringLiteral("QPushButton#chatLink"),
+                        QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
+                                       "text-align: left; font-weight: 500;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"]"),
+                        QStringLiteral("background: %1; color: %text; border: none; border-radius: 13px; "
+                                       "padding: 0 12px; font-weight: normal; outline: none;")
+                            .arg(alpha(AppColors::appBrandColor, 40)));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"][chosen=\"true\"]"),
+                        QStringLiteral("background: %brand; color: white; font-weight: 600;"));
+
+    // The ledger's forms: the kind of entry, the wallet strip, the date and the save button.
+    css += QStringLiteral("QWidget#typeTrack { background: %1; border-radius: 12px; }\n"
+                          "QWidget#dateRow { background: %2; border-radius: 10px; }\n")
+               .arg(quietFill, alpha(AppColors::appBrandColor, 22));
+    css += inEveryState(
+        QStringLiteral("#typeTrack QPushButton"),
+        QStringLiteral("background: transparent; color: %grey; border: none; border-radius: 10px; "
+                       "font-size: 15px; font-weight: normal;"));
+    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
+        css +=
+            inEveryState(QStringLiteral("#typeTrack QPushButton[chosen=\"true\"][tone=\"%1\"]")
+                             .arg(StyleLook::toneOf(color)),
+                         QStringLiteral("background: %1; color: white; font-weight: bold;").arg(hex(color)));
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"pill\"]"),
+                        QStringLiteral("border-radius: 16px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][print=\"large\"]"),
+                        QStringLiteral("font-size: 16px;"));
+
+    // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
+    // the search and the buttons beside it.
+    css +=
+        QStringLiteral("#dreviScreen QFrame#summaryCard { background: %card; border-radius: 16px; }\n"
+                       "#dreviScreen QFrame#filterPanel { background: %1; border-radius: 12px; }\n"
+                       "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
+                       "#dreviScreen QFrame#walletTile { background: %card; border-radius: 10px; "
+                       "border-left: 4px solid %brand; }\n"
+                       "#walletTile QLabel#walletTileName { font-size: 12px; font-weight: 600; color: %text; "
+                       "border: none; }\n"
+                       "#walletTile QLabel#walletTileBalance { font-size: 13px; font-weight: bold; "
+                       "border: none; }\n")
+            .arg(alpha(AppColors::appBrandColor, dark ? 30 : 18));
+    for (int size = 11; size <= 14; ++size)
+        css +=
+            QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
+    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"]"),
+                        QStringLiteral("background: %1; color: %text; border: none; border-radius: 9px; "
+                                       "padding: 4px 6px;")
+                            .arg(quietFill));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
+                        QStringLiteral("background: %brand; color: white; font-weight: bold;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"clearChips\"]"),
+                        QStringLiteral("background: %red; color: white; border: none; border-radius: 11px; "
+                                       "font-weight: bold; font-size: 14px; padding: 0; outline: none;"));
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"searchField\"]"),
+                        QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
+                                       "padding: 5px 8px; color: %text;")
+                            .arg(alpha(AppColors::grey, 140)));
+    css += QStringLiteral(
+        "QLineEdit[look=\"searchField\"]:focus, QLineEdit[look=\"searchField\"][error=\"true\"]:focus "
+        "{ border: 1px solid %brand; }\n");
+    css += inEveryState(QStringLiteral("QPushButton[look=\"squareButton\"]"),
+                        QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px;")
+                            .arg(alpha(AppColors::grey, 140)));
+    css += QStringLiteral("QPushButton[look=\"squareButton\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::appBrandColor, 40));
+
+    // The entry form: the kind switch, the strips' search, the date and time, the save action.
+    css += inEveryState(
+        QStringLiteral("QPushButton[look=\"kindButton\"]"),
+        QStringLiteral("background: transparent; color: %text; border: none; border-radius: 9px; "
+                       "font-size: 15px; padding: 6px;"));
+    css += QStringLiteral("QPushButton[look=\"kindButton\"]:hover { background: %1; }\n")
+               .arg(alpha(AppColors::grey, 40));
+    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed}) {
+        const QString tone = StyleLook::toneOf(color);
+        css += inEveryState(
+            QStringLiteral("QPushButton[look=\"kindButton\"][chosen=\"true\"][tone=\"%1\"]").arg(tone),
+            QStringLiteral("background: %1; color: white; font-weight: bold;").arg(hex(color)));
+        css +=
+            QStringLiteral("QFrame#kindSwitch[tone=\"%1\"] { border: 1px solid %2; border-radius: 12px; }\n"
+                           "QLineEdit[look=\"stripSearch\"][tone=\"%1\"]:focus, "
+                           "QLineEdit[look=\"stripSearch\"][tone=\"%1\"][error=\"true\"]:focus "
+                           "{ border: 2px solid %3; padding: 3px 7px; }\n")
+                .arg(tone, alpha(color, 150), hex(color));
+    }
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
+                        QStringLiteral("padding: 4px 8px; border-radius: 17px; font-size: 13px;"));
+    css +=
+        inEveryState(QStringLiteral("QPushButton[look=\"whenButton\"]"),
+                     QStringLiteral("text-align: left; padding: 8px 14px; font-size: 15px; font-weight: 500; "
+                                    "border-radius: 10px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"saveText\"]"),
+                        QStringLiteral("font-size: 16px; font-weight: 600;"));
+
+    // The wallets' total, in its tone.
+    css += QStringLiteral("#walletScreen QLabel#walletTotal { font-size: 24px; font-weight: bold; }\n"
+                          "#walletScreen QLabel#totalCaption { color: %grey; font-size: 13px; }\n");
+    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
+        css += QStringLiteral("#walletScreen QFrame#totalCard[tone=\"%1\"] { background: %card; "
+                              "border-radius: 14px; border: 1px solid %2; }\n")
+                   .arg(StyleLook::toneOf(color), alpha(color, 90));
+
+    // Notices: the badge and the text in the colours of their kind, for the look the notice was made in.
+    for (const NoticeKind kind : {NoticeKind::Success, NoticeKind::Error})
+        for (const bool darkNotice : {false, true}) {
+            const SnackBar::Colors colors = SnackBar::colorsFor(kind, darkNotice);
+            const QString notice =
+                QStringLiteral("QFrame#SnackBar[notice=\"%1\"][dark=\"%2\"]")
+                    .arg(kind == NoticeKind::Error ? QStringLiteral("error") : QStringLiteral("success"),
+                         darkNotice ? QStringLiteral("true") : QStringLiteral("false"));
+            css += QStringLiteral("%1 QLabel#snackBadge { background: %2; border-radius: %3px; }\n"
+                                  "%1 QLabel#snackText { color: %4; background: transparent; }\n")
+                       .arg(notice, hex(colors.badge))
+                       .arg(SnackBar::badgeSize / 2)
+                       .arg(colors.text.name());
+        }
+
+    // The application's own dialogs.
+    css += inEveryState(QStringLiteral("QPushButton[look=\"strongLink\"]"),
+                        QStringLiteral("color: %brand; font-weight: 600;"));
+    // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
+    // their tones, the note, the preview and the save action.
+    const QString settings = QStringLiteral("#InvoiceSettingsScreen ");
+    css += QStringLiteral(
+               "%1QFrame#settingsForm { background: %card; border-radius: 14px; }\n"
+               "%1QLabel#sectionHeading { font-size: 16px; font-weight: bold; color: %brand; }\n"
+               "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; color: %text; }\n"
+               "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
+               "%1QFrame#multiLineFrame { background: %card; border: 1px solid %2; border-radius: 10px; }\n"
+               "%1QFrame#infoBox { background: %3; border-radius: 8px; }\n"
+               "%1QLabel#infoText { color: %text; font-size: 13px; }\n"
+               "%1QFrame#previewCard { background: %4; border-radius: 14px; }\n"
+               "%1QLabel#previewTitle { font-weight: bold; font-size: 15px; color: %brand; }\n"
+               "%1QLabel#previewHint { font-size: 12px; color: %grey; }\n"
+               "%1QWidget#savingIndicator { background: %brand; border-radius: 18px; }\n"
+               "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
+               "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
+               "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
+               "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
+               .arg(settings, fieldBorder, alpha(AppColors::blue, 28), quietFill);
+    for (const QColor &color : {AppColors::orange, AppColors::blue, AppColors::purple})
+        css += QStringLiteral("QLabel[look=\"sample\"][tone=\"%1\"] { background: %2; color: %3; }\n"
+                              "QLabel[look=\"sampleTag\"][tone=\"%1\"] { background: %2; }\n")
+                   .arg(StyleLook::toneOf(color), alpha(color, 30), hex(color));
+    css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
+                        QStringLiteral("background: transparent; color: %text; border: none; padding: 0;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"invoiceSave\"]"),
+                        QStringLiteral("background: %brand; border: none; border-radius: 18px; color: white; "
+                                       "font-weight: bold; font-size: 15px; padding: 0 20px;"));
+    css += QStringLiteral("QPushButton[look=\"invoiceSave\"]:hover { background: %1; }\n"
+                          "QPushButton[look=\"invoiceSave\"]:disabled { background: %grey; color: white; }\n")
+               .arg(hex(AppColors::appBrandColor.darker(115)));
+
+    // The invoice's page: the counts in the title, the pages' labels, the PDF button and its progress.
+    const QString view = QStringLiteral("#InvoiceViewScreen ");
+    css += QStringLiteral("%1QWidget#invoiceBadge { background: %2; border-radius: 14px; }\n"
+                          "%1#invoiceBadge QLabel { font-size: 14px; font-weight: 500; color: %text; }\n"
+                          "%1QLabel#loadingText { font-size: 14px; color: %grey; }\n"
+                          "%1QLabel#pageLabel { font-size: 10px; font-weight: bold; color: %brand; }\n"
+                          "%1QWidget#bottomBar { background: %card; }\n"
+                          "%1QLabel#progressTitle { font-size: 14px; font-weight: 600; color: %text; }\n"
+                          "%1QLabel#progressPercent { font-size: 14px; font-weight: bold; color: %brand; }\n"
+                          "%1QLabel#progressStatus { font-size: 12px; color: %grey; }\n"
+                          "%1QProgressBar#pdfProgress { background: %3; border: none; border-radius: 4px; }\n"
+                          "%1QProgressBar#pdfProgress::chunk { background: %brand; border-radius: 4px; }\n")
+               .arg(view, alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
+    css +=
+        inEveryState(view + QStringLiteral("QPushButton#pdfButton"), QStringLiteral("border-radius: 12px;"));
+
+    // The update dialog: its badge, the versions, the download's progress and the filled answers.
+    css +=
+        QStringLiteral("QLabel#updateBadge { background: %1; border-radius: 12px; }\n"
+                       "QProgressBar#downloadProgress { background: %2; border: none; border-radius: 3px; }\n"
+                       "QProgressBar#downloadProgress::chunk { background: %brand; border-radius: 3px; }\n")
+            .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
+    for (const QColor &color : {AppColors::grey, AppColors::appBrandColor})
+        css += QStringLiteral("QFrame#versionChip[tone=\"%1\"] { background: %2; border: 1px solid %3; "
+                              "border-radius: 12px; }\n")
+                   .arg(StyleLook::toneOf(color), alpha(color, 26), alpha(color, 80));
+    for (const auto &[name, color] : {std::pair{QStringLiteral("downloadButton"), AppColors::appBrandColor},
+                                      std::pair{QStringLiteral("installButton"), Shades::installGreen}}) {
+        const QString button = QStringLiteral("#UpdateDialog QPushButton#") + name;
+        css += inEveryState(button,
+                            QStringLiteral("background: %1; color: white; border: none; border-radius: 20px; "
+                                           "padding: 0 18px;")
+                                .arg(color.name()));
+        css +=
+            QStringLiteral("%1:disabled { background: %2; color: white; }\n").arg(button, alpha(color, 150));
+    }
+    // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
+    css += QStringLiteral(
+        "QWidget#DialogBody { background: %background; }\n"
+        "QFrame[role=\"card\"][look=\"backupCard\"] { background: %card; border-radius: 14px; }\n"
+        "QLabel#HeaderCircle { background: rgba(255,255,255,56); border-radius: 32px; }\n"
+        "QLabel#HeaderTitle { color: white; }\n"
+        "QLabel[look=\"pill\"] { color: white; background: rgba(255,255,255,56); "
+        "border-radius: 11px; padding: 2px 10px; }\n"
+        "QLabel[look=\"roundBadge\"][badge=\"large\"] { border-radius: 36px; }\n");
+    css += inEveryState(QStringLiteral("QPushButton[look=\"solidButton\"]"),
+                        QStringLiteral("color: white; border: none; border-radius: 12px;"));
+    for (const auto &[name, color] : StyleLook::tones()) {
+        css +=
+            QStringLiteral("QFrame#HeaderBand[tone=\"%1\"] { background: %2; border-radius: 16px; }\n"
+                           "QLabel[look=\"pill\"][tone=\"%1\"] { color: %3; background: %4; }\n"
+                           "QFrame#NoteCard[tone=\"%1\"] { background: %5; border: 1px solid %6; "
+                           "border-radius: 14px; }\n")
+                .arg(name, color.name(), hex(color), alpha(color, 36), alpha(color, 30), alpha(color, 120));
+        css += inEveryState(QStringLiteral("QPushButton[look=\"solidButton\"][tone=\"%1\"]").arg(name),
+                            QStringLiteral("background: %1;").arg(color.name()));
+    }
+
+    // The notice over the home screen of a book file that could not be read, or only read.
+    const auto fileNotice = [&](const QString &state, const QColor &background, const QColor &text) {
+        css +=
+            QStringLiteral("QFrame#BookFileNotice[state=\"%1\"] { background: %2; }\n"
+                           "QFrame#BookFileNotice[state=\"%1\"] QLabel#BookFileNoticeText { color: %3; }\n")
+                .arg(state, background.name(), text.name());
+    };
+    fileNotice(QStringLiteral("unreadable"), dark ? Shades::bUnreadableFill : Shades::wUnreadableFill,
+               dark ? Shades::bUnreadableText : Shades::wUnreadableText);
+    fileNotice(QStringLiteral("readOnly"), dark ? Shades::bReadOnlyFill : Shades::wReadOnlyFill,
+               dark ? Shades::bReadOnlyText : Shades::wReadOnlyText);
+    return css;
+}
+
 // The looks of the kit's widgets and of the screens, chosen by object names and dynamic properties.
 // They come after the shared rules: a look wins over a shared rule of the same weight.
 QString looks(bool dark)
@@ -610,6 +911,7 @@ QString looks(bool dark)
                        "font-size: 56px; font-weight: 700; }\n")
             .arg(alpha(AppColors::appBrandColor, 40));
     css += shopLooks(dark);
+    css += pageLooks(dark);
     return css;
 }
 

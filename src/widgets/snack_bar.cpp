@@ -1,6 +1,7 @@
 #include "widgets/snack_bar.h"
 
 #include "widgets/app_theme.h"
+#include "widgets/style_look.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@ namespace {
 constexpr int sideMargin = 16;
 constexpr int bottomMargin = 24;
 constexpr int maxWidth = 560;
-constexpr int badgeSize = 30;
 
 QColor withAlpha(QRgb rgb, int alpha)
 {
@@ -70,9 +70,11 @@ SnackBar::SnackBar(NoticeKind kind, const QString &message, bool dark, QWidget *
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badge->setFixedSize(badgeSize, badgeSize);
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                               .arg(m_colors.badge.name(QColor::HexArgb))
-                               .arg(badgeSize / 2));
+    m_badge->setObjectName(QStringLiteral("snackBadge"));
+    m_label->setObjectName(QStringLiteral("snackText"));
+    StyleLook::set(this, "notice",
+                   kind == NoticeKind::Error ? QStringLiteral("error") : QStringLiteral("success"));
+    StyleLook::set(this, "dark", dark);
     m_badge->setPixmap(kindIcon(kind, m_colors.icon, devicePixelRatioF()));
     // Messages carry user and server text: shown as text, never interpreted as markup.
     m_label->setTextFormat(Qt::PlainText);
@@ -80,7 +82,6 @@ SnackBar::SnackBar(NoticeKind kind, const QString &message, bool dark, QWidget *
     QFont font = AppTheme::font(TextStyle::BodyMedium);
     font.setWeight(QFont::Medium);
     m_label->setFont(font);
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(m_colors.text.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 16, 10);
     row->setSpacing(12);

@@ -15,6 +15,14 @@ class SnackBar : public QFrame
 
 public:
     static constexpr int maxLines = 3;
+    static constexpr int badgeSize = 30;
+
+    // The colours of a notice of `kind`: the theme's style sheet takes the badge's and the text's.
+    struct Colors
+    {
+        QColor icon, badge, text, border, gradient, background;
+    };
+    static Colors colorsFor(NoticeKind kind, bool dark);
 
     SnackBar(NoticeKind kind, const QString &message, bool dark, QWidget *parent);
 
@@ -36,11 +44,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Colors
-    {
-        QColor icon, badge, text, border, gradient, background;
-    };
-    static Colors colorsFor(NoticeKind kind, bool dark);
     int textWidth() const;
     void relayoutText();
 

@@ -4,6 +4,7 @@
 
 #include "ledger/ui/ledger_form_parts.h"
 #include "support/recording_ports.h"
+#include "support/theme_scope.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/card_menu.h"
@@ -16,12 +17,14 @@
 #include "widgets/plain_button_text.h"
 #include "widgets/prefix_text.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -543,4 +547,28 @@ TEST_F(SharedWidgetsTest, IconsOfTheDialogsShipWithTheApplication)
                            QColor(Qt::red), "no-such-icon", QColor(Qt::red)};
     ConfirmDialog withoutIcon(unknown, &window);
     EXPECT_EQ(withoutIcon.iconBadge(), nullptr) << "no empty circle";
+}
+
+// A look chosen once a field was shown left it as tall as the shared look made it and its text where
+// the shared padding put it; it must lay out as if it had the look from the start.
+TEST_F(SharedWidgetsTest, ALookChosenWhileShownLaysTheFieldOutLikeOneChosenBefore)
+{
+    const ThemeScope theme;
+    auto *column = new QVBoxLayout(&window);
+    auto *chosenBefore = new QLineEdit;
+    auto *chosenAfter = new QLineEdit;
+    auto *textBefore = new QPlainTextEdit;
+    auto *textAfter = new QPlainTextEdit;
+    for (QWidget *field : {static_cast<QWidget *>(chosenBefore), static_cast<QWidget *>(textBefore)})
+        StyleLook::set(field, "look", QStringLiteral("bookField"));
+    for (QWidget *field : {static_cast<QWidget *>(chosenBefore), static_cast<QWidget *>(chosenAfter),
+                           static_cast<QWidget *>(textBefore), static_cast<QWidget *>(textAfter)})
+        column->addWidget(field);
+    column->addStretch(1);
+    processEvents();
+    for (QWidget *field : {static_cast<QWidget *>(chosenAfter), static_cast<QWidget *>(textAfter)})
+        StyleLook::set(field, "look", QStringLiteral("bookField"));
+    processEvents();
+    EXPECT_EQ(chosenAfter->height(), chosenBefore->height());
+    EXPECT_EQ(textAfter->viewport()->geometry(), textBefore->viewport()->geometry());
 }

@@ -7,6 +7,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
 #include "widgets/dialog_kinds.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 
 #include <QApplication>
@@ -77,23 +78,21 @@ QLabel *iconLabel(BookTheme::Icon name, const QColor &color, int size)
     return label;
 }
 
-// A rounded pill of a colour with text in it.
-QLabel *pill(const QString &text, const QColor &color, const QColor &background)
+// A rounded pill with text in it, in the colour of `tone` (white on a header band without one).
+QLabel *pill(const QString &text, const QString &tone = {})
 {
     QLabel *label = plainLabel(text, TextStyle::BodyMedium, true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 2px 10px;")
-                             .arg(ThemePalette::rgba(color), ThemePalette::rgba(background)));
+    StyleLook::set(label, "look", QStringLiteral("pill"));
+    StyleLook::set(label, "tone", tone);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
-QFrame *card(QWidget *owner)
+QFrame *card()
 {
     auto *frame = new QFrame;
     frame->setProperty("role", QStringLiteral("card"));
-    const bool dark = ThemePalette::isDark(owner);
-    frame->setStyleSheet(QStringLiteral("QFrame[role=\"card\"] { background: %1; border-radius: 14px; }")
-                             .arg((dark ? AppColors::bCard : QColor(Qt::white)).name()));
+    StyleLook::set(frame, "look", QStringLiteral("backupCard"));
     return frame;
 }
 
@@ -160,7 +159,6 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("DialogBody"));
-    content->setStyleSheet(QStringLiteral("#DialogBody { background: %1; }").arg(background.name()));
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(16, 16, 16, 16);
     m_body->setSpacing(12);
@@ -217,8 +215,7 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, BookIcon icon, const 
 {
     auto *band = new QFrame;
     band->setObjectName(QStringLiteral("HeaderBand"));
-    band->setStyleSheet(
-        QStringLiteral("#HeaderBand { background: %1; border-radius: 16px; }").arg(color.name()));
+    StyleLook::set(band, "tone", StyleLook::toneOf(color));
     auto *layout = new QVBoxLayout(band);
     layout->setContentsMargins(16, 20, 16, 20);
     layout->setSpacing(10);
@@ -226,13 +223,13 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, BookIcon icon, const 
     circle->setPixmap(BookTheme::pixmap(icon, Qt::white, 36));
     circle->setFixedSize(64, 64);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(QStringLiteral("background: rgba(255,255,255,56); border-radius: 32px;"));
+    circle->setObjectName(QStringLiteral("HeaderCircle"));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     QLabel *title = plainLabel(heading, TextStyle::TitleLarge, true);
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setObjectName(QStringLiteral("HeaderTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel *total = pill(pillText, Qt::white, QColor(255, 255, 255, 56));
+    QLabel *total = pill(pillText);
     total->setObjectName(QStringLiteral("TotalPill"));
     layout->addWidget(total, 0, Qt::AlignHCenter);
     return band;
@@ -254,20 +251,20 @@ void BackupPageDialog::addCountSections(const QVariantMap &counts)
 {
     for (const CountSection &section : countSections(counts)) {
         const QColor color = sectionColor(section.section);
-        QFrame *frame = card(this);
+        QFrame *frame = card();
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(sectionIcon(section.section), color, 22));
         QLabel *title = plainLabel(section.title, TextStyle::TitleMedium, true);
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        StyleLook::set(title, "ink", StyleLook::toneOf(color));
         head->addWidget(title, 1);
         layout->addLayout(head);
         for (const CountRow &row : section.rows) {
             auto *line = new QHBoxLayout;
             line->addWidget(plainLabel(row.label, TextStyle::BodyLarge), 1);
-            line->addWidget(pill(QString::number(row.count), color, ThemePalette::tint(color, 36)));
+            line->addWidget(pill(QString::number(row.count), StyleLook::toneOf(color)));
             layout->addLayout(line);
         }
         body()->addWidget(frame);
@@ -279,17 +276,14 @@ QWidget *BackupPageDialog::noteCard(const QColor &color, BookIcon icon, const QS
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("NoteCard"));
-    frame->setStyleSheet(
-        QStringLiteral("#NoteCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(ThemePalette::rgba(ThemePalette::tint(color, 30)),
-                 ThemePalette::rgba(ThemePalette::tint(color, 120))));
+    StyleLook::set(frame, "tone", StyleLook::toneOf(color));
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(12);
     layout->addWidget(iconLabel(icon, color, 24), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     QLabel *heading = plainLabel(title, TextStyle::TitleSmall, true);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    StyleLook::set(heading, "ink", StyleLook::toneOf(color));
     texts->addWidget(heading);
     QLabel *message = plainLabel(text, TextStyle::BodyMedium);
     message->setWordWrap(true);
@@ -310,7 +304,7 @@ ExportSummaryDialog::ExportSummaryDialog(const QString &fileName, const QString 
 
     const auto fileCard = [this](BookIcon icon, const QString &title, const QString &value,
                                  const QString &small) {
-        QFrame *frame = card(this);
+        QFrame *frame = card();
         auto *layout = new QHBoxLayout(frame);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(12);
@@ -354,9 +348,8 @@ ImportConfirmDialog::ImportConfirmDialog(const QVariantMap &counts, QWidget *par
     : BackupPageDialog(QStringLiteral("Import confirmation"), QStringLiteral("Start import"), parent)
 {
     setObjectName(QStringLiteral("ImportConfirmDialog"));
-    mainButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                               "border-radius: 12px; }")
-                                    .arg(AppColors::orange.name()));
+    StyleLook::set(mainButton(), "look", QStringLiteral("solidButton"));
+    StyleLook::set(mainButton(), "tone", QStringLiteral("orange"));
     body()->addWidget(headerBand(AppColors::orange, BookTheme::Icon::Import, QStringLiteral("Import data"),
                                  QStringLiteral("মোট %1 টি ডেটা").arg(confirmTotal(counts))));
     body()->addWidget(sectionHeading(QStringLiteral("ডেটা সামারি")));
@@ -388,17 +381,17 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
     totals->setSpacing(12);
     const auto totalCard = [this](const QString &name, const QString &symbol, const QString &title,
                                   qint64 value, const QColor &color) {
-        QFrame *frame = card(this);
+        QFrame *frame = card();
         frame->setObjectName(name);
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(14, 12, 14, 12);
         QLabel *icon = plainLabel(symbol, TextStyle::TitleLarge, true);
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        StyleLook::set(icon, "ink", StyleLook::toneOf(color));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         QLabel *number = plainLabel(QString::number(value), TextStyle::DisplaySmall, true);
         number->setObjectName(name + QStringLiteral("Value"));
-        number->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        StyleLook::set(number, "ink", StyleLook::toneOf(color));
         number->setAlignment(Qt::AlignCenter);
         layout->addWidget(number);
         QLabel *caption = plainLabel(title, TextStyle::BodyMedium);
@@ -414,14 +407,14 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
 
     for (const StatSection &section : statSections(importStats)) {
         const QColor color = sectionColor(section.section);
-        QFrame *frame = card(this);
+        QFrame *frame = card();
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->setSpacing(8);
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(sectionIcon(section.section), color, 22));
         QLabel *title = plainLabel(section.title, TextStyle::TitleMedium, true);
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        StyleLook::set(title, "ink", StyleLook::toneOf(color));
         head->addWidget(title, 1);
         layout->addLayout(head);
         for (const StatRow &row : section.rows) {
@@ -429,11 +422,9 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
             line->setSpacing(6);
             line->addWidget(plainLabel(row.label, TextStyle::BodyLarge), 1);
             if (row.added > 0)
-                line->addWidget(pill(QStringLiteral("+ %1").arg(row.added), AppColors::appBrandColor,
-                                     ThemePalette::tint(AppColors::appBrandColor, 36)));
+                line->addWidget(pill(QStringLiteral("+ %1").arg(row.added), QStringLiteral("brand")));
             if (row.replaced > 0)
-                line->addWidget(pill(QStringLiteral("↻ %1").arg(row.replaced), AppColors::blue,
-                                     ThemePalette::tint(AppColors::blue, 36)));
+                line->addWidget(pill(QStringLiteral("↻ %1").arg(row.replaced), QStringLiteral("blue")));
             layout->addLayout(line);
         }
         body()->addWidget(frame);
@@ -632,8 +623,9 @@ AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
     badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::appRed, 36));
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 36px;")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(AppColors::appRed, 36))));
+    StyleLook::set(badge, "look", QStringLiteral("roundBadge"));
+    StyleLook::set(badge, "tone", QStringLiteral("red"));
+    StyleLook::set(badge, "badge", QStringLiteral("large"));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     QLabel *title = plainLabel(QStringLiteral("Import Failed"), TextStyle::TitleLarge, true);
     title->setAlignment(Qt::AlignCenter);
@@ -643,9 +635,8 @@ AccountMismatchDialog::AccountMismatchDialog(bool notLoggedIn, QWidget *parent)
     layout->addWidget(m_message);
     m_gotIt->setMinimumHeight(44);
     m_gotIt->setCursor(Qt::PointingHandCursor);
-    m_gotIt->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-            .arg(AppColors::appRed.name()));
+    StyleLook::set(m_gotIt, "look", QStringLiteral("solidButton"));
+    StyleLook::set(m_gotIt, "tone", QStringLiteral("red"));
     layout->addWidget(m_gotIt);
     connect(m_gotIt, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -12,6 +12,7 @@
 #include "widgets/calculator_text_field.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
     auto *content = new QWidget(area);
-    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    StyleLook::set(content, "look", QStringLiteral("chipStrip"));
     m_chips = new QHBoxLayout(content);
     m_chips->setContentsMargins(0, 2, 0, 2);
     m_chips->setSpacing(6);
@@ -171,12 +172,11 @@ void ChoiceStrip::filter()
 
 void ChoiceStrip::restyle()
 {
-    m_search->setStyleSheet(QStringLiteral("QLineEdit{padding:4px 8px;border-radius:17px;font-size:13px;}"
-                                           "QLineEdit:focus{border:2px solid %1;padding:3px 7px;}")
-                                .arg(m_accent.name()));
+    const QString tone = StyleLook::toneOf(m_accent);
+    StyleLook::set(m_search, "look", QStringLiteral("stripSearch"));
+    StyleLook::set(m_search, "tone", tone);
     for (const auto &[id, button] : m_buttons)
-        button->setStyleSheet(BookTheme::chip(this, m_chosen == id, m_accent) +
-                              QStringLiteral("QPushButton{font-size:13px;}"));
+        StyleLook::setChip(button, m_chosen == id, tone);
 }
 
 // ---- the screen --------------------------------------------------------------------------------------
@@ -223,7 +223,7 @@ TitleBar *AddTransactionScreen::buildTitleBar()
     m_appBar = new TitleBar(isEditMode() ? QStringLiteral("Update") : QStringLiteral("New"), this);
     m_save = m_appBar->addSaveAction(QStringLiteral("Save"));
     m_save->setProperty("role", QStringLiteral("text"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton{font-size:16px;font-weight:600;}"));
+    StyleLook::set(m_save, "look", QStringLiteral("saveText"));
     return m_appBar;
 }
 
@@ -264,8 +264,7 @@ QLayout *AddTransactionScreen::buildDateTimeRow(QWidget *form)
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(46);
         b->setProperty("role", QStringLiteral("outlined"));
-        b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 14px;font-size:15px;"
-                                        "font-weight:500;border-radius:10px;}"));
+        StyleLook::set(b, "look", QStringLiteral("whenButton"));
     }
     dateRow->addWidget(m_dateButton, 3);
     dateRow->addWidget(m_timeButton, 2);
@@ -284,8 +283,11 @@ QWidget *AddTransactionScreen::buildKindSwitch(QWidget *form)
     for (QPushButton *b : {m_incomeButton, m_expenseButton}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(40);
+        StyleLook::set(b, "look", QStringLiteral("kindButton"));
         kindLayout->addWidget(b, 1);
     }
+    StyleLook::set(m_incomeButton, "tone", QStringLiteral("brand"));
+    StyleLook::set(m_expenseButton, "tone", QStringLiteral("red"));
     return kind;
 }
 
@@ -413,19 +415,9 @@ void AddTransactionScreen::refreshDateTime()
 void AddTransactionScreen::refreshKind()
 {
     const QColor accent = m_isIncome ? BookTheme::brand() : BookTheme::red();
-    const QString chosen =
-        QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
-                       "border-radius:9px;font-size:15px;padding:6px;}");
-    const QString other = QStringLiteral("QPushButton{background:transparent;color:%1;border:none;"
-                                         "border-radius:9px;font-size:15px;padding:6px;}"
-                                         "QPushButton:hover{background:%2;}");
-    const QString otherStyle =
-        other.arg(BookTheme::textColor(this).name(), BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 40)));
-    m_incomeButton->setStyleSheet(m_isIncome ? chosen.arg(BookTheme::brand().name()) : otherStyle);
-    m_expenseButton->setStyleSheet(m_isIncome ? otherStyle : chosen.arg(BookTheme::red().name()));
-    findChild<QFrame *>(QStringLiteral("kindSwitch"))
-        ->setStyleSheet(QStringLiteral("QFrame#kindSwitch{border:1px solid %1;border-radius:12px;}")
-                            .arg(BookTheme::rgba(BookTheme::tint(accent, 150))));
+    StyleLook::set(m_incomeButton, "chosen", m_isIncome);
+    StyleLook::set(m_expenseButton, "chosen", !m_isIncome);
+    StyleLook::set(findChild<QFrame *>(QStringLiteral("kindSwitch")), "tone", StyleLook::toneOf(accent));
     m_categories->setAccent(accent);
     m_wallets->setAccent(accent);
     m_amount->setAccentColor(accent);

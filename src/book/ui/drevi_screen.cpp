@@ -22,6 +22,7 @@
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 
 #include <QAction>
 #include <QFrame>
@@ -56,14 +57,6 @@ void clearLayout(QLayout *layout)
     }
 }
 
-// A style sheet set again restyles the widget even when it is the same; the figures are shown again
-// after every change of an entry.
-void setStyleSheetIfNew(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
-
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -73,8 +66,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 // The filter chips show their state by their fill; the style's focus frame drawn around the first
 // chip, where the focus lands when the page comes back, only looked like a stray selection.
-const QString kNoFocusFrame = QStringLiteral("QPushButton{outline:none;}");
-
 // A row of chips that scrolls sideways, by wheel, touch or a mouse drag.
 QScrollArea *chipScroller(QWidget *content, QWidget *parent)
 {
@@ -85,8 +76,7 @@ QScrollArea *chipScroller(QWidget *content, QWidget *parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(34);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    content->setStyleSheet(QStringLiteral("background:transparent;"));
+    StyleLook::set(content, "look", QStringLiteral("chipStrip"));
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
     return area;
 }
@@ -137,7 +127,12 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     connectLongPress();
     connectControllers();
 
-    restyle();
+    StyleLook::set(m_search, "look", QStringLiteral("searchField"));
+    for (QPushButton *button : {m_categoryButton, m_walletButton})
+        StyleLook::set(button, "look", QStringLiteral("squareButton"));
+    m_categoryButton->setIcon(BookTheme::icon(BookTheme::Icon::Category, BookTheme::brand()));
+    m_walletButton->setIcon(BookTheme::icon(BookTheme::Icon::Wallet, BookTheme::brand()));
+    StyleLook::set(m_list, "look", QStringLiteral("clear"));
     refreshBody();
     refreshWalletTiles();
     refreshFilterPanel();
@@ -300,6 +295,7 @@ QWidget *DreviScreen::buildSummaryCard()
         m_segments[i] = new SegmentButton(m_summaryCard);
         m_segments[i]->setCursor(Qt::PointingHandCursor);
         m_segments[i]->setMinimumHeight(34);
+        StyleLook::set(m_segments[i], "look", QStringLiteral("segment"));
         const QString view = views[i];
         connect(m_segments[i], &QPushButton::clicked, this, [this, view] {
             m_viewBeforeClick = m_controller->summaryView();
@@ -329,6 +325,7 @@ QWidget *DreviScreen::buildSummaryCard()
         value = plainLabel(QString(), box);
         label->setAlignment(Qt::AlignCenter);
         value->setAlignment(Qt::AlignCenter);
+        StyleLook::set(label, "look", QStringLiteral("caption"));
         boxLayout->addWidget(label);
         boxLayout->addWidget(value);
         figures->addWidget(box, 1);
@@ -456,20 +453,9 @@ void DreviScreen::refreshSummary()
     m_segments[1]->setText(displayLocale().toString(selected.date(), QStringLiteral("MMMM")));
     m_segments[2]->setText(QStringLiteral("Total"));
 
-    const bool dark = BookTheme::isDark(this);
     const QString views[3] = {kToday, kMonth, kTotal};
-    for (int i = 0; i < 3; ++i) {
-        const bool chosen = views[i] == view;
-        setStyleSheetIfNew(
-            m_segments[i],
-            chosen ? QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border:none;"
-                                    "border-radius:9px;padding:4px 6px;}")
-                         .arg(BookTheme::brand().name())
-                   : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
-                                    "padding:4px 6px;}")
-                         .arg(dark ? QStringLiteral("#3a3b3c") : QStringLiteral("#eeeeee"),
-                              BookTheme::textColor(this).name()));
-    }
+    for (int i = 0; i < 3; ++i)
+        StyleLook::set(m_segments[i], "chosen", views[i] == view);
 
     double income = 0;
     double expense = 0;
@@ -496,10 +482,10 @@ void DreviScreen::refreshSummary()
     QLabel *values[3] = {m_incomeValue, m_expenseValue, m_balanceValue};
     for (int i = 0; i < 3; ++i) {
         values[i]->setText(texts.at(i));
-        setStyleSheetIfNew(
-            values[i],
-            QStringLiteral("color:%1;font-size:%2px;font-weight:bold;").arg(colors[i].name()).arg(size));
-        setStyleSheetIfNew(labels[i], QStringLiteral("color:%1;font-size:13px;").arg(colors[i].name()));
+        const QString tone = StyleLook::toneOf(colors[i]);
+        StyleLook::set(values[i], "ink", tone);
+        StyleLook::set(values[i], "figureSize", size);
+        StyleLook::set(labels[i], "ink", tone);
     }
 }
 
@@ -524,9 +510,6 @@ void DreviScreen::refreshWalletTiles()
         auto *tile = new QFrame(m_tilesArea);
         tile->setObjectName(QStringLiteral("walletTile"));
         tile->setFixedSize(140, 56);
-        tile->setStyleSheet(QStringLiteral("QFrame#walletTile{background:%1;border-radius:10px;"
-                                           "border-left:4px solid %2;}")
-                                .arg(BookTheme::cardBackground(this).name(), BookTheme::brand().name()));
         auto *layout = new QVBoxLayout(tile);
         layout->setContentsMargins(10, 6, 8, 6);
         layout->setSpacing(2);
@@ -536,8 +519,6 @@ void DreviScreen::refreshWalletTiles()
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Wallet, BookTheme::brand(), 16));
         auto *name = new ElidedLabel(w.name, tile);
         name->setObjectName(QStringLiteral("walletTileName"));
-        name->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;border:none;")
-                                .arg(BookTheme::textColor(this).name()));
         top->addWidget(icon);
         top->addWidget(name, 1);
         layout->addLayout(top);
@@ -554,10 +535,7 @@ void DreviScreen::refreshWalletTiles()
 void DreviScreen::showTileBalance(ElidedLabel *label, double balance)
 {
     label->setFullText(QString::number(balance, 'f', 2) + QStringLiteral("/-"));
-    const QColor color = balance >= 0 ? BookTheme::brand() : BookTheme::red();
-    const QString style =
-        QStringLiteral("font-size:13px;font-weight:bold;color:%1;border:none;").arg(color.name());
-    setStyleSheetIfNew(label, style);
+    StyleLook::set(label, "ink", balance >= 0 ? QStringLiteral("brand") : QStringLiteral("red"));
 }
 
 void DreviScreen::refreshFilterPanel()
@@ -591,10 +569,7 @@ void DreviScreen::refreshFilterPanel()
         clear->setFixedSize(22, 22);
         clear->setCursor(Qt::PointingHandCursor);
         clear->setToolTip(QStringLiteral("Clear"));
-        clear->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:11px;"
-                           "font-weight:bold;font-size:14px;padding:0;outline:none;}")
-                .arg(BookTheme::red().name()));
+        StyleLook::set(clear, "look", QStringLiteral("clearChips"));
         connect(clear, &QPushButton::clicked, this, std::move(onClear));
         layout->addWidget(clear);
     };
@@ -604,7 +579,8 @@ void DreviScreen::refreshFilterPanel()
         for (const Category &c : m_controller->categories()) {
             auto *chip = new QPushButton(plainButtonText(c.name));
             const bool chosen = selected == c.id;
-            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand()) + kNoFocusFrame);
+            StyleLook::setChip(chip, chosen, QStringLiteral("brand"));
+            StyleLook::set(chip, "frame", QStringLiteral("none"));
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = c.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
@@ -621,7 +597,8 @@ void DreviScreen::refreshFilterPanel()
         for (const Wallet &w : m_wallets->wallets()) {
             auto *chip = new QPushButton(plainButtonText(w.name));
             const bool chosen = selected == w.id;
-            chip->setStyleSheet(BookTheme::chip(this, chosen, BookTheme::brand(), true) + kNoFocusFrame);
+            StyleLook::setChip(chip, chosen, QStringLiteral("brand"), true);
+            StyleLook::set(chip, "frame", QStringLiteral("none"));
             chip->setCursor(Qt::PointingHandCursor);
             const qint64 id = w.id;
             connect(chip, &QPushButton::clicked, this, [this, id, chosen] {
@@ -632,47 +609,6 @@ void DreviScreen::refreshFilterPanel()
         if (selected)
             clearButton(m_walletChips, [this] { m_controller->setSelectedWalletId(std::nullopt); });
         m_walletChips->addStretch();
-    }
-}
-
-void DreviScreen::restyle()
-{
-    if (m_restyling)
-        return;
-    m_restyling = true;
-    const bool dark = BookTheme::isDark(this);
-    m_summaryCard->setStyleSheet(QStringLiteral("QFrame#summaryCard{background:%1;border-radius:16px;}")
-                                     .arg(BookTheme::cardBackground(this).name()));
-    m_filterPanel->setStyleSheet(
-        QStringLiteral("QFrame#filterPanel{background:%1;border-radius:12px;}")
-            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), dark ? 30 : 18))));
-    m_search->setStyleSheet(BookTheme::searchField(this, BookTheme::brand()));
-    const QString squareButton =
-        QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;}"
-                       "QPushButton:hover{background:%3;}")
-            .arg(BookTheme::cardBackground(this).name(),
-                 BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 140)),
-                 BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 40)));
-    m_categoryButton->setStyleSheet(squareButton);
-    m_walletButton->setStyleSheet(squareButton);
-    m_categoryButton->setIcon(BookTheme::icon(BookTheme::Icon::Category, BookTheme::brand()));
-    m_walletButton->setIcon(BookTheme::icon(BookTheme::Icon::Wallet, BookTheme::brand()));
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-    m_restyling = false;
-}
-
-void DreviScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Theme changes that arrive while the screen is still being built wait for its end.
-    if (event->type() == QEvent::PaletteChange && m_addButton) {
-        // Colours are in the tiles and chips: both are made again.
-        m_tilesMadeFrom.clear();
-        m_chipsMadeFrom.clear();
-        restyle();
-        refreshSummary();
-        refreshWalletTiles();
-        refreshFilterPanel();
     }
 }
 

@@ -84,7 +84,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *buildLoadingPage();
@@ -105,7 +104,6 @@ private:
     static void showTileBalance(ElidedLabel *label, double balance);
     void refreshFilterPanel();
     void refreshBody();
-    void restyle();
     void pickDay();
     void pickMonth();
     void restoreViewBeforeClick();
@@ -151,7 +149,6 @@ private:
     FloatingActionButton *m_addButton = nullptr;
     QTimer *m_longPress = nullptr;
     QPoint m_pressPos;
-    bool m_restyling = false;
     // The list followed the patch whose transactionsChanged comes next.
     bool m_followedPatch = false;
     // What the wallet tiles and the filter chips were last made from; the same again changes

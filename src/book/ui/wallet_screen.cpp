@@ -425,6 +425,7 @@ WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
     auto *caption = new QLabel(QStringLiteral("Total Balance"), header);
     caption->setObjectName(QStringLiteral("totalCaption"));
     m_total = new QLabel(header);
+    m_total->setObjectName(QStringLiteral("walletTotal"));
     m_total->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(caption);
     headerLayout->addWidget(m_total);
@@ -480,13 +481,9 @@ void WalletScreen::refresh()
     for (const Wallet &w : wallets)
         total += w.balance;
     m_total->setText(moneyText(total));
-    m_total->setStyleSheet(
-        QStringLiteral("color:%1;font-size:24px;font-weight:bold;").arg(totalColor(total).name()));
-    m_totalCard->setStyleSheet(
-        QStringLiteral("QFrame#totalCard{background:%1;border-radius:14px;border:1px solid %2;}"
-                       "QLabel#totalCaption{color:%3;font-size:13px;}")
-            .arg(BookTheme::cardBackground(this).name(),
-                 BookTheme::rgba(BookTheme::tint(totalColor(total), 90)), BookTheme::grey().name()));
+    const QString tone = StyleLook::toneOf(totalColor(total));
+    StyleLook::set(m_total, "ink", tone);
+    StyleLook::set(m_totalCard, "tone", tone);
     m_body->setCurrentIndex(m_controller->isLoading() ? 0 : (wallets.isEmpty() ? 2 : 1));
 }
 

@@ -6,10 +6,10 @@
 #include "invoice/ui/invoice_preview_widget.h"
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +88,7 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
             &InvoiceSettingsScreen::refreshSamples);
     refreshFlags();
     refreshSamples();
-    restyle();
+    chooseLooks();
 }
 
 QWidget *InvoiceSettingsScreen::inputFor(const InvoiceTextField *field) const
@@ -103,7 +103,6 @@ QWidget *InvoiceSettingsScreen::section(QVBoxLayout *form, const QString &headin
 {
     auto *label = new QLabel(heading);
     label->setObjectName(QStringLiteral("sectionHeading"));
-    m_headings.append(label);
     if (form->count() > 0)
         form->addSpacing(10);
     form->addWidget(label);
@@ -211,7 +210,9 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *heading = new QLabel(title);
-    heading->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(BookTheme::rgba(color)));
+    const QString tone = StyleLook::toneOf(color);
+    StyleLook::set(heading, "look", QStringLiteral("numberHeading"));
+    StyleLook::set(heading, "ink", tone);
     column->addWidget(heading);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -250,24 +251,17 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
     sample->setTextFormat(Qt::PlainText);
     sample->setMinimumHeight(36);
     sample->setAlignment(Qt::AlignCenter);
-    sample->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-radius:8px;"
-                                         "padding:4px 8px;}")
-                              .arg(BookTheme::rgba(BookTheme::tint(color, 30)), BookTheme::rgba(color)));
     auto *sampleBox = new QWidget;
     auto *sampleRow = new QHBoxLayout(sampleBox);
     sampleRow->setContentsMargins(0, 0, 0, 0);
     sampleRow->setSpacing(0);
     auto *tagIcon = new QLabel;
     tagIcon->setPixmap(glyphIcon(BookIcon::Tag, color).pixmap(18, 18));
-    tagIcon->setStyleSheet(
-        QStringLiteral("background:%1;border-top-left-radius:8px;border-bottom-left-radius:8px;"
-                       "padding:0 0 0 8px;")
-            .arg(BookTheme::rgba(BookTheme::tint(color, 30))));
+    StyleLook::set(tagIcon, "look", QStringLiteral("sampleTag"));
+    StyleLook::set(tagIcon, "tone", tone);
     tagIcon->setMinimumHeight(36);
-    sample->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;font-weight:bold;border-top-right-radius:8px;"
-                       "border-bottom-right-radius:8px;padding:4px 8px;}")
-            .arg(BookTheme::rgba(BookTheme::tint(color, 30)), BookTheme::rgba(color)));
+    StyleLook::set(sample, "look", QStringLiteral("sample"));
+    StyleLook::set(sample, "tone", tone);
     sampleRow->addWidget(tagIcon);
     sampleRow->addWidget(sample, 1);
     row->addWidget(sampleBox, 1, Qt::AlignBottom);
@@ -343,6 +337,7 @@ QWidget *InvoiceSettingsScreen::buildForm()
     infoIcon->setPixmap(glyphIcon(BookIcon::Info, BookTheme::saleBlue()).pixmap(18, 18));
     infoRow->addWidget(infoIcon);
     m_infoText = new QLabel(QStringLiteral("The number increases by 1 for each new invoice."));
+    m_infoText->setObjectName(QStringLiteral("infoText"));
     m_infoText->setWordWrap(true);
     infoRow->addWidget(m_infoText, 1);
     form->addWidget(m_infoBox);
@@ -372,9 +367,11 @@ QWidget *InvoiceSettingsScreen::buildPreviewCard()
     icon->setPixmap(glyphIcon(BookIcon::Preview, BookTheme::brand()).pixmap(18, 18));
     stripRow->addWidget(icon);
     m_previewTitle = new QLabel(QStringLiteral("Live Preview"));
+    m_previewTitle->setObjectName(QStringLiteral("previewTitle"));
     stripRow->addWidget(m_previewTitle);
     stripRow->addStretch(1);
     m_previewHint = new QLabel(QStringLiteral("Sample Invoice"));
+    m_previewHint->setObjectName(QStringLiteral("previewHint"));
     stripRow->addWidget(m_previewHint);
     column->addWidget(strip);
     column->addWidget(m_preview, 0, Qt::AlignHCenter);
@@ -401,53 +398,13 @@ void InvoiceSettingsScreen::refreshSamples()
     }
 }
 
-void InvoiceSettingsScreen::changeEvent(QEvent *event)
+void InvoiceSettingsScreen::chooseLooks()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void InvoiceSettingsScreen::restyle()
-{
-    const QColor brand = BookTheme::brand();
-    const QColor text = BookTheme::textColor(this);
-    const QColor card = BookTheme::cardBackground(this);
-    const bool dark = BookTheme::isDark(this);
-    m_save->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:18px;color:white;"
-                       "font-weight:bold;font-size:15px;padding:0 20px;}"
-                       "QPushButton:hover{background:%2;}"
-                       "QPushButton:disabled{background:%3;color:white;}")
-            .arg(BookTheme::rgba(brand), BookTheme::rgba(brand.darker(115)),
-                 BookTheme::rgba(BookTheme::grey())));
-    m_saving->setStyleSheet(QStringLiteral("background:%1;border-radius:18px;").arg(BookTheme::rgba(brand)));
-    m_form->setStyleSheet(
-        QStringLiteral("QFrame#settingsForm{background:%1;border-radius:14px;}").arg(BookTheme::rgba(card)));
-    for (QLabel *heading : std::as_const(m_headings))
-        heading->setStyleSheet(
-            QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
+    StyleLook::set(m_save, "look", QStringLiteral("invoiceSave"));
     for (QLabel *label : std::as_const(m_labels))
-        label->setStyleSheet(
-            QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(BookTheme::rgba(text)));
+        StyleLook::set(label, "look", QStringLiteral("invoiceLabel"));
     for (QLineEdit *edit : std::as_const(m_lineEdits))
-        edit->setStyleSheet(BookTheme::lineEdit(this));
-    const QColor fieldBorder = BookTheme::fieldBorder(this);
-    for (QPlainTextEdit *edit : std::as_const(m_textEdits)) {
-        edit->setStyleSheet(
-            QStringLiteral("QPlainTextEdit{background:transparent;color:%1;border:none;padding:0;}")
-                .arg(BookTheme::rgba(text)));
-        edit->parentWidget()->setStyleSheet(
-            QStringLiteral("QFrame#multiLineFrame{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(BookTheme::rgba(card), BookTheme::rgba(fieldBorder)));
-    }
-    m_infoBox->setStyleSheet(QStringLiteral("QFrame#infoBox{background:%1;border-radius:8px;}")
-                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::saleBlue(), 28))));
-    m_infoText->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(BookTheme::rgba(text)));
-    m_previewCard->setStyleSheet(QStringLiteral("QFrame#previewCard{background:%1;border-radius:14px;}")
-                                     .arg(BookTheme::rgba(dark ? AppColors::bBorder : AppColors::paleGrey)));
-    m_previewTitle->setStyleSheet(
-        QStringLiteral("font-weight:bold;font-size:15px;color:%1;").arg(BookTheme::rgba(brand)));
-    m_previewHint->setStyleSheet(
-        QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
+        StyleLook::set(edit, "look", QStringLiteral("bookField"));
+    for (QPlainTextEdit *edit : std::as_const(m_textEdits))
+        StyleLook::set(edit, "look", QStringLiteral("bareText"));
 }

@@ -34,9 +34,6 @@ public:
     // The input bound to `field` (a QLineEdit or a QPlainTextEdit).
     QWidget *inputFor(const InvoiceTextField *field) const;
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QWidget *buildForm();
     QWidget *buildPreviewCard();
@@ -49,7 +46,7 @@ private:
                        const QColor &color, int kind);
     void refreshFlags();
     void refreshSamples();
-    void restyle();
+    void chooseLooks();
 
     InvoiceSettingsController *m_controller;
     TitleBar *m_titleBar;
@@ -57,7 +54,6 @@ private:
     BusySpinner *m_saving;
     QStackedWidget *m_body;
     QFrame *m_form = nullptr;
-    QList<QLabel *> m_headings;
     QList<QLabel *> m_labels;
     QList<QLineEdit *> m_lineEdits;
     QList<QPlainTextEdit *> m_textEdits;

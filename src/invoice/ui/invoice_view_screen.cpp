@@ -5,9 +5,9 @@
 #include "invoice/ui/invoice_page_widget.h"
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,7 +34,9 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
 
     connect(m_controller, &InvoiceViewController::changed, this, &InvoiceViewScreen::refresh);
     connect(m_controller, &InvoiceViewController::progressChanged, this, &InvoiceViewScreen::refreshProgress);
-    restyle();
+    StyleLook::set(m_pdfButton, "look", QStringLiteral("filledButton"));
+    StyleLook::set(m_pdfButton, "tone", QStringLiteral("brand"));
+    m_pdfButton->setIcon(BookTheme::icon(BookTheme::Icon::Pdf, Qt::white, 22));
     refresh();
     // The settings are read once the screen is up, so that the loading text shows first.
     QTimer::singleShot(0, m_controller, [controller = m_controller] { controller->loadInvoiceSettings(); });
@@ -111,16 +113,20 @@ QWidget *InvoiceViewScreen::buildBottomBar()
     progressColumn->setSpacing(6);
     auto *progressRow = new QHBoxLayout;
     m_progressTitle = new QLabel(QStringLiteral("PDF Preparing..."));
+    m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
     m_progressPercent = new QLabel(QStringLiteral("0%"));
+    m_progressPercent->setObjectName(QStringLiteral("progressPercent"));
     progressRow->addWidget(m_progressTitle, 1);
     progressRow->addWidget(m_progressPercent);
     progressColumn->addLayout(progressRow);
     m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("pdfProgress"));
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
     progressColumn->addWidget(m_progressBar);
     m_progressStatus = new QLabel;
+    m_progressStatus->setObjectName(QStringLiteral("progressStatus"));
     progressColumn->addWidget(m_progressStatus);
     m_bottom->addWidget(progress);
     bottomLayout->addWidget(m_bottom);
@@ -180,7 +186,6 @@ void InvoiceViewScreen::buildPages()
             m_pagesLayout->addSpacing(24);
         auto *label = new QLabel(QStringLiteral("Page %1 / %2").arg(page.number).arg(page.total));
         label->setObjectName(QStringLiteral("pageLabel"));
-        m_pageLabels.append(label);
         m_pagesLayout->addWidget(label, 0, Qt::AlignHCenter);
         m_pagesLayout->addSpacing(8);
         auto *widget = new InvoicePageWidget(m_controller->layout(), page);
@@ -188,7 +193,6 @@ void InvoiceViewScreen::buildPages()
         m_pagesLayout->addWidget(widget, 0, Qt::AlignHCenter);
     }
     m_pagesLayout->addStretch(1);
-    restyle();
     fitPages();
 }
 
@@ -205,41 +209,6 @@ void InvoiceViewScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitPages();
-}
-
-void InvoiceViewScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void InvoiceViewScreen::restyle()
-{
-    const QColor text = BookTheme::textColor(this);
-    const QColor brand = BookTheme::brand();
-    m_badge->setStyleSheet(QStringLiteral("QWidget#invoiceBadge{background:%1;border-radius:14px;}"
-                                          "QLabel{font-size:14px;font-weight:500;color:%2;}")
-                               .arg(BookTheme::rgba(BookTheme::tint(brand, 36)), BookTheme::rgba(text)));
-    m_loadingText->setStyleSheet(
-        QStringLiteral("font-size:14px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
-    for (QLabel *label : std::as_const(m_pageLabels))
-        label->setStyleSheet(
-            QStringLiteral("font-size:10px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
-    m_bottomBar->setStyleSheet(QStringLiteral("QWidget#bottomBar{background:%1;}")
-                                   .arg(BookTheme::rgba(BookTheme::cardBackground(this))));
-    m_pdfButton->setStyleSheet(BookTheme::filledButton(brand, 12));
-    m_pdfButton->setIcon(BookTheme::icon(BookTheme::Icon::Pdf, Qt::white, 22));
-    m_progressTitle->setStyleSheet(
-        QStringLiteral("font-size:14px;font-weight:600;color:%1;").arg(BookTheme::rgba(text)));
-    m_progressPercent->setStyleSheet(
-        QStringLiteral("font-size:14px;font-weight:bold;color:%1;").arg(BookTheme::rgba(brand)));
-    m_progressStatus->setStyleSheet(
-        QStringLiteral("font-size:12px;color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
-                       "QProgressBar::chunk{background:%2;border-radius:4px;}")
-            .arg(BookTheme::rgba(BookTheme::tint(brand, 40)), BookTheme::rgba(brand)));
 }
 
 void NavigatorInvoiceOpener::open(const InvoiceViewData &invoice)

@@ -32,7 +32,6 @@ public:
     QList<InvoicePageWidget *> pageWidgets() const { return m_pageWidgets; }
 
 protected:
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -43,7 +42,6 @@ private:
     void refreshProgress();
     void buildPages();
     void fitPages();
-    void restyle();
 
     InvoiceViewController *m_controller;
     TitleBar *m_titleBar;
@@ -57,7 +55,6 @@ private:
     QWidget *m_pagesColumn;
     QVBoxLayout *m_pagesLayout;
     QList<InvoicePageWidget *> m_pageWidgets;
-    QList<QLabel *> m_pageLabels;
     QWidget *m_bottomBar;
     QStackedWidget *m_bottom;
     QPushButton *m_pdfButton;

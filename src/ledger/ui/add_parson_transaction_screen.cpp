@@ -13,9 +13,9 @@
 #include "widgets/calculator_text_field.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +97,13 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     }
     m_dateRow->setDate(m_selectedDate.date());
     validateAmount();
-    restyle();
+    StyleLook::set(m_description, "look", QStringLiteral("bookField"));
+    StyleLook::set(m_walletSearchField, "look", QStringLiteral("bookField"));
+    StyleLook::set(m_walletSearchField, "shape", QStringLiteral("pill"));
+    StyleLook::set(m_save, "look", QStringLiteral("filledButton"));
+    StyleLook::set(m_save, "tone", QStringLiteral("brand"));
+    showType();
+    showWallets();
 }
 
 AddParsonTransactionScreen::~AddParsonTransactionScreen()
@@ -127,6 +133,8 @@ QWidget *AddParsonTransactionScreen::buildTypeButtons()
         button->setCursor(Qt::PointingHandCursor);
         row->addWidget(button, 1);
     }
+    StyleLook::set(m_payable, "tone", QStringLiteral("brand"));
+    StyleLook::set(m_receivable, "tone", QStringLiteral("red"));
     connect(m_payable, &QPushButton::clicked, this, [this] { setSelectedType(received); });
     connect(m_receivable, &QPushButton::clicked, this, [this] { setSelectedType(given); });
     return m_typeTrack;
@@ -149,6 +157,7 @@ QWidget *AddParsonTransactionScreen::buildWalletStrip()
     QScroller::grabGesture(m_walletScroll->viewport(), QScroller::LeftMouseButtonGesture);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("walletStrip"));
+    StyleLook::set(strip, "look", QStringLiteral("chipStrip"));
     m_walletRow = new QHBoxLayout(strip);
     m_walletRow->setContentsMargins(0, 0, 0, 0);
     m_walletRow->setSpacing(6);
@@ -214,17 +223,8 @@ void AddParsonTransactionScreen::chooseWallet(qint64 walletId)
 
 void AddParsonTransactionScreen::showType()
 {
-    const auto style = [](bool on, const QColor &fill) {
-        return on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                   "font-size:15px;font-weight:bold;}")
-                        .arg(BookTheme::rgba(fill))
-                  : QStringLiteral(
-                        "QPushButton{background:transparent;color:%1;border:none;border-radius:10px;"
-                        "font-size:15px;font-weight:normal;}")
-                        .arg(BookTheme::rgba(BookTheme::grey()));
-    };
-    m_payable->setStyleSheet(style(m_selectedType == received, BookTheme::brand()));
-    m_receivable->setStyleSheet(style(m_selectedType != received, BookTheme::red()));
+    StyleLook::set(m_payable, "chosen", m_selectedType == received);
+    StyleLook::set(m_receivable, "chosen", m_selectedType != received);
 }
 
 void AddParsonTransactionScreen::showWallets()
@@ -254,8 +254,8 @@ void AddParsonTransactionScreen::showWallets()
         chip->setProperty("walletId", wallet.id);
         chip->setFixedHeight(32);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(BookTheme::chip(this, m_selectedWalletId == wallet.id, chosenColor)
-                                .replace(QStringLiteral("13px"), QStringLiteral("16px")));
+        StyleLook::setChip(chip, m_selectedWalletId == wallet.id, StyleLook::toneOf(chosenColor));
+        StyleLook::set(chip, "print", QStringLiteral("large"));
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { chooseWallet(id); });
         m_walletRow->insertWidget(m_walletRow->count() - 1, chip);
@@ -316,28 +316,4 @@ void AddParsonTransactionScreen::saveTransaction()
         return;
     m_savedId = saved;
     Ports::navigator().back();
-}
-
-void AddParsonTransactionScreen::restyle()
-{
-    const bool dark = BookTheme::isDark(this);
-    m_typeTrack->setStyleSheet(
-        QStringLiteral("QWidget#typeTrack{background:%1;border-radius:12px;}")
-            .arg(BookTheme::rgba(dark ? QColor(0x3A, 0x3B, 0x3C) : QColor(0xEE, 0xEE, 0xEE))));
-    m_description->setStyleSheet(BookTheme::lineEdit(this));
-    m_walletSearchField->setStyleSheet(BookTheme::lineEdit(this) +
-                                       QStringLiteral("QLineEdit{border-radius:16px;}"));
-    m_walletScroll->setStyleSheet(QStringLiteral("QScrollArea,QWidget#walletStrip{background:transparent;}"));
-    m_dateRow->setStyleSheet(QStringLiteral("QWidget#dateRow{background:%1;border-radius:10px;}")
-                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
-    m_save->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
-    showType();
-    showWallets();
-}
-
-void AddParsonTransactionScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }

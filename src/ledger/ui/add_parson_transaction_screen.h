@@ -45,9 +45,6 @@ public:
     void selectDate();
     void saveTransaction();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void validateAmount();
     QWidget *buildTypeButtons();
@@ -58,7 +55,6 @@ private:
     void showType();
     void showSaveButton();
     void setSaving(bool saving);
-    void restyle();
 
     qint64 m_personId;
     std::optional<LedgerTransaction> m_transaction;

@@ -9,9 +9,9 @@
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,7 +91,7 @@ private:
 QLabel *fieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("font-weight:500;"));
+    StyleLook::set(label, "look", QStringLiteral("fieldCaption"));
     return label;
 }
 
@@ -112,7 +112,11 @@ AddPersonScreen::AddPersonScreen(std::optional<PersonWithBalance> person, QWidge
 
     fillFromPerson();
     connectImagePreview();
-    restyle();
+    for (QWidget *field : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone),
+                           static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
+        StyleLook::set(field, "look", QStringLiteral("bookField"));
+    StyleLook::set(m_save, "look", QStringLiteral("filledButton"));
+    StyleLook::set(m_save, "tone", QStringLiteral("brand"));
 }
 
 QWidget *AddPersonScreen::buildForm()
@@ -280,22 +284,4 @@ void AddPersonScreen::savePerson()
         return;
     m_savedId = saved;
     Ports::navigator().back();
-}
-
-void AddPersonScreen::restyle()
-{
-    const QString fields = BookTheme::lineEdit(this);
-    for (QWidget *field : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_phone),
-                           static_cast<QWidget *>(m_address), static_cast<QWidget *>(m_image)})
-        field->setStyleSheet(fields);
-    m_dateRow->setStyleSheet(QStringLiteral("QWidget#dateRow{background:%1;border-radius:10px;}")
-                                 .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
-    m_save->setStyleSheet(BookTheme::filledButton(BookTheme::brand()));
-}
-
-void AddPersonScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }

@@ -41,9 +41,6 @@ public:
     void selectDate();
     void savePerson();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QWidget *buildForm();
     void addTextFields(QVBoxLayout *column);
@@ -53,7 +50,6 @@ private:
     QWidget *buildDateDisplay();
     QWidget *buildSaveButton();
     void setSaving(bool saving);
-    void restyle();
 
     std::optional<PersonWithBalance> m_person;
     // The person written by an earlier press whose later steps failed: a new press updates it.

@@ -21,6 +21,7 @@
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
 #include <QEvent>
@@ -164,7 +165,6 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
     connect(m_controller, &PersonDetailController::selectedWalletIdChanged, this,
             &PersonDetailScreen::showWallets);
 
-    restyle();
     showWallets();
     showBalance();
     showHistory();
@@ -227,7 +227,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
         address->setTextFormat(Qt::PlainText);
         address->setWordWrap(true);
         address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
-        address->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
+        StyleLook::set(address, "ink", QStringLiteral("grey"));
         addressRow->addWidget(address, 1);
         column->addLayout(addressRow);
     }
@@ -241,11 +241,6 @@ QWidget *PersonDetailScreen::buildPersonInfo()
         m_chatButton->setIconSize(QSize(16, 16));
         m_chatButton->setFlat(true);
         m_chatButton->setCursor(Qt::PointingHandCursor);
-        m_chatButton->setStyleSheet(
-            QStringLiteral(
-                "QPushButton{color:%1;background:transparent;border:none;padding:0;text-align:left;"
-                "font-weight:500;}")
-                .arg(BookTheme::rgba(BookTheme::brand())));
         connect(m_chatButton, &QPushButton::clicked, this, [this, phone] { openWhatsApp(phone); });
         bottom->addWidget(m_chatButton);
     }
@@ -253,7 +248,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     auto *date = new QLabel(
         QLocale(QLocale::English).toString(p.createdAt.toDateTime(), QStringLiteral("dd MMMM, yyyy")));
     date->setObjectName(QStringLiteral("personDate"));
-    date->setStyleSheet(QStringLiteral("color:%1;").arg(BookTheme::rgba(BookTheme::grey())));
+    StyleLook::set(date, "ink", QStringLiteral("grey"));
     bottom->addWidget(date);
     column->addStretch(1);
     column->addLayout(bottom);
@@ -296,8 +291,10 @@ QWidget *PersonDetailScreen::buildWalletFilter()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(42);
+    StyleLook::set(scroll, "look", QStringLiteral("walletBand"));
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("walletStrip"));
+    StyleLook::set(strip, "look", QStringLiteral("chipStrip"));
     m_walletRow = new QHBoxLayout(strip);
     m_walletRow->setContentsMargins(8, 8, 8, 8);
     m_walletRow->setSpacing(6);
@@ -319,7 +316,7 @@ QWidget *PersonDetailScreen::buildTransactionHistory()
     m_history->setSelectionMode(QAbstractItemView::NoSelection);
     m_history->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_history->setFocusPolicy(Qt::NoFocus);
-    m_history->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    StyleLook::set(m_history, "look", QStringLiteral("clear"));
     m_history->viewport()->installEventFilter(this);
     m_history->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_history, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -369,16 +366,11 @@ void PersonDetailScreen::showBalance()
         BookTheme::icon(loan ? BookTheme::Icon::ArrowUp : BookTheme::Icon::ArrowDown, colour, 20)
             .pixmap(20, 20));
     m_balanceCaption->setText(loan ? QStringLiteral("Loan") : QStringLiteral("Due"));
-    m_balanceCaption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:16px;font-weight:600;").arg(BookTheme::rgba(colour)));
+    const QString tone = StyleLook::toneOf(colour);
+    StyleLook::set(m_balanceCaption, "ink", tone);
     m_balanceValue->setText(toFormattedString(std::abs(balance)));
-    m_balanceValue->setStyleSheet(
-        QStringLiteral("color:%1;font-size:22px;font-weight:bold;").arg(BookTheme::rgba(colour)));
-    m_balanceCard->findChild<QFrame *>(QStringLiteral("balanceCard"))
-        ->setStyleSheet(
-            QStringLiteral("QFrame#balanceCard{background:%1;border-radius:12px;border:1px solid %2;}")
-                .arg(BookTheme::rgba(BookTheme::tint(colour, 30)),
-                     BookTheme::rgba(BookTheme::tint(colour, 70))));
+    StyleLook::set(m_balanceValue, "ink", tone);
+    StyleLook::set(m_balanceCard->findChild<QFrame *>(QStringLiteral("balanceCard")), "tone", tone);
 }
 
 void PersonDetailScreen::showHistory()
@@ -417,14 +409,8 @@ void PersonDetailScreen::showWallets()
         chip->setFixedHeight(26);
         chip->setCursor(Qt::PointingHandCursor);
         const bool on = chosen == wallet.id;
-        chip->setStyleSheet(
-            on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:13px;"
-                                "padding:0 12px;font-weight:600;outline:none;}")
-                     .arg(BookTheme::rgba(BookTheme::brand()))
-               : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:13px;"
-                                "padding:0 12px;font-weight:normal;outline:none;}")
-                     .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 40)),
-                          BookTheme::rgba(BookTheme::textColor(this))));
+        StyleLook::set(chip, "look", QStringLiteral("walletFilter"));
+        StyleLook::set(chip, "chosen", on);
         const qint64 id = wallet.id;
         connect(chip, &QPushButton::clicked, this, [this, id, on] {
             if (m_controller)
@@ -434,33 +420,6 @@ void PersonDetailScreen::showWallets()
         m_walletChips.append(chip);
     }
     m_walletBand->show();
-}
-
-void PersonDetailScreen::restyle()
-{
-    const QColor text = BookTheme::textColor(this);
-    m_infoCard->findChild<QFrame *>(QStringLiteral("infoCard"))
-        ->setStyleSheet(
-            QStringLiteral("QFrame#infoCard{background:%1;border-radius:14px;border:1px solid %2;}"
-                           "QLabel#personName{font-size:18px;font-weight:600;color:%3;}")
-                .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
-                     BookTheme::rgba(BookTheme::tint(BookTheme::grey(), 60)), BookTheme::rgba(text)));
-    m_infoCard->findChild<QLabel *>(QStringLiteral("personName"))
-        ->setStyleSheet(
-            QStringLiteral("font-size:18px;font-weight:600;color:%1;").arg(BookTheme::rgba(text)));
-    m_walletBand->findChild<QScrollArea *>()->setStyleSheet(
-        QStringLiteral(
-            "QScrollArea{background:%1;border-radius:10px;}QWidget#walletStrip{background:transparent;}")
-            .arg(BookTheme::rgba(BookTheme::tint(BookTheme::brand(), 22))));
-}
-
-void PersonDetailScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        restyle();
-        showWallets();
-    }
 }
 
 void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)

@@ -43,9 +43,6 @@ public:
 
     void openEntryForm(const std::optional<LedgerTransaction> &entry);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void openWhatsApp(const QString &phone);
     QWidget *buildTitleBar();
@@ -59,7 +56,6 @@ private:
     void showBalance();
     void showHistory();
     void showWallets();
-    void restyle();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PersonWithBalance m_person;

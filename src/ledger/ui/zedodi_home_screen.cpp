@@ -14,6 +14,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/style_look.h"
 
 #include <QAction>
 #include <QEvent>
@@ -74,7 +75,7 @@ ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    StyleLook::set(m_list, "look", QStringLiteral("clear"));
     m_listArea->addWidget(m_list);
     m_listArea->addWidget(buildEmptyState());
     column->addWidget(m_listArea, 1);
@@ -104,7 +105,7 @@ ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
             showPopupMenuAtPosition(m_list->viewport()->mapToGlobal(pos), m_model->personAt(index.row()));
     });
 
-    restyle();
+    showFilter();
 }
 
 void ZedodiHomeScreen::showEvent(QShowEvent *event)
@@ -165,6 +166,11 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
         button->setObjectName(QStringLiteral("filter_") + filterValues.at(i));
         button->setFixedHeight(36);
         button->setCursor(Qt::PointingHandCursor);
+        StyleLook::set(button, "look", QStringLiteral("ledgerFilter"));
+        if (i == 0)
+            StyleLook::set(button, "end", QStringLiteral("first"));
+        else if (i == filterValues.size() - 1)
+            StyleLook::set(button, "end", QStringLiteral("last"));
         const QString value = filterValues.at(i);
         connect(button, &QPushButton::clicked, this, [this, value] {
             if (m_controller)
@@ -186,16 +192,15 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
         captionRow->addWidget(BookTheme::glyphLabel(glyph, color, 16));
         auto *captionLabel = new QLabel(caption);
         captionLabel->setTextFormat(Qt::PlainText);
-        captionLabel->setProperty("figureColor", color);
-        m_figureCaptions.append(captionLabel);
+        StyleLook::set(captionLabel, "look", QStringLiteral("caption"));
+        StyleLook::set(captionLabel, "ink", StyleLook::toneOf(color));
         captionRow->addWidget(captionLabel);
         captionRow->addStretch();
         box->addLayout(captionRow);
         value = new QLabel(QStringLiteral("0"));
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignCenter);
-        value->setStyleSheet(
-            QStringLiteral("color:%1;font-size:19px;font-weight:bold;").arg(BookTheme::rgba(color)));
+        StyleLook::set(value, "ink", StyleLook::toneOf(color));
         box->addWidget(value);
         figures->addLayout(box, 1);
     };
@@ -216,6 +221,8 @@ QWidget *ZedodiHomeScreen::buildSearchBar()
     m_search->setObjectName(QStringLiteral("personSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by name or phone"));
     m_search->setFixedHeight(38);
+    StyleLook::set(m_search, "look", QStringLiteral("bookField"));
+    StyleLook::set(m_search, "shape", QStringLiteral("search"));
     m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
                         QLineEdit::LeadingPosition);
     auto *clear = m_search->addAction(BookTheme::icon(BookTheme::Icon::Clear, BookTheme::grey(), 18),
@@ -242,42 +249,11 @@ QWidget *ZedodiHomeScreen::buildEmptyState()
     return new EmptyState(BookTheme::Icon::People, QStringLiteral("কোন ব্যাক্তি নেই"));
 }
 
-void ZedodiHomeScreen::restyle()
-{
-    const bool dark = BookTheme::isDark(this);
-    m_summaryCard->findChild<QFrame *>(QStringLiteral("summaryCard"))
-        ->setStyleSheet(
-            QStringLiteral("QFrame#summaryCard{background:%1;border-radius:14px;border:1px solid %2;}")
-                .arg(BookTheme::rgba(BookTheme::cardBackground(this)),
-                     BookTheme::rgba(BookTheme::tint(BookTheme::grey(), dark ? 60 : 50))));
-    for (QLabel *caption : m_figureCaptions) {
-        caption->setStyleSheet(QStringLiteral("color:%1;font-size:13px;")
-                                   .arg(BookTheme::rgba(caption->property("figureColor").value<QColor>())));
-    }
-    m_search->setStyleSheet(BookTheme::lineEdit(this) + QStringLiteral("QLineEdit{border-radius:19px;}"));
-    showFilter();
-}
-
 void ZedodiHomeScreen::showFilter()
 {
     const QString chosen = m_controller ? m_controller->selectedFilter() : QStringLiteral("all");
-    const bool dark = BookTheme::isDark(this);
-    for (int i = 0; i < m_filterButtons.size(); ++i) {
-        const bool on = filterValues.at(i) == chosen;
-        const QString radius =
-            i == 0 ? QStringLiteral("border-top-left-radius:18px;border-bottom-left-radius:18px;")
-            : i == m_filterButtons.size() - 1
-                ? QStringLiteral("border-top-right-radius:18px;border-bottom-right-radius:18px;")
-                : QString();
-        const QColor fill = on     ? BookTheme::brand()
-                            : dark ? QColor(0x3A, 0x3B, 0x3C)
-                                   : QColor(0xEE, 0xEE, 0xEE);
-        const QColor text = on ? QColor(Qt::white) : dark ? QColor(Qt::white) : QColor(Qt::black);
-        m_filterButtons.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;outline:none;%3%4}")
-                .arg(BookTheme::rgba(fill), BookTheme::rgba(text), radius,
-                     on ? QStringLiteral("font-weight:bold;") : QString()));
-    }
+    for (int i = 0; i < m_filterButtons.size(); ++i)
+        StyleLook::set(m_filterButtons.at(i), "chosen", filterValues.at(i) == chosen);
 }
 
 void ZedodiHomeScreen::showSummary()
@@ -302,19 +278,6 @@ void ZedodiHomeScreen::showLoading()
 {
     m_body->setCurrentIndex(m_controller && m_controller->isLoading() ? 0 : 1);
     m_addButton->raise();
-}
-
-void ZedodiHomeScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        static bool restyling = false;
-        if (!restyling) {
-            restyling = true;
-            restyle();
-            restyling = false;
-        }
-    }
 }
 
 ZedodiHomeScreen::~ZedodiHomeScreen()

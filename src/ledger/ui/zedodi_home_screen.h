@@ -41,7 +41,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void ensureController();
@@ -49,7 +48,6 @@ private:
     QWidget *buildSearchBar();
     QWidget *buildEmptyState();
     void showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person);
-    void restyle();
     void showSummary();
     void showFilter();
     void showPersons();
@@ -68,7 +66,6 @@ private:
     QLabel *m_dueLabel;
     QLabel *m_loanLabel;
     QLabel *m_peopleLabel;
-    QList<QLabel *> m_figureCaptions;
     QLineEdit *m_search;
     QStackedWidget *m_listArea;
     QListView *m_list;

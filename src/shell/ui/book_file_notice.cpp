@@ -2,8 +2,8 @@
 
 #include "db/app_database.h"
 #include "widgets/app_theme.h"
+#include "widgets/style_look.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -32,9 +32,11 @@ QString BookFileNotice::text() const
 void BookFileNotice::refresh()
 {
     const BookFileState state = AppDatabase::instance().fileState();
-    m_unreadable = state.kind == BookFileState::Kind::Unreadable;
     m_label->setText(state.text);
-    restyle();
+    // Red for a book that could not be read, amber for one that can only be read.
+    StyleLook::set(this, "state",
+                   state.kind == BookFileState::Kind::Unreadable ? QStringLiteral("unreadable")
+                                                                 : QStringLiteral("readOnly"));
     setVisible(state.kind != BookFileState::Kind::Writable);
 }
 
@@ -42,27 +44,4 @@ void BookFileNotice::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
     refresh();
-}
-
-void BookFileNotice::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void BookFileNotice::restyle()
-{
-    const bool dark = AppTheme::isDark();
-    // Red for a book that could not be read, amber for one that can only be read.
-    const QString background = m_unreadable ? (dark ? QStringLiteral("#5c1f1f") : QStringLiteral("#fdecea"))
-                                            : (dark ? QStringLiteral("#4d3b12") : QStringLiteral("#fff4e0"));
-    const QString foreground = m_unreadable ? (dark ? QStringLiteral("#ffd7d3") : QStringLiteral("#8c1d18"))
-                                            : (dark ? QStringLiteral("#ffe2a8") : QStringLiteral("#6b4500"));
-    const QString sheet =
-        QStringLiteral("#BookFileNotice { background: %1; } #BookFileNoticeText { color: %2; }")
-            .arg(background, foreground);
-    // Setting a style sheet changes the palette again: only a real change may set it.
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
 }

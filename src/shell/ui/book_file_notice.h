@@ -20,11 +20,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void restyle();
-
     QLabel *m_label = nullptr;
-    bool m_unreadable = false;
 };

@@ -80,10 +80,8 @@ ExitDialog::ExitDialog(bool exported, bool backupDisabled, QWidget *parent)
     badge->setObjectName(QStringLiteral("ExitBadge"));
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
-    QColor tint = AppColors::appBrandColor;
-    tint.setAlpha(36);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 32px;").arg(tint.name(QColor::HexArgb)));
+    StyleLook::set(badge, "look", QStringLiteral("roundBadge"));
+    StyleLook::set(badge, "tone", QStringLiteral("brand"));
     badge->setPixmap(BookTheme::pixmap(exported ? BookTheme::Icon::Check : BookTheme::Icon::Exit,
                                        AppColors::appBrandColor, 32));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
@@ -136,8 +134,7 @@ CommunityDialog::CommunityDialog(const QUrl &communityUrl, QWidget *parent)
                                "users."),
                 AppTheme::font(TextStyle::BodyMedium)));
     m_joinNow->setProperty("role", QStringLiteral("text"));
-    m_joinNow->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(AppColors::appBrandColor.name()));
+    StyleLook::set(m_joinNow, "look", QStringLiteral("strongLink"));
     layout->addWidget(m_joinNow, 0, Qt::AlignHCenter);
 
     auto *buttons = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/dialog_kinds.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 
 #include <QHBoxLayout>
@@ -20,8 +21,6 @@
 
 namespace {
 
-const QColor green(0x2E, 0x7D, 0x32);
-
 QLabel *plain(const QString &text, TextStyle style)
 {
     auto *label = new QLabel(text);
@@ -35,32 +34,22 @@ QWidget *versionChip(const QString &label, const QString &version, const QColor 
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("versionChip"));
-    chip->setStyleSheet(
-        QStringLiteral("#versionChip { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(ThemePalette::rgba(ThemePalette::tint(color, 26)),
-                 ThemePalette::rgba(ThemePalette::tint(color, 80))));
+    StyleLook::set(chip, "tone", StyleLook::toneOf(color));
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(2);
     auto *caption = plain(label, TextStyle::BodySmall);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(ThemePalette::grey().name()));
+    StyleLook::set(caption, "ink", QStringLiteral("grey"));
     caption->setAlignment(Qt::AlignHCenter);
     auto *value = plain(QStringLiteral("v") + version, TextStyle::TitleMedium);
     QFont bold = value->font();
     bold.setWeight(QFont::Bold);
     value->setFont(bold);
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    StyleLook::set(value, "ink", StyleLook::toneOf(color));
     value->setAlignment(Qt::AlignHCenter);
     column->addWidget(caption);
     column->addWidget(value);
     return chip;
-}
-
-QString filledStyle(const QColor &color)
-{
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; "
-                          "padding: 0 18px; } QPushButton:disabled { background: %2; color: white; }")
-        .arg(color.name(), ThemePalette::rgba(ThemePalette::tint(color, 150)));
 }
 
 } // namespace
@@ -84,9 +73,9 @@ UpdateDialog::UpdateDialog(const UpdateOffer &offer, const QString &currentVersi
     buildVersionChips(layout, currentVersion, offer.latestVersion, primary);
     if (!offer.releaseNotes.isEmpty())
         buildReleaseNotes(layout, offer.releaseNotes);
-    buildProgressArea(layout, primary);
+    buildProgressArea(layout);
     buildErrorRow(layout);
-    buildButtons(layout, primary);
+    buildButtons(layout);
     connectInstallation();
     refresh();
 }
@@ -98,8 +87,7 @@ void UpdateDialog::buildHeader(QVBoxLayout *layout, const QColor &primary)
     auto *badge = new QLabel;
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(primary, 36))));
+    badge->setObjectName(QStringLiteral("updateBadge"));
     badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Update, primary, 26));
     header->addWidget(badge);
     auto *titles = new QVBoxLayout;
@@ -109,7 +97,7 @@ void UpdateDialog::buildHeader(QVBoxLayout *layout, const QColor &primary)
     bold.setWeight(QFont::Bold);
     title->setFont(bold);
     auto *subtitle = plain(QStringLiteral("A new version of Tolven is ready"), TextStyle::BodySmall);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ThemePalette::grey().name()));
+    StyleLook::set(subtitle, "ink", QStringLiteral("grey"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -157,7 +145,7 @@ void UpdateDialog::buildReleaseNotes(QVBoxLayout *layout, const QString &release
 }
 
 // The progress bar with its status and percentage, shown while a download runs.
-void UpdateDialog::buildProgressArea(QVBoxLayout *layout, const QColor &primary)
+void UpdateDialog::buildProgressArea(QVBoxLayout *layout)
 {
     auto *progressColumn = new QVBoxLayout(m_progressArea);
     progressColumn->setContentsMargins(0, 0, 0, 0);
@@ -165,9 +153,6 @@ void UpdateDialog::buildProgressArea(QVBoxLayout *layout, const QColor &primary)
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
     m_bar->setFixedHeight(6);
     m_bar->setTextVisible(false);
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
-                                        "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                             .arg(ThemePalette::rgba(ThemePalette::tint(primary, 40)), primary.name()));
     progressColumn->addWidget(m_bar);
     auto *statusRow = new QHBoxLayout;
     m_status->setObjectName(QStringLiteral("statusText"));
@@ -189,13 +174,13 @@ void UpdateDialog::buildErrorRow(QVBoxLayout *layout)
     errorLine->addWidget(errorIcon, 0, Qt::AlignTop);
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::appRed.name()));
+    StyleLook::set(m_error, "ink", QStringLiteral("red"));
     errorLine->addWidget(m_error, 1);
     layout->addWidget(m_errorRow);
 }
 
 // Later, Download (with its spinner) and Install Now; refresh() decides which show.
-void UpdateDialog::buildButtons(QVBoxLayout *layout, const QColor &primary)
+void UpdateDialog::buildButtons(QVBoxLayout *layout)
 {
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -203,13 +188,11 @@ void UpdateDialog::buildButtons(QVBoxLayout *layout, const QColor &primary)
     m_later->setObjectName(QStringLiteral("laterButton"));
     m_later->setProperty("role", QStringLiteral("text"));
     m_download->setObjectName(QStringLiteral("downloadButton"));
-    m_download->setStyleSheet(filledStyle(primary));
     auto *downloadRow = new QHBoxLayout(m_download);
     downloadRow->setContentsMargins(14, 0, 0, 0);
     downloadRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     downloadRow->addStretch(1);
     m_install->setObjectName(QStringLiteral("installButton"));
-    m_install->setStyleSheet(filledStyle(green));
     m_install->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Install, Qt::white, 18)));
     for (QPushButton *button : {m_later, m_download, m_install}) {
         button->setMinimumHeight(40);
@@ -249,8 +232,7 @@ void UpdateDialog::refresh()
     m_percent->setVisible(state.progress() > 0);
     m_status->setText(state.statusText());
     const bool installFailed = state.statusText().startsWith(UpdateInstallation::installFailedPrefix);
-    m_status->setStyleSheet(QStringLiteral("color: %1;")
-                                .arg(installFailed ? AppColors::appRed.name() : ThemePalette::grey().name()));
+    StyleLook::set(m_status, "ink", installFailed ? QStringLiteral("red") : QStringLiteral("grey"));
 
     m_errorRow->setVisible(!downloading && !state.statusText().isEmpty());
     m_error->setText(state.statusText());

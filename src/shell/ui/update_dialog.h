@@ -47,9 +47,9 @@ private:
     void buildVersionChips(QVBoxLayout *layout, const QString &currentVersion, const QString &latestVersion,
                            const QColor &primary);
     void buildReleaseNotes(QVBoxLayout *layout, const QString &releaseNotes);
-    void buildProgressArea(QVBoxLayout *layout, const QColor &primary);
+    void buildProgressArea(QVBoxLayout *layout);
     void buildErrorRow(QVBoxLayout *layout);
-    void buildButtons(QVBoxLayout *layout, const QColor &primary);
+    void buildButtons(QVBoxLayout *layout);
     void connectInstallation();
 
     void refresh();

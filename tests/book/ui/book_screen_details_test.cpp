@@ -9,6 +9,7 @@
 #include "book/ui/wallet_screen.h"
 #include "services/calculator_controller.h"
 #include "support/focus_frame.h"
+#include "support/theme_scope.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/date_time_picker_dialogs.h"
@@ -101,6 +102,8 @@ TEST_F(BookScreenDetailsTest, CardChipsShowShortNamesWholeAndCutLongOnes)
 // Returning to the book left the focus on the first filter chip, and a frame was drawn around it.
 TEST_F(BookScreenDetailsTest, FilterChipsDrawNoFocusFrame)
 {
+    // The look comes from the theme's style sheet.
+    const ThemeScope theme;
     const qint64 cash = addWalletRow(QStringLiteral("Cash"), 10, true);
     addWalletRow(QStringLiteral("bKash"), 0);
     addCategoryRow(QStringLiteral("Rent"));
@@ -148,6 +151,8 @@ TEST_F(BookScreenDetailsTest, ChipsAndTilesShowNamesWithAmpersandAndCutLargeBala
 
 TEST_F(BookScreenDetailsTest, WalletTotalIsBrandGreenAtZeroOrMoreAndRedBelow)
 {
+    // The look comes from the theme's style sheet.
+    const ThemeScope theme;
     struct Case
     {
         QList<double> balances;

@@ -10,6 +10,7 @@
 #include "ledger/ui/person_list_model.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "support/focus_frame.h"
+#include "support/theme_scope.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 
@@ -317,6 +318,8 @@ TEST_F(LedgerScreensTest, PersonFormEditsTheStoredRowAndReloadsTheLedger)
 // when the focus came back to them.
 TEST_F(LedgerScreensTest, FilterSegmentsAndWalletChipsDrawNoFocusFrame)
 {
+    // The look comes from the theme's style sheet.
+    const ThemeScope theme;
     const qint64 id = addPerson(QStringLiteral("Karim"));
     const qint64 cash = addWallet(QStringLiteral("Cash"), 0);
     addWallet(QStringLiteral("Bank"), 0);
