@@ -566,11 +566,11 @@ QString pageLooks(bool dark)
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
-    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"]"),
+    css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"]"),
                         QStringLiteral("background: %1; color: %text; border: none; border-radius: 9px; "
                                        "padding: 4px 6px;")
                             .arg(quietFill));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
+    css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"][chosen=\"true\"]"),
                         QStringLiteral("background: %brand; color: white; font-weight: bold;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"clearChips\"]"),
                         QStringLiteral("background: %red; color: white; border: none; border-radius: 11px; "

@@ -295,7 +295,7 @@ QWidget *DreviScreen::buildSummaryCard()
         m_segments[i] = new SegmentButton(m_summaryCard);
         m_segments[i]->setCursor(Qt::PointingHandCursor);
         m_segments[i]->setMinimumHeight(34);
-        StyleLook::set(m_segments[i], "look", QStringLiteral("segment"));
+        StyleLook::set(m_segments[i], "look", QStringLiteral("bookSegment"));
         const QString view = views[i];
         connect(m_segments[i], &QPushButton::clicked, this, [this, view] {
             m_viewBeforeClick = m_controller->summaryView();
