@@ -76,8 +76,9 @@ struct ReloadStepApart
     QCoro::Task<> (*run)(ControllerRegistry &);
 };
 
-// A backup file or the online backup merged in. The long lists (the income and expense book, buying
-// and selling) are read on a worker thread while the event loop turns; the short ones here.
+// A backup file or the online backup merged in. The long lists (the income and expense book, the
+// ledger's persons with their totals, buying and selling) are read on a worker thread while the event
+// loop turns; the short ones here.
 const std::vector<ReloadStepApart> &mergeTable()
 {
     static const std::vector<ReloadStepApart> table = {
@@ -94,9 +95,9 @@ const std::vector<ReloadStepApart> &mergeTable()
          }},
         {"LedgerController not found or reload failed: ",
          [](ControllerRegistry &registry) -> QCoro::Task<> {
-             registry.find<LedgerController>()->loadAllPersons();
+             QCoro::Task<> reloading = registry.find<LedgerController>()->reloadAllPersons();
+             co_await reloading;
              log("✓ LedgerController reloaded");
-             co_return;
          }},
         {"PersonDetailController not found or reload failed: ",
          [](ControllerRegistry &registry) -> QCoro::Task<> {
@@ -133,8 +134,10 @@ const std::vector<ReloadStepApart> &trashTable()
                  if (auto *again = registry.tryFind<TransactionController>())
                      again->loadCategories();
              }
-             if (auto *ledger = registry.tryFind<LedgerController>())
-                 ledger->loadAllPersons();
+             if (auto *ledger = registry.tryFind<LedgerController>()) {
+                 QCoro::Task<> reloading = ledger->reloadAllPersons();
+                 co_await reloading;
+             }
              if (auto *detail = registry.tryFind<PersonDetailController>())
                  detail->loadTransactions();
          }},

@@ -4,9 +4,11 @@
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
+#include "db/read_apart.h"
 #include "ledger/ledger_writer.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -41,16 +43,52 @@ void LedgerController::loadAllPersons()
 {
     setLoading(true);
     try {
-        QList<PersonWithBalance> loaded = m_database.getAllPersonsWithBalance();
-        m_allPersons = loaded;
-        emit allPersonsChanged();
-        setPersons(std::move(loaded));
+        takeAllPersons(m_database.getAllPersonsWithBalance());
         m_summary = m_database.getLedgerSummary();
         emit summaryChanged();
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("ডেটা লোড করতে সমস্যা হয়েছে: "), e);
     }
     setLoading(false);
+}
+
+QCoro::Task<> LedgerController::reloadAllPersons()
+{
+    QPointer<LedgerController> self(this);
+    setLoading(true);
+    struct Ledger
+    {
+        QList<PersonWithBalance> persons;
+        LedgerSummary summary;
+    };
+    std::optional<Ledger> read;
+    try {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<Ledger> reading = readApart(m_database, [](AppDatabase &book) {
+            // One snapshot: the summary adds up the persons listed.
+            return Ledger{book.getAllPersonsWithBalance(), book.getLedgerSummary()};
+        });
+        read = co_await reading;
+    } catch (const std::exception &) {
+        // The load below reads again and tells what failed.
+    }
+    if (!self)
+        co_return;
+    if (!read) {
+        loadAllPersons();
+        co_return;
+    }
+    takeAllPersons(std::move(read->persons));
+    m_summary = read->summary;
+    emit summaryChanged();
+    setLoading(false);
+}
+
+void LedgerController::takeAllPersons(QList<PersonWithBalance> persons)
+{
+    m_allPersons = persons;
+    emit allPersonsChanged();
+    setPersons(std::move(persons));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "db/ledger_results.h"
 #include "ledger/ledger_writer.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,6 +32,10 @@ public:
 
     // Never throws: a failure becomes an error notice and the previous values stay.
     void loadAllPersons();
+    // loadAllPersons with the persons and the summary read on a worker thread while the event loop
+    // turns: the same lists, summary and signals. A read that fails there is done again here, where
+    // its failure is told as loadAllPersons tells it.
+    QCoro::Task<> reloadAllPersons();
     void searchPersons(const QString &query);
     void clearSearch();
     // "all", "due" or "loan"; any other value lists everyone.
@@ -65,6 +70,8 @@ private:
     // which persons moved (an entry removed for good) or a read failed.
     bool patchPersons(const ChangedRows &rows);
     void applyFilter();
+    // Every active person as read, in the full list and in the listed one.
+    void takeAllPersons(QList<PersonWithBalance> persons);
     void setPersons(QList<PersonWithBalance> persons);
     void setLoading(bool loading);
 

@@ -540,6 +540,11 @@ void DreviScreen::showTileBalance(ElidedLabel *label, double balance)
 
 void DreviScreen::refreshFilterPanel()
 {
+    // A load of the categories or the wallets raises its flag and lowers it again before the event
+    // loop turns, so nothing is drawn in between: the chips are made once for the list it ends with
+    // (when the list changed at all), not hidden and made again for every reload of a bulk rewrite.
+    if (m_controller->isLoadingCategories() || m_controller->isLoadingWallets())
+        return;
     const bool showCategories = !m_controller->isLoadingCategories() && !m_controller->categories().isEmpty();
     const bool showWallets = !m_controller->isLoadingWallets() && !m_wallets->wallets().isEmpty();
     // The chips are made again only when what they show changed (a balance is not on them).

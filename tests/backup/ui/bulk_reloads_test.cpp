@@ -11,6 +11,7 @@
 #include "trade/purchase_sales_controller.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -124,6 +125,38 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
     }
 }
 
+// The persons with their totals are read over the whole ledger: after a bulk rewrite the event loop
+// turns while they are read.
+TEST_F(BulkReloadsTest, TheLedgerIsReadAgainWhileTheEventLoopTurns)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    const qint64 person = ledger->allPersons().first().person.id;
+    db().transaction([&] { db().softDeletePerson(person); });
+    ASSERT_EQ(ledger->allPersons().size(), 2);
+
+    bool turned = false;
+    QList<bool> turnedWhileLoading;
+    QObject context;
+    QObject::connect(ledger, &LedgerController::isLoadingChanged, &context, [&] {
+        if (ledger->isLoading()) {
+            turned = false;
+            QTimer::singleShot(0, &context, [&] { turned = true; });
+        } else {
+            turnedWhileLoading << turned;
+        }
+    });
+    TrashController trash;
+    trash.loadTrashItems();
+    dialogs.confirmAnswers.enqueue(true);
+    trash.restoreAll();
+    QCoro::waitFor(db().changes().settled());
+    EXPECT_EQ(ledger->allPersons().size(), 3);
+    importText(text);
+    EXPECT_EQ(ledger->allPersons().size(), 3);
+    EXPECT_EQ(turnedWhileLoading, (QList<bool>{true, true})) << "restore all, import";
+}
+
 } // namespace
 
 namespace {
@@ -143,6 +176,8 @@ struct Shown
     std::optional<PurchaseSalesSummary> sums;
     std::optional<TodayStatistics> today;
     std::optional<MonthStatistics> month;
+    QList<PersonWithBalance> persons, allPersons;
+    LedgerSummary ledgerSummary;
     double profit = 0.0;
     double loss = 0.0;
     bool operator==(const Shown &) const = default;
@@ -160,6 +195,8 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
         "INSERT INTO sales (invoice_number, sale_date, total_amount, paid_amount, due_amount, "
         "payment_method, created_at, status) "
         "VALUES ('S-09', 1700300000, 40, 40, 0, 'cash', 1700300000, 'active')");
+    db().connection().exec(
+        "INSERT INTO persons (name, created_at, status) VALUES ('Karim', 1700300000, 'active')");
 
     const auto watch = [&](const std::function<void()> &reload) {
         Shown shown;
@@ -187,6 +224,10 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
         hear(trade, &PurchaseSalesController::totalProfitChanged, "profit");
         hear(trade, &PurchaseSalesController::totalLossChanged, "loss");
         hear(trade, &PurchaseSalesController::isLoadingChanged, "trade loading");
+        hear(ledger, &LedgerController::allPersonsChanged, "all persons");
+        hear(ledger, &LedgerController::personsChanged, "persons");
+        hear(ledger, &LedgerController::summaryChanged, "ledger summary");
+        hear(ledger, &LedgerController::isLoadingChanged, "ledger loading");
         reload();
         shown.entries = book->transactions();
         shown.wallets = wallets->wallets();
@@ -204,20 +245,27 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
         shown.month = trade->monthStatistics();
         shown.profit = trade->totalProfit();
         shown.loss = trade->totalLoss();
+        shown.persons = ledger->persons();
+        shown.allPersons = ledger->allPersons();
+        shown.ledgerSummary = ledger->summary();
         return shown;
     };
     const Shown apart = watch([&] {
         QCoro::waitFor(book->reloadEntries());
         book->loadWallets();
         QCoro::waitFor(trade->reloadAllData());
+        QCoro::waitFor(ledger->reloadAllPersons());
     });
     const Shown onLoop = watch([&] {
         book->loadTransactions();
         book->loadWallets();
         trade->loadAllData();
+        ledger->loadAllPersons();
     });
     EXPECT_EQ(apart.heard, onLoop.heard);
     EXPECT_EQ(apart.entries.size(), 2);
     EXPECT_EQ(apart.sales.size(), 2);
+    EXPECT_EQ(apart.allPersons.size(), 4);
+    EXPECT_EQ(apart.ledgerSummary.totalPersons, 4);
     EXPECT_TRUE(apart == onLoop);
 }

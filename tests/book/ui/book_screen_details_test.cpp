@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +124,40 @@ TEST_F(BookScreenDetailsTest, FilterChipsDrawNoFocusFrame)
             EXPECT_FALSE(looksFocused(chip));
         }
     }
+}
+
+// After an import or the trash's bulk actions the book reads its wallets and categories again; the
+// chips stay what they are unless the lists changed.
+TEST_F(BookScreenDetailsTest, FilterChipsAreMadeAgainOnlyWhenTheirListsChanged)
+{
+    addWalletRow(QStringLiteral("Cash"), 10, true);
+    addCategoryRow(QStringLiteral("Rent"));
+    reload();
+    DreviScreen screen;
+    screen.resize(420, 820);
+    screen.show();
+    processEvents();
+    const auto chipTexts = [&] {
+        QStringList texts;
+        for (QPushButton *chip : screen.filterPanel()->findChildren<QPushButton *>())
+            texts << chip->text();
+        return texts;
+    };
+    QList<QPointer<QPushButton>> made;
+    for (QPushButton *chip : screen.filterPanel()->findChildren<QPushButton *>())
+        made << chip;
+    ASSERT_EQ(made.size(), 2);
+
+    book->loadWallets();
+    book->loadCategories();
+    processEvents();
+    for (const QPointer<QPushButton> &chip : made)
+        EXPECT_FALSE(chip.isNull()) << "made again for the same lists";
+
+    addCategoryRow(QStringLiteral("খাবার"), 1);
+    book->loadCategories();
+    processEvents();
+    EXPECT_EQ(chipTexts(), (QStringList{"Rent", "খাবার", "Cash"}));
 }
 
 TEST_F(BookScreenDetailsTest, ChipsAndTilesShowNamesWithAmpersandAndCutLargeBalances)
