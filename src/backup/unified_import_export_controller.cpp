@@ -136,6 +136,40 @@ std::optional<QByteArray> UnifiedImportExportController::buildUploadDocument()
     return document;
 }
 
+QCoro::Task<std::optional<QByteArray>> UnifiedImportExportController::readUploadDocument()
+{
+    // The document of a large book takes seconds to write, and an upload follows every write: it is
+    // written off the event loop, from a snapshot whose reading begins here, so that it shows the book
+    // as it stands at the request, as the time of the request stands in it as the export date.
+    const QString path = m_database.inTransaction() ? QString() : m_database.snapshotPath();
+    if (path.isEmpty())
+        co_return buildUploadDocument();
+    const std::optional<QString> userId = getUserId();
+    if (!userId || userId->isEmpty()) {
+        AppSnackBar::error(signInToExportText);
+        co_return std::nullopt;
+    }
+    const QString hash = BackupDocument::userHash(*userId);
+    const QDateTime exportDate = Ports::clock().now();
+    auto snapshot = std::make_shared<AppDatabase::Snapshot>(path);
+    // Its first read fixes the moment the snapshot shows.
+    snapshot->book().getInvoiceSettings();
+    auto document = std::make_shared<std::optional<QByteArray>>();
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<> reading = runOnWorkerThread([snapshot, hash, exportDate, document] {
+        if (BackupDocument::countRows(snapshot->book()).isEmptyBook())
+            return;
+        QByteArray text;
+        BackupDocument::write(snapshot->book(), hash, exportDate, JsonWriter::Compact,
+                              [&text](const QByteArray &piece) { text += piece; });
+        *document = std::move(text);
+    });
+    co_await reading;
+    if (!*document)
+        AppSnackBar::error(noDataText);
+    co_return std::move(*document);
+}
+
 QString UnifiedImportExportController::bookFilePath()
 {
     return QString::fromStdString(m_database.connection().getFilename());
@@ -151,9 +185,11 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
     QPointer<UnifiedImportExportController> self(this);
     try {
         if (uploadToServer) {
-            // Read at the request, in one turn: requests that come while it uploads are served by a
-            // later round that reads the book afresh.
-            std::optional<QByteArray> document = buildUploadDocument();
+            // Read as the book stands at the request: requests that come while it reads or uploads
+            // are served by a later round that reads the book afresh.
+            std::optional<QByteArray> document = co_await readUploadDocument();
+            if (!self)
+                co_return false;
             if (!document) {
                 m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
                 co_return false;

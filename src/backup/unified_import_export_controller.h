@@ -113,6 +113,9 @@ protected:
     void showLater(const QString &kind, const QVariantMap &arguments);
 
 private:
+    // The same document, read through a snapshot of the book file on a thread of its own where one can
+    // be taken (else as buildUploadDocument reads it).
+    QCoro::Task<std::optional<QByteArray>> readUploadDocument();
     QCoro::Task<> runImport();
     // One upload: the invoice settings, the document, the service; the notices of its outcome.
     QCoro::Task<bool> uploadOnce(bool showMessage);

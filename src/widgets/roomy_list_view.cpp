@@ -1,5 +1,6 @@
 #include "widgets/roomy_list_view.h"
 
+#include <QResizeEvent>
 #include <QScrollBar>
 
 RoomyListView::RoomyListView(QWidget *parent) : QListView(parent)
@@ -13,15 +14,32 @@ void RoomyListView::setBottomRoom(int pixels)
     updateGeometries();
 }
 
+bool RoomyListView::oneColumn() const
+{
+    return verticalScrollMode() == QAbstractItemView::ScrollPerPixel && flow() == QListView::TopToBottom &&
+           !isWrapping();
+}
+
+void RoomyListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // A list in one column lays its rows out again only when its height changes, so rows sized by
+    // the width they were laid out in would keep the width the list had before its bar showed.
+    if (oneColumn() && event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
+}
+
 void RoomyListView::updateGeometries()
 {
     // Only a pixel-wise list in one column has a content height to extend.
-    if (verticalScrollMode() != QAbstractItemView::ScrollPerPixel || flow() != QListView::TopToBottom ||
-        isWrapping()) {
+    if (!oneColumn()) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         QListView::updateGeometries();
         return;
     }
+    // The rows follow the list's width: a wider row is one laid out before the width changed and
+    // about to follow it, never a reason to scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar *bar = verticalScrollBar();
     const int value = bar->value();
     const int content = contentsSize().height();

@@ -5,6 +5,8 @@
 // A list whose scroll range ends `bottomRoom` pixels below its last row, so that a button floating
 // over the list's bottom corner never covers the last card when the list is scrolled to its end. Its
 // vertical scroll bar shows exactly when the rows and the room together are taller than the list.
+// Its rows are as wide as the list (a card sized by the width it is laid out in follows the list's
+// width, its scroll bar included); it never scrolls sideways.
 class RoomyListView : public QListView
 {
     Q_OBJECT
@@ -20,7 +22,10 @@ public:
 
 protected:
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool oneColumn() const;
+
     int m_bottomRoom = kFloatingButtonRoom;
 };

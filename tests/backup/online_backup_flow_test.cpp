@@ -93,6 +93,21 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     EXPECT_EQ(notices.successes().size(), 1);
 }
 
+// The upload that follows every write read the whole book into its document inside the call, on
+// the event loop: on a book of 200,000 entries the window stood still four seconds after each saved
+// entry. The call returns before the book is read, and what goes up is still the book as it was at
+// the request, byte for byte.
+TEST_F(OnlineBackupFlowTest, TheUploadReadsTheBookOffTheEventLoop)
+{
+    writeBook();
+    const QByteArray expected = *controller->buildUploadDocument();
+    QCoro::Task<bool> upload = controller->uploadOnlineBackup(false);
+    EXPECT_FALSE(service->isUploading()) << "the document was read in the call";
+    ASSERT_TRUE(finish(std::move(upload)));
+    ASSERT_EQ(uploadedBodies().size(), 1);
+    EXPECT_EQ(uploadedBodies().first(), expected);
+}
+
 TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnection)
 {
     struct Case

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -434,6 +435,51 @@ TEST_F(SharedWidgetsTest, ListAtTheEndOfItsRoomStaysThereWhenItsRowsAreLaidOutAg
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), end);
     EXPECT_EQ(bar->maximum(), end);
+}
+
+namespace {
+
+// A card as wide as the list that lays it out, as the books' cards are.
+class ListWideCards : public QStyledItemDelegate
+{
+public:
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), 60);
+    }
+};
+
+} // namespace
+
+// The cards were laid out as wide as the list before its scroll bar showed and kept that width once
+// the bar narrowed the list: a horizontal scroll bar ran under every list that scrolled (the
+// ledger's persons on any shop with more than a few), and the cards' right edge went under the bar.
+TEST_F(SharedWidgetsTest, CardsAsWideAsTheListFollowItsWidthAndNeverScrollSideways)
+{
+    QStringList rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model(rows);
+    ListWideCards cards;
+    for (const bool uniform : {true, false}) {
+        SCOPED_TRACE(uniform ? "uniform rows" : "rows of their own size");
+        RoomyListView list(&window);
+        list.setFrameShape(QFrame::NoFrame);
+        list.setUniformItemSizes(uniform);
+        list.setItemDelegate(&cards);
+        list.setModel(&model);
+        list.setGeometry(0, 0, 420, 400);
+        list.show();
+        for (const int width : {420, 360, 400}) {
+            list.resize(width, 400);
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(list.verticalScrollBar()->isVisibleTo(&list)) << width;
+            EXPECT_FALSE(list.horizontalScrollBar()->isVisibleTo(&list)) << width;
+            EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << width;
+            EXPECT_EQ(list.visualRect(model.index(0, 0)).width(), list.viewport()->width()) << width;
+        }
+    }
 }
 
 TEST_F(SharedWidgetsTest, ElidedLabelCutsWithAnEllipsisAndKeepsTheWholeText)

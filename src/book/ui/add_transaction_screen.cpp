@@ -10,6 +10,7 @@
 #include "core/ports.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
+#include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/style_look.h"
@@ -296,6 +297,8 @@ QLayout *AddTransactionScreen::buildAmountField(QWidget *form)
     m_amount = new CalculatorTextField(QStringLiteral("Amount"),
                                        BookTheme::icon(BookTheme::Icon::Amount, BookTheme::grey()), form);
     m_amount->setObjectName(QStringLiteral("amountField"));
+    // The strips' searches stand above it, but an entry starts with its amount.
+    PageKeys::setFirstField(m_amount);
     m_amountError = errorLabel(form);
     auto *amountBox = new QVBoxLayout;
     amountBox->setSpacing(4);

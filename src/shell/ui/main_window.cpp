@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_pageArea(new QWidget), m_pages(new QStackedWidget(m_pageArea))
@@ -43,4 +44,26 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // window again. A close while the flow runs (the backup is being written) is ignored by it.
     event->ignore();
     home->requestExit();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && windowHandle())
+        windowHandle()->installEventFilter(this);
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The desktop's close (the close button) comes to the window's platform side, which counts a
+    // close that arrives while an earlier one is still being handled as done and closes at once. The
+    // exit dialog waits inside the first close, so a second click there would close the window with
+    // no answer and no backup: the window answers the desktop's close itself, and only a close it
+    // accepts goes on as Qt's own.
+    if (watched == windowHandle() && event->type() == QEvent::Close) {
+        auto *close = static_cast<QCloseEvent *>(event);
+        closeEvent(close);
+        return !close->isAccepted();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -26,6 +26,8 @@ protected:
     // Tab walks the open dialog, else the page, in reading order.
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_pageArea;

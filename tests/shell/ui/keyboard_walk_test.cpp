@@ -10,6 +10,7 @@
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "backup/unified_import_export_controller.h"
+#include "book/transaction_controller.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/category_screen.h"
 #include "book/ui/month_picker_dialog.h"
@@ -292,6 +293,35 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
         press(Qt::Key_Escape);
         EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
     }
+}
+
+// With wallets and categories listed, the entry form's strips come before the amount and their
+// search fields were taken as the first field: an amount typed at once went into the wallet search
+// and hid every wallet.
+TEST_F(KeyboardWalkTest, TheEntryFormOpensOnItsAmountBesideTheWalletAndCategoryStrips)
+{
+    auto &db = AppDatabase::instance();
+    db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
+                                  .balance = 0,
+                                  .isDefault = true,
+                                  .order = 0,
+                                  .createdAt = Timestamp::now()});
+    db.addCategory(
+        CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+    registry().find<WalletController>()->loadWallets();
+    registry().find<TransactionController>()->loadCategories();
+    settle();
+    pages()->push(QStringLiteral("/add-transaction"),
+                  []() -> QObject * { return new AddTransactionScreen(std::nullopt); });
+    settle();
+    auto *form = page();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->findChildren<QLineEdit *>().size(), 3) << "the two strips' searches and the amount";
+    ASSERT_NE(focus(), nullptr);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("amountField")) << describe(focus());
+    type(QStringLiteral("250"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(form->findChild<QWidget *>(QStringLiteral("amountField")))->text(),
+              QStringLiteral("250"));
 }
 
 TEST_F(KeyboardWalkTest, EscapeOnTheHomePageAsksToExitAndEscapeAgainStays)

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QWindow>
+#include <optional>
 
 namespace {
 
@@ -105,6 +107,40 @@ TEST_F(WindowCloseTest, CancelKeepsTheWindowAndTheNextCloseAsksAgain)
     ASSERT_TRUE(runFlowToItsEnd());
     EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_TRUE(close());
+}
+
+// The desktop's close reaches the window's platform side first, as a click on the close button
+// does. Qt takes a close that comes while an earlier one is still being handled for done: were the
+// exit dialog asked from inside the first close, a second click would close the window at once,
+// with no answer and no backup.
+TEST_F(WindowCloseTest, ASecondCloseWhileTheExitDialogIsOpenKeepsTheWindow)
+{
+    settings->toggleAutoBackup(false);
+    answerExitDialog(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const auto closeFromTheDesktop = [this] {
+        QCloseEvent event;
+        QApplication::sendEvent(window.windowHandle(), &event);
+        return event.isAccepted();
+    };
+    std::optional<bool> secondClosed;
+    dialogs.onShow = [&](const QString &kind) {
+        if (kind == HomeController::exitDialogKind)
+            secondClosed = closeFromTheDesktop();
+    };
+    EXPECT_FALSE(closeFromTheDesktop());
+    QElapsedTimer timer;
+    timer.start();
+    while (dialogs.shown.isEmpty() && timer.elapsed() < 15'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(runFlowToItsEnd());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    ASSERT_TRUE(secondClosed.has_value());
+    EXPECT_FALSE(*secondClosed);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowHandle() && window.windowHandle()->handle());
 }
 
 // On another tab a back press only returns to the first; the window's close leaves from there too.
