@@ -44,12 +44,35 @@ Span<Purchase> within(const QList<Purchase> &purchases, const std::optional<Time
     return within(purchases, window, [](const Purchase &p) { return p.purchaseDate; });
 }
 
+// Beyond ±2^63 the truncation has no integer to land on.
+bool canBeWhole(double quantity)
+{
+    return std::isfinite(quantity) && std::abs(quantity) < 9.2e18;
+}
+
 void addWholeQuantity(qint64 &sum, double quantity)
 {
-    // Beyond ±2^63 the truncation has no integer to land on.
-    if (!std::isfinite(quantity) || std::abs(quantity) >= 9.2e18)
+    if (!canBeWhole(quantity))
         throw std::range_error("quantity is not a finite number");
     sum += static_cast<qint64>(quantity);
+}
+
+// A running whole sum that becomes null at the first quantity that cannot be made whole.
+void addWholeQuantity(std::optional<qint64> &sum, double quantity)
+{
+    if (!sum)
+        return;
+    if (!canBeWhole(quantity))
+        sum.reset();
+    else
+        *sum += static_cast<qint64>(quantity);
+}
+
+qint64 wholeOrThrow(const std::optional<qint64> &sum)
+{
+    if (!sum)
+        throw std::range_error("quantity is not a finite number");
+    return *sum;
 }
 
 } // namespace
@@ -357,6 +380,55 @@ PurchaseSalesSummary TradeFigures::summary(const TradeLists &lists)
         s.salesDue += sale.dueAmount;
         s.salesVat += sale.vatAmount;
     }
+    return s;
+}
+
+TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
+{
+    Totals t;
+    t.sold = t.purchased = t.saleReturned = t.purchaseReturned = 0;
+    for (const Purchase &p : lists.purchases) {
+        t.summary.totalPurchases += p.totalAmount;
+        t.summary.purchaseDue += p.dueAmount;
+        t.summary.purchaseVat += p.vatAmount;
+        for (const Line &line : purchaseLines(p.id))
+            addWholeQuantity(t.purchased, line.quantity);
+    }
+    for (const Sale &sale : lists.sales) {
+        t.summary.totalSales += sale.totalAmount;
+        t.summary.salesDue += sale.dueAmount;
+        t.summary.salesVat += sale.vatAmount;
+        const bool active = sale.status == kStatusActive;
+        double margins = 0.0;
+        for (const Line &line : saleLines(sale.id)) {
+            const double m = margin(line);
+            margins += m;
+            if (active && m < 0)
+                t.loss += std::abs(m);
+            addWholeQuantity(t.sold, line.quantity);
+        }
+        t.profit += margins - sale.discountAmount;
+    }
+    for (const ProductReturn &taken : lists.saleReturns)
+        for (const Line &line : returnLines(taken.id)) {
+            t.profit -= margin(line);
+            addWholeQuantity(t.saleReturned, line.quantity);
+        }
+    for (const ProductReturn &given : lists.purchaseReturns) {
+        t.profit += given.refundAmount;
+        for (const Line &line : returnLines(given.id))
+            addWholeQuantity(t.purchaseReturned, line.quantity);
+    }
+    return t;
+}
+
+TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const
+{
+    auto s = period<TodayStatistics>(lists, TimeWindow::dayOf(now));
+    s.allTimeSoldQuantity = wholeOrThrow(totals.sold);
+    s.allTimePurchasedQuantity = wholeOrThrow(totals.purchased);
+    s.allTimeSaleReturnQuantity = wholeOrThrow(totals.saleReturned);
+    s.allTimePurchaseReturnQuantity = wholeOrThrow(totals.purchaseReturned);
     return s;
 }
 

@@ -78,8 +78,23 @@ public:
     // The totals, dues and VAT of the listed purchases and sales, added in list order.
     static PurchaseSalesSummary summary(const TradeLists &lists);
 
+    // The all-time figures above in one walk over the documents and their lines: each is summed in
+    // the order of its own walk, so they are the same to the last bit, but a posting in a large shop
+    // no longer walks every line four times while the window waits.
+    struct Totals
+    {
+        PurchaseSalesSummary summary;
+        double profit = 0.0;
+        double loss = 0.0;
+        // Null when a line's quantity cannot be made whole.
+        std::optional<qint64> sold, purchased, saleReturned, purchaseReturned;
+    };
+    Totals totals(const TradeLists &lists) const;
+
     // The day and month records; throw on a quantity that cannot be made whole.
     TodayStatistics today(const TradeLists &lists, const QDateTime &now) const;
+    // The same with the all-time quantities taken from `totals`, which were summed over `lists`.
+    TodayStatistics today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const;
     MonthStatistics month(const TradeLists &lists, const QDateTime &now) const;
 
     using Line = LineFigures;
