@@ -31,10 +31,25 @@ std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Pu
 
 void TransactionListModel::setRows(std::vector<Row> rows)
 {
-    m_rows = std::move(rows);
     // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
-    patchRows(m_shown, matches(), [](const Row &a, const Row &b) { return a.id == b.id; });
+    const auto sameRow = [](const Row &a, const Row &b) { return a.id == b.id; };
+    if (!m_query.isEmpty()) {
+        m_rows = std::move(rows);
+        patchRows(m_shown, matches(), sameRow);
+        return;
+    }
+    // Without a query the list itself is shown. Its first fill takes the rows as they come: a
+    // hundred thousand rows copied or moved one by one stood the window still on opening.
+    if (m_rows.empty()) {
+        if (rows.empty())
+            return;
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
+    patchRows(m_rows, std::move(rows), sameRow);
 }
 
 void TransactionListModel::setQuery(const QString &query)
@@ -43,15 +58,18 @@ void TransactionListModel::setQuery(const QString &query)
         return;
     beginResetModel();
     m_query = query;
-    m_shown = matches();
+    m_shown = query.isEmpty() ? std::vector<Row>() : matches();
     endResetModel();
+}
+
+const std::vector<TransactionListModel::Row> &TransactionListModel::shown() const
+{
+    return m_query.isEmpty() ? m_rows : m_shown;
 }
 
 std::vector<TransactionListModel::Row> TransactionListModel::matches()
 {
     const QString needle = m_query.toLower();
-    if (needle.isEmpty())
-        return m_rows;
     if (m_lowered.size() != m_rows.size()) {
         m_lowered.clear();
         m_lowered.reserve(m_rows.size());
@@ -67,21 +85,21 @@ std::vector<TransactionListModel::Row> TransactionListModel::matches()
 
 TransactionTileData TransactionListModel::tileAt(int row) const
 {
-    const Row &r = m_shown.at(size_t(row));
+    const Row &r = shown().at(size_t(row));
     return {r.id, r.title, r.date.toDateTime(), r.amount, r.paidAmount, r.dueAmount};
 }
 
 int TransactionListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    return parent.isValid() ? 0 : int(shown().size());
 }
 
 QVariant TransactionListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_shown.size()))
+    if (!index.isValid() || index.row() >= int(shown().size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_shown.at(size_t(index.row())).title;
+        return shown().at(size_t(index.row())).title;
     return {};
 }
 

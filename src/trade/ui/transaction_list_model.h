@@ -50,11 +50,14 @@ public:
     static std::vector<Row> rows(const QList<Purchase> &purchases);
 
 private:
-    // The rows the query keeps, in list order.
+    // The rows the query keeps, in list order; the query is not empty.
     std::vector<Row> matches();
+    // The whole list without a query, else the matches.
+    const std::vector<Row> &shown() const;
 
     std::vector<Row> m_rows;
     std::vector<QString> m_lowered;
+    // The matches of a query; empty without one.
     std::vector<Row> m_shown;
     QString m_query;
 };
