@@ -232,11 +232,18 @@ TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const In
 
 void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)
 {
-    m_costs.insert(productId, actualPurchaseCost(db, productId));
+    const double cost = actualPurchaseCost(db, productId);
+    const double *known = m_costs.find(productId);
+    // The margins of every sale of the product move with its cost.
+    if (!known || !(*known == cost))
+        m_saleFacts.clear();
+    m_costs.insert(productId, cost);
 }
 
 void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
 {
+    if (saleId >= 0 && saleId < qint64(m_saleFacts.size()))
+        m_saleFacts[std::size_t(saleId)].known = false;
     std::vector<Line> &lines = m_saleOverlay[saleId];
     lines.clear();
     for (const SaleItem &item : db.getSaleItems(saleId)) {
@@ -398,16 +405,21 @@ TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
         t.summary.totalSales += sale.totalAmount;
         t.summary.salesDue += sale.dueAmount;
         t.summary.salesVat += sale.vatAmount;
-        const bool active = sale.status == kStatusActive;
-        double margins = 0.0;
-        for (const Line &line : saleLines(sale.id)) {
-            const double m = margin(line);
-            margins += m;
-            if (active && m < 0)
-                t.loss += std::abs(m);
-            addWholeQuantity(t.sold, line.quantity);
+        const SaleFacts facts = saleFacts(sale.id);
+        if (sale.status == kStatusActive) {
+            if (facts.negatives == 1) {
+                t.loss += std::abs(facts.negative);
+            } else if (facts.negatives > 1) {
+                for (const Line &line : saleLines(sale.id))
+                    if (const double m = margin(line); m < 0)
+                        t.loss += std::abs(m);
+            }
         }
-        t.profit += margins - sale.discountAmount;
+        if (!facts.whole)
+            t.sold.reset();
+        else if (t.sold)
+            *t.sold += facts.sold;
+        t.profit += facts.margins - sale.discountAmount;
     }
     for (const ProductReturn &taken : lists.saleReturns)
         for (const Line &line : returnLines(taken.id)) {
@@ -420,6 +432,33 @@ TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
             addWholeQuantity(t.purchaseReturned, line.quantity);
     }
     return t;
+}
+
+TradeFigures::SaleFacts TradeFigures::saleFacts(qint64 saleId) const
+{
+    const bool kept = saleId >= 0 && saleId < kFactIds;
+    if (kept && saleId < qint64(m_saleFacts.size()) && m_saleFacts[std::size_t(saleId)].known)
+        return m_saleFacts[std::size_t(saleId)];
+    SaleFacts facts;
+    for (const Line &line : saleLines(saleId)) {
+        const double m = margin(line);
+        facts.margins += m;
+        if (m < 0) {
+            facts.negative = m;
+            ++facts.negatives;
+        }
+        if (!canBeWhole(line.quantity))
+            facts.whole = false;
+        else if (facts.whole)
+            facts.sold += static_cast<qint64>(line.quantity);
+    }
+    facts.known = true;
+    if (kept) {
+        if (saleId >= qint64(m_saleFacts.size()))
+            m_saleFacts.resize(std::size_t(saleId) + 1 + m_saleFacts.size() / 2);
+        m_saleFacts[std::size_t(saleId)] = facts;
+    }
+    return facts;
 }
 
 TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const

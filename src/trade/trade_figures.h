@@ -230,6 +230,27 @@ private:
     }
     static void addWhole(qint64 &sum, const Range &lines);
 
+    // What one sale adds to the all-time figures, kept between walks: a posting changes one sale,
+    // so the walk after it reads the lines of that sale alone. Each part is summed as its own walk
+    // sums it, so adding the parts sale by sale gives the same figures to the last bit.
+    struct SaleFacts
+    {
+        // The line margins, added in line order.
+        double margins = 0.0;
+        // The negative margin when one line alone has one; with more, the walk reads the lines.
+        double negative = 0.0;
+        int negatives = 0;
+        // The whole quantities, and whether each could be made whole.
+        qint64 sold = 0;
+        bool whole = true;
+        bool known = false;
+    };
+    SaleFacts saleFacts(qint64 saleId) const;
+    // Each sale's facts by id while the ids are dense enough for a table; a sale beyond it is read
+    // line by line on every walk. Forgotten for a sale read again, and for all when a cost moves.
+    static constexpr qint64 kFactIds = qint64(1) << 24;
+    mutable std::vector<SaleFacts> m_saleFacts;
+
     std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
     Index m_saleIndex, m_purchaseIndex, m_returnIndex;
     Overlay m_saleOverlay, m_purchaseOverlay, m_returnOverlay;
