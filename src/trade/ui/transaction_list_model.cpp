@@ -7,26 +7,118 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+const Timestamp &dateOf(const Sale &sale)
+{
+    return sale.saleDate;
+}
+
+const Timestamp &dateOf(const Purchase &purchase)
+{
+    return purchase.purchaseDate;
+}
+
+template <class Document> TransactionListModel::Row rowOf(const Document &d)
+{
+    return {d.id, d.invoiceNumber, dateOf(d), d.totalAmount, d.paidAmount, d.dueAmount};
+}
+
+// Whether the row shows the document as it is. A number the row shares with the document is equal
+// without reading its text: most rows are compared with the very document they were made from.
+template <class Document> bool shows(const TransactionListModel::Row &row, const Document &d)
+{
+    const bool sameTitle =
+        row.title.size() == d.invoiceNumber.size() &&
+        (row.title.constData() == d.invoiceNumber.constData() || row.title == d.invoiceNumber);
+    return row.id == d.id && row.date == dateOf(d) && row.amount == d.totalAmount &&
+           row.paidAmount == d.paidAmount && row.dueAmount == d.dueAmount && sameTitle;
+}
+
+template <class Document> std::vector<TransactionListModel::Row> rowsOf(const QList<Document> &documents)
+{
+    std::vector<TransactionListModel::Row> rows;
+    rows.reserve(size_t(documents.size()));
+    for (const Document &d : documents)
+        rows.push_back(rowOf(d));
+    return rows;
+}
+
+} // namespace
+
 TransactionListModel::TransactionListModel(QObject *parent) : PatchedListModel(parent) {}
 
 std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(sales.size()));
-    for (const Sale &sale : sales)
-        rows.push_back(
-            {sale.id, sale.invoiceNumber, sale.saleDate, sale.totalAmount, sale.paidAmount, sale.dueAmount});
-    return rows;
+    return rowsOf(sales);
 }
 
 std::vector<TransactionListModel::Row> TransactionListModel::rows(const QList<Purchase> &purchases)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(purchases.size()));
-    for (const Purchase &purchase : purchases)
-        rows.push_back({purchase.id, purchase.invoiceNumber, purchase.purchaseDate, purchase.totalAmount,
-                        purchase.paidAmount, purchase.dueAmount});
-    return rows;
+    return rowsOf(purchases);
+}
+
+void TransactionListModel::setDocuments(const QList<Sale> &sales)
+{
+    follow(sales);
+}
+
+void TransactionListModel::setDocuments(const QList<Purchase> &purchases)
+{
+    follow(purchases);
+}
+
+// The steps of setRows without a query (the rows both lists share at their start and end kept, the
+// rows between them removed and inserted, a kept row that differs reported changed), walking the
+// documents instead of a copy of them.
+template <class Document> void TransactionListModel::follow(const QList<Document> &documents)
+{
+    if (!m_query.isEmpty() || m_rows.empty()) {
+        setRows(rowsOf(documents));
+        return;
+    }
+    m_lowered.clear();
+    const std::size_t oldCount = m_rows.size();
+    const std::size_t newCount = std::size_t(documents.size());
+    std::size_t head = 0;
+    while (head < oldCount && head < newCount && m_rows[head].id == documents[qsizetype(head)].id)
+        ++head;
+    std::size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           m_rows[oldCount - 1 - tail].id == documents[qsizetype(newCount - 1 - tail)].id)
+        ++tail;
+    const std::size_t oldSpan = oldCount - head - tail;
+    const std::size_t newSpan = newCount - head - tail;
+    if (oldSpan > 0) {
+        beginRemoveRows({}, int(head), int(head + oldSpan - 1));
+        m_rows.erase(m_rows.begin() + qsizetype(head), m_rows.begin() + qsizetype(head + oldSpan));
+        endRemoveRows();
+    }
+    if (newSpan > 0) {
+        std::vector<Row> fresh;
+        fresh.reserve(newSpan);
+        for (std::size_t i = head; i < head + newSpan; ++i)
+            fresh.push_back(rowOf(documents[qsizetype(i)]));
+        beginInsertRows({}, int(head), int(head + newSpan - 1));
+        m_rows.insert(m_rows.begin() + qsizetype(head), std::make_move_iterator(fresh.begin()),
+                      std::make_move_iterator(fresh.end()));
+        endInsertRows();
+    }
+    const auto takeOver = [&](std::size_t first, std::size_t last) {
+        std::size_t i = first;
+        while (i < last) {
+            if (shows(m_rows[i], documents[qsizetype(i)])) {
+                ++i;
+                continue;
+            }
+            const std::size_t runStart = i;
+            for (; i < last && !shows(m_rows[i], documents[qsizetype(i)]); ++i)
+                m_rows[i] = rowOf(documents[qsizetype(i)]);
+            emit dataChanged(index(int(runStart)), index(int(i - 1)));
+        }
+    };
+    takeOver(0, head);
+    takeOver(head + newSpan, newCount);
 }
 
 void TransactionListModel::setRows(std::vector<Row> rows)

@@ -38,6 +38,10 @@ public:
     };
 
     void setRows(std::vector<Row> rows);
+    // setRows(rows(documents)), but a row the shown list already holds as the document shows it
+    // is not made again: after a posting the list of a large shop is followed without copying it.
+    void setDocuments(const QList<Sale> &sales);
+    void setDocuments(const QList<Purchase> &purchases);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
     int totalCount() const { return int(m_rows.size()); }
@@ -54,6 +58,7 @@ private:
     std::vector<Row> matches();
     // The whole list without a query, else the matches.
     const std::vector<Row> &shown() const;
+    template <class Document> void follow(const QList<Document> &documents);
 
     std::vector<Row> m_rows;
     std::vector<QString> m_lowered;
