@@ -73,6 +73,16 @@ void TransactionListModel::setDocuments(const QList<Purchase> &purchases)
 // documents instead of a copy of them.
 template <class Document> void TransactionListModel::follow(const QList<Document> &documents)
 {
+    finishFilling();
+    // A long list's first fill: its rows are made a piece at a time from the documents as they are
+    // now (a shared copy of the list, so a posting meanwhile cannot move them).
+    if (m_query.isEmpty() && m_rows.empty() && documents.size() > kFillPiece) {
+        m_pendingRow = [documents](std::size_t i) { return rowOf(documents[qsizetype(i)]); };
+        m_pendingNext = 0;
+        m_pendingEnd = std::size_t(documents.size());
+        fillPiece();
+        return;
+    }
     if (!m_query.isEmpty() || m_rows.empty()) {
         setRows(rowsOf(documents));
         return;
@@ -123,6 +133,7 @@ template <class Document> void TransactionListModel::follow(const QList<Document
 
 void TransactionListModel::setRows(std::vector<Row> rows)
 {
+    finishFilling();
     // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
     const auto sameRow = [](const Row &a, const Row &b) { return a.id == b.id; };
@@ -144,8 +155,38 @@ void TransactionListModel::setRows(std::vector<Row> rows)
     patchRows(m_rows, std::move(rows), sameRow);
 }
 
+void TransactionListModel::appendPending(std::size_t count)
+{
+    std::vector<Row> fresh;
+    fresh.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        fresh.push_back(m_pendingRow(m_pendingNext + i));
+    m_pendingNext += count;
+    if (m_pendingNext >= m_pendingEnd)
+        m_pendingRow = nullptr; // lets the documents go
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + count) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    endInsertRows();
+}
+
+void TransactionListModel::fillPiece()
+{
+    if (!isFilling())
+        return;
+    appendPending(std::min(m_pendingEnd - m_pendingNext, std::size_t(kFillPiece)));
+    if (isFilling())
+        QTimer::singleShot(0, this, &TransactionListModel::fillPiece);
+}
+
+void TransactionListModel::finishFilling()
+{
+    if (isFilling())
+        appendPending(m_pendingEnd - m_pendingNext);
+}
+
 void TransactionListModel::setQuery(const QString &query)
 {
+    finishFilling();
     if (query == m_query)
         return;
     beginResetModel();

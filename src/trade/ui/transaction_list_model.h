@@ -7,6 +7,7 @@
 
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <vector>
 
 struct Sale;
@@ -44,7 +45,11 @@ public:
     void setDocuments(const QList<Purchase> &purchases);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
-    int totalCount() const { return int(m_rows.size()); }
+    int totalCount() const { return int(m_rows.size() + (m_pendingEnd - m_pendingNext)); }
+    // The first fill of a long list without a query shows its first rows at once and makes the
+    // rest a piece per turn of the event loop; true until the last piece is in.
+    bool isFilling() const { return m_pendingNext < m_pendingEnd; }
+    static constexpr int kFillPiece = 4000;
     TransactionTileData tileAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -59,8 +64,18 @@ private:
     // The whole list without a query, else the matches.
     const std::vector<Row> &shown() const;
     template <class Document> void follow(const QList<Document> &documents);
+    // Appends the next piece of the first fill and asks for a turn of the event loop for the one
+    // after it.
+    void fillPiece();
+    // Appends what the first fill has not yet: whatever reads or changes the whole list needs it.
+    void finishFilling();
+    void appendPending(std::size_t count);
 
     std::vector<Row> m_rows;
+    // The first fill's rows still to make: row i of its documents, for i in [next, end).
+    std::function<Row(std::size_t)> m_pendingRow;
+    std::size_t m_pendingNext = 0;
+    std::size_t m_pendingEnd = 0;
     std::vector<QString> m_lowered;
     // The matches of a query; empty without one.
     std::vector<Row> m_shown;
