@@ -186,9 +186,9 @@ void TransactionListModel::finishFilling()
 
 void TransactionListModel::setQuery(const QString &query)
 {
-    finishFilling();
     if (query == m_query)
         return;
+    finishFilling();
     beginResetModel();
     m_query = query;
     m_shown = query.isEmpty() ? std::vector<Row>() : matches();

@@ -528,6 +528,13 @@ TEST(TransactionListFillTest, ALongListFillsInPiecesAndEndsEqualToItsDocuments)
     };
     const Case cases[] = {
         {"nothing", [&](TransactionListModel &) { return numbersOf(sales); }, 0},
+        {"the same empty query again",
+         [&](TransactionListModel &model) {
+             model.setQuery(QString());
+             EXPECT_TRUE(model.isFilling());
+             return numbersOf(sales);
+         },
+         0},
         {"a search",
          [&](TransactionListModel &model) {
              model.setQuery(QStringLiteral("S-800"));
