@@ -213,8 +213,9 @@ void PurchaseSalesController::loadAllData()
         // The figures read the document lists, so every list is in before the summaries run.
         loadSaleReturns();
         loadPurchaseReturns();
-        loadSummaries();
-        calculateTotalLoss();
+        // One read of every line serves all figures of this load.
+        m_figures = TradeFigures::read(m_database);
+        updateFiguresAndLoss();
     } catch (...) {
         setLoading(false);
         throw;
@@ -351,24 +352,35 @@ void PurchaseSalesController::loadSummaries()
     updateFigures();
 }
 
-void PurchaseSalesController::updateFigures()
+TradeFigures::Totals PurchaseSalesController::updateFigures()
 {
     m_stockSummary = m_database.getStockSummary();
     emit stockSummaryChanged();
     // Summed from the lists, which hold the active documents: the same figures as a read of every
     // row, without one after each posting.
-    m_purchaseSalesSummary = TradeFigures::summary(lists());
+    const TradeFigures::Totals totals = figures().totals(lists());
+    m_purchaseSalesSummary = totals.summary;
     emit purchaseSalesSummaryChanged();
-    updateStatistics();
+    updateStatistics(totals);
+    return totals;
 }
 
-void PurchaseSalesController::updateStatistics()
+void PurchaseSalesController::updateFiguresAndLoss()
 {
-    m_todayStatistics = calculateTodayStatistics();
+    m_totalLoss = updateFigures().loss;
+    emit totalLossChanged();
+}
+
+void PurchaseSalesController::updateStatistics(const TradeFigures::Totals &totals)
+{
+    QStringList problems;
+    m_todayStatistics = orNothing(problems, kTodayProblem,
+                                  [&] { return figures().today(lists(), Ports::clock().now(), totals); });
+    logProblems(problems);
     emit todayStatisticsChanged();
     m_monthStatistics = calculateMonthStatistics();
     emit monthStatisticsChanged();
-    m_totalProfit = calculateTotalProfit();
+    m_totalProfit = totals.profit;
     emit totalProfitChanged();
 }
 
@@ -435,8 +447,7 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             break;
         }
         reloadWrittenProducts();
-        updateFigures();
-        calculateTotalLoss();
+        updateFiguresAndLoss();
     });
 }
 
@@ -522,10 +533,8 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         for (const qint64 id : returnIds)
             m_figures->rereadReturn(m_database, id);
     }
-    if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty()) {
-        updateFigures();
-        calculateTotalLoss();
-    }
+    if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty())
+        updateFiguresAndLoss();
     return true;
 }
 
@@ -670,8 +679,7 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
         // A product never bought costs its purchase price, which the form may just have changed.
         if (m_figures) {
             m_figures->rereadCost(m_database, id);
-            updateFigures();
-            calculateTotalLoss();
+            updateFiguresAndLoss();
         }
     });
     AppSnackBar::success(QStringLiteral("Product updated successfully"));

@@ -212,10 +212,13 @@ private:
     bool patchWritten(const ChangedRows &rows);
     // The products the last own write named, read again in place; all of them when it named none.
     void reloadWrittenProducts();
-    // Today, month, profit and loss from the lists and the lines read so far.
-    void updateFigures();
-    // Today, month and profit from the lists, the lines and the summaries read so far.
-    void updateStatistics();
+    // The stock and the summaries, today, month and profit from the lists and the lines read so far;
+    // answers the all-time figures it summed, the loss among them.
+    TradeFigures::Totals updateFigures();
+    // updateFigures, then the loss from the same walk.
+    void updateFiguresAndLoss();
+    // Today, month and profit from the lists, the lines and the all-time figures summed over them.
+    void updateStatistics(const TradeFigures::Totals &totals);
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
     // An input whose date is not valid is refused before the writer sees it.

@@ -44,12 +44,35 @@ Span<Purchase> within(const QList<Purchase> &purchases, const std::optional<Time
     return within(purchases, window, [](const Purchase &p) { return p.purchaseDate; });
 }
 
+// Beyond ±2^63 the truncation has no integer to land on.
+bool canBeWhole(double quantity)
+{
+    return std::isfinite(quantity) && std::abs(quantity) < 9.2e18;
+}
+
 void addWholeQuantity(qint64 &sum, double quantity)
 {
-    // Beyond ±2^63 the truncation has no integer to land on.
-    if (!std::isfinite(quantity) || std::abs(quantity) >= 9.2e18)
+    if (!canBeWhole(quantity))
         throw std::range_error("quantity is not a finite number");
     sum += static_cast<qint64>(quantity);
+}
+
+// A running whole sum that becomes null at the first quantity that cannot be made whole.
+void addWholeQuantity(std::optional<qint64> &sum, double quantity)
+{
+    if (!sum)
+        return;
+    if (!canBeWhole(quantity))
+        sum.reset();
+    else
+        *sum += static_cast<qint64>(quantity);
+}
+
+qint64 wholeOrThrow(const std::optional<qint64> &sum)
+{
+    if (!sum)
+        throw std::range_error("quantity is not a finite number");
+    return *sum;
 }
 
 } // namespace
@@ -209,11 +232,18 @@ TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const In
 
 void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)
 {
-    m_costs.insert(productId, actualPurchaseCost(db, productId));
+    const double cost = actualPurchaseCost(db, productId);
+    const double *known = m_costs.find(productId);
+    // The margins of every sale of the product move with its cost.
+    if (!known || !(*known == cost))
+        m_saleFacts.clear();
+    m_costs.insert(productId, cost);
 }
 
 void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
 {
+    if (saleId >= 0 && saleId < qint64(m_saleFacts.size()))
+        m_saleFacts[std::size_t(saleId)].known = false;
     std::vector<Line> &lines = m_saleOverlay[saleId];
     lines.clear();
     for (const SaleItem &item : db.getSaleItems(saleId)) {
@@ -357,6 +387,87 @@ PurchaseSalesSummary TradeFigures::summary(const TradeLists &lists)
         s.salesDue += sale.dueAmount;
         s.salesVat += sale.vatAmount;
     }
+    return s;
+}
+
+TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
+{
+    Totals t;
+    t.sold = t.purchased = t.saleReturned = t.purchaseReturned = 0;
+    for (const Purchase &p : lists.purchases) {
+        t.summary.totalPurchases += p.totalAmount;
+        t.summary.purchaseDue += p.dueAmount;
+        t.summary.purchaseVat += p.vatAmount;
+        for (const Line &line : purchaseLines(p.id))
+            addWholeQuantity(t.purchased, line.quantity);
+    }
+    for (const Sale &sale : lists.sales) {
+        t.summary.totalSales += sale.totalAmount;
+        t.summary.salesDue += sale.dueAmount;
+        t.summary.salesVat += sale.vatAmount;
+        const SaleFacts facts = saleFacts(sale.id);
+        if (sale.status == kStatusActive) {
+            if (facts.negatives == 1) {
+                t.loss += std::abs(facts.negative);
+            } else if (facts.negatives > 1) {
+                for (const Line &line : saleLines(sale.id))
+                    if (const double m = margin(line); m < 0)
+                        t.loss += std::abs(m);
+            }
+        }
+        if (!facts.whole)
+            t.sold.reset();
+        else if (t.sold)
+            *t.sold += facts.sold;
+        t.profit += facts.margins - sale.discountAmount;
+    }
+    for (const ProductReturn &taken : lists.saleReturns)
+        for (const Line &line : returnLines(taken.id)) {
+            t.profit -= margin(line);
+            addWholeQuantity(t.saleReturned, line.quantity);
+        }
+    for (const ProductReturn &given : lists.purchaseReturns) {
+        t.profit += given.refundAmount;
+        for (const Line &line : returnLines(given.id))
+            addWholeQuantity(t.purchaseReturned, line.quantity);
+    }
+    return t;
+}
+
+TradeFigures::SaleFacts TradeFigures::saleFacts(qint64 saleId) const
+{
+    const bool kept = saleId >= 0 && saleId < kFactIds;
+    if (kept && saleId < qint64(m_saleFacts.size()) && m_saleFacts[std::size_t(saleId)].known)
+        return m_saleFacts[std::size_t(saleId)];
+    SaleFacts facts;
+    for (const Line &line : saleLines(saleId)) {
+        const double m = margin(line);
+        facts.margins += m;
+        if (m < 0) {
+            facts.negative = m;
+            ++facts.negatives;
+        }
+        if (!canBeWhole(line.quantity))
+            facts.whole = false;
+        else if (facts.whole)
+            facts.sold += static_cast<qint64>(line.quantity);
+    }
+    facts.known = true;
+    if (kept) {
+        if (saleId >= qint64(m_saleFacts.size()))
+            m_saleFacts.resize(std::size_t(saleId) + 1 + m_saleFacts.size() / 2);
+        m_saleFacts[std::size_t(saleId)] = facts;
+    }
+    return facts;
+}
+
+TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const
+{
+    auto s = period<TodayStatistics>(lists, TimeWindow::dayOf(now));
+    s.allTimeSoldQuantity = wholeOrThrow(totals.sold);
+    s.allTimePurchasedQuantity = wholeOrThrow(totals.purchased);
+    s.allTimeSaleReturnQuantity = wholeOrThrow(totals.saleReturned);
+    s.allTimePurchaseReturnQuantity = wholeOrThrow(totals.purchaseReturned);
     return s;
 }
 

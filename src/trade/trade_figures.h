@@ -78,8 +78,23 @@ public:
     // The totals, dues and VAT of the listed purchases and sales, added in list order.
     static PurchaseSalesSummary summary(const TradeLists &lists);
 
+    // The all-time figures above in one walk over the documents and their lines: each is summed in
+    // the order of its own walk, so they are the same to the last bit, but a posting in a large shop
+    // no longer walks every line four times while the window waits.
+    struct Totals
+    {
+        PurchaseSalesSummary summary;
+        double profit = 0.0;
+        double loss = 0.0;
+        // Null when a line's quantity cannot be made whole.
+        std::optional<qint64> sold, purchased, saleReturned, purchaseReturned;
+    };
+    Totals totals(const TradeLists &lists) const;
+
     // The day and month records; throw on a quantity that cannot be made whole.
     TodayStatistics today(const TradeLists &lists, const QDateTime &now) const;
+    // The same with the all-time quantities taken from `totals`, which were summed over `lists`.
+    TodayStatistics today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const;
     MonthStatistics month(const TradeLists &lists, const QDateTime &now) const;
 
     using Line = LineFigures;
@@ -214,6 +229,27 @@ private:
         return (line.unitPrice - m_costs.value(line.productId)) * line.quantity;
     }
     static void addWhole(qint64 &sum, const Range &lines);
+
+    // What one sale adds to the all-time figures, kept between walks: a posting changes one sale,
+    // so the walk after it reads the lines of that sale alone. Each part is summed as its own walk
+    // sums it, so adding the parts sale by sale gives the same figures to the last bit.
+    struct SaleFacts
+    {
+        // The line margins, added in line order.
+        double margins = 0.0;
+        // The negative margin when one line alone has one; with more, the walk reads the lines.
+        double negative = 0.0;
+        int negatives = 0;
+        // The whole quantities, and whether each could be made whole.
+        qint64 sold = 0;
+        bool whole = true;
+        bool known = false;
+    };
+    SaleFacts saleFacts(qint64 saleId) const;
+    // Each sale's facts by id while the ids are dense enough for a table; a sale beyond it is read
+    // line by line on every walk. Forgotten for a sale read again, and for all when a cost moves.
+    static constexpr qint64 kFactIds = qint64(1) << 24;
+    mutable std::vector<SaleFacts> m_saleFacts;
 
     std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
     Index m_saleIndex, m_purchaseIndex, m_returnIndex;

@@ -677,20 +677,33 @@ QString EntryFormScreen::unlistedChosenWallet() const
 
 void EntryFormScreen::refreshWallets()
 {
-    const QString unlisted = m_wallets->isLoading() ? QString() : unlistedChosenWallet();
-    const bool shown = !m_wallets->isLoading() && (!m_wallets->wallets().isEmpty() || !unlisted.isEmpty());
+    // Hidden while the wallets load; the chips stay for the list that comes back, most often the same.
+    if (m_wallets->isLoading()) {
+        m_walletStrip->setVisible(false);
+        return;
+    }
+    const QString unlisted = unlistedChosenWallet();
+    const bool shown = !m_wallets->wallets().isEmpty() || !unlisted.isEmpty();
     m_walletStrip->setVisible(shown);
+    QList<WalletChipKey> keys;
+    if (shown) {
+        const QString query = m_walletSearch->text().toLower();
+        for (const Wallet &wallet : m_wallets->wallets())
+            if (query.isEmpty() || wallet.name.toLower().contains(query))
+                keys.append({wallet.name, wallet.id, m_form->walletId() == wallet.id});
+        if (!unlisted.isEmpty() && (query.isEmpty() || unlisted.toLower().contains(query)))
+            keys.append({unlisted, m_form->walletId(), true});
+    }
+    const QRgb text = BookTheme::textColor(this).rgba();
+    if (keys == m_walletChipKeys && text == m_walletChipText)
+        return;
     for (QPushButton *chip : m_walletChips)
         chip->deleteLater();
     m_walletChips.clear();
-    if (!shown)
-        return;
-    const QString query = m_walletSearch->text().toLower();
-    for (const Wallet &wallet : m_wallets->wallets())
-        if (query.isEmpty() || wallet.name.toLower().contains(query))
-            addWalletChip(wallet.name, wallet.id, m_form->walletId() == wallet.id);
-    if (!unlisted.isEmpty() && (query.isEmpty() || unlisted.toLower().contains(query)))
-        addWalletChip(unlisted, m_form->walletId(), true);
+    for (const WalletChipKey &key : keys)
+        addWalletChip(key.name, key.id, key.chosen);
+    m_walletChipKeys = std::move(keys);
+    m_walletChipText = text;
 }
 
 void EntryFormScreen::addWalletChip(const QString &name, std::optional<qint64> id, bool chosen)

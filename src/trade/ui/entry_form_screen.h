@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class CalculatorTextField;
 class LedgerPersonSelector;
@@ -161,6 +162,19 @@ private:
     QLineEdit *m_walletSearch;
     QWidget *m_walletChipBox;
     QList<QPushButton *> m_walletChips;
+    // What the chips on the strip show (name, wallet and whether chosen, in order), with the text
+    // colour they were drawn in: the form refreshes on every keystroke and on every write of the
+    // books, and chips made again each time cost the window a style sheet per chip.
+    struct WalletChipKey
+    {
+        QString name;
+        std::optional<qint64> id;
+        bool chosen = false;
+
+        friend bool operator==(const WalletChipKey &, const WalletChipKey &) = default;
+    };
+    QList<WalletChipKey> m_walletChipKeys;
+    QRgb m_walletChipText = 0;
     QLabel *m_walletError;
     LedgerPersonSelector *m_persons;
     QPlainTextEdit *m_notes;

@@ -7,81 +7,232 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+const Timestamp &dateOf(const Sale &sale)
+{
+    return sale.saleDate;
+}
+
+const Timestamp &dateOf(const Purchase &purchase)
+{
+    return purchase.purchaseDate;
+}
+
+template <class Document> TransactionListModel::Row rowOf(const Document &d)
+{
+    return {d.id, d.invoiceNumber, dateOf(d), d.totalAmount, d.paidAmount, d.dueAmount};
+}
+
+// Whether the row shows the document as it is. A number the row shares with the document is equal
+// without reading its text: most rows are compared with the very document they were made from.
+template <class Document> bool shows(const TransactionListModel::Row &row, const Document &d)
+{
+    const bool sameTitle =
+        row.title.size() == d.invoiceNumber.size() &&
+        (row.title.constData() == d.invoiceNumber.constData() || row.title == d.invoiceNumber);
+    return row.id == d.id && row.date == dateOf(d) && row.amount == d.totalAmount &&
+           row.paidAmount == d.paidAmount && row.dueAmount == d.dueAmount && sameTitle;
+}
+
+template <class Document> QList<TransactionListModel::Row> rowsOf(const QList<Document> &documents)
+{
+    QList<TransactionListModel::Row> rows;
+    rows.reserve(documents.size());
+    for (const Document &d : documents)
+        rows.push_back(rowOf(d));
+    return rows;
+}
+
+} // namespace
+
 TransactionListModel::TransactionListModel(QObject *parent) : RowFollowingModel(parent) {}
 
 QList<TransactionListModel::Row> TransactionListModel::rows(const QList<Sale> &sales)
 {
-    QList<Row> rows;
-    rows.reserve(sales.size());
-    for (const Sale &sale : sales)
-        rows.push_back(
-            {sale.id, sale.invoiceNumber, sale.saleDate, sale.totalAmount, sale.paidAmount, sale.dueAmount});
-    return rows;
+    return rowsOf(sales);
 }
 
 QList<TransactionListModel::Row> TransactionListModel::rows(const QList<Purchase> &purchases)
 {
-    QList<Row> rows;
-    rows.reserve(purchases.size());
-    for (const Purchase &purchase : purchases)
-        rows.push_back({purchase.id, purchase.invoiceNumber, purchase.purchaseDate, purchase.totalAmount,
-                        purchase.paidAmount, purchase.dueAmount});
-    return rows;
+    return rowsOf(purchases);
+}
+
+void TransactionListModel::setDocuments(const QList<Sale> &sales)
+{
+    follow(sales);
+}
+
+void TransactionListModel::setDocuments(const QList<Purchase> &purchases)
+{
+    follow(purchases);
+}
+
+// The steps of setRows without a query (the rows both lists share at their start and end kept, the
+// rows between them removed and inserted, a kept row that differs reported changed), walking the
+// documents instead of a copy of them.
+template <class Document> void TransactionListModel::follow(const QList<Document> &documents)
+{
+    finishFilling();
+    // A long list's first fill: its rows are made a piece at a time from the documents as they are
+    // now (a shared copy of the list, so a posting meanwhile cannot move them).
+    if (m_query.isEmpty() && m_rows.empty() && documents.size() > kFillPiece) {
+        m_pendingRow = [documents](qsizetype i) { return rowOf(documents[i]); };
+        m_pendingNext = 0;
+        m_pendingEnd = documents.size();
+        fillPiece();
+        return;
+    }
+    if (!m_query.isEmpty() || m_rows.empty()) {
+        setRows(rowsOf(documents));
+        return;
+    }
+    m_lowered.clear();
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = documents.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && m_rows[head].id == documents[head].id)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           m_rows[oldCount - 1 - tail].id == documents[newCount - 1 - tail].id)
+        ++tail;
+    const qsizetype oldSpan = oldCount - head - tail;
+    const qsizetype newSpan = newCount - head - tail;
+    if (oldSpan > 0) {
+        beginRemoveRows({}, int(head), int(head + oldSpan - 1));
+        m_rows.erase(m_rows.begin() + head, m_rows.begin() + head + oldSpan);
+        endRemoveRows();
+    }
+    if (newSpan > 0) {
+        QList<Row> fresh;
+        fresh.reserve(newSpan);
+        for (qsizetype i = head; i < head + newSpan; ++i)
+            fresh.push_back(rowOf(documents[i]));
+        beginInsertRows({}, int(head), int(head + newSpan - 1));
+        m_rows.insert(head, newSpan, Row{});
+        std::move(fresh.begin(), fresh.end(), m_rows.begin() + head);
+        endInsertRows();
+    }
+    const auto takeOver = [&](qsizetype first, qsizetype last) {
+        qsizetype i = first;
+        while (i < last) {
+            if (shows(m_rows[i], documents[i])) {
+                ++i;
+                continue;
+            }
+            const qsizetype runStart = i;
+            for (; i < last && !shows(m_rows[i], documents[i]); ++i)
+                m_rows[i] = rowOf(documents[i]);
+            emit dataChanged(index(int(runStart)), index(int(i - 1)));
+        }
+    };
+    takeOver(0, head);
+    takeOver(head + newSpan, newCount);
 }
 
 void TransactionListModel::setRows(QList<Row> rows)
 {
-    m_rows = std::move(rows);
+    finishFilling();
     // Lowered on the first search, not on opening: most openings never search.
     m_lowered.clear();
-    followRows(m_shown, matches(), [](const Row &r) { return r.id; });
+    const auto idOf = [](const Row &r) { return r.id; };
+    if (!m_query.isEmpty()) {
+        m_rows = std::move(rows);
+        followRows(m_shown, matches(), idOf);
+        return;
+    }
+    // Without a query the list itself is shown. Its first fill takes the rows as they come: a
+    // hundred thousand rows copied or moved one by one stood the window still on opening.
+    if (m_rows.empty()) {
+        if (rows.empty())
+            return;
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
+    followRows(m_rows, rows, idOf);
+}
+
+void TransactionListModel::appendPending(qsizetype count)
+{
+    QList<Row> fresh;
+    fresh.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        fresh.push_back(m_pendingRow(m_pendingNext + i));
+    m_pendingNext += count;
+    if (m_pendingNext >= m_pendingEnd)
+        m_pendingRow = nullptr; // lets the documents go
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + count) - 1);
+    m_rows.append(std::move(fresh));
+    endInsertRows();
+}
+
+void TransactionListModel::fillPiece()
+{
+    if (!isFilling())
+        return;
+    appendPending(std::min(m_pendingEnd - m_pendingNext, qsizetype(kFillPiece)));
+    if (isFilling())
+        QTimer::singleShot(0, this, &TransactionListModel::fillPiece);
+}
+
+void TransactionListModel::finishFilling()
+{
+    if (isFilling())
+        appendPending(m_pendingEnd - m_pendingNext);
 }
 
 void TransactionListModel::setQuery(const QString &query)
 {
     if (query == m_query)
         return;
+    finishFilling();
     beginResetModel();
     m_query = query;
-    m_shown = matches();
+    m_shown = query.isEmpty() ? QList<Row>() : matches();
     endResetModel();
+}
+
+const QList<TransactionListModel::Row> &TransactionListModel::shown() const
+{
+    return m_query.isEmpty() ? m_rows : m_shown;
 }
 
 QList<TransactionListModel::Row> TransactionListModel::matches()
 {
     const QString needle = m_query.toLower();
-    if (needle.isEmpty())
-        return m_rows;
     if (m_lowered.size() != m_rows.size()) {
         m_lowered.clear();
         m_lowered.reserve(m_rows.size());
-        for (const Row &row : std::as_const(m_rows))
+        for (const Row &row : m_rows)
             m_lowered.push_back(row.title.toLower());
     }
     QList<Row> shown;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_lowered.at(i).contains(needle))
-            shown.push_back(m_rows.at(i));
+        if (m_lowered[i].contains(needle))
+            shown.push_back(m_rows[i]);
     return shown;
 }
 
 TransactionTileData TransactionListModel::tileAt(int row) const
 {
-    const Row &r = m_shown.at(row);
+    const Row &r = shown().at(row);
     return {r.id, r.title, r.date.toDateTime(), r.amount, r.paidAmount, r.dueAmount};
 }
 
 int TransactionListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    return parent.isValid() ? 0 : int(shown().size());
 }
 
 QVariant TransactionListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_shown.size()))
+    if (!index.isValid() || index.row() >= int(shown().size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_shown.at(index.row()).title;
+        return shown().at(index.row()).title;
     return {};
 }
 
@@ -115,7 +266,7 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    setProperty("look", QStringLiteral("cards"));
+    setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
     connect(m_hold, &QTimer::timeout, this, [this] {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 
 struct Sale;
 struct Purchase;
@@ -38,9 +39,17 @@ public:
     };
 
     void setRows(QList<Row> rows);
+    // setRows(rows(documents)), but a row the shown list already holds as the document shows it
+    // is not made again: after a posting the list of a large shop is followed without copying it.
+    void setDocuments(const QList<Sale> &sales);
+    void setDocuments(const QList<Purchase> &purchases);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
-    int totalCount() const { return int(m_rows.size()); }
+    int totalCount() const { return int(m_rows.size() + (m_pendingEnd - m_pendingNext)); }
+    // The first fill of a long list without a query shows its first rows at once and makes the
+    // rest a piece per turn of the event loop; true until the last piece is in.
+    bool isFilling() const { return m_pendingNext < m_pendingEnd; }
+    static constexpr int kFillPiece = 4000;
     TransactionTileData tileAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -50,11 +59,25 @@ public:
     static QList<Row> rows(const QList<Purchase> &purchases);
 
 private:
-    // The rows the query keeps, in list order.
+    // The rows the query keeps, in list order; the query is not empty.
     QList<Row> matches();
+    // The whole list without a query, else the matches.
+    const QList<Row> &shown() const;
+    template <class Document> void follow(const QList<Document> &documents);
+    // Appends the next piece of the first fill and asks for a turn of the event loop for the one
+    // after it.
+    void fillPiece();
+    // Appends what the first fill has not yet: whatever reads or changes the whole list needs it.
+    void finishFilling();
+    void appendPending(qsizetype count);
 
     QList<Row> m_rows;
+    // The first fill's rows still to make: row i of its documents, for i in [next, end).
+    std::function<Row(qsizetype)> m_pendingRow;
+    qsizetype m_pendingNext = 0;
+    qsizetype m_pendingEnd = 0;
     QList<QString> m_lowered;
+    // The matches of a query; empty without one.
     QList<Row> m_shown;
     QString m_query;
 };

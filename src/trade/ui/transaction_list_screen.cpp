@@ -80,8 +80,10 @@ void TransactionListScreen::showDocuments()
 {
     if (!m_shop)
         return;
-    m_model->setRows(m_kind == DocumentKind::Sale ? TransactionListModel::rows(m_shop->sales())
-                                                  : TransactionListModel::rows(m_shop->purchases()));
+    if (m_kind == DocumentKind::Sale)
+        m_model->setDocuments(m_shop->sales());
+    else
+        m_model->setDocuments(m_shop->purchases());
     showQuery(m_model->query());
 }
 

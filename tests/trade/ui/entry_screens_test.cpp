@@ -563,6 +563,53 @@ TEST_F(EntryScreensTest, ASecondSavePressPostsOnce)
     EXPECT_EQ(shop()->sales().size(), 1);
 }
 
+// The form refreshes on every keystroke and on every write of the books; its wallet chips are made
+// again only when what they show changes.
+TEST_F(EntryScreensTest, WalletChipsAreMadeAgainOnlyWhenWhatTheyShowChanges)
+{
+    addWallet(QStringLiteral("Cash"), 1000, true);
+    const qint64 bank = addWallet(QStringLiteral("Bank"), 500);
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    ASSERT_NE(screen, nullptr);
+    const QList<QPushButton *> first = screen->walletChips();
+    ASSERT_EQ(first.size(), 2);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool madeAgain;
+    };
+    const Case cases[] = {
+        {"a keystroke in an amount", [&] { setAmount(screen, Field::Shipping, QStringLiteral("5")); }, false},
+        {"the wallets read again unchanged", [&] { registry().find<WalletController>()->loadWallets(); },
+         false},
+        {"a wallet chosen", [&] { screen->form()->chooseWallet(bank); }, true},
+        {"another keystroke", [&] { setAmount(screen, Field::Shipping, QStringLiteral("7")); }, false},
+        {"a wallet renamed",
+         [&] {
+             Wallet renamed = *db().getWalletById(bank);
+             renamed.name = QStringLiteral("City Bank");
+             db().updateWallet(renamed);
+             registry().find<WalletController>()->loadWallets();
+         },
+         true},
+    };
+    QList<QPushButton *> before = first;
+    for (const Case &c : cases) {
+        c.act();
+        settle();
+        const QList<QPushButton *> after = screen->walletChips();
+        EXPECT_EQ(after != before, c.madeAgain) << c.name;
+        ASSERT_EQ(after.size(), 2) << c.name;
+        before = after;
+    }
+    QStringList texts;
+    for (QPushButton *chip : before)
+        texts << chip->text();
+    EXPECT_EQ(texts, (QStringList{"Cash", "City Bank"}));
+}
+
 TEST_F(EntryScreensTest, APurchaseHasNoStockRulesAndBengaliNotices)
 {
     const qint64 flour = addProductRow(QStringLiteral("আটা"), 0, 0, 40, 50, QStringLiteral("kg"));

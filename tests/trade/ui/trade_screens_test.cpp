@@ -497,3 +497,74 @@ TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTh
     if (auto *menu = QApplication::activePopupWidget())
         menu->close();
 }
+
+// A long list's first fill shows its first rows at once and the rest a piece per turn of the event
+// loop; whatever needs the whole list (a search, a new list) takes the rest at once.
+TEST(TransactionListFillTest, ALongListFillsInPiecesAndEndsEqualToItsDocuments)
+{
+    const int count = 2 * TransactionListModel::kFillPiece + 7;
+    QList<Sale> sales;
+    for (int i = 0; i < count; ++i) {
+        Sale sale;
+        sale.id = 50000 - i;
+        sale.invoiceNumber = QStringLiteral("S-%1").arg(i);
+        sale.saleDate = Timestamp::fromSecs(1700000000 - 60 * i);
+        sale.totalAmount = i;
+        sales.append(sale);
+    }
+    const auto numbersOf = [](const QList<Sale> &list) {
+        QStringList numbers;
+        for (const Sale &sale : list)
+            numbers << sale.invoiceNumber;
+        return numbers;
+    };
+
+    struct Case
+    {
+        const char *name;
+        // Done while the fill runs; answers the numbers the list shows after it.
+        std::function<QStringList(TransactionListModel &)> meanwhile;
+        int resets;
+    };
+    const Case cases[] = {
+        {"nothing", [&](TransactionListModel &) { return numbersOf(sales); }, 0},
+        {"the same empty query again",
+         [&](TransactionListModel &model) {
+             model.setQuery(QString());
+             EXPECT_TRUE(model.isFilling());
+             return numbersOf(sales);
+         },
+         0},
+        {"a search",
+         [&](TransactionListModel &model) {
+             model.setQuery(QStringLiteral("S-800"));
+             return numbersOf(sales).filter(QStringLiteral("S-800"));
+         },
+         1},
+        {"a new sale",
+         [&](TransactionListModel &model) {
+             QList<Sale> more = sales;
+             Sale newest = sales.first();
+             newest.id = 60000;
+             newest.invoiceNumber = QStringLiteral("S-new");
+             more.prepend(newest);
+             model.setDocuments(more);
+             return numbersOf(more);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        TransactionListModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setDocuments(sales);
+        EXPECT_EQ(model.rowCount(), TransactionListModel::kFillPiece) << c.name;
+        EXPECT_EQ(model.totalCount(), count) << c.name;
+        ASSERT_TRUE(model.isFilling()) << c.name;
+        const QStringList expected = c.meanwhile(model);
+        for (int turn = 0; turn < 100 && model.isFilling(); ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(model.isFilling()) << c.name;
+        EXPECT_EQ(shownNumbers(&model), expected) << c.name;
+        EXPECT_EQ(resets.count(), c.resets) << c.name;
+    }
+}
