@@ -19,6 +19,7 @@
 // peak_MB is how far the process's resident memory rose above where it stood before the operation.
 // The ratios are printed at the end.
 
+#include "answering_dialogs.h"
 #include "app/book_reloader.h"
 #include "backup/backup_document.h"
 #include "backup/backup_merge.h"
@@ -86,25 +87,6 @@ qint64 bookRows()
             db().connection().execAndGet(std::string("SELECT COUNT(*) FROM \"") + table + "\"").getInt64();
     return rows;
 }
-
-// The dialogs answer at once: the import is confirmed, every other dialog is closed again.
-class AnsweringDialogs : public Dialogs
-{
-public:
-    std::optional<bool> confirm(const ConfirmRequest &) override { return true; }
-    QVariant show(const QString &kind, const QVariantMap &) override
-    {
-        if (kind == UnifiedImportExportController::importConfirmKind)
-            return true;
-        return {};
-    }
-};
-
-class PickedFile : public FileDialogs
-{
-public:
-    std::optional<QString> openFile(const QString &, const QStringList &) override { return g_export; }
-};
 
 // Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().
 qint64 memoryKb(const char *field)
@@ -255,7 +237,7 @@ void BM_ImportFile(benchmark::State &state)
         return;
     }
     AnsweringDialogs dialogs;
-    PickedFile files;
+    PickedFile files(g_export);
     Ports::setDialogs(&dialogs);
     Ports::setFileDialogs(&files);
     // The books a user has open reload after the commit, as in the application.

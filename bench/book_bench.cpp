@@ -50,8 +50,8 @@ bool bookLoaded(benchmark::State &state)
     return true;
 }
 
-// loadTransactions with the month figures, and the listing the book tab shows.
-void BM_LoadTransactionsAndFigures(benchmark::State &state)
+// The book in its month view: each iteration runs `step` and builds the listing the book tab shows.
+template <class Step> void measureMonthBook(benchmark::State &state, Step step)
 {
     if (!bookLoaded(state))
         return;
@@ -60,29 +60,26 @@ void BM_LoadTransactionsAndFigures(benchmark::State &state)
     auto *book = registry.put<TransactionController>();
     book->toggleSummaryView(QStringLiteral("month"));
     for (auto _ : state) {
-        book->loadTransactions();
+        step(*book);
         const BookListing listing = BookListing::build(*book, QString());
         benchmark::DoNotOptimize(listing.size());
     }
     registry.resetForTesting();
 }
 
+// loadTransactions with the month figures, and the listing the book tab shows.
+void BM_LoadTransactionsAndFigures(benchmark::State &state)
+{
+    measureMonthBook(state, [](TransactionController &book) { book.loadTransactions(); });
+}
+
 // The part of the load that is the book's own: figures and listing over the loaded entries.
 void BM_FiguresAndListing(benchmark::State &state)
 {
-    if (!bookLoaded(state))
-        return;
-    auto &registry = ControllerRegistry::instance();
-    registry.put<WalletController>(true);
-    auto *book = registry.put<TransactionController>();
-    book->toggleSummaryView(QStringLiteral("month"));
-    for (auto _ : state) {
-        book->calculateMonthlySummary();
-        book->calculateTodaySummary();
-        const BookListing listing = BookListing::build(*book, QString());
-        benchmark::DoNotOptimize(listing.size());
-    }
-    registry.resetForTesting();
+    measureMonthBook(state, [](TransactionController &book) {
+        book.calculateMonthlySummary();
+        book.calculateTodaySummary();
+    });
 }
 
 // The tab built from nothing: controllers registered and loaded, listing, first paint.

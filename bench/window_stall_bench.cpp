@@ -21,6 +21,7 @@
 // again for good, what it restores goes back to the trash, an edit is undone), outside the
 // measured time. Emptying the trash runs last and refills the trash before each further run.
 
+#include "answering_dialogs.h"
 #include "app/application.h"
 #include "app/page_navigator.h"
 #include "backup/trash_controller.h"
@@ -168,26 +169,6 @@ qint64 newestId(const char *table)
     return db().connection().execAndGet(std::string("SELECT COALESCE(MAX(id), 0) FROM ") + table).getInt64();
 }
 
-// The dialogs answer at once: every confirmation is confirmed, the import goes ahead, every other
-// dialog (summaries, progress) is closed again.
-class AnsweringDialogs : public Dialogs
-{
-public:
-    std::optional<bool> confirm(const ConfirmRequest &) override { return true; }
-    QVariant show(const QString &kind, const QVariantMap &) override
-    {
-        if (kind == UnifiedImportExportController::importConfirmKind)
-            return true;
-        return {};
-    }
-};
-
-class PickedBackup : public FileDialogs
-{
-public:
-    std::optional<QString> openFile(const QString &, const QStringList &) override { return g_backupFile; }
-};
-
 // No book is reading or loading anything.
 bool booksIdle()
 {
@@ -301,6 +282,22 @@ public:
 
     // Runs `act` (the user's press) and the event loop until `done` holds and everything it set off
     // has settled. False after the benchmark was failed.
+    // Runs `act`, which adds a row to `table`, and hands the new row's id to `forget`; fails with
+    // `none` when no row came. False when the benchmark is to stop.
+    template <class Forget>
+    bool runAdding(const char *table, const char *none, const std::function<void()> &act, Forget forget)
+    {
+        const qint64 before = newestId(table);
+        if (!run(act))
+            return false;
+        const qint64 added = newestId(table);
+        if (added == before) {
+            fail(none);
+            return false;
+        }
+        forget(added);
+        return true;
+    }
     bool run(
         const std::function<void()> &act, const std::function<bool()> &done = [] { return true; })
     {
@@ -664,15 +661,10 @@ void BM_PostDocument(benchmark::State &state, DocumentKind kind)
             measured.fail("the entry form did not open");
             break;
         }
-        const qint64 before = newestId(table);
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.runAdding(
+                table, "nothing was posted", [screen] { screen->saveButton()->click(); },
+                [kind](qint64 id) { forgetDocument(kind, id); }))
             break;
-        const qint64 posted = newestId(table);
-        if (posted == before) {
-            measured.fail("nothing was posted");
-            break;
-        }
-        forgetDocument(kind, posted);
     }
 }
 
@@ -746,15 +738,10 @@ void BM_PostReturn(benchmark::State &state)
             measured.fail("the return form did not open");
             break;
         }
-        const qint64 before = newestId("product_returns");
-        if (!measured.run([screen] { screen->processButton()->click(); }))
+        if (!measured.runAdding(
+                "product_returns", "no return was posted", [screen] { screen->processButton()->click(); },
+                forgetReturn))
             break;
-        const qint64 posted = newestId("product_returns");
-        if (posted == before) {
-            measured.fail("no return was posted");
-            break;
-        }
-        forgetReturn(posted);
     }
 }
 
@@ -794,15 +781,10 @@ void BM_AddEntry(benchmark::State &state)
             measured.fail("the entry form did not open");
             break;
         }
-        const qint64 before = newestId("transactions");
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.runAdding(
+                "transactions", "no entry was added", [screen] { screen->saveButton()->click(); },
+                forgetEntry))
             break;
-        const qint64 added = newestId("transactions");
-        if (added == before) {
-            measured.fail("no entry was added");
-            break;
-        }
-        forgetEntry(added);
     }
 }
 
@@ -890,15 +872,10 @@ void BM_AddLedgerEntry(benchmark::State &state)
             break;
         }
         screen->amountField()->setText(QStringLiteral("250"));
-        const qint64 before = newestId("ledger_transactions");
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.runAdding(
+                "ledger_transactions", "no ledger entry was added",
+                [screen] { screen->saveButton()->click(); }, forgetLedgerEntry))
             break;
-        const qint64 added = newestId("ledger_transactions");
-        if (added == before) {
-            measured.fail("no ledger entry was added");
-            break;
-        }
-        forgetLedgerEntry(added);
     }
 }
 
@@ -1236,7 +1213,7 @@ void BM_Export(benchmark::State &state)
 void BM_Import(benchmark::State &state)
 {
     Measured measured(state);
-    PickedBackup picked;
+    PickedFile picked(g_backupFile);
     Ports::setFileDialogs(&picked);
     for (auto _ : state) {
         if (g_backupFile.isEmpty()) {
