@@ -1116,8 +1116,14 @@ void BM_EmptyTrash(benchmark::State &state)
             measured.fail("the trash did not open");
             break;
         }
-        state.counters["items"] = double(screen->controller()->trashItems().size());
-        if (!measured.run([screen] { screen->emptyTrashButton()->click(); }))
+        const qsizetype items = screen->controller()->trashItems().size();
+        state.counters["items"] = double(items);
+        // The emptying runs in slices and commits on a worker: it ends when the list has lost its rows.
+        const QPointer<TrashController> trash = screen->controller();
+        if (!measured.run([screen] { screen->emptyTrashButton()->click(); },
+                          [trash, items] {
+                              return trash && !trash->isLoading() && trash->trashItems().size() < items;
+                          }))
             break;
     }
 }

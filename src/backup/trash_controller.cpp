@@ -1,11 +1,14 @@
 #include "backup/trash_controller.h"
 
+#include "backup/backup_merge.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
 #include "db/trash_rows.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -357,7 +360,7 @@ void TrashController::permanentlyDelete(const TrashItem &item)
     qInfo().noquote() << "permanentlyDelete completed for ID: " << item.id;
 }
 
-void TrashController::emptyTrash()
+QCoro::Task<> TrashController::emptyTrash()
 {
     const qsizetype total = m_trashItems.size();
     qInfo().noquote() << "emptyTrash started. Total items: " << total;
@@ -367,18 +370,39 @@ void TrashController::emptyTrash()
             .arg(total),
         QStringLiteral("Empty Trash"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed);
     if (answer != true)
-        return;
+        co_return;
     setLoading(true);
+    QPointer<TrashController> self(this);
+    AppDatabase &database = m_database;
     AppDatabase::EmptyTrashResult result;
     try {
+        // A large trash takes longer than the window may stand still: the removals run in slices
+        // with the event loop turning between them, all in one transaction, and the COMMIT waits for
+        // the disk on a worker. The trash screen holds the window's input meanwhile, so no other
+        // write joins the transaction.
+        AppDatabase::TransactionScope transaction(database);
+        AppDatabase::TrashEmptying emptying(database);
+        QElapsedTimer slice;
+        slice.start();
+        while (emptying.step()) {
+            if (slice.elapsed() >= BackupMerge::sliceMs) {
+                co_await ClockPause{0};
+                slice.start();
+            }
+        }
         // The emptying announces its reset: every book registered reloads after the commit.
-        result = m_database.transaction([&] { return m_database.emptyAllTrash(); });
+        QCoro::Task<> committing = transaction.commitApart();
+        co_await committing;
+        result = emptying.result();
     } catch (const std::exception &e) {
         qWarning().noquote() << "emptyTrash ERROR: " << e.what();
         AppSnackBar::failure(QStringLiteral("Failed to empty trash: "), e);
-        setLoading(false);
-        return;
+        if (self)
+            self->setLoading(false);
+        co_return;
     }
+    if (!self)
+        co_return;
     // Told after the commit: before it, the rows could still come back.
     QString notice = QStringLiteral("%1 items permanently deleted").arg(result.removed);
     if (result.keptProducts > 0)

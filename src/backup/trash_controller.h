@@ -4,6 +4,7 @@
 #include "db/book_changes.h"
 #include "db/timestamp.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -69,7 +70,9 @@ public:
     void setFilter(const QString &label);
     void restoreItem(const TrashItem &item);
     void permanentlyDelete(const TrashItem &item);
-    void emptyTrash();
+    // Ends when the trash is empty (or the emptying failed); the event loop turns meanwhile, with the
+    // controller loading.
+    QCoro::Task<> emptyTrash();
     void restoreAll();
 
 signals:

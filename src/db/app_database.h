@@ -287,6 +287,27 @@ public:
     // the reset EmptyTrash. The active ledger entries of the persons it removes give their wallet
     // effects back, as permanentlyDeletePerson's do.
     EmptyTrashResult emptyAllTrash();
+    // emptyAllTrash cut into small steps, for a caller that lets the event loop turn between them
+    // inside a transaction it holds (TransactionScope): the same removals in the same order, a row
+    // or a statement a step. The last step announces the reset EmptyTrash.
+    class TrashEmptying
+    {
+    public:
+        explicit TrashEmptying(AppDatabase &db) : m_db(db) {}
+        // Runs the next step; false once the trash is empty.
+        bool step();
+        const EmptyTrashResult &result() const { return m_result; }
+
+    private:
+        void startRows(const QString &table);
+
+        AppDatabase &m_db;
+        EmptyTrashResult m_result;
+        int m_stage = 0;
+        QString m_table;
+        QList<qint64> m_ids;
+        qsizetype m_next = 0;
+    };
     // Empties every table but app_settings; the id sequences are kept. Announces the reset Wipe.
     void deleteFullDatabase();
 

@@ -62,6 +62,17 @@ void reverseActiveLedgerEffects(SQLite::Database &db, const QString &persons, co
         WalletEffects::reverse({entry.walletId, entry.type == QLatin1String("received"), entry.amount});
 }
 
+// The ids a statement lists in its first column.
+template <class... Args>
+QList<qint64> selectIds(SQLite::Database &db, const QString &sql, const Args &...values)
+{
+    SQLite::Statement statement = boundStatement(db, sql, values...);
+    QList<qint64> ids;
+    while (statement.executeStep())
+        ids.append(statement.getColumn(0).getInt64());
+    return ids;
+}
+
 } // namespace
 
 ProductInUseException::ProductInUseException()
@@ -286,37 +297,80 @@ AppDatabase::MirrorEntries AppDatabase::writeMirrorEntries(const MirrorSource &s
 AppDatabase::EmptyTrashResult AppDatabase::emptyAllTrash()
 {
     return transaction([&] {
-        SQLite::Database &db = connection();
-        EmptyTrashResult result;
-        const auto removeDeleted = [&](const char *table) {
-            result.removed +=
-                execBound(db, QStringLiteral("DELETE FROM %1 WHERE status = ?").arg(QLatin1String(table)),
-                          kStatusDeleted);
-        };
-        removeDeleted("transactions");
-        removeDeleted("categories");
-        removeDeleted("ledger_transactions");
+        TrashEmptying emptying(*this);
+        while (emptying.step()) {
+        }
+        return emptying.result();
+    });
+}
+
+void AppDatabase::TrashEmptying::startRows(const QString &table)
+{
+    m_table = table;
+    m_ids = selectIds(m_db.connection(), QStringLiteral("SELECT id FROM %1 WHERE status = ?").arg(table),
+                      kStatusDeleted);
+    m_next = 0;
+}
+
+bool AppDatabase::TrashEmptying::step()
+{
+    SQLite::Database &db = m_db.connection();
+    if (m_next < m_ids.size()) {
+        m_result.removed +=
+            execBound(db, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(m_table), m_ids[m_next++]);
+        return true;
+    }
+    switch (m_stage++) {
+    case 0:
+        startRows(QStringLiteral("transactions"));
+        return true;
+    case 1:
+        startRows(QStringLiteral("categories"));
+        return true;
+    case 2:
+        startRows(QStringLiteral("ledger_transactions"));
+        return true;
+    case 3:
         reverseActiveLedgerEffects(db, QStringLiteral("status = ?"), kStatusDeleted);
-        removeDeleted("persons");
+        return true;
+    case 4:
+        startRows(QStringLiteral("persons"));
+        return true;
+    case 5:
         // Active persons that still mirror a party in the trash would make the whole emptying fail.
         updateWhere(db, PersonsCompanion{.partyId = std::nullopt},
                     QStringLiteral("party_id IN (SELECT id FROM parties WHERE status = ?)"), kStatusDeleted);
-        removeDeleted("parties");
-
-        // The documents of the trash go first: the products that only they name go with them.
-        removeDeleted("purchases");
-        removeDeleted("sales");
+        return true;
+    case 6:
+        startRows(QStringLiteral("parties"));
+        return true;
+    // The documents of the trash go first: the products that only they name go with them.
+    case 7:
+        startRows(QStringLiteral("purchases"));
+        return true;
+    case 8:
+        startRows(QStringLiteral("sales"));
+        return true;
+    case 9: {
         SQLite::Statement kept = boundStatement(
             db, QStringLiteral("SELECT COUNT(*) FROM products WHERE status = ?1 AND ") + kProductInUse,
             kStatusDeleted);
         kept.executeStep();
-        result.keptProducts = kept.getColumn(0).getInt();
-        result.removed +=
-            execBound(db, QStringLiteral("DELETE FROM products WHERE status = ?1 AND NOT ") + kProductInUse,
-                      kStatusDeleted);
-        announceReset(ResetReason::EmptyTrash);
-        return result;
-    });
+        m_result.keptProducts = kept.getColumn(0).getInt();
+        m_table = QStringLiteral("products");
+        m_ids = selectIds(
+            db, QStringLiteral("SELECT id FROM products WHERE status = ?1 AND NOT ") + kProductInUse,
+            kStatusDeleted);
+        m_next = 0;
+        return true;
+    }
+    case 10:
+        m_db.announceReset(ResetReason::EmptyTrash);
+        return false;
+    default:
+        m_stage = 11;
+        return false;
+    }
 }
 
 void AppDatabase::deleteFullDatabase()

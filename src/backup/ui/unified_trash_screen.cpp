@@ -12,6 +12,7 @@
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,39 @@ QPixmap restoreIcon(const QColor &color, int size = 22)
     p.drawPolyline(QPolygonF({{3.5, 4}, {4.5, 9}, {9.5, 8}}));
     return pixmap;
 }
+
+// Keeps the user's input from the whole application while the trash is busy: the emptying holds its
+// transaction across turns of the event loop, and a write begun on another page meanwhile would
+// become part of it (and go with it if it failed).
+class InputHold : public QObject
+{
+public:
+    explicit InputHold(QObject *parent) : QObject(parent)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 } // namespace
 
@@ -446,6 +480,12 @@ void UnifiedTrashScreen::connectController()
         connect(m_controller, &TrashController::trashItemsChanged, this, &UnifiedTrashScreen::refresh);
         connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::showFilter);
         connect(m_controller, &TrashController::isLoadingChanged, this, &UnifiedTrashScreen::refresh);
+        connect(m_controller, &TrashController::isLoadingChanged, this, [this](bool loading) {
+            if (loading && !m_inputHold)
+                m_inputHold = new InputHold(this);
+            else if (!loading)
+                delete m_inputHold;
+        });
     }
 }
 

@@ -107,4 +107,6 @@ private:
     QListView *m_list;
     TrashListModel *m_model;
     TrashItemDelegate *m_delegate;
+    // The hold on the application's input while the controller is busy.
+    QPointer<QObject> m_inputHold;
 };

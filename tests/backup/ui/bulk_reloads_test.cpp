@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -101,12 +102,22 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
     const struct
     {
         const char *name;
-        void (TrashController::*action)();
+        std::function<void(TrashController &)> action;
         ResetReason reason;
         QList<qsizetype> after;
     } cases[] = {
-        {"restore all", &TrashController::restoreAll, ResetReason::RestoreAllFromTrash, {3, 2, 3, 1, 1}},
-        {"empty", &TrashController::emptyTrash, ResetReason::EmptyTrash, {3, 2, 3, 1, 1}},
+        {"restore all",
+         [](TrashController &trash) { trash.restoreAll(); },
+         ResetReason::RestoreAllFromTrash,
+         {3, 2, 3, 1, 1}},
+        // The emptying runs in slices: it ends after turns of the event loop.
+        {"empty",
+         [this](TrashController &trash) {
+             QCoro::Task<> emptying = trash.emptyTrash();
+             ASSERT_TRUE(driveUntil([&] { return emptying.isReady(); }));
+         },
+         ResetReason::EmptyTrash,
+         {3, 2, 3, 1, 1}},
     };
     TrashController trash;
     trash.loadTrashItems();
@@ -115,7 +126,7 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
         QSignalSpy resets(&db().changes(), &BookChanges::reset);
         QSignalSpy changes(&db().changes(), &BookChanges::changed);
         dialogs.confirmAnswers.enqueue(true);
-        (trash.*c.action)();
+        c.action(trash);
         // The long lists are read on worker threads; the reset is held until the last book is in.
         QCoro::waitFor(db().changes().settled());
         ASSERT_EQ(resets.size(), 1);

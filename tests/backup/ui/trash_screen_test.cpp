@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -170,6 +173,29 @@ protected:
         button->click();
         processEvents();
         processEvents();
+    }
+
+    // Turns the event loop and the clock until `emptying` is over: it runs in slices and commits on a
+    // worker thread.
+    void finish(const QCoro::Task<> &emptying)
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!emptying.isReady() && deadline.elapsed() < 60000) {
+            processEvents();
+            clock.advance(1);
+        }
+        ASSERT_TRUE(emptying.isReady());
+    }
+    void waitWhileBusy()
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        while (screen->controller()->isLoading() && deadline.elapsed() < 60000) {
+            processEvents();
+            clock.advance(1);
+        }
+        ASSERT_FALSE(screen->controller()->isLoading());
     }
 
     double balance() { return db().getWalletById(wallet).value().balance; }
@@ -376,6 +402,7 @@ TEST_F(TrashScreenTest, EmptyTrashKeepsWalletsReturnsAndProductsInUseAndSaysSoAf
     open();
     dialogs.confirmAnswers.enqueue(true);
     press(screen->emptyTrashButton());
+    waitWhileBusy();
     EXPECT_EQ(dialogs.confirms[0].title, QStringLiteral("Empty Trash?"));
     ASSERT_EQ(notices.successes().size(), 1);
     EXPECT_EQ(notices.successes()[0],
@@ -557,6 +584,75 @@ TEST_F(TrashScreenTest, Screenshots)
         screen = nullptr;
     }
     AppTheme::apply(*qApp, false);
+}
+
+TEST_F(TrashScreenTest, TheEventLoopTurnsWhileTheTrashEmptiesAndTheUsersInputWaits)
+{
+    writeTrash();
+    deleteEntries(db(), 300);
+    open();
+    QSignalSpy resets(&db().changes(), &BookChanges::reset);
+    dialogs.confirmAnswers.enqueue(true);
+    bool turnedWhileBusy = false;
+    QTimer::singleShot(0, screen, [&] { turnedWhileBusy = screen->controller()->isLoading(); });
+    QCoro::Task<> emptying = screen->controller()->emptyTrash();
+    EXPECT_FALSE(emptying.isReady());
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("loading"));
+    // A press on the page meanwhile reaches nothing: a write it started would join the emptying.
+    QTest::mouseClick(screen->chip(QStringLiteral("Sales")), Qt::LeftButton);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(resets.size(), 0) << "nothing is told before the commit";
+    finish(emptying);
+
+    EXPECT_TRUE(turnedWhileBusy);
+    EXPECT_EQ(screen->controller()->selectedFilter(), TrashController::allFilter);
+    ASSERT_EQ(resets.size(), 1);
+    EXPECT_EQ(resets[0][0].value<ResetReason>(), ResetReason::EmptyTrash);
+    EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("309 items permanently deleted")});
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+    // The input is the user's again.
+    QTest::mouseClick(screen->chip(QStringLiteral("Sales")), Qt::LeftButton);
+    EXPECT_EQ(screen->controller()->selectedFilter(), QStringLiteral("Sales"));
+}
+
+TEST_F(TrashScreenTest, AnEmptyingThatFailsMidwayLeavesEveryTrashedRow)
+{
+    writeTrash();
+    deleteEntries(db(), 300);
+    open();
+    const double money = balance();
+    const QStringList before = rows();
+    const char *const deletedIn[] = {"transactions", "categories", "persons",   "ledger_transactions",
+                                     "parties",      "products",   "purchases", "sales"};
+    QMap<QString, qint64> trashed;
+    for (const char *table : deletedIn)
+        trashed[table] = count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE status = 'deleted'")
+                                   .arg(QLatin1String(table))
+                                   .toUtf8()
+                                   .constData());
+    // The sales go last but one: the entries, persons and purchases before them are already removed.
+    db().connection().exec(
+        "CREATE TRIGGER refuse BEFORE DELETE ON sales BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QSignalSpy resets(&db().changes(), &BookChanges::reset);
+    QSignalSpy changes(&db().changes(), &BookChanges::changed);
+    dialogs.confirmAnswers.enqueue(true);
+    finish(screen->controller()->emptyTrash());
+
+    ASSERT_EQ(notices.errors().size(), 1);
+    EXPECT_TRUE(notices.errors()[0].startsWith(QStringLiteral("Failed to empty trash: ")));
+    EXPECT_TRUE(notices.successes().isEmpty());
+    EXPECT_FALSE(screen->controller()->isLoading());
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changes.size(), 0);
+    for (const char *table : deletedIn)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE status = 'deleted'")
+                            .arg(QLatin1String(table))
+                            .toUtf8()
+                            .constData()),
+                  trashed[table])
+            << table;
+    EXPECT_EQ(balance(), money);
+    EXPECT_EQ(rows(), before);
 }
 
 } // namespace
