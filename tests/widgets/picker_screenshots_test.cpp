@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +33,17 @@ protected:
     {
         QTest::qWait(100);
         widget.grab().save(QDir(m_folder).filePath(QStringLiteral("picker-%1.png").arg(name)));
+    }
+
+    // Each of `widgets` with the pointer resting on it.
+    void saveHovered(QWidget &widget, const QList<std::pair<QString, QWidget *>> &widgets,
+                     const QString &name)
+    {
+        for (const auto &[part, hovered] : widgets) {
+            QTest::mouseMove(hovered);
+            save(widget, QStringLiteral("%1-hover-%2").arg(part, name));
+        }
+        QTest::mouseMove(&widget, QPoint(1, 1));
     }
 
     QString m_folder;
@@ -65,6 +77,12 @@ TEST_F(PickerScreenshots, DayPicker)
                                     &window);
             dialog.show();
             save(dialog, QStringLiteral("day-") + name);
+            saveHovered(dialog,
+                        {{QStringLiteral("day-ok"), dialog.okButton()},
+                         {QStringLiteral("day-cancel"), dialog.cancelButton()},
+                         {QStringLiteral("day-next"), dialog.calendar()->findChild<QToolButton *>(
+                                                          QStringLiteral("qt_calendar_nextmonth"))}},
+                        name);
 
             // The year being typed, and the months' menu.
             auto *year =
@@ -111,6 +129,11 @@ TEST_F(PickerScreenshots, TimePicker)
             TimePickerDialog dialog(QTime(21, 5), accent.color, &window);
             dialog.show();
             save(dialog, QStringLiteral("time-") + name);
+            saveHovered(dialog,
+                        {{QStringLiteral("time-ok"), dialog.okButton()},
+                         {QStringLiteral("time-cancel"), dialog.cancelButton()},
+                         {QStringLiteral("time-up"), dialog.upButton(1)}},
+                        name);
 
             // The minute in focus is framed in the accent.
             auto *minute = dialog.findChildren<QLabel *>(QStringLiteral("pickerValue")).value(1);
