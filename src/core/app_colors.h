@@ -30,6 +30,9 @@ struct AppColors
     static inline const QColor paleGrey = QColor::fromRgba(0xFFEEEEEE);
     // Dark theme: hairlines and the placeholder of a picture.
     static inline const QColor bBorder = QColor::fromRgba(0xFF3A3B3C);
+    // The days a day picker does not offer: light theme, dark theme.
+    static inline const QColor wDimmedDay = QColor::fromRgba(0xFFC4C4C4);
+    static inline const QColor bDimmedDay = QColor::fromRgba(0xFF5F6164);
 
     // The colours of meanings, the same in both themes; each says where it is used.
     // The books' income figures of the summaries and the people count.

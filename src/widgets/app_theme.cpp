@@ -747,6 +747,62 @@ QString pageLooks(bool dark)
     return css;
 }
 
+// The day and time pickers: a card of the `picker` look whose `tone` is the accent of the form that
+// opened it. The calendar's month and year read white on a header in the tone; the days the picker
+// does not offer are dimmed. Each rule names a part by its object name (the calendar's own parts by
+// their type), which outweighs the shared rules for buttons, fields and lists in every state.
+QString pickerLooks(bool dark)
+{
+    const QString card = QStringLiteral("QFrame[look=\"picker\"]");
+    const QString text = hex(dark ? AppColors::bIcon : AppColors::ink);
+    const QString surface = hex(dark ? AppColors::bCard : AppColors::wBackground);
+    QString css =
+        QStringLiteral(
+            "%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; color: %2; }\n"
+            "%1 QPushButton#pickerCancel { background: transparent; border: none; border-radius: 10px; "
+            "padding: 6px 16px; font-size: 14px; font-weight: 600; }\n"
+            "%1 QPushButton#pickerOk { color: white; border: none; border-radius: 10px; padding: 6px 22px; "
+            "font-size: 14px; font-weight: bold; }\n"
+            // The day picker.
+            "%1 QLabel#pickerChosen { font-size: 22px; font-weight: bold; }\n"
+            "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { border-top-left-radius: 10px; "
+            "border-top-right-radius: 10px; min-height: 40px; }\n"
+            "%1 QCalendarWidget QToolButton { color: white; background: transparent; border: none; "
+            "font-size: 15px; font-weight: bold; padding: 4px 8px; border-radius: 8px; }\n"
+            "%1 QCalendarWidget QToolButton:hover { background: %3; }\n"
+            "%1 QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
+            "%1 QCalendarWidget QMenu { background: %4; color: %2; }\n"
+            "%1 QCalendarWidget QSpinBox { background: white; color: %5; border: none; border-radius: 6px; "
+            "padding: 2px 6px; font-size: 15px; }\n"
+            "%1 QCalendarWidget QAbstractItemView { background: %4; color: %2; border: none; outline: 0; "
+            "selection-color: white; font-size: 14px; }\n"
+            "%1 QCalendarWidget QAbstractItemView:disabled { color: %6; }\n"
+            // The time picker.
+            "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { border-radius: 12px; font-size: 30px; "
+            "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
+            "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
+            "%1 QLabel#pickerColon { color: %2; font-size: 30px; font-weight: bold; }\n"
+            "%1 QToolButton#pickerArrow { background: transparent; border: none; border-radius: 10px; }\n")
+            .arg(card, text, alpha(Qt::white, 40), surface, hex(AppColors::ink),
+                 hex(dark ? AppColors::bDimmedDay : AppColors::wDimmedDay));
+    for (const auto &[name, color] : StyleLook::tones())
+        css += QStringLiteral(
+                   "%1 QPushButton#pickerCancel { color: %2; }\n"
+                   "%1 QPushButton#pickerCancel:hover { background: %3; }\n"
+                   "%1 QPushButton#pickerOk { background: %2; }\n"
+                   "%1 QPushButton#pickerOk:hover { background: %4; }\n"
+                   "%1 QLabel#pickerChosen { color: %2; }\n"
+                   "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { background: %2; }\n"
+                   "%1 QCalendarWidget QSpinBox, %1 QCalendarWidget QAbstractItemView "
+                   "{ selection-background-color: %2; }\n"
+                   "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { background: %3; color: %2; }\n"
+                   "%1 QLabel#pickerValue:focus, %1 QLabel#pickerPeriod:focus { border: 2px solid %2; }\n"
+                   "%1 QToolButton#pickerArrow:hover { background: %3; }\n")
+                   .arg(card + QStringLiteral("[tone=\"%1\"]").arg(name), hex(color), alpha(color, 36),
+                        hex(color.darker(115)));
+    return css;
+}
+
 // The looks of the kit's widgets and of the screens, chosen by object names and dynamic properties.
 // They come after the shared rules: a look wins over a shared rule of the same weight.
 QString looks(bool dark)
@@ -910,6 +966,7 @@ QString looks(bool dark)
         QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
                        "font-size: 56px; font-weight: 700; }\n")
             .arg(alpha(AppColors::appBrandColor, 40));
+    css += pickerLooks(dark);
     css += shopLooks(dark);
     css += pageLooks(dark);
     return css;

@@ -1,7 +1,9 @@
 #include "widgets/date_time_picker_dialogs.h"
 
+#include "core/app_colors.h"
 #include "core/format.h"
 #include "widgets/page_keys.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 
 #include <QCalendarWidget>
@@ -20,15 +22,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-using ThemePalette::rgba;
-using ThemePalette::tint;
+#include <algorithm>
 
 namespace {
 
-QColor textColor(const QWidget *widget)
+// The tone of the colour table nearest to `accent`. The theme's sheet dresses a picker in the
+// table's tones only, so an accent the table lacks is drawn in the tone that looks most like it,
+// its arrows included.
+QColor nearestTone(const QColor &accent)
 {
-    return ThemePalette::isDark(widget) ? QColor(0xE7, 0xE9, 0xED) : QColor(0x21, 0x21, 0x21);
+    const auto distance = [&accent](const std::pair<QString, QColor> &tone) {
+        const int red = tone.second.red() - accent.red();
+        const int green = tone.second.green() - accent.green();
+        const int blue = tone.second.blue() - accent.blue();
+        return red * red + green * green + blue * blue;
+    };
+    const auto &tones = StyleLook::tones();
+    return std::min_element(tones.begin(), tones.end(),
+                            [&distance](const auto &a, const auto &b) { return distance(a) < distance(b); })
+        ->second;
+}
+
+// Gives the card the pickers' look in `tone`, a colour of the table. Before the card has children:
+// a child reads the rules that name the card's properties when it is first styled.
+void dressCard(QFrame *card, const QColor &tone)
+{
+    StyleLook::set(card, "look", QStringLiteral("picker"));
+    StyleLook::set(card, "tone", StyleLook::toneOf(tone));
 }
 
 enum class Chevron
@@ -114,18 +134,6 @@ ButtonRow addButtons(QDialog *dialog, QWidget *card, QLayout *layout)
     return {cancel, ok};
 }
 
-QString buttonStyles(const QWidget *widget, const QColor &accent)
-{
-    return QStringLiteral("QPushButton#pickerCancel{background:transparent;color:%1;border:none;"
-                          "border-radius:10px;padding:6px 16px;font-size:14px;font-weight:600;}"
-                          "QPushButton#pickerCancel:hover{background:%2;}"
-                          "QPushButton#pickerOk{background:%1;color:white;border:none;border-radius:10px;"
-                          "padding:6px 22px;font-size:14px;font-weight:bold;}"
-                          "QPushButton#pickerOk:hover{background:%3;}"
-                          "QLabel#pickerTitle{font-size:18px;font-weight:600;color:%4;}")
-        .arg(rgba(accent), rgba(tint(accent, 36)), rgba(accent.darker(115)), rgba(textColor(widget)));
-}
-
 // The calendar of the day picker: the page shows the days of its month only. The neighbouring
 // months' days that fill its first and last weeks are neither drawn nor chosen by a click, and
 // turning the page takes the chosen day along (the same day of the new month, within the range), so
@@ -205,8 +213,11 @@ private:
 
 DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, const QDate &last,
                                    const QColor &accent, QWidget *parent)
-    : OverlayDialog(parent), m_accent(accent), m_calendar(new MonthPage(card())), m_chosen(new QLabel(card()))
+    : OverlayDialog(parent)
 {
+    dressCard(card(), nearestTone(accent));
+    m_calendar = new MonthPage(card());
+    m_chosen = new QLabel(card());
     setObjectName(QStringLiteral("datePickerDialog"));
     setWindowTitle(QStringLiteral("Select date"));
     setCardWidth(360);
@@ -226,6 +237,10 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     m_calendar->setMinimumHeight(280);
     layout->addWidget(m_calendar);
+    for (const auto &[name, direction] : {std::pair{QStringLiteral("qt_calendar_prevmonth"), Chevron::Left},
+                                          std::pair{QStringLiteral("qt_calendar_nextmonth"), Chevron::Right}})
+        if (auto *turn = m_calendar->findChild<QToolButton *>(name))
+            turn->setIcon(chevron(direction, Qt::white));
     // The arrow keys move the day, Enter takes it.
     PageKeys::setFirstField(m_calendar);
     const ButtonRow buttons = addButtons(this, card(), layout);
@@ -257,37 +272,13 @@ void DatePickerDialog::showChosen()
         displayLocale().toString(m_calendar->selectedDate(), QStringLiteral("ddd, d MMMM yyyy")));
 }
 
+// The days' colours in the theme: the calendar writes them with text formats, which no style
+// sheet reaches.
 void DatePickerDialog::restyle()
 {
     const bool dark = ThemePalette::isDark(this);
-    const QColor text = textColor(this);
-    const QColor surface = dark ? QColor(0x24, 0x25, 0x26) : QColor(0xFA, 0xFA, 0xFA);
-    const QColor dimmed = dark ? QColor(0x5F, 0x61, 0x64) : QColor(0xC4, 0xC4, 0xC4);
-    card()->setStyleSheet(
-        buttonStyles(this, m_accent) +
-        QStringLiteral(
-            "QLabel#pickerChosen{font-size:22px;font-weight:bold;color:%1;}"
-            "QCalendarWidget QWidget#qt_calendar_navigationbar{background:%1;border-top-left-radius:10px;"
-            "border-top-right-radius:10px;min-height:40px;}"
-            "QCalendarWidget QToolButton{color:white;background:transparent;border:none;font-size:15px;"
-            "font-weight:bold;padding:4px 8px;border-radius:8px;}"
-            "QCalendarWidget QToolButton:hover{background:rgba(255,255,255,40);}"
-            "QCalendarWidget QToolButton::menu-indicator{image:none;width:0;}"
-            "QCalendarWidget QMenu{background:%2;color:%3;}"
-            "QCalendarWidget QSpinBox{background:white;color:#212121;border:none;border-radius:6px;"
-            "padding:2px 6px;font-size:15px;selection-background-color:%1;}"
-            "QCalendarWidget QAbstractItemView{background:%2;color:%3;border:none;outline:0;"
-            "selection-background-color:%1;selection-color:white;font-size:14px;}"
-            "QCalendarWidget QAbstractItemView:disabled{color:%4;}")
-            .arg(rgba(m_accent), rgba(surface), rgba(text), rgba(dimmed)));
-
-    auto *previous = m_calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"));
-    auto *next = m_calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
-    if (previous)
-        previous->setIcon(chevron(Chevron::Left, Qt::white));
-    if (next)
-        next->setIcon(chevron(Chevron::Right, Qt::white));
-
+    const QColor text = dark ? AppColors::bIcon : AppColors::ink;
+    const QColor dimmed = dark ? AppColors::bDimmedDay : AppColors::wDimmedDay;
     QTextCharFormat weekday;
     weekday.setForeground(text);
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
@@ -325,8 +316,9 @@ std::optional<QDate> DatePickerDialog::pick(QWidget *parent, const QDate &initia
 // ---- time picker -----------------------------------------------------------------------------------
 
 TimePickerDialog::TimePickerDialog(const QTime &initial, const QColor &accent, QWidget *parent)
-    : OverlayDialog(parent), m_accent(accent), m_time(initial.hour(), initial.minute())
+    : OverlayDialog(parent), m_accent(nearestTone(accent)), m_time(initial.hour(), initial.minute())
 {
+    dressCard(card(), m_accent);
     setObjectName(QStringLiteral("timePickerDialog"));
     setWindowTitle(QStringLiteral("Select time"));
     setCardWidth(320);
@@ -360,6 +352,8 @@ TimePickerDialog::TimePickerDialog(const QTime &initial, const QColor &accent, Q
             arrow->setCursor(Qt::PointingHandCursor);
             arrow->setAutoRepeat(true);
         }
+        m_up[c]->setIcon(chevron(Chevron::Up, m_accent, 24));
+        m_down[c]->setIcon(chevron(Chevron::Down, m_accent, 24));
         m_up[c]->setToolTip(QStringLiteral("Up"));
         m_down[c]->setToolTip(QStringLiteral("Down"));
         connect(m_up[c], &QToolButton::clicked, this, [this, c] { step(c, 1); });
@@ -374,7 +368,6 @@ TimePickerDialog::TimePickerDialog(const QTime &initial, const QColor &accent, Q
     const ButtonRow buttons = addButtons(this, card(), layout);
     m_cancel = buttons.cancel;
     m_ok = buttons.ok;
-    restyle();
     showTime();
 }
 
@@ -406,25 +399,6 @@ void TimePickerDialog::showTime()
     m_value[2]->setText(m_time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-void TimePickerDialog::restyle()
-{
-    const QColor text = textColor(this);
-    card()->setStyleSheet(
-        buttonStyles(this, m_accent) +
-        QStringLiteral("QLabel#pickerValue,QLabel#pickerPeriod{background:%1;color:%2;border-radius:12px;"
-                       "font-size:30px;font-weight:bold;min-width:64px;min-height:56px;}"
-                       "QLabel#pickerPeriod{font-size:20px;}"
-                       "QLabel#pickerValue:focus,QLabel#pickerPeriod:focus{border:2px solid %2;}"
-                       "QLabel#pickerColon{color:%3;font-size:30px;font-weight:bold;}"
-                       "QToolButton#pickerArrow{background:transparent;border:none;border-radius:10px;}"
-                       "QToolButton#pickerArrow:hover{background:%1;}")
-            .arg(rgba(tint(m_accent, 36)), rgba(m_accent), rgba(text)));
-    for (int c = 0; c < 3; ++c) {
-        m_up[c]->setIcon(chevron(Chevron::Up, m_accent, 24));
-        m_down[c]->setIcon(chevron(Chevron::Down, m_accent, 24));
-    }
-}
-
 bool TimePickerDialog::eventFilter(QObject *watched, QEvent *event)
 {
     for (int c = 0; c < 3; ++c) {
@@ -447,13 +421,6 @@ bool TimePickerDialog::eventFilter(QObject *watched, QEvent *event)
             m_value[c]->setFocus();
     }
     return OverlayDialog::eventFilter(watched, event);
-}
-
-void TimePickerDialog::changeEvent(QEvent *event)
-{
-    OverlayDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }
 
 std::optional<QTime> TimePickerDialog::pick(QWidget *parent, const QTime &initial, const QColor &accent)

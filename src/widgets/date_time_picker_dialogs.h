@@ -16,6 +16,9 @@ class QToolButton;
 // out, a calendar whose month and year read white on the accent-coloured header, and Cancel and
 // OK. Days outside [first, last] are drawn dimmed and cannot be chosen. A page shows the days of its
 // month only, and turning it takes the chosen day along to the same day of the new month.
+//
+// Both pickers take their look from the theme's style sheet, in the tone of the colour table that
+// is the accent, or the one nearest to an accent the table lacks.
 class DatePickerDialog : public OverlayDialog
 {
     Q_OBJECT
@@ -44,9 +47,8 @@ private:
     void restyle();
     void showChosen();
 
-    QColor m_accent;
-    QCalendarWidget *m_calendar;
-    QLabel *m_chosen;
+    QCalendarWidget *m_calendar = nullptr;
+    QLabel *m_chosen = nullptr;
     QPushButton *m_ok;
     QPushButton *m_cancel;
 };
@@ -73,13 +75,11 @@ public:
     static std::optional<QTime> pick(QWidget *parent, const QTime &initial, const QColor &accent);
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void step(int column, int delta);
     void showTime();
-    void restyle();
 
     QColor m_accent;
     QTime m_time;

@@ -117,7 +117,7 @@ TEST_F(SharedWidgetsTest, EmptyStateShowsItsHintOnlyWhenGivenAndAsPlainText)
 TEST_F(SharedWidgetsTest, DayPickerDimsAndRefusesDaysAfterTheLastAndAnswersTheChosenDay)
 {
     const QDate today(2025, 3, 12);
-    DatePickerDialog dialog(QDate(2025, 3, 1), QDate(2020, 1, 1), today, Qt::darkGreen, &window);
+    DatePickerDialog dialog(QDate(2025, 3, 1), QDate(2020, 1, 1), today, BookTheme::brand(), &window);
     EXPECT_EQ(dialog.selectedDate(), QDate(2025, 3, 1));
     EXPECT_EQ(dialog.chosenLabel()->text(), QStringLiteral("Sat, 1 March 2025"));
     const QColor allowed = dialog.dayColor(QDate(2025, 3, 11));
@@ -131,7 +131,7 @@ TEST_F(SharedWidgetsTest, DayPickerDimsAndRefusesDaysAfterTheLastAndAnswersTheCh
     EXPECT_EQ(dialog.chosenLabel()->text(), QStringLiteral("Mon, 10 March 2025"));
 
     // An initial day outside the range opens at the nearest allowed day.
-    DatePickerDialog late(QDate(2030, 1, 1), QDate(2020, 1, 1), today, Qt::darkGreen, &window);
+    DatePickerDialog late(QDate(2030, 1, 1), QDate(2020, 1, 1), today, BookTheme::brand(), &window);
     EXPECT_EQ(late.selectedDate(), today);
 }
 
@@ -144,10 +144,11 @@ TEST_F(SharedWidgetsTest, DayPickerAnswersOkAndNothingWhenCancelled)
         d->calendar()->setSelectedDate(QDate(2025, 2, 3));
         d->okButton()->click();
     });
-    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), QDate(2025, 2, 3));
+    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, BookTheme::red()),
+              QDate(2025, 2, 3));
     QTimer::singleShot(0, &window,
                        [this] { window.findChild<DatePickerDialog *>()->cancelButton()->click(); });
-    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, Qt::red), std::nullopt);
+    EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, BookTheme::red()), std::nullopt);
 }
 
 namespace {
@@ -180,7 +181,7 @@ bool isBlank(const QImage &image)
 TEST_F(SharedWidgetsTest, DayPickerNeitherDrawsNorTakesTheNeighbouringMonthsDays)
 {
     // November 2024 begins on a Friday: its page opens with 27-31 October and ends with 1-7 December.
-    DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 12, 31), Qt::darkGreen,
+    DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 12, 31), BookTheme::brand(),
                             &window);
     dialog.show();
     processEvents();
@@ -226,7 +227,7 @@ TEST_F(SharedWidgetsTest, DayPickerTurningThePageTakesTheChosenDayAlong)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chosen.toString(Qt::ISODate).toStdString());
-        DatePickerDialog dialog(c.chosen, QDate(2020, 1, 1), last, Qt::darkGreen, &window);
+        DatePickerDialog dialog(c.chosen, QDate(2020, 1, 1), last, BookTheme::brand(), &window);
         dialog.show();
         for (int i = 0; i < std::abs(c.months); ++i)
             c.months > 0 ? dialog.calendar()->showNextMonth() : dialog.calendar()->showPreviousMonth();
@@ -257,15 +258,62 @@ TEST_F(SharedWidgetsTest, TimePickerArrowsTurnHourMinuteAndHalfOfTheDay)
         {QTime(9, 5), 2, true, QTime(21, 5)},   {QTime(21, 5), 2, false, QTime(9, 5)},
     };
     for (const Case &c : cases) {
-        TimePickerDialog dialog(c.start, Qt::darkGreen, &window);
+        TimePickerDialog dialog(c.start, BookTheme::brand(), &window);
         QToolButton *arrow = c.up ? dialog.upButton(c.column) : dialog.downButton(c.column);
         ASSERT_FALSE(arrow->icon().isNull());
         arrow->click();
         EXPECT_EQ(dialog.time(), c.expected) << c.start.toString().toStdString() << " column " << c.column;
     }
-    TimePickerDialog noon(QTime(12, 7, 45), Qt::darkGreen, &window);
+    TimePickerDialog noon(QTime(12, 7, 45), BookTheme::brand(), &window);
     EXPECT_EQ(noon.text(), QStringLiteral("12:07 PM"));
     EXPECT_EQ(noon.time(), QTime(12, 7));
+}
+
+// The pickers wrote style text of their own, tinted with whatever colour they were given.
+TEST_F(SharedWidgetsTest, PickersTakeTheirLookFromTheThemeInTheToneNearestTheirAccent)
+{
+    struct Case
+    {
+        QColor accent;
+        QColor tone;
+    };
+    const Case cases[] = {
+        {BookTheme::brand(), BookTheme::brand()},
+        {BookTheme::red(), BookTheme::red()},
+        {BookTheme::saleBlue(), BookTheme::saleBlue()},
+        {QColor(0x10, 0x90, 0x60), BookTheme::brand()}, // outside the table: the nearest tone
+        {QColor(0xE0, 0x40, 0x40), BookTheme::red()},
+    };
+    // The fill of an answer beside its text, and whether an arrow is drawn in `color`.
+    const auto fill = [](QPushButton *button) {
+        return button->grab().toImage().pixelColor(8, button->height() / 2);
+    };
+    const auto drawnIn = [](QToolButton *arrow, const QColor &color) {
+        const QImage image = arrow->icon().pixmap(24, 24).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == color)
+                    return true;
+        return false;
+    };
+    for (const bool dark : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.accent.name().toStdString() + (dark ? " dark" : " light"));
+            const ThemeScope theme(dark);
+            DatePickerDialog day(QDate(2025, 3, 1), QDate(2020, 1, 1), QDate(2025, 3, 12), c.accent, &window);
+            TimePickerDialog time(QTime(9, 30), c.accent, &window);
+            for (OverlayDialog *picker :
+                 {static_cast<OverlayDialog *>(&day), static_cast<OverlayDialog *>(&time)}) {
+                EXPECT_TRUE(picker->card()->styleSheet().isEmpty());
+                EXPECT_EQ(picker->card()->property("tone").toString(), StyleLook::toneOf(c.tone));
+            }
+            day.show();
+            EXPECT_EQ(fill(day.okButton()), c.tone);
+            day.hide();
+            time.show();
+            EXPECT_EQ(fill(time.okButton()), c.tone);
+            EXPECT_TRUE(drawnIn(time.upButton(0), c.tone));
+        }
 }
 
 TEST_F(SharedWidgetsTest, PopupOpensTowardsTheSideWithRoomAndStaysInside)

@@ -34,6 +34,7 @@
 #include "trade/ui/entry_form_screen.h"
 #include "trade/ui/products_list_screen.h"
 #include "trade/ui/searchable_selection_dialog.h"
+#include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/page_keys.h"
@@ -588,10 +589,11 @@ TEST_F(KeyboardWalkTest, EveryDialogTakesTheKeyboardAndGivesItBack)
         {"date picker",
          [host] {
              DatePickerDialog::pick(host, QDate(2025, 1, 10), QDate(2020, 1, 1), QDate(2025, 1, 15),
-                                    Qt::blue);
+                                    BookTheme::saleBlue());
          },
          true, true},
-        {"time picker", [host] { TimePickerDialog::pick(host, QTime(9, 30), Qt::blue); }, true, true},
+        {"time picker", [host] { TimePickerDialog::pick(host, QTime(9, 30), BookTheme::saleBlue()); }, true,
+         true},
         {"month picker", [host] { MonthPickerDialog::pick(QDateTime::currentDateTime(), host); }, true, true},
         {"online backup status",
          [host, backups] {
