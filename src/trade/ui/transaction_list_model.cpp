@@ -266,7 +266,7 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    setProperty("look", QStringLiteral("cards"));
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
     connect(m_hold, &QTimer::timeout, this, [this] {
