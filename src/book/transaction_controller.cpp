@@ -69,6 +69,20 @@ QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
     }
 }
 
+// An entry's amount is positive and within what the book stores; a refused one is told to the user.
+bool entryAmountAccepted(double amount)
+{
+    if (!std::isfinite(amount) || amount <= 0) {
+        AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+        return false;
+    }
+    if (!InputLimits::acceptsNumber(amount)) {
+        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TransactionController::TransactionController(QObject *parent)
@@ -489,14 +503,8 @@ bool TransactionController::addTransaction(const std::optional<QString> &title, 
                                            const QDateTime &date, std::optional<qint64> categoryId,
                                            std::optional<qint64> walletId)
 {
-    if (!std::isfinite(amount) || amount <= 0) {
-        AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+    if (!entryAmountAccepted(amount))
         return false;
-    }
-    if (!InputLimits::acceptsNumber(amount)) {
-        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
-        return false;
-    }
     try {
         BookWriter::addEntry({title, amount, isIncome, Timestamp::fromDateTime(date), categoryId, walletId});
     } catch (const std::exception &e) {
@@ -513,14 +521,8 @@ bool TransactionController::updateTransaction(qint64 id, const std::optional<QSt
                                               std::optional<qint64> categoryId,
                                               std::optional<qint64> walletId)
 {
-    if (!std::isfinite(amount) || amount <= 0) {
-        AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
+    if (!entryAmountAccepted(amount))
         return false;
-    }
-    if (!InputLimits::acceptsNumber(amount)) {
-        AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
-        return false;
-    }
     BookWriter::Outcome outcome = BookWriter::Outcome::Missing;
     try {
         outcome = BookWriter::updateEntry(

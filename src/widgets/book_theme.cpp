@@ -261,6 +261,20 @@ QWidget *inset(QWidget *content)
 
 // ---- icons -----------------------------------------------------------------------------------------
 
+void paintCovering(QPainter &painter, const QPainterPath &clip, const QImage &image, const QRect &rect,
+                   qreal ratio)
+{
+    painter.save();
+    painter.setClipPath(clip);
+    const QImage scaled =
+        image.scaled(rect.size() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(QRectF(rect), scaled,
+                      QRectF((scaled.width() - rect.width() * ratio) / 2,
+                             (scaled.height() - rect.height() * ratio) / 2, rect.width() * ratio,
+                             rect.height() * ratio));
+    painter.restore();
+}
+
 void paintIcon(QPainter &painter, Icon icon, const QRectF &rect, const QColor &color)
 {
     BookIcons::paint(painter, icon, rect, color);

@@ -9,8 +9,10 @@
 #include <QPixmap>
 #include <QString>
 
+class QImage;
 class QLabel;
 class QPainter;
+class QPainterPath;
 class QRect;
 class QRectF;
 class QWidget;
@@ -94,6 +96,10 @@ using Icon = BookIcon;
 
 // Draws `icon` centred in `rect` (the largest square that fits).
 void paintIcon(QPainter &painter, Icon icon, const QRectF &rect, const QColor &color);
+// Draws `image` over `rect` inside `clip`, scaled to cover it and cropped about its centre, sharp at
+// the device pixel `ratio` (a photo in a round or rounded frame).
+void paintCovering(QPainter &painter, const QPainterPath &clip, const QImage &image, const QRect &rect,
+                   qreal ratio);
 // The icon at `size` logical pixels, sharp on high-density screens; drawn once a colour and size
 // and kept in the application's pixmap cache.
 QPixmap pixmap(Icon icon, const QColor &color, int size = 20);

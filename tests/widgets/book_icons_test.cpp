@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,4 +78,30 @@ TEST(BookIconsTest, AnIconTurnsGreyOnADisabledButton)
               BookTheme::pixmap(BookTheme::Icon::Delete, Qt::red, 20).toImage());
     EXPECT_EQ(icon.pixmap(20, 20, QIcon::Disabled).toImage(),
               BookTheme::pixmap(BookTheme::Icon::Delete, BookTheme::grey(), 20).toImage());
+}
+
+// A photo in a frame: the middle of a wide picture fills the square, whatever the screen's density,
+// only inside the frame's path, and the painter's clip is as it was after.
+TEST(BookIconsTest, ACoveringPhotoShowsItsMiddleInsideTheFrameOnly)
+{
+    QImage photo(300, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter photoPainter(&photo);
+    photoPainter.fillRect(0, 0, 100, 100, Qt::red);
+    photoPainter.fillRect(100, 0, 100, 100, Qt::green);
+    photoPainter.fillRect(200, 0, 100, 100, Qt::blue);
+    photoPainter.end();
+
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage shown(100, 100, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        QPainter painter(&shown);
+        QPainterPath leftHalf;
+        leftHalf.addRect(0, 0, 50, 100);
+        BookTheme::paintCovering(painter, leftHalf, photo, QRect(0, 0, 100, 100), ratio);
+        EXPECT_FALSE(painter.hasClipping()) << ratio;
+        painter.end();
+        for (const QPoint inside : {QPoint(1, 1), QPoint(48, 98), QPoint(25, 50)})
+            EXPECT_EQ(shown.pixelColor(inside), QColor(Qt::green)) << ratio << " at " << inside.x();
+        EXPECT_EQ(qAlpha(shown.pixel(75, 50)), 0) << ratio;
+    }
 }

@@ -66,15 +66,7 @@ protected:
         const auto &images = RemoteImageLoader::instance();
         const auto state = address.isEmpty() ? RemoteImageLoader::State::None : images.state(address);
         if (state == RemoteImageLoader::State::Loaded) {
-            p.save();
-            p.setClipPath(rounded);
-            const qreal ratio = devicePixelRatioF();
-            const QImage image = images.image(address).scaled(size() * ratio, Qt::KeepAspectRatioByExpanding,
-                                                              Qt::SmoothTransformation);
-            p.drawImage(QRectF(rect()), image,
-                        QRectF((image.width() - width() * ratio) / 2, (image.height() - height() * ratio) / 2,
-                               width() * ratio, height() * ratio));
-            p.restore();
+            BookTheme::paintCovering(p, rounded, images.image(address), rect(), devicePixelRatioF());
         } else if (state != RemoteImageLoader::State::Loading) {
             const auto glyph = address.isEmpty() ? BookTheme::Icon::Image : BookTheme::Icon::Person;
             BookTheme::paintIcon(p, glyph, frame.adjusted(30, 30, -30, -30), BookTheme::brand());

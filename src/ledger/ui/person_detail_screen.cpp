@@ -76,13 +76,7 @@ protected:
         if (!m_url.isEmpty() && images.state(m_url) == RemoteImageLoader::State::Loaded) {
             QPainterPath frame;
             frame.addRoundedRect(rect(), 12, 12);
-            p.setClipPath(frame);
-            const QImage image = images.image(m_url).scaled(
-                size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            const QRectF source((image.width() - width() * devicePixelRatioF()) / 2,
-                                (image.height() - height() * devicePixelRatioF()) / 2,
-                                width() * devicePixelRatioF(), height() * devicePixelRatioF());
-            p.drawImage(QRectF(rect()), image, source);
+            BookTheme::paintCovering(p, frame, images.image(m_url), rect(), devicePixelRatioF());
             return;
         }
         p.setPen(Qt::NoPen);

@@ -34,6 +34,26 @@ void makeOutlinedPill(QPushButton *button)
     StyleLook::set(button, "look", QStringLiteral("outlinedPill"));
 }
 
+QLabel *boldTitle(const QString &text)
+{
+    auto *title = plainLabel(text);
+    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignHCenter);
+    return title;
+}
+
+// Both dialogs end on two pills of equal width side by side.
+void addButtonRow(QVBoxLayout *layout, QPushButton *first, QPushButton *second)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(first, 1);
+    buttons->addWidget(second, 1);
+    layout->addLayout(buttons);
+}
+
 } // namespace
 
 BackupStatusDialog::BackupStatusDialog(const OnlineBackupService &service, QWidget *parent)
@@ -58,6 +78,14 @@ QWidget *BackupStatusDialog::badge(const QColor &iconColor, bool strongWash)
     StyleLook::set(label, "wash", strongWash ? QStringLiteral("strong") : QString());
     label->setPixmap(BookTheme::pixmap(BookTheme::Icon::Backup, iconColor, 34));
     return label;
+}
+
+void BackupStatusDialog::acceptOnClick(QPushButton *button, Choice choice)
+{
+    connect(button, &QPushButton::clicked, this, [this, choice] {
+        m_choice = choice;
+        accept();
+    });
 }
 
 QWidget *BackupStatusDialog::infoRow(BookIcon icon, const QString &label, const QString &value)
@@ -86,7 +114,7 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
 {
     auto *layout = contentLayout();
     layout->addWidget(badge(AppColors::appBrandColor, false), 0, Qt::AlignHCenter);
-    m_title = plainLabel(QStringLiteral("Online Backup"));
+    m_title = boldTitle(QStringLiteral("Online Backup"));
     layout->addWidget(m_title);
     layout->addWidget(infoRow(BookTheme::Icon::Clock, QStringLiteral("Last Backup"), service.getTimeAgo()));
     layout->addWidget(
@@ -100,36 +128,16 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Download, Qt::white, 18), QStringLiteral("Restore"));
     makePill(m_second, QStringLiteral("brand"));
-    connect(m_first, &QPushButton::clicked, this, [this] {
-        m_choice = Choice::Backup;
-        accept();
-    });
-    connect(m_second, &QPushButton::clicked, this, [this] {
-        m_choice = Choice::Restore;
-        accept();
-    });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_first, 1);
-    buttons->addWidget(m_second, 1);
-    layout->addLayout(buttons);
-
-    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
-    titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignHCenter);
+    acceptOnClick(m_first, Choice::Backup);
+    acceptOnClick(m_second, Choice::Restore);
+    addButtonRow(layout, m_first, m_second);
 }
 
 void BackupStatusDialog::buildNoBackup()
 {
     auto *layout = contentLayout();
     layout->addWidget(badge(AppColors::lightOrange, true), 0, Qt::AlignHCenter);
-    m_title = plainLabel(QStringLiteral("No Online Backup"));
-    QFont titleFont = AppTheme::font(TextStyle::TitleMedium);
-    titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignHCenter);
+    m_title = boldTitle(QStringLiteral("No Online Backup"));
     layout->addWidget(m_title);
 
     auto *tag = new QFrame;
@@ -164,15 +172,8 @@ void BackupStatusDialog::buildNoBackup()
         new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, Qt::white, 18), QStringLiteral("Backup"));
     makePill(m_second, QStringLiteral("lightOrange"));
     connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_second, &QPushButton::clicked, this, [this] {
-        m_choice = Choice::Backup;
-        accept();
-    });
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_first, 1);
-    buttons->addWidget(m_second, 1);
-    layout->addLayout(buttons);
+    acceptOnClick(m_second, Choice::Backup);
+    addButtonRow(layout, m_first, m_second);
 }
 
 QStringList BackupStatusDialog::texts() const

@@ -38,6 +38,8 @@ private:
     // The round badge of the dialog's icon, washed with its colour (a little stronger for a warning).
     QWidget *badge(const QColor &iconColor, bool strongWash);
     QWidget *infoRow(BookIcon icon, const QString &label, const QString &value);
+    // A click on the button records the choice and closes the dialog.
+    void acceptOnClick(QPushButton *button, Choice choice);
 
     bool m_hasBackup;
     Choice m_choice = Choice::None;

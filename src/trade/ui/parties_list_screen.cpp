@@ -52,12 +52,7 @@ PartiesListScreen::PartiesListScreen(QWidget *parent)
 void PartiesListScreen::buildTitleBar(QVBoxLayout *outer)
 {
     auto *titleBar = new TitleBar(QStringLiteral("Parties"));
-    m_add =
-        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
-    m_add->setObjectName(QStringLiteral("addButton"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setProperty("look", QStringLiteral("textButton"));
-    m_add->setProperty("tone", QStringLiteral("brand"));
+    m_add = titleBarAddButton();
     connect(m_add, &QPushButton::clicked, this, [this] { openForm(m_tabsController->selectedTab().type); });
     titleBar->addAction(m_add);
     outer->addWidget(titleBar);

@@ -32,12 +32,7 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_titleBar = new TitleBar(QStringLiteral("Products"));
-    m_add =
-        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
-    m_add->setObjectName(QStringLiteral("addButton"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setProperty("look", QStringLiteral("textButton"));
-    m_add->setProperty("tone", QStringLiteral("brand"));
+    m_add = titleBarAddButton();
     connect(m_add, &QPushButton::clicked, this, [] { openForm(); });
     m_titleBar->addAction(m_add);
     outer->addWidget(m_titleBar);

@@ -133,15 +133,7 @@ void ImagePreview::paintEvent(QPaintEvent *)
     const auto &images = RemoteImageLoader::instance();
     const auto state = address.isEmpty() ? RemoteImageLoader::State::None : images.state(address);
     if (state == RemoteImageLoader::State::Loaded) {
-        p.save();
-        p.setClipPath(rounded);
-        const qreal ratio = devicePixelRatioF();
-        const QImage image = images.image(address).scaled(size() * ratio, Qt::KeepAspectRatioByExpanding,
-                                                          Qt::SmoothTransformation);
-        p.drawImage(QRectF(rect()), image,
-                    QRectF((image.width() - width() * ratio) / 2, (image.height() - height() * ratio) / 2,
-                           width() * ratio, height() * ratio));
-        p.restore();
+        BookTheme::paintCovering(p, rounded, images.image(address), rect(), devicePixelRatioF());
     } else {
         const auto icon =
             state == RemoteImageLoader::State::Failed ? BookTheme::Icon::BrokenImage : BookTheme::Icon::Image;
@@ -220,6 +212,17 @@ EmptyState *tradeEmptyState(BookIcon icon, const QString &title, const QString &
             return BookTheme::pixmap(icon, color.isValid() ? color : grey, size);
         },
         title, hint);
+}
+
+QPushButton *titleBarAddButton()
+{
+    auto *button =
+        new QPushButton(BookTheme::icon(BookTheme::Icon::Add, BookTheme::brand(), 18), QStringLiteral("Add"));
+    button->setObjectName(QStringLiteral("addButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("look", QStringLiteral("textButton"));
+    button->setProperty("tone", QStringLiteral("brand"));
+    return button;
 }
 
 QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const QColor &color)

@@ -92,5 +92,7 @@ class QPushButton;
 // The shared empty state with one of the trade shapes as its icon, grey unless `color` is given.
 EmptyState *tradeEmptyState(BookIcon icon, const QString &title, const QString &hint = {},
                             const QColor &color = {});
+// The brand "Add" text button at the right of a list's title bar.
+QPushButton *titleBarAddButton();
 // A text button with an add icon under an empty state's texts ("Add Product").
 QPushButton *addEmptyStateButton(EmptyState *empty, const QString &text, const QColor &color);

@@ -82,6 +82,14 @@ protected:
         return waitUntil([this] { return !auth->isLoading(); });
     }
 
+    // The sign-in form's fields as the user leaves them, in email mode; the caller signs in.
+    void fillEmailSignIn(const QString &email, const QString &password)
+    {
+        auth->setPhoneMode(false);
+        auth->emailController()->setText(email);
+        auth->passwordController()->setText(password);
+    }
+
     QString token;
     QString userId;
 };
@@ -183,9 +191,7 @@ TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndE
     ASSERT_TRUE(categoryNames().isEmpty());
 
     QStringList steps;
-    auth->setPhoneMode(false);
-    auth->emailController()->setText(QStringLiteral("rina@example.com"));
-    auth->passwordController()->setText(QStringLiteral("secret1"));
+    fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
     auth->login();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
     auto *progress = registry().find<AutoRestoreController>();
@@ -215,9 +221,7 @@ TEST_F(AccountScreensTest, AFailedRestoreAfterSignInSaysSoInsteadOfCompletedAndG
                                    "application/json",
                                    R"({"backup_type":"something else"})"};
     ASSERT_EQ(server.accounts().handle(upload).status, 200);
-    auth->setPhoneMode(false);
-    auth->emailController()->setText(QStringLiteral("rina@example.com"));
-    auth->passwordController()->setText(QStringLiteral("secret1"));
+    fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
     auth->login();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
     auto *progress = registry().find<AutoRestoreController>();
@@ -251,9 +255,7 @@ TEST_F(AccountScreensTest, ASignInThatCouldNotReadTheBackupStatusLetsNoUploadRep
         if (c.serviceHoldsBackup)
             serviceHoldsBookWith(QStringLiteral("ভাড়া"));
         server.answer("GET", QStringLiteral("/backup/status"), 503, {});
-        auth->setPhoneMode(false);
-        auth->emailController()->setText(QString::fromLatin1(c.email));
-        auth->passwordController()->setText(QStringLiteral("secret1"));
+        fillEmailSignIn(QString::fromLatin1(c.email), QStringLiteral("secret1"));
         auth->login();
         ASSERT_TRUE(idle());
         EXPECT_EQ(navigator.log.last(), "offAllNamed /");
@@ -287,9 +289,7 @@ TEST_F(AccountScreensTest, AnotherAccountOverABookWithDataIsAskedBeforeItsBackup
     preferences.setString(AuthController::lastUserIdKey, QStringLiteral("someone-else"));
     db().addCategory(
         {.name = QStringLiteral("Theirs"), .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
-    auth->setPhoneMode(false);
-    auth->emailController()->setText(QStringLiteral("rina@example.com"));
-    auth->passwordController()->setText(QStringLiteral("secret1"));
+    fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
 
     dialogs.confirmAnswers.enqueue(false);
     auth->login();
@@ -469,9 +469,7 @@ TEST_F(AccountScreensTest, AnUnverifiedSignInOpensTheCodeScreenTwoSecondsAfterTh
 TEST_F(AccountScreensTest, AWrongPasswordStaysOnTheFormWithTheServicesText)
 {
     existingAccount(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
-    auth->setPhoneMode(false);
-    auth->emailController()->setText(QStringLiteral("rina@example.com"));
-    auth->passwordController()->setText(QStringLiteral("secret2"));
+    fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret2"));
     QCoro::waitFor(auth->login());
     EXPECT_EQ(notices.errors(), QStringList{"Invalid email or password"});
     EXPECT_TRUE(navigator.log.isEmpty());

@@ -8,6 +8,7 @@
 #include "book/ui/month_picker_dialog.h"
 #include "book/ui/wallet_screen.h"
 #include "services/calculator_controller.h"
+#include "support/screenshot_fixture.h"
 #include "widgets/app_theme.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/calculator_wrapper.h"
@@ -17,24 +18,17 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-class BookScreenshots : public BookTest
+class BookScreenshots : public ScreenshotFixture<BookTest>
 {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("TOLVEN_SCREENSHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "TOLVEN_SCREENSHOTS_DIR is not set";
+        takeFolderFrom("TOLVEN_SCREENSHOTS_DIR", "TOLVEN_SCREENSHOTS_DIR is not set");
+        if (IsSkipped())
+            return;
         BookTest::SetUp();
         registry().put<CalculatorController>(true);
         clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(18, 30)));
-    }
-    void TearDown() override
-    {
-        if (folder.isEmpty())
-            return;
-        AppTheme::apply(*qApp, false);
-        BookTest::TearDown();
     }
 
     void fill()
@@ -62,33 +56,27 @@ protected:
     void save(QWidget &widget, const QString &name)
     {
         QTest::qWait(300);
-        widget.grab().save(QDir(folder).filePath(QStringLiteral("book-%1.png").arg(name)));
+        widget.grab().save(QDir(m_folder).filePath(QStringLiteral("book-%1.png").arg(name)));
     }
 
-    QString folder;
+    // A fresh book tab per theme, so that each shot shows the tab as it opens.
+    void saveTabInBothThemes(const QString &prefix)
+    {
+        for (bool dark : {false, true}) {
+            AppTheme::apply(*qApp, dark);
+            DreviScreen screen;
+            screen.resize(420, 820);
+            screen.show();
+            save(screen, prefix + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+    }
 };
 
 TEST_F(BookScreenshots, BookTab)
 {
-    for (bool dark : {false, true}) {
-        AppTheme::apply(*qApp, dark);
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        {
-            DreviScreen empty;
-            empty.resize(420, 820);
-            empty.show();
-            save(empty, QStringLiteral("tab-empty-") + theme);
-        }
-    }
+    saveTabInBothThemes(QStringLiteral("tab-empty-"));
     fill();
-    for (bool dark : {false, true}) {
-        AppTheme::apply(*qApp, dark);
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        DreviScreen screen;
-        screen.resize(420, 820);
-        screen.show();
-        save(screen, QStringLiteral("tab-") + theme);
-    }
+    saveTabInBothThemes(QStringLiteral("tab-"));
 }
 
 TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)

@@ -8,6 +8,7 @@
 #include "shell/ui/backup_status_indicator.h"
 #include "shell/ui/home_screen.h"
 #include "support/local_account_service.h"
+#include "support/screenshot_fixture.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>
@@ -17,25 +18,18 @@
 
 namespace {
 
-class HomeScreenshots : public HomeTest
+class HomeScreenshots : public ScreenshotFixture<HomeTest>
 {
 protected:
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("TOLVEN_HOME_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "set TOLVEN_HOME_SCREENSHOTS to a folder";
+        takeFolderFrom("TOLVEN_HOME_SCREENSHOTS", "set TOLVEN_HOME_SCREENSHOTS to a folder");
+        if (IsSkipped())
+            return;
         HomeTest::SetUp();
         registry().put<OnlineBackupService>(true);
         registry().put<UnifiedImportExportController>();
         registry().put<SettingsController>();
-    }
-    void TearDown() override
-    {
-        if (m_folder.isEmpty())
-            return;
-        AppTheme::apply(*qApp, false);
-        HomeTest::TearDown();
     }
 
     // Opens `open` over a home page and saves the window while the dialog shows.
@@ -56,8 +50,6 @@ protected:
         });
         open(&host);
     }
-
-    QString m_folder;
 };
 
 TEST_F(HomeScreenshots, Dialogs)

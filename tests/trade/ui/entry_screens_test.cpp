@@ -68,10 +68,9 @@ protected:
         return {party, db().getPersonByPartyId(party)->id};
     }
 
-    // Picks through the real picker page, as a tap on the product button and on the row does.
-    void pickProduct(EntryFormScreen *screen, int row, const QString &name)
+    // Searches the picker page that a tap opened and takes its first row, as a tap on the row does.
+    void chooseFirstMatch(const QString &name)
     {
-        screen->itemRows().at(row)->productButton()->click();
         settle();
         auto *dialog = current<SearchableSelectionDialog>();
         ASSERT_NE(dialog, nullptr);
@@ -81,16 +80,17 @@ protected:
         settle();
     }
 
+    // Picks through the real picker page, as a tap on the product button and on the row does.
+    void pickProduct(EntryFormScreen *screen, int row, const QString &name)
+    {
+        screen->itemRows().at(row)->productButton()->click();
+        chooseFirstMatch(name);
+    }
+
     void pickParty(EntryFormScreen *screen, const QString &name)
     {
         screen->partyCard()->click();
-        settle();
-        auto *dialog = current<SearchableSelectionDialog>();
-        ASSERT_NE(dialog, nullptr);
-        type(dialog->searchField(), name);
-        ASSERT_GE(dialog->rows()->rowCount(), 1);
-        dialog->choose(0);
-        settle();
+        chooseFirstMatch(name);
     }
 
     static void setAmount(EntryFormScreen *screen, Field field, const QString &text)
