@@ -44,8 +44,6 @@ void LedgerController::loadAllPersons()
     setLoading(true);
     try {
         takeAllPersons(m_database.getAllPersonsWithBalance());
-        m_summary = m_database.getLedgerSummary();
-        emit summaryChanged();
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("ডেটা লোড করতে সমস্যা হয়েছে: "), e);
     }
@@ -56,18 +54,11 @@ QCoro::Task<> LedgerController::reloadAllPersons()
 {
     QPointer<LedgerController> self(this);
     setLoading(true);
-    struct Ledger
-    {
-        QList<PersonWithBalance> persons;
-        LedgerSummary summary;
-    };
-    std::optional<Ledger> read;
+    std::optional<QList<PersonWithBalance>> read;
     try {
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<Ledger> reading = readApart(m_database, [](AppDatabase &book) {
-            // One snapshot: the summary adds up the persons listed.
-            return Ledger{book.getAllPersonsWithBalance(), book.getLedgerSummary()};
-        });
+        QCoro::Task<QList<PersonWithBalance>> reading =
+            readApart(m_database, [](AppDatabase &book) { return book.getAllPersonsWithBalance(); });
         read = co_await reading;
     } catch (const std::exception &) {
         // The load below reads again and tells what failed.
@@ -78,9 +69,7 @@ QCoro::Task<> LedgerController::reloadAllPersons()
         loadAllPersons();
         co_return;
     }
-    takeAllPersons(std::move(read->persons));
-    m_summary = read->summary;
-    emit summaryChanged();
+    takeAllPersons(std::move(*read));
     setLoading(false);
 }
 
@@ -89,6 +78,15 @@ void LedgerController::takeAllPersons(QList<PersonWithBalance> persons)
     m_allPersons = persons;
     emit allPersonsChanged();
     setPersons(std::move(persons));
+    showSummary();
+}
+
+void LedgerController::showSummary()
+{
+    // Added up from the persons held rather than read again: the same sums, without a walk of the
+    // whole ledger on every posting.
+    m_summary = LedgerSummary::of(m_allPersons);
+    emit summaryChanged();
 }
 
 namespace {
@@ -106,7 +104,6 @@ bool listedBefore(const PersonWithBalance &a, const PersonWithBalance &b)
 bool LedgerController::patchPersons(const ChangedRows &rows)
 {
     std::vector<std::pair<qint64, std::optional<PersonWithBalance>>> read;
-    LedgerSummary summary;
     try {
         QSet<qint64> persons = rows.rowsOf(kPersonsTable);
         for (const qint64 id : rows.rowsOf(kEntriesTable)) {
@@ -118,7 +115,6 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
         }
         for (const qint64 id : std::as_const(persons))
             read.emplace_back(id, m_database.getPersonWithBalance(id));
-        summary = m_database.getLedgerSummary();
     } catch (const std::exception &) {
         return false; // the full load reports it
     }
@@ -133,8 +129,7 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
     }
     emit allPersonsChanged();
     setPersons(m_allPersons);
-    m_summary = summary;
-    emit summaryChanged();
+    showSummary();
     setLoading(false);
     return true;
 }

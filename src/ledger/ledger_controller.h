@@ -69,6 +69,7 @@ private:
     // signals follow as after loadAllPersons. False, with nothing changed, when the rows cannot say
     // which persons moved (an entry removed for good) or a read failed.
     bool patchPersons(const ChangedRows &rows);
+    void showSummary();
     void applyFilter();
     // Every active person as read, in the full list and in the listed one.
     void takeAllPersons(QList<PersonWithBalance> persons);

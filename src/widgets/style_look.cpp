@@ -14,6 +14,10 @@ void set(QWidget *widget, const char *property, const QVariant &value)
     if (widget->property(property) == value)
         return;
     widget->setProperty(property, value);
+    // A widget not polished yet reads the sheet when it is first shown: polishing it now as well
+    // would match it against the whole sheet for nothing, once for each property a page sets.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     // As a sheet of its own would: a frame takes its new border width and the layouts their sizes.

@@ -12,8 +12,8 @@ class QWidget;
 // selects on (`look`, `tone`, `selected`, `error`, ...); they never write style text themselves.
 namespace StyleLook {
 
-// Sets `property` and, when it changed on a shown widget, has the style read the sheet again: a
-// style sheet does not notice a property change by itself.
+// Sets `property` and, when it changed on a widget already polished, has the style read the sheet
+// again: a style sheet does not notice a property change by itself.
 void set(QWidget *widget, const char *property, const QVariant &value);
 
 // A chip of a filter row or a choice strip, filled with `tone` while chosen; a `tinted` chip has

@@ -44,19 +44,6 @@ protected:
         }
         return out;
     }
-    static LedgerSummary summaryOf(const QList<PersonWithBalance> &list)
-    {
-        LedgerSummary summary;
-        for (const PersonWithBalance &p : list) {
-            const double b = p.totalGiven - p.totalReceived;
-            if (b > 0)
-                summary.totalToReceive += b;
-            else if (b < 0)
-                summary.totalToGive += -b;
-        }
-        summary.totalPersons = list.size();
-        return summary;
-    }
 };
 
 } // namespace
@@ -152,7 +139,7 @@ TEST_F(LedgerBalanceTest, GroupedBalancesEqualThePersonByPersonSumsOnASeededLedg
     const QList<PersonWithBalance> expected = balancesPersonByPerson();
     ASSERT_GT(expected.size(), 40);
     EXPECT_EQ(db.getAllPersonsWithBalance(), expected);
-    EXPECT_EQ(db.getLedgerSummary(), summaryOf(expected));
+    EXPECT_EQ(db.getLedgerSummary(), LedgerSummary::of(expected));
 }
 
 TEST_F(LedgerBalanceTest, BalancesAndSummaryAreOneQueryEachWhateverTheNumberOfPersons)

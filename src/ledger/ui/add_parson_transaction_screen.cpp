@@ -229,6 +229,25 @@ void AddParsonTransactionScreen::showType()
 
 void AddParsonTransactionScreen::showWallets()
 {
+    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    const bool loading = wallets && wallets->isLoading();
+    // A reload after a write keeps the strip as it stands until the list comes back, most often
+    // the same; only the first load shows the spinner.
+    if (loading && !m_walletChipKeys.isEmpty())
+        return;
+    m_walletSpinner->setVisible(loading);
+    ChipKeys keys;
+    if (wallets && !loading) {
+        const QString tone =
+            StyleLook::toneOf(m_selectedType == received ? BookTheme::brand() : BookTheme::red());
+        const QString search = m_walletSearch.toLower();
+        for (const Wallet &wallet : wallets->wallets())
+            if (wallet.name.toLower().contains(search))
+                keys.append({wallet.name, wallet.id, m_selectedWalletId == wallet.id, tone});
+    }
+    m_walletScroll->setVisible(wallets && !loading && !wallets->wallets().isEmpty());
+    if (keys == m_walletChipKeys)
+        return;
     // A chip's own click rebuilds the strip: the old chips go once that click is over.
     for (QPushButton *chip : std::as_const(m_walletChips)) {
         m_walletRow->removeWidget(chip);
@@ -236,31 +255,19 @@ void AddParsonTransactionScreen::showWallets()
         chip->deleteLater();
     }
     m_walletChips.clear();
-    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
-    const bool loading = wallets && wallets->isLoading();
-    m_walletSpinner->setVisible(loading);
-    if (!wallets || loading || wallets->wallets().isEmpty()) {
-        m_walletScroll->hide();
-        return;
-    }
-    m_walletScroll->show();
-    const QColor chosenColor = m_selectedType == received ? BookTheme::brand() : BookTheme::red();
-    const QString search = m_walletSearch.toLower();
-    for (const Wallet &wallet : wallets->wallets()) {
-        if (!wallet.name.toLower().contains(search))
-            continue;
-        auto *chip = new QPushButton(plainButtonText(wallet.name));
+    for (const ChipKey &key : keys) {
+        auto *chip = new QPushButton(plainButtonText(key.text));
         chip->setObjectName(QStringLiteral("walletChip"));
-        chip->setProperty("walletId", wallet.id);
+        chip->setProperty("walletId", *key.id);
         chip->setFixedHeight(32);
         chip->setCursor(Qt::PointingHandCursor);
-        StyleLook::setChip(chip, m_selectedWalletId == wallet.id, StyleLook::toneOf(chosenColor));
+        StyleLook::setChip(chip, key.chosen, key.tone);
         StyleLook::set(chip, "print", QStringLiteral("large"));
-        const qint64 id = wallet.id;
-        connect(chip, &QPushButton::clicked, this, [this, id] { chooseWallet(id); });
+        connect(chip, &QPushButton::clicked, this, [this, id = *key.id] { chooseWallet(id); });
         m_walletRow->insertWidget(m_walletRow->count() - 1, chip);
         m_walletChips.append(chip);
     }
+    m_walletChipKeys = std::move(keys);
 }
 
 void AddParsonTransactionScreen::setSelectedDate(const QDateTime &date)

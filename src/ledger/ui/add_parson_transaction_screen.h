@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/records.h"
+#include "widgets/chip_key.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -72,6 +73,7 @@ private:
     QHBoxLayout *m_walletRow;
     QLineEdit *m_walletSearchField;
     QList<QPushButton *> m_walletChips;
+    ChipKeys m_walletChipKeys;
     BusySpinner *m_walletSpinner;
     DateRow *m_dateRow;
     QPushButton *m_save;

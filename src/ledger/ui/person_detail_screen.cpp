@@ -377,6 +377,19 @@ void PersonDetailScreen::showHistory()
 
 void PersonDetailScreen::showWallets()
 {
+    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    // A reload after a write keeps the strip as it stands until the list comes back, most often
+    // the same.
+    if (wallets && wallets->isLoading() && !m_walletChipKeys.isEmpty())
+        return;
+    const std::optional<qint64> chosen = m_controller ? m_controller->selectedWalletId() : std::nullopt;
+    ChipKeys keys;
+    if (wallets && !wallets->isLoading())
+        for (const Wallet &wallet : wallets->wallets())
+            keys.append({wallet.name, wallet.id, chosen == wallet.id, {}});
+    m_walletBand->setVisible(!keys.isEmpty());
+    if (keys == m_walletChipKeys)
+        return;
     // The strip keeps where the user scrolled it: a rebuild while the page is covered would
     // otherwise leave it scrolled to its end.
     QScrollBar *bar = m_walletBand->findChild<QScrollArea *>()->horizontalScrollBar();
@@ -388,32 +401,24 @@ void PersonDetailScreen::showWallets()
         chip->deleteLater();
     }
     m_walletChips.clear();
-    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
-    if (!wallets || wallets->isLoading() || wallets->wallets().isEmpty()) {
-        m_walletBand->hide();
-        return;
-    }
-    const std::optional<qint64> chosen = m_controller ? m_controller->selectedWalletId() : std::nullopt;
-    for (const Wallet &wallet : wallets->wallets()) {
-        auto *chip = new QPushButton(plainButtonText(wallet.name));
+    for (const ChipKey &key : keys) {
+        auto *chip = new QPushButton(plainButtonText(key.text));
         chip->setObjectName(QStringLiteral("walletChip"));
         // Not focused by a click: the strip is rebuilt on each choice, and focus passed on from a
         // removed chip would scroll the strip away from where the user was.
         chip->setFocusPolicy(Qt::TabFocus);
         chip->setFixedHeight(26);
         chip->setCursor(Qt::PointingHandCursor);
-        const bool on = chosen == wallet.id;
         StyleLook::set(chip, "look", QStringLiteral("walletFilter"));
-        StyleLook::set(chip, "chosen", on);
-        const qint64 id = wallet.id;
-        connect(chip, &QPushButton::clicked, this, [this, id, on] {
+        StyleLook::set(chip, "chosen", key.chosen);
+        connect(chip, &QPushButton::clicked, this, [this, id = *key.id, on = key.chosen] {
             if (m_controller)
                 m_controller->filterByWallet(on ? std::nullopt : std::optional<qint64>(id));
         });
         m_walletRow->insertWidget(m_walletRow->count() - 1, chip);
         m_walletChips.append(chip);
     }
-    m_walletBand->show();
+    m_walletChipKeys = std::move(keys);
 }
 
 void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)

@@ -2,6 +2,7 @@
 
 #include "db/ledger_results.h"
 #include "ledger/person_detail_controller.h"
+#include "widgets/chip_key.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +74,7 @@ private:
     QWidget *m_walletBand;
     QHBoxLayout *m_walletRow;
     QList<QPushButton *> m_walletChips;
+    ChipKeys m_walletChipKeys;
     QStackedWidget *m_historyArea;
     QListView *m_history;
     QPushButton *m_chatButton = nullptr;

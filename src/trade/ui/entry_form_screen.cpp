@@ -685,14 +685,14 @@ void EntryFormScreen::refreshWallets()
     const QString unlisted = unlistedChosenWallet();
     const bool shown = !m_wallets->wallets().isEmpty() || !unlisted.isEmpty();
     m_walletStrip->setVisible(shown);
-    QList<WalletChipKey> keys;
+    ChipKeys keys;
     if (shown) {
         const QString query = m_walletSearch->text().toLower();
         for (const Wallet &wallet : m_wallets->wallets())
             if (query.isEmpty() || wallet.name.toLower().contains(query))
-                keys.append({wallet.name, wallet.id, m_form->walletId() == wallet.id});
+                keys.append({wallet.name, wallet.id, m_form->walletId() == wallet.id, {}});
         if (!unlisted.isEmpty() && (query.isEmpty() || unlisted.toLower().contains(query)))
-            keys.append({unlisted, m_form->walletId(), true});
+            keys.append({unlisted, m_form->walletId(), true, {}});
     }
     const QRgb text = BookTheme::textColor(this).rgba();
     if (keys == m_walletChipKeys && text == m_walletChipText)
@@ -700,8 +700,8 @@ void EntryFormScreen::refreshWallets()
     for (QPushButton *chip : m_walletChips)
         chip->deleteLater();
     m_walletChips.clear();
-    for (const WalletChipKey &key : keys)
-        addWalletChip(key.name, key.id, key.chosen);
+    for (const ChipKey &key : keys)
+        addWalletChip(key.text, key.id, key.chosen);
     m_walletChipKeys = std::move(keys);
     m_walletChipText = text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/document_entry_form.h"
+#include "widgets/chip_key.h"
 
 #include <QColor>
 #include <QFrame>
@@ -162,18 +163,8 @@ private:
     QLineEdit *m_walletSearch;
     QWidget *m_walletChipBox;
     QList<QPushButton *> m_walletChips;
-    // What the chips on the strip show (name, wallet and whether chosen, in order), with the text
-    // colour they were drawn in: the form refreshes on every keystroke and on every write of the
-    // books, and chips made again each time cost the window a style sheet per chip.
-    struct WalletChipKey
-    {
-        QString name;
-        std::optional<qint64> id;
-        bool chosen = false;
-
-        friend bool operator==(const WalletChipKey &, const WalletChipKey &) = default;
-    };
-    QList<WalletChipKey> m_walletChipKeys;
+    // What the chips show, with the text colour they were drawn in (their icon takes it).
+    ChipKeys m_walletChipKeys;
     QRgb m_walletChipText = 0;
     QLabel *m_walletError;
     LedgerPersonSelector *m_persons;

@@ -404,32 +404,36 @@ void ReturnEntryScreen::showRow(int index)
 
 void ReturnEntryScreen::showWallets()
 {
-    for (QPushButton *chip : m_walletChips)
-        chip->deleteLater();
-    m_walletChips.clear();
     const QList<Wallet> wallets = m_wallets ? m_wallets->wallets() : QList<Wallet>{};
     m_walletBox->setVisible(!wallets.isEmpty());
     const QString query = m_walletSearch->text().toLower();
+    const QString tone = StyleLook::toneOf(m_accent);
+    ChipKeys keys;
+    for (const Wallet &wallet : wallets)
+        if (query.isEmpty() || wallet.name.toLower().contains(query))
+            keys.append({wallet.name, wallet.id, m_entry->walletId() == wallet.id, tone});
+    if (keys == m_walletChipKeys)
+        return;
+    for (QPushButton *chip : m_walletChips)
+        chip->deleteLater();
+    m_walletChips.clear();
     auto *row = static_cast<QHBoxLayout *>(m_chipStrip->layout());
-    for (const Wallet &wallet : wallets) {
-        if (!query.isEmpty() && !wallet.name.toLower().contains(query))
-            continue;
-        auto *chip = new QPushButton(wallet.name);
+    for (const ChipKey &key : keys) {
+        auto *chip = new QPushButton(key.text);
         chip->setObjectName(QStringLiteral("walletChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(34);
-        const bool chosen = m_entry->walletId() == wallet.id;
-        chip->setProperty("chosen", chosen);
+        chip->setProperty("chosen", key.chosen);
         chip->setProperty("look", QStringLiteral("roundChip"));
-        chip->setProperty("tone", StyleLook::toneOf(m_accent));
-        const qint64 id = wallet.id;
-        connect(chip, &QPushButton::clicked, this, [this, id] {
+        chip->setProperty("tone", key.tone);
+        connect(chip, &QPushButton::clicked, this, [this, id = *key.id] {
             m_entry->toggleWallet(id);
             QMetaObject::invokeMethod(this, &ReturnEntryScreen::showWallets, Qt::QueuedConnection);
         });
         row->insertWidget(row->count() - 1, chip);
         m_walletChips.append(chip);
     }
+    m_walletChipKeys = std::move(keys);
 }
 
 void ReturnEntryScreen::showSummary()

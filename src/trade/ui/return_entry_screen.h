@@ -2,6 +2,7 @@
 
 #include "book/wallet_controller.h"
 #include "trade/return_entry.h"
+#include "widgets/chip_key.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -92,6 +93,7 @@ private:
     QLineEdit *m_walletSearch = nullptr;
     QWidget *m_chipStrip = nullptr;
     QList<QPushButton *> m_walletChips;
+    ChipKeys m_walletChipKeys;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_totalValue = nullptr;
     QLabel *m_refundValue = nullptr;
