@@ -9,11 +9,11 @@
 
 namespace StyleLook {
 
-void set(QWidget *widget, const char *property, const QVariant &value)
+namespace {
+
+// Has the style read the sheet again for a widget whose properties changed.
+void repolish(QWidget *widget)
 {
-    if (widget->property(property) == value)
-        return;
-    widget->setProperty(property, value);
     // A widget not polished yet reads the sheet when it is first shown: polishing it now as well
     // would match it against the whole sheet for nothing, once for each property a page sets.
     if (!widget->testAttribute(Qt::WA_WState_Polished))
@@ -26,12 +26,29 @@ void set(QWidget *widget, const char *property, const QVariant &value)
     widget->update();
 }
 
+} // namespace
+
+void set(QWidget *widget, const char *property, const QVariant &value)
+{
+    set(widget, {{property, value}});
+}
+
+void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant>> properties)
+{
+    bool changed = false;
+    for (const auto &[property, value] : properties) {
+        if (widget->property(property) == value)
+            continue;
+        widget->setProperty(property, value);
+        changed = true;
+    }
+    if (changed)
+        repolish(widget);
+}
+
 void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted)
 {
-    set(chip, "look", QStringLiteral("chip"));
-    set(chip, "tinted", tinted);
-    set(chip, "tone", tone);
-    set(chip, "chosen", chosen);
+    set(chip, {{"look", QStringLiteral("chip")}, {"tinted", tinted}, {"tone", tone}, {"chosen", chosen}});
 }
 
 const QList<std::pair<QString, QColor>> &tones()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <utility>
 
 class QWidget;
@@ -15,6 +16,8 @@ namespace StyleLook {
 // Sets `property` and, when it changed on a widget already polished, has the style read the sheet
 // again: a style sheet does not notice a property change by itself.
 void set(QWidget *widget, const char *property, const QVariant &value);
+// Sets several properties and has the style read the sheet once for them all.
+void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant>> properties);
 
 // A chip of a filter row or a choice strip, filled with `tone` while chosen; a `tinted` chip has
 // a light brand fill while not chosen.
