@@ -50,6 +50,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <variant>
 
 namespace {
@@ -230,6 +231,35 @@ void emptyBook(int run)
     db().connection();
 }
 
+// What one fill of an emptied book did: how long the writing took and how many rows it wrote.
+struct Fill
+{
+    qint64 ms = 0;
+    qint64 rows = 0;
+};
+
+// Empties the book (`firstRun` on numbers the emptied books) outside the timing, then `fill` writes
+// it again, once an iteration. Counts the rows of the last fill and the rows per second over all of
+// them, and answers that rate.
+double fillRate(benchmark::State &state, int firstRun, const std::function<Fill()> &fill)
+{
+    qint64 rows = 0;
+    int run = firstRun;
+    qint64 elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyBook(run++);
+        state.ResumeTiming();
+        const Fill one = fill();
+        elapsed += one.ms;
+        rows = one.rows;
+    }
+    const double rate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
+    state.counters["rows"] = double(rows);
+    state.counters["rows/s"] = rate;
+    return rate;
+}
+
 void BM_ImportFile(benchmark::State &state)
 {
     if (!ensureExport()) {
@@ -251,28 +281,20 @@ void BM_ImportFile(benchmark::State &state)
     registry.put<PurchaseSalesController>(true);
 
     Watched worst;
-    qint64 rows = 0;
-    int run = 201;
-    QElapsedTimer total;
-    qint64 elapsed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyBook(run++);
-        state.ResumeTiming();
+    g_importRate = fillRate(state, 201, [&] {
+        QElapsedTimer total;
         total.start();
         const Watched one = watch([] { QCoro::waitFor(importExport()->importCompleteDatabase()); });
-        elapsed += total.elapsed();
+        const qint64 ms = total.elapsed();
         worst.stallMs = std::max(worst.stallMs, one.stallMs);
         worst.peakMb = std::max(worst.peakMb, one.peakMb);
         state.PauseTiming();
-        rows = bookRows();
+        const qint64 rows = bookRows();
         state.ResumeTiming();
-    }
+        return Fill{ms, rows};
+    });
     Ports::setDialogs(nullptr);
     Ports::setFileDialogs(nullptr);
-    g_importRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
-    state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = g_importRate;
     state.counters["stall_ms"] = double(worst.stallMs);
     state.counters["peak_MB"] = worst.peakMb;
 }
@@ -311,14 +333,8 @@ void BM_ImportMerge(benchmark::State &state)
     const rapidjson::Document document = parseJson(file.readAll());
     ImmediateClock clock;
     Ports::setClock(&clock);
-    qint64 rows = 0;
-    int run = 0;
-    QElapsedTimer total;
-    qint64 elapsed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyBook(run++);
-        state.ResumeTiming();
+    g_mergeRate = fillRate(state, 0, [&] {
+        QElapsedTimer total;
         total.start();
         BackupMerge merge(db(), ResetReason::Import);
         auto task = merge.run(
@@ -326,17 +342,15 @@ void BM_ImportMerge(benchmark::State &state)
         clock.drain();
         // The commit (and the checkpoint after it) run on worker threads.
         QCoro::waitFor(task);
-        elapsed += total.elapsed();
+        const qint64 ms = total.elapsed();
         // The books' reloads after it, which the next book must not overtake.
         QCoro::waitFor(db().changes().settled());
-        rows = 0;
+        qint64 rows = 0;
         for (const ImportCounters &c : merge.stats().counters)
             rows += c.added + c.replaced;
-    }
+        return Fill{ms, rows};
+    });
     Ports::setClock(nullptr);
-    g_mergeRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
-    state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = g_mergeRate;
 }
 BENCHMARK(BM_ImportMerge)->Name("import/merge")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -366,16 +380,10 @@ void BM_BareInsert(benchmark::State &state)
         }
         tables.emplace_back(table, std::move(rows));
     }
-    qint64 rows = 0;
-    int run = 100;
-    QElapsedTimer total;
-    qint64 elapsed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyBook(run++);
-        state.ResumeTiming();
+    g_bareRate = fillRate(state, 100, [&] {
+        QElapsedTimer total;
         total.start();
-        rows = 0;
+        qint64 rows = 0;
         // Bare: no foreign-key checks (the persons name parties that come later in this order).
         db().connection().exec("PRAGMA foreign_keys = OFF");
         db().transaction([&] {
@@ -405,11 +413,8 @@ void BM_BareInsert(benchmark::State &state)
             }
         });
         db().connection().exec("PRAGMA foreign_keys = ON");
-        elapsed += total.elapsed();
-    }
-    g_bareRate = double(rows) * double(state.iterations()) / (double(elapsed) / 1000.0);
-    state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = g_bareRate;
+        return Fill{total.elapsed(), rows};
+    });
 }
 BENCHMARK(BM_BareInsert)->Name("import/bare-insert")->Unit(benchmark::kMillisecond)->Iterations(2);
 

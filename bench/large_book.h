@@ -339,3 +339,28 @@ private:
     QHash<qint64, qint64> m_mirrorOf; // party -> the ledger person that mirrors it
     QList<double> m_walletEffect;
 };
+
+// Whether a book of `sales` sales is the large book: nine in ten of its sales at least, so that the
+// deleted ones do not count against it.
+inline bool isLargeBook(qsizetype sales)
+{
+    return sales >= qsizetype(LargeBookSizes{}.sales) * 9 / 10;
+}
+
+// Writes the large book into `db` unless it holds it already (a book made by make_large_book).
+inline void writeLargeBookUnlessThere(AppDatabase &db)
+{
+    if (!isLargeBook(db.getAllSales().size()))
+        LargeBookWriter(db).write();
+}
+
+// Counts `sales` as the benchmark's "sales"; fails the benchmark (a benchmark::State) unless they
+// make the large book.
+template <class State> bool largeBookLoaded(State &state, qsizetype sales)
+{
+    state.counters["sales"] = double(sales);
+    if (isLargeBook(sales))
+        return true;
+    state.SkipWithError("the large book is not loaded");
+    return false;
+}

@@ -23,15 +23,12 @@
 
 namespace {
 
-constexpr qsizetype saleCount = 100'000;
 bool signedIn = false;
 
 void seedLargeBookAndSignIn()
 {
     {
-        auto &db = AppDatabase::instance();
-        if (db.getAllSales().size() < saleCount * 9 / 10)
-            LargeBookWriter(db).write();
+        writeLargeBookUnlessThere(AppDatabase::instance());
         // The application opens the book itself, each run anew.
         AppDatabase::resetForTesting();
     }

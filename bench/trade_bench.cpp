@@ -16,25 +16,9 @@
 
 namespace {
 
-constexpr qsizetype saleCount = 100'000;
-
-void seedLargeBook()
-{
-    auto &db = AppDatabase::instance();
-    if (db.getAllSales().size() >= saleCount * 9 / 10)
-        return;
-    LargeBookWriter(db).write();
-}
-
 bool bookLoaded(benchmark::State &state)
 {
-    const auto sales = AppDatabase::instance().getAllSales().size();
-    state.counters["sales"] = double(sales);
-    if (sales < saleCount * 9 / 10) {
-        state.SkipWithError("the large book is not loaded");
-        return false;
-    }
-    return true;
+    return largeBookLoaded(state, AppDatabase::instance().getAllSales().size());
 }
 
 // Every list, summary and figure of the dashboard: the controller's whole load.
@@ -111,5 +95,5 @@ BENCHMARK(BM_SalePosting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char **argv)
 {
-    return runBookBenchmarks(argc, argv, seedLargeBook);
+    return runBookBenchmarks(argc, argv, [] { writeLargeBookUnlessThere(AppDatabase::instance()); });
 }

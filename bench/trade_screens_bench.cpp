@@ -19,25 +19,10 @@
 
 namespace {
 
-constexpr qsizetype saleCount = 100'000;
-
-void seedLargeBook()
-{
-    auto &db = AppDatabase::instance();
-    if (db.getAllSales().size() >= saleCount * 9 / 10)
-        return;
-    LargeBookWriter(db).write();
-}
-
 PurchaseSalesController *loadedShop(benchmark::State &state)
 {
     auto *shop = ControllerRegistry::instance().put<PurchaseSalesController>();
-    state.counters["sales"] = double(shop->sales().size());
-    if (shop->sales().size() < saleCount * 9 / 10) {
-        state.SkipWithError("the large book is not loaded");
-        return nullptr;
-    }
-    return shop;
+    return largeBookLoaded(state, shop->sales().size()) ? shop : nullptr;
 }
 
 // From the push of "All Sales" to its first painted frame.
@@ -91,5 +76,5 @@ BENCHMARK(BM_DashboardFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {
-    return runBookBenchmarks(argc, argv, seedLargeBook);
+    return runBookBenchmarks(argc, argv, [] { writeLargeBookUnlessThere(AppDatabase::instance()); });
 }

@@ -280,8 +280,6 @@ public:
     explicit Measured(benchmark::State &state) : m_state(state) {}
     ~Measured() { m_state.counters["stall_ms"] = double(m_stall); }
 
-    // Runs `act` (the user's press) and the event loop until `done` holds and everything it set off
-    // has settled. False after the benchmark was failed.
     // Runs `act`, which adds a row to `table`, and hands the new row's id to `forget`; fails with
     // `none` when no row came. False when the benchmark is to stop.
     template <class Forget>
@@ -291,13 +289,21 @@ public:
         if (!run(act))
             return false;
         const qint64 added = newestId(table);
-        if (added == before) {
-            fail(none);
+        if (!expect(added != before, none))
             return false;
-        }
         forget(added);
         return true;
     }
+
+    // Runs `act`, which deletes the row `id` of `table`; fails with `kept` when the row stays active.
+    // False when the benchmark is to stop.
+    bool runDeleting(const char *table, qint64 id, const char *kept, const std::function<void()> &act)
+    {
+        return run(act) && expect(!isActive(table, id), kept);
+    }
+
+    // Runs `act` (the user's press) and the event loop until `done` holds and everything it set off
+    // has settled. False after the benchmark was failed.
     bool run(
         const std::function<void()> &act, const std::function<bool()> &done = [] { return true; })
     {
@@ -321,6 +327,16 @@ public:
     {
         m_state.SkipWithError(why);
         return false;
+    }
+
+    // False after failing the benchmark with `why` when `holds` does not.
+    bool expect(bool holds, const char *why) { return holds || fail(why); }
+
+    // `page`, or null after failing the benchmark with `why` when it is missing.
+    template <class Page> Page *require(Page *page, const char *why)
+    {
+        expect(page != nullptr, why);
+        return page;
     }
 
 private:
@@ -517,71 +533,60 @@ UnifiedTrashScreen *trashPage(const QString &chip)
 
 // ---- opening pages ------------------------------------------------------------------------------------
 
-void BM_OpenTab(benchmark::State &state, int tab, int from)
+// Once an iteration: back on the home page showing `tab`, then the press `act`, measured until `done`
+// holds and everything it set off has settled.
+void pressFromHome(
+    benchmark::State &state, int tab, const std::function<void()> &act,
+    const std::function<bool()> &done = [] { return true; })
 {
     Measured measured(state);
     for (auto _ : state) {
-        showHome(from);
-        if (!measured.run([tab] { g_home->tabButton(tab)->click(); }))
+        showHome(tab);
+        if (!measured.run(act, done))
             break;
     }
+}
+
+void BM_OpenTab(benchmark::State &state, int tab, int from)
+{
+    pressFromHome(state, from, [tab] { g_home->tabButton(tab)->click(); });
 }
 
 void BM_OpenRoute(benchmark::State &state, const char *route)
 {
-    Measured measured(state);
     const QString name = QString::fromLatin1(route);
-    for (auto _ : state) {
-        showHome(kDashboardTab);
-        if (!measured.run([&] { navigator()->toNamed(name); },
-                          [&] { return navigator()->currentRoute() == name; }))
-            break;
-    }
+    pressFromHome(
+        state, kDashboardTab, [&] { navigator()->toNamed(name); },
+        [&] { return navigator()->currentRoute() == name; });
 }
 
 void BM_OpenTrash(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        showHome(kDashboardTab);
-        if (!measured.run([] { g_home->actionButton(QStringLiteral("TrashButton"))->click(); },
-                          [] { return currentPage<UnifiedTrashScreen>() != nullptr; }))
-            break;
-    }
+    pressFromHome(
+        state, kDashboardTab, [] { g_home->actionButton(QStringLiteral("TrashButton"))->click(); },
+        [] { return currentPage<UnifiedTrashScreen>() != nullptr; });
 }
 
 void BM_OpenSettings(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        showHome(kDashboardTab);
-        if (!measured.run([] { g_home->actionButton(QStringLiteral("SettingsButton"))->click(); },
-                          [] { return navigator()->currentRoute() == QLatin1String("/settings"); }))
-            break;
-    }
+    pressFromHome(
+        state, kDashboardTab, [] { g_home->actionButton(QStringLiteral("SettingsButton"))->click(); },
+        [] { return navigator()->currentRoute() == QLatin1String("/settings"); });
 }
 
 void BM_OpenPerson(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        const PersonWithBalance &shown = person();
-        showHome(kLedgerTab);
-        if (!measured.run([&] { ledgerTab()->openPerson(shown); },
-                          [] { return currentPage<PersonDetailScreen>() != nullptr; }))
-            break;
-    }
+    const PersonWithBalance &shown = person();
+    pressFromHome(
+        state, kLedgerTab, [&] { ledgerTab()->openPerson(shown); },
+        [] { return currentPage<PersonDetailScreen>() != nullptr; });
 }
 
 void BM_OpenEditSale(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        showHome(kDashboardTab);
-        if (!measured.run([] { dashboard()->actions().openEdit(DocumentKind::Sale, g_editedSale); },
-                          [] { return currentPage<EntryFormScreen>() != nullptr; }))
-            break;
-    }
+    pressFromHome(
+        state, kDashboardTab, [] { dashboard()->actions().openEdit(DocumentKind::Sale, g_editedSale); },
+        [] { return currentPage<EntryFormScreen>() != nullptr; });
 }
 
 // ---- searching and the dashboard's period -------------------------------------------------------------
@@ -592,11 +597,9 @@ void BM_SearchKeystroke(benchmark::State &state, const std::function<QLineEdit *
 {
     Measured measured(state);
     for (auto _ : state) {
-        QLineEdit *field = open();
-        if (!field) {
-            measured.fail("the search field is missing");
+        QLineEdit *field = measured.require(open(), "the search field is missing");
+        if (!field)
             break;
-        }
         if (!field->text().isEmpty()) {
             typeKey(field, Qt::Key_Backspace, QString());
             settleQuietly();
@@ -649,23 +652,48 @@ void BM_SwitchPeriod(benchmark::State &state)
     }
 }
 
+// ---- adding through a form --------------------------------------------------------------------------
+
+// Once an iteration: the press `save` on the form that `open` answers filled (null after it failed
+// the benchmark), which adds a row to `table`; `forget` removes that row again for good.
+template <class Open, class Save, class Forget>
+void saveNewRow(benchmark::State &state, Open open, Save save, const char *table, const char *none,
+                Forget forget)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        auto *screen = open(measured);
+        if (!screen || !measured.runAdding(
+                           table, none, [&] { save(screen); }, forget))
+            break;
+    }
+}
+
+// The ledger's entry form as `open` opens it from the person's page; null after failing the
+// benchmark.
+AddParsonTransactionScreen *ledgerForm(Measured &measured,
+                                       const std::function<void(PersonDetailScreen *)> &open)
+{
+    PersonDetailScreen *page = measured.require(personPage(), "the person did not open");
+    if (!page)
+        return nullptr;
+    open(page);
+    settleQuietly();
+    return measured.require(currentPage<AddParsonTransactionScreen>(), "the entry form did not open");
+}
+
 // ---- sales, purchases and returns ---------------------------------------------------------------------
 
 void BM_PostDocument(benchmark::State &state, DocumentKind kind)
 {
-    Measured measured(state);
-    const char *table = kind == DocumentKind::Sale ? "sales" : "purchases";
-    for (auto _ : state) {
-        EntryFormScreen *screen = filledDocumentForm(kind);
-        if (!screen) {
-            measured.fail("the entry form did not open");
-            break;
-        }
-        if (!measured.runAdding(
-                table, "nothing was posted", [screen] { screen->saveButton()->click(); },
-                [kind](qint64 id) { forgetDocument(kind, id); }))
-            break;
-    }
+    saveNewRow(
+        state,
+        [kind](Measured &measured) {
+            return measured.require(filledDocumentForm(kind), "the entry form did not open");
+        },
+        [](EntryFormScreen *screen) { screen->saveButton()->click(); },
+        kind == DocumentKind::Sale ? "sales" : "purchases", "nothing was posted",
+        [kind](qint64 id) { forgetDocument(kind, id); });
 }
 
 // The Update of a stored document's form with its paid amount changed; undone through the same form.
@@ -681,20 +709,15 @@ void BM_EditDocument(benchmark::State &state, DocumentKind kind)
         return currentPage<EntryFormScreen>();
     };
     for (auto _ : state) {
-        EntryFormScreen *screen = openForm();
-        if (!screen) {
-            measured.fail("the edit form did not open");
+        EntryFormScreen *screen = measured.require(openForm(), "the edit form did not open");
+        if (!screen)
             break;
-        }
         const QString paid = screen->form()->text(DocumentEntryForm::Field::Paid);
         screen->form()->setText(DocumentEntryForm::Field::Paid,
                                 QString::number(std::max(0.0, paid.toDouble() - 1)));
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.run([screen] { screen->saveButton()->click(); }) ||
+            !measured.expect(valueOf(table, "paid_amount", id) != paid.toDouble(), "the edit was not stored"))
             break;
-        if (valueOf(table, "paid_amount", id) == paid.toDouble()) {
-            measured.fail("the edit was not stored");
-            break;
-        }
         if ((screen = openForm())) {
             screen->form()->setText(DocumentEntryForm::Field::Paid, paid);
             screen->saveButton()->click();
@@ -711,38 +734,28 @@ void BM_DeleteDocument(benchmark::State &state, DocumentKind kind)
         kind == DocumentKind::Sale ? QStringLiteral("/all-sales") : QStringLiteral("/all-purchases");
     for (auto _ : state) {
         const qint64 id = postDocument(kind);
-        if (!id) {
-            measured.fail("nothing was posted");
+        if (!measured.expect(id != 0, "nothing was posted"))
             break;
-        }
         showHome(kDashboardTab);
         navigator()->toNamed(route);
         settleQuietly();
         TradeDocumentActions actions(shop());
-        if (!measured.run([&] { actions.confirmDelete(kind, id); }))
+        if (!measured.runDeleting(kind == DocumentKind::Sale ? "sales" : "purchases", id,
+                                  "the document was not deleted", [&] { actions.confirmDelete(kind, id); }))
             break;
-        if (isActive(kind == DocumentKind::Sale ? "sales" : "purchases", id)) {
-            measured.fail("the document was not deleted");
-            break;
-        }
         forgetDocument(kind, id);
     }
 }
 
 void BM_PostReturn(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        ReturnEntryScreen *screen = filledReturnForm();
-        if (!screen) {
-            measured.fail("the return form did not open");
-            break;
-        }
-        if (!measured.runAdding(
-                "product_returns", "no return was posted", [screen] { screen->processButton()->click(); },
-                forgetReturn))
-            break;
-    }
+    saveNewRow(
+        state,
+        [](Measured &measured) {
+            return measured.require(filledReturnForm(), "the return form did not open");
+        },
+        [](ReturnEntryScreen *screen) { screen->processButton()->click(); }, "product_returns",
+        "no return was posted", forgetReturn);
 }
 
 // "Delete" from the list of all returns, confirmed.
@@ -750,23 +763,18 @@ void BM_DeleteReturn(benchmark::State &state)
 {
     Measured measured(state);
     for (auto _ : state) {
-        ReturnEntryScreen *screen = filledReturnForm();
-        if (!screen) {
-            measured.fail("the return form did not open");
+        ReturnEntryScreen *screen = measured.require(filledReturnForm(), "the return form did not open");
+        if (!screen)
             break;
-        }
         screen->processButton()->click();
         settleQuietly();
         const qint64 id = newestId("product_returns");
         showHome(kDashboardTab);
         navigator()->toNamed(QStringLiteral("/all-returns"));
         settleQuietly();
-        if (!measured.run([id] { shop()->deleteReturn(id); }))
+        if (!measured.runDeleting("product_returns", id, "the return was not deleted",
+                                  [id] { shop()->deleteReturn(id); }))
             break;
-        if (isActive("product_returns", id)) {
-            measured.fail("the return was not deleted");
-            break;
-        }
     }
 }
 
@@ -774,18 +782,11 @@ void BM_DeleteReturn(benchmark::State &state)
 
 void BM_AddEntry(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        AddTransactionScreen *screen = filledEntryForm();
-        if (!screen) {
-            measured.fail("the entry form did not open");
-            break;
-        }
-        if (!measured.runAdding(
-                "transactions", "no entry was added", [screen] { screen->saveButton()->click(); },
-                forgetEntry))
-            break;
-    }
+    saveNewRow(
+        state,
+        [](Measured &measured) { return measured.require(filledEntryForm(), "the entry form did not open"); },
+        [](AddTransactionScreen *screen) { screen->saveButton()->click(); }, "transactions",
+        "no entry was added", forgetEntry);
 }
 
 // The Update of the newest entry with its amount changed; undone through the controller.
@@ -801,25 +802,19 @@ void BM_EditEntry(benchmark::State &state)
                (tab->listModel()->kindAt(row) != BookListModel::RowKind::Card ||
                 EntryOwners::ofEntry(tab->listModel()->entryAt(row))))
             ++row;
-        if (row == tab->listModel()->rowCount()) {
-            measured.fail("the book shows no entry of its own");
+        if (!measured.expect(row < tab->listModel()->rowCount(), "the book shows no entry of its own"))
             break;
-        }
         const Transaction entry = tab->listModel()->entryAt(row);
         tab->editEntry(row);
         settleQuietly();
-        auto *screen = currentPage<AddTransactionScreen>();
-        if (!screen) {
-            measured.fail("the entry form did not open");
+        auto *screen = measured.require(currentPage<AddTransactionScreen>(), "the entry form did not open");
+        if (!screen)
             break;
-        }
         screen->amountField()->setText(QString::number(entry.amount + 1));
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.run([screen] { screen->saveButton()->click(); }) ||
+            !measured.expect(valueOf("transactions", "amount", entry.id) == entry.amount + 1,
+                             "the edit was not stored"))
             break;
-        if (valueOf("transactions", "amount", entry.id) != entry.amount + 1) {
-            measured.fail("the edit was not stored");
-            break;
-        }
         entries()->updateTransaction(entry.id, entry.title, entry.amount, entry.isIncome,
                                      entry.date.toDateTime().toLocalTime(), entry.categoryId, entry.walletId);
         settleQuietly();
@@ -831,82 +826,54 @@ void BM_DeleteEntry(benchmark::State &state)
 {
     Measured measured(state);
     for (auto _ : state) {
-        AddTransactionScreen *screen = filledEntryForm();
-        if (!screen) {
-            measured.fail("the entry form did not open");
+        AddTransactionScreen *screen = measured.require(filledEntryForm(), "the entry form did not open");
+        if (!screen)
             break;
-        }
         screen->saveButton()->click();
         settleQuietly();
         const qint64 id = newestId("transactions");
         showHome(kBookTab);
         const int row = bookTab()->listModel()->cardRowOf(id);
-        if (row < 0) {
-            measured.fail("the new entry is not listed");
+        if (!measured.expect(row >= 0, "the new entry is not listed") ||
+            !measured.runDeleting("transactions", id, "the entry was not deleted",
+                                  [row] { bookTab()->confirmDeleteEntry(row); }))
             break;
-        }
-        if (!measured.run([row] { bookTab()->confirmDeleteEntry(row); }))
-            break;
-        if (isActive("transactions", id)) {
-            measured.fail("the entry was not deleted");
-            break;
-        }
         forgetEntry(id);
     }
 }
 
 void BM_AddLedgerEntry(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        PersonDetailScreen *page = personPage();
-        if (!page) {
-            measured.fail("the person did not open");
-            break;
-        }
-        page->addButton()->click();
-        settleQuietly();
-        auto *screen = currentPage<AddParsonTransactionScreen>();
-        if (!screen) {
-            measured.fail("the entry form did not open");
-            break;
-        }
-        screen->amountField()->setText(QStringLiteral("250"));
-        if (!measured.runAdding(
-                "ledger_transactions", "no ledger entry was added",
-                [screen] { screen->saveButton()->click(); }, forgetLedgerEntry))
-            break;
-    }
+    saveNewRow(
+        state,
+        [](Measured &measured) {
+            AddParsonTransactionScreen *screen =
+                ledgerForm(measured, [](PersonDetailScreen *page) { page->addButton()->click(); });
+            if (screen)
+                screen->amountField()->setText(QStringLiteral("250"));
+            return screen;
+        },
+        [](AddParsonTransactionScreen *screen) { screen->saveButton()->click(); }, "ledger_transactions",
+        "no ledger entry was added", forgetLedgerEntry);
 }
 
 void BM_EditLedgerEntry(benchmark::State &state)
 {
     Measured measured(state);
     const std::optional<qint64> added = LedgerController::saveEntry(std::nullopt, ledgerInput(300));
-    if (!added) {
-        measured.fail("no ledger entry to edit");
+    if (!measured.expect(added.has_value(), "no ledger entry to edit"))
         return;
-    }
     for (auto _ : state) {
-        PersonDetailScreen *page = personPage();
-        if (!page) {
-            measured.fail("the person did not open");
+        AddParsonTransactionScreen *screen = ledgerForm(measured, [&](PersonDetailScreen *page) {
+            page->openEntryForm(LedgerWriter::editableEntry(*added));
+        });
+        if (!screen)
             break;
-        }
-        page->openEntryForm(LedgerWriter::editableEntry(*added));
-        settleQuietly();
-        auto *screen = currentPage<AddParsonTransactionScreen>();
-        if (!screen) {
-            measured.fail("the entry form did not open");
-            break;
-        }
         screen->amountField()->setText(QStringLiteral("301"));
-        if (!measured.run([screen] { screen->saveButton()->click(); }))
+        if (!measured.run([screen] { screen->saveButton()->click(); }) ||
+            !measured.expect(valueOf("ledger_transactions", "amount", *added) == 301,
+                             "the edit was not stored"))
             break;
-        if (valueOf("ledger_transactions", "amount", *added) != 301) {
-            measured.fail("the edit was not stored");
-            break;
-        }
         LedgerController::saveEntry(*added, ledgerInput(300));
         settleQuietly();
     }
@@ -920,16 +887,10 @@ void BM_DeleteLedgerEntry(benchmark::State &state)
     for (auto _ : state) {
         const std::optional<qint64> added = LedgerController::saveEntry(std::nullopt, ledgerInput(275));
         PersonDetailScreen *page = personPage();
-        if (!added || !page) {
-            measured.fail("no ledger entry to delete");
+        if (!measured.expect(added && page, "no ledger entry to delete") ||
+            !measured.runDeleting("ledger_transactions", *added, "the ledger entry was not deleted",
+                                  [page, id = *added] { page->controller()->deleteTransaction(id); }))
             break;
-        }
-        if (!measured.run([page, id = *added] { page->controller()->deleteTransaction(id); }))
-            break;
-        if (isActive("ledger_transactions", *added)) {
-            measured.fail("the ledger entry was not deleted");
-            break;
-        }
         forgetLedgerEntry(*added);
     }
 }
@@ -942,11 +903,9 @@ void BM_Transfer(benchmark::State &state)
         showHome(kBookTab);
         bookTab()->openWalletScreen();
         settleQuietly();
-        auto *screen = currentPage<WalletScreen>();
-        if (!screen) {
-            measured.fail("the wallets did not open");
+        auto *screen = measured.require(currentPage<WalletScreen>(), "the wallets did not open");
+        if (!screen)
             break;
-        }
         TransferDialog *dialog = screen->showTransferDialog();
         dialog->fromBox()->setCurrentIndex(0);
         dialog->toBox()->setCurrentIndex(0);
@@ -955,12 +914,9 @@ void BM_Transfer(benchmark::State &state)
         const qint64 to = dialog->toBox()->currentData().toLongLong();
         settleQuietly();
         const double balance = valueOf("wallets", "balance", from);
-        if (!measured.run([dialog] { dialog->transferButton()->click(); }))
+        if (!measured.run([dialog] { dialog->transferButton()->click(); }) ||
+            !measured.expect(valueOf("wallets", "balance", from) == balance - 100, "nothing was transferred"))
             break;
-        if (valueOf("wallets", "balance", from) != balance - 100) {
-            measured.fail("nothing was transferred");
-            break;
-        }
         registry().find<WalletController>()->transferFunds(to, from, 100);
         settleQuietly();
     }
@@ -1006,10 +962,9 @@ void BM_RestoreFromTrash(benchmark::State &state, const char *chip)
     Measured measured(state);
     for (auto _ : state) {
         UnifiedTrashScreen *screen = trashPage(QString::fromLatin1(chip));
-        if (!screen || screen->model()->rowCount() == 0) {
-            measured.fail("the trash holds nothing of this kind");
+        if (!measured.expect(screen && screen->model()->rowCount() > 0,
+                             "the trash holds nothing of this kind"))
             break;
-        }
         const TrashItem item = screen->model()->itemAt(0);
         const qsizetype before = screen->controller()->trashItems().size();
         QMenu *menu = screen->showItemMenu(0, screen->list()->mapToGlobal(QPoint(20, 20)));
@@ -1017,19 +972,14 @@ void BM_RestoreFromTrash(benchmark::State &state, const char *chip)
         for (QAction *action : menu->actions())
             if (action->text() == QLatin1String("Restore"))
                 restore = action;
-        if (!restore) {
-            measured.fail("the item menu has no Restore");
-            break;
-        }
-        if (!measured.run([restore] { restore->trigger(); }))
+        if (!measured.expect(restore != nullptr, "the item menu has no Restore") ||
+            !measured.run([restore] { restore->trigger(); }))
             break;
         menu->close();
         const bool restored = screen->controller()->trashItems().size() == before - 1;
         showHome(kDashboardTab);
-        if (!restored) {
-            measured.fail("the item was not restored");
+        if (!measured.expect(restored, "the item was not restored"))
             break;
-        }
         trashAgain(item);
     }
 }
@@ -1111,11 +1061,10 @@ void BM_EmptyTrash(benchmark::State &state)
         if (!first)
             refillTrash();
         first = false;
-        UnifiedTrashScreen *screen = trashPage(TrashController::allFilter);
-        if (!screen) {
-            measured.fail("the trash did not open");
+        UnifiedTrashScreen *screen =
+            measured.require(trashPage(TrashController::allFilter), "the trash did not open");
+        if (!screen)
             break;
-        }
         const qsizetype items = screen->controller()->trashItems().size();
         state.counters["items"] = double(items);
         // The emptying runs in slices and commits on a worker: it ends when the list has lost its rows.
@@ -1132,16 +1081,12 @@ void BM_EmptyTrash(benchmark::State &state)
 
 void BM_OpenInvoice(benchmark::State &state)
 {
-    Measured measured(state);
-    for (auto _ : state) {
-        showHome(kDashboardTab);
-        if (!measured.run([] { dashboard()->actions().openInvoice(DocumentKind::Sale, g_invoiceSale); },
-                          [] {
-                              auto *page = currentPage<InvoiceViewScreen>();
-                              return page && page->controller()->pagesCalculated();
-                          }))
-            break;
-    }
+    pressFromHome(
+        state, kDashboardTab, [] { dashboard()->actions().openInvoice(DocumentKind::Sale, g_invoiceSale); },
+        [] {
+            auto *page = currentPage<InvoiceViewScreen>();
+            return page && page->controller()->pagesCalculated();
+        });
 }
 
 void removeFiles(const QString &pattern)
@@ -1160,19 +1105,14 @@ void BM_WriteInvoicePdf(benchmark::State &state)
         dashboard()->actions().openInvoice(DocumentKind::Sale, g_invoiceSale);
         auto *page = currentPage<InvoiceViewScreen>();
         settleQuietly([&] { return page && page->controller()->canExport(); });
-        if (!page) {
-            measured.fail("the invoice did not open");
-            break;
-        }
-        if (!measured.run([page] { page->pdfButton()->click(); },
+        if (!measured.expect(page != nullptr, "the invoice did not open") ||
+            !measured.run([page] { page->pdfButton()->click(); },
                           [page] { return !page->controller()->isGeneratingPdf(); }))
             break;
         const QStringList written = QDir(g_folder).entryList({QStringLiteral("invoice_*.pdf")}, QDir::Files);
         removeFiles(QStringLiteral("invoice_*.pdf"));
-        if (written.isEmpty()) {
-            measured.fail("no PDF was written");
+        if (!measured.expect(!written.isEmpty(), "no PDF was written"))
             break;
-        }
     }
 }
 
@@ -1201,10 +1141,8 @@ void BM_Export(benchmark::State &state)
     for (auto _ : state) {
         showHome(kDashboardTab);
         const QString written = exportBook(measured);
-        if (written.isEmpty()) {
-            measured.fail("the export wrote no file");
+        if (!measured.expect(!written.isEmpty(), "the export wrote no file"))
             break;
-        }
         if (g_backupFile.isEmpty()) {
             g_backupFile = QDir(g_folder).filePath(QStringLiteral("../import.json"));
             QFile::remove(g_backupFile);
@@ -1222,10 +1160,8 @@ void BM_Import(benchmark::State &state)
     PickedFile picked(g_backupFile);
     Ports::setFileDialogs(&picked);
     for (auto _ : state) {
-        if (g_backupFile.isEmpty()) {
-            measured.fail("no backup file (the export runs first)");
+        if (!measured.expect(!g_backupFile.isEmpty(), "no backup file (the export runs first)"))
             break;
-        }
         showHome(kDashboardTab);
         auto done = std::make_shared<bool>(false);
         QCoro::Task<> watching;

@@ -4,6 +4,7 @@
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "support/database_fixture.h"
+#include "support/document_rows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,36 +99,28 @@ protected:
                                    .purchasePrice = 160.0,
                                    .currentStock = 20.0,
                                    .createdAt = at(1'700'000'900)});
-            const qint64 purchase = db().addPurchase({.invoiceNumber = QStringLiteral("P-01"),
-                                                      .purchaseDate = at(1'700'400'000),
-                                                      .supplierId = std::optional<qint64>(supplier),
-                                                      .totalAmount = 500.0,
-                                                      .paidAmount = 200.0,
-                                                      .dueAmount = 300.0,
-                                                      .paymentMethod = QStringLiteral("cash"),
-                                                      .walletId = std::optional<qint64>(cash),
-                                                      .createdAt = at(1'700'400'000)});
-            db().addPurchaseItem({.purchaseId = purchase,
-                                  .productId = rice,
-                                  .quantity = 10.0,
-                                  .unitPrice = 50.0,
-                                  .totalPrice = 500.0,
-                                  .createdAt = at(1'700'400'000)});
-            const qint64 sale = db().addSale({.invoiceNumber = QStringLiteral("S-01"),
-                                              .saleDate = at(1'700'500'000),
-                                              .customerId = std::optional<qint64>(customer),
-                                              .totalAmount = 361.0,
-                                              .paidAmount = 100.0,
-                                              .dueAmount = 261.0,
-                                              .paymentMethod = QStringLiteral("cash"),
-                                              .walletId = std::optional<qint64>(cash),
-                                              .createdAt = at(1'700'500'000)});
-            db().addSaleItem({.saleId = sale,
-                              .productId = oil,
-                              .quantity = 2.0,
-                              .unitPrice = 180.5,
-                              .totalPrice = 361.0,
-                              .createdAt = at(1'700'500'000)});
+            addPurchaseWithLines(db(),
+                                 {.invoiceNumber = QStringLiteral("P-01"),
+                                  .purchaseDate = at(1'700'400'000),
+                                  .supplierId = std::optional<qint64>(supplier),
+                                  .totalAmount = 500.0,
+                                  .paidAmount = 200.0,
+                                  .dueAmount = 300.0,
+                                  .paymentMethod = QStringLiteral("cash"),
+                                  .walletId = std::optional<qint64>(cash),
+                                  .createdAt = at(1'700'400'000)},
+                                 {{.productId = rice, .quantity = 10.0, .unitPrice = 50.0}});
+            const qint64 sale = addSaleWithLines(db(),
+                                                 {.invoiceNumber = QStringLiteral("S-01"),
+                                                  .saleDate = at(1'700'500'000),
+                                                  .customerId = std::optional<qint64>(customer),
+                                                  .totalAmount = 361.0,
+                                                  .paidAmount = 100.0,
+                                                  .dueAmount = 261.0,
+                                                  .paymentMethod = QStringLiteral("cash"),
+                                                  .walletId = std::optional<qint64>(cash),
+                                                  .createdAt = at(1'700'500'000)},
+                                                 {{.productId = oil, .quantity = 2.0, .unitPrice = 180.5}});
             db().addPaymentHistoryWithoutUpdate({.transactionType = QStringLiteral("sale"),
                                                  .transactionId = sale,
                                                  .amount = 100.0,

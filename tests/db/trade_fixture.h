@@ -3,6 +3,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "support/database_fixture.h"
+#include "support/document_rows.h"
 #include "support/recording_ports.h"
 
 #include <QDate>
@@ -73,45 +74,33 @@ protected:
     // The document rows and their lines only: stock moves with each line, no wallet or entry.
     qint64 insertSale(const Document &d)
     {
-        const qint64 id = db.addSale(SalesCompanion{.invoiceNumber = d.number,
-                                                    .saleDate = d.date,
-                                                    .customerId = d.partyId,
-                                                    .totalAmount = d.total,
-                                                    .paidAmount = d.paid,
-                                                    .dueAmount = d.due,
-                                                    .vatAmount = d.vat,
-                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                    .walletId = d.walletId,
-                                                    .createdAt = d.date});
-        for (const Line &line : d.lines)
-            db.addSaleItem(SaleItemsCompanion{.saleId = id,
-                                              .productId = line.productId,
-                                              .quantity = line.quantity,
-                                              .unitPrice = line.unitPrice,
-                                              .totalPrice = line.quantity * line.unitPrice,
-                                              .createdAt = d.date});
-        return id;
+        return addSaleWithLines(db,
+                                SalesCompanion{.invoiceNumber = d.number,
+                                               .saleDate = d.date,
+                                               .customerId = d.partyId,
+                                               .totalAmount = d.total,
+                                               .paidAmount = d.paid,
+                                               .dueAmount = d.due,
+                                               .vatAmount = d.vat,
+                                               .paymentMethod = QStringLiteral("Cash"),
+                                               .walletId = d.walletId,
+                                               .createdAt = d.date},
+                                d.lines);
     }
     qint64 insertPurchase(const Document &d)
     {
-        const qint64 id = db.addPurchase(PurchasesCompanion{.invoiceNumber = d.number,
-                                                            .purchaseDate = d.date,
-                                                            .supplierId = d.partyId,
-                                                            .totalAmount = d.total,
-                                                            .paidAmount = d.paid,
-                                                            .dueAmount = d.due,
-                                                            .vatAmount = d.vat,
-                                                            .paymentMethod = QStringLiteral("Cash"),
-                                                            .walletId = d.walletId,
-                                                            .createdAt = d.date});
-        for (const Line &line : d.lines)
-            db.addPurchaseItem(PurchaseItemsCompanion{.purchaseId = id,
-                                                      .productId = line.productId,
-                                                      .quantity = line.quantity,
-                                                      .unitPrice = line.unitPrice,
-                                                      .totalPrice = line.quantity * line.unitPrice,
-                                                      .createdAt = d.date});
-        return id;
+        return addPurchaseWithLines(db,
+                                    PurchasesCompanion{.invoiceNumber = d.number,
+                                                       .purchaseDate = d.date,
+                                                       .supplierId = d.partyId,
+                                                       .totalAmount = d.total,
+                                                       .paidAmount = d.paid,
+                                                       .dueAmount = d.due,
+                                                       .vatAmount = d.vat,
+                                                       .paymentMethod = QStringLiteral("Cash"),
+                                                       .walletId = d.walletId,
+                                                       .createdAt = d.date},
+                                    d.lines);
     }
 
     // A sale posted the way the buying-and-selling book posts it, in one transaction: document, lines,

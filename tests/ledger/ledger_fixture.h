@@ -61,6 +61,34 @@ protected:
         return db().addLedgerTransaction(row);
     }
 
+    // The sale S-07 (or the purchase P-03) of 1710000000 that owns the due entry `dueId`: its total
+    // and due are `amount`, as the entry's, its status `status`.
+    qint64 addDueSale(qint64 dueId, double amount, const QString &status = QStringLiteral("active"))
+    {
+        SalesCompanion sale;
+        sale.invoiceNumber = QStringLiteral("S-07");
+        sale.saleDate = Timestamp::fromSecs(1710000000);
+        sale.totalAmount = amount;
+        sale.dueAmount = amount;
+        sale.paymentMethod = QStringLiteral("Cash");
+        sale.createdAt = Timestamp::fromSecs(1710000000);
+        sale.status = status;
+        sale.linkedLedgerTransactionId = std::optional<qint64>(dueId);
+        return db().addSale(sale);
+    }
+    qint64 addDuePurchase(qint64 dueId, double amount)
+    {
+        PurchasesCompanion purchase;
+        purchase.invoiceNumber = QStringLiteral("P-03");
+        purchase.purchaseDate = Timestamp::fromSecs(1710000000);
+        purchase.totalAmount = amount;
+        purchase.dueAmount = amount;
+        purchase.paymentMethod = QStringLiteral("Cash");
+        purchase.createdAt = Timestamp::fromSecs(1710000000);
+        purchase.linkedLedgerTransactionId = std::optional<qint64>(dueId);
+        return db().addPurchase(purchase);
+    }
+
     qint64 addWallet(const QString &name, double balance, bool isDefault = false)
     {
         WalletsCompanion row;

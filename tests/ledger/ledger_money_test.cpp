@@ -100,16 +100,7 @@ TEST_F(LedgerMoneyTest, OnlyAnActiveDocumentOwnsItsLedgerEntry)
         SCOPED_TRACE(c.status);
         const qint64 due =
             addDueEntry(person, 500, QStringLiteral("given"), QStringLiteral("Sale Due: S-07"));
-        SalesCompanion sale;
-        sale.invoiceNumber = QStringLiteral("S-07");
-        sale.saleDate = Timestamp::fromSecs(1710000000);
-        sale.totalAmount = 500.0;
-        sale.dueAmount = 500.0;
-        sale.paymentMethod = QStringLiteral("Cash");
-        sale.createdAt = Timestamp::fromSecs(1710000000);
-        sale.status = QString::fromLatin1(c.status);
-        sale.linkedLedgerTransactionId = std::optional<qint64>(due);
-        db().addSale(sale);
+        addDueSale(due, 500.0, QString::fromLatin1(c.status));
 
         EXPECT_EQ(EntryOwners::ofLedgerEntry(due).has_value(), c.owned);
         EXPECT_EQ(LedgerWriter::owningDocument(due).has_value(), c.owned);

@@ -183,24 +183,8 @@ TEST_F(LedgerWalletTest, EntriesOfASaleOrPurchaseBelongToTheirDocument)
         addDueEntry(person, 500, QStringLiteral("given"), QStringLiteral("Sale Due: S-07"));
     const qint64 purchaseDue =
         addDueEntry(person, 700, QStringLiteral("received"), QStringLiteral("Purchase Due: P-03"));
-    SalesCompanion sale;
-    sale.invoiceNumber = QStringLiteral("S-07");
-    sale.saleDate = Timestamp::fromSecs(1710000000);
-    sale.totalAmount = 500.0;
-    sale.dueAmount = 500.0;
-    sale.paymentMethod = QStringLiteral("Cash");
-    sale.createdAt = Timestamp::fromSecs(1710000000);
-    sale.linkedLedgerTransactionId = std::optional<qint64>(saleDue);
-    db().addSale(sale);
-    PurchasesCompanion purchase;
-    purchase.invoiceNumber = QStringLiteral("P-03");
-    purchase.purchaseDate = Timestamp::fromSecs(1710000000);
-    purchase.totalAmount = 700.0;
-    purchase.dueAmount = 700.0;
-    purchase.paymentMethod = QStringLiteral("Cash");
-    purchase.createdAt = Timestamp::fromSecs(1710000000);
-    purchase.linkedLedgerTransactionId = std::optional<qint64>(purchaseDue);
-    db().addPurchase(purchase);
+    addDueSale(saleDue, 500.0);
+    addDuePurchase(purchaseDue, 700.0);
 
     EXPECT_EQ(LedgerWriter::owningDocument(saleDue), QStringLiteral("Sale S-07"));
     EXPECT_EQ(LedgerWriter::owningDocument(purchaseDue), QStringLiteral("Purchase P-03"));

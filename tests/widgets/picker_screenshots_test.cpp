@@ -15,8 +15,20 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
+
+struct Accent
+{
+    QString name;
+    QColor color;
+};
+
+QList<Accent> accents()
+{
+    return {{QStringLiteral("brand"), BookTheme::brand()}, {QStringLiteral("red"), BookTheme::red()}};
+}
 
 class PickerScreenshots : public PortsTest
 {
@@ -46,58 +58,57 @@ protected:
         QTest::mouseMove(&widget, QPoint(1, 1));
     }
 
+    // Runs `draw` in the light and the dark theme with each accent, over a shown window that stands
+    // for the picker's parent; `name` tells the look apart ("dark-red"). Stops at a fatal failure.
+    using Draw = std::function<void(QWidget &window, const Accent &accent, const QString &name)>;
+    void forEachLook(const Draw &draw)
+    {
+        for (const bool dark : {false, true})
+            for (const Accent &accent : accents()) {
+                const ThemeScope theme(dark);
+                QWidget window;
+                window.resize(420, 700);
+                window.show();
+                draw(window, accent,
+                     (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + accent.name);
+                if (HasFatalFailure())
+                    return;
+            }
+    }
+
     QString m_folder;
 };
-
-struct Accent
-{
-    QString name;
-    QColor color;
-};
-
-QList<Accent> accents()
-{
-    return {{QStringLiteral("brand"), BookTheme::brand()}, {QStringLiteral("red"), BookTheme::red()}};
-}
 
 } // namespace
 
 TEST_F(PickerScreenshots, DayPicker)
 {
-    for (const bool dark : {false, true})
-        for (const Accent &accent : accents()) {
-            const ThemeScope theme(dark);
-            const QString name = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + accent.name;
-            QWidget window;
-            window.resize(420, 700);
-            window.show();
-            // November 2024 begins on a Friday and ends on a Saturday: its page holds days of October
-            // and December, and the days after the 15th are past the last one that may be chosen.
-            DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 11, 15), accent.color,
-                                    &window);
-            dialog.show();
-            save(dialog, QStringLiteral("day-") + name);
-            saveHovered(dialog,
-                        {{QStringLiteral("day-ok"), dialog.okButton()},
-                         {QStringLiteral("day-cancel"), dialog.cancelButton()},
-                         {QStringLiteral("day-next"), dialog.calendar()->findChild<QToolButton *>(
-                                                          QStringLiteral("qt_calendar_nextmonth"))}},
-                        name);
+    forEachLook([&](QWidget &window, const Accent &accent, const QString &name) {
+        // November 2024 begins on a Friday and ends on a Saturday: its page holds days of October
+        // and December, and the days after the 15th are past the last one that may be chosen.
+        DatePickerDialog dialog(QDate(2024, 11, 5), QDate(2020, 1, 1), QDate(2024, 11, 15), accent.color,
+                                &window);
+        dialog.show();
+        save(dialog, QStringLiteral("day-") + name);
+        saveHovered(dialog,
+                    {{QStringLiteral("day-ok"), dialog.okButton()},
+                     {QStringLiteral("day-cancel"), dialog.cancelButton()},
+                     {QStringLiteral("day-next"),
+                      dialog.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))}},
+                    name);
 
-            // The year being typed, and the months' menu.
-            auto *year =
-                dialog.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
-            ASSERT_NE(year, nullptr);
-            year->click();
-            save(dialog, QStringLiteral("day-year-") + name);
-            auto *month =
-                dialog.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
-            ASSERT_NE(month, nullptr);
-            ASSERT_NE(month->menu(), nullptr);
-            month->menu()->ensurePolished();
-            month->menu()->adjustSize();
-            save(*month->menu(), QStringLiteral("day-months-") + name);
-        }
+        // The year being typed, and the months' menu.
+        auto *year = dialog.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+        ASSERT_NE(year, nullptr);
+        year->click();
+        save(dialog, QStringLiteral("day-year-") + name);
+        auto *month = dialog.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_NE(month, nullptr);
+        ASSERT_NE(month->menu(), nullptr);
+        month->menu()->ensurePolished();
+        month->menu()->adjustSize();
+        save(*month->menu(), QStringLiteral("day-months-") + name);
+    });
 }
 
 // A picker open while the theme changes takes the new theme's look.
@@ -119,27 +130,21 @@ TEST_F(PickerScreenshots, DayPickerAcrossAThemeChange)
 
 TEST_F(PickerScreenshots, TimePicker)
 {
-    for (const bool dark : {false, true})
-        for (const Accent &accent : accents()) {
-            const ThemeScope theme(dark);
-            const QString name = (dark ? QStringLiteral("dark-") : QStringLiteral("light-")) + accent.name;
-            QWidget window;
-            window.resize(420, 700);
-            window.show();
-            TimePickerDialog dialog(QTime(21, 5), accent.color, &window);
-            dialog.show();
-            save(dialog, QStringLiteral("time-") + name);
-            saveHovered(dialog,
-                        {{QStringLiteral("time-ok"), dialog.okButton()},
-                         {QStringLiteral("time-cancel"), dialog.cancelButton()},
-                         {QStringLiteral("time-up"), dialog.upButton(1)}},
-                        name);
+    forEachLook([&](QWidget &window, const Accent &accent, const QString &name) {
+        TimePickerDialog dialog(QTime(21, 5), accent.color, &window);
+        dialog.show();
+        save(dialog, QStringLiteral("time-") + name);
+        saveHovered(dialog,
+                    {{QStringLiteral("time-ok"), dialog.okButton()},
+                     {QStringLiteral("time-cancel"), dialog.cancelButton()},
+                     {QStringLiteral("time-up"), dialog.upButton(1)}},
+                    name);
 
-            // The minute in focus is framed in the accent.
-            auto *minute = dialog.findChildren<QLabel *>(QStringLiteral("pickerValue")).value(1);
-            ASSERT_NE(minute, nullptr);
-            dialog.activateWindow();
-            minute->setFocus();
-            save(dialog, QStringLiteral("time-focus-") + name);
-        }
+        // The minute in focus is framed in the accent.
+        auto *minute = dialog.findChildren<QLabel *>(QStringLiteral("pickerValue")).value(1);
+        ASSERT_NE(minute, nullptr);
+        dialog.activateWindow();
+        minute->setFocus();
+        save(dialog, QStringLiteral("time-focus-") + name);
+    });
 }

@@ -1,6 +1,7 @@
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "support/database_fixture.h"
+#include "support/document_rows.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>
@@ -85,36 +86,29 @@ protected:
                                                .createdAt = at(1'700'550'000)});
         db().softDeleteProduct(unused);
 
-        const qint64 purchase = db().addPurchase({.invoiceNumber = QStringLiteral("P-01"),
-                                                  .purchaseDate = at(1'700'600'000),
-                                                  .totalAmount = 80.0,
-                                                  .paidAmount = 80.0,
-                                                  .paymentMethod = QStringLiteral("cash"),
-                                                  .walletId = std::optional<qint64>(wallet),
-                                                  .createdAt = at(1'700'600'000)});
-        db().addPurchaseItem({.purchaseId = purchase,
-                              .productId = product,
-                              .quantity = 10.0,
-                              .unitPrice = 8.0,
-                              .totalPrice = 80.0,
-                              .createdAt = at(1'700'600'000)});
+        const qint64 purchase =
+            addPurchaseWithLines(db(),
+                                 {.invoiceNumber = QStringLiteral("P-01"),
+                                  .purchaseDate = at(1'700'600'000),
+                                  .totalAmount = 80.0,
+                                  .paidAmount = 80.0,
+                                  .paymentMethod = QStringLiteral("cash"),
+                                  .walletId = std::optional<qint64>(wallet),
+                                  .createdAt = at(1'700'600'000)},
+                                 {{.productId = product, .quantity = 10.0, .unitPrice = 8.0}});
         db().updateWalletBalance(wallet, false, 80.0);
         db().softDeletePurchase(purchase);
 
-        sale = db().addSale({.invoiceNumber = QStringLiteral("S-01"),
-                             .saleDate = at(1'700'700'000),
-                             .totalAmount = 1234.5,
-                             .paidAmount = 300.0,
-                             .dueAmount = 934.5,
-                             .paymentMethod = QStringLiteral("cash"),
-                             .walletId = std::optional<qint64>(wallet),
-                             .createdAt = at(1'700'700'000)});
-        db().addSaleItem({.saleId = sale,
-                          .productId = product,
-                          .quantity = 4.0,
-                          .unitPrice = 308.625,
-                          .totalPrice = 1234.5,
-                          .createdAt = at(1'700'700'000)});
+        sale = addSaleWithLines(db(),
+                                {.invoiceNumber = QStringLiteral("S-01"),
+                                 .saleDate = at(1'700'700'000),
+                                 .totalAmount = 1234.5,
+                                 .paidAmount = 300.0,
+                                 .dueAmount = 934.5,
+                                 .paymentMethod = QStringLiteral("cash"),
+                                 .walletId = std::optional<qint64>(wallet),
+                                 .createdAt = at(1'700'700'000)},
+                                {{.productId = product, .quantity = 4.0, .unitPrice = 308.625}});
         db().updateWalletBalance(wallet, true, 300.0);
         db().softDeleteSale(sale);
         db().softDeleteProduct(product);
