@@ -236,8 +236,35 @@ void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)
     const double *known = m_costs.find(productId);
     // The margins of every sale of the product move with its cost.
     if (!known || !(*known == cost))
-        m_saleFacts.clear();
+        forgetSalesOf(productId);
     m_costs.insert(productId, cost);
+}
+
+void TradeFigures::noteSaleOf(qint64 productId, qint64 saleId)
+{
+    std::vector<qint64> &sales = m_salesOfProduct[productId];
+    if (sales.empty() || sales.back() != saleId)
+        sales.push_back(saleId);
+}
+
+void TradeFigures::forgetSalesOf(qint64 productId)
+{
+    if (m_saleFacts.empty())
+        return;
+    if (!m_salesOfProductMade) {
+        m_saleIndex.forEach([this](qint64 sale, qsizetype first, qsizetype last) {
+            for (qsizetype i = first; i < last; ++i)
+                noteSaleOf(m_saleLines[std::size_t(i)].productId, sale);
+        });
+        m_saleOverlay.forEach([this](qint64 sale, const std::vector<Line> &lines) {
+            for (const Line &line : lines)
+                noteSaleOf(line.productId, sale);
+        });
+        m_salesOfProductMade = true;
+    }
+    for (const qint64 sale : m_salesOfProduct.value(productId))
+        if (sale >= 0 && sale < qint64(m_saleFacts.size()))
+            m_saleFacts[std::size_t(sale)].known = false;
 }
 
 void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
@@ -248,6 +275,8 @@ void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
     lines.clear();
     for (const SaleItem &item : db.getSaleItems(saleId)) {
         lines.push_back({item.productId, item.quantity, item.unitPrice});
+        if (m_salesOfProductMade)
+            noteSaleOf(item.productId, saleId);
         // A product added since the bulk read has no cost yet.
         if (!m_costs.contains(item.productId))
             rereadCost(db, item.productId);

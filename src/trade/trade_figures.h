@@ -142,6 +142,12 @@ private:
         void build(const std::vector<BulkLine> &raw, std::vector<Line> &lines);
         // [0, 0) for a document without lines.
         std::pair<qsizetype, qsizetype> find(qint64 id) const;
+        // Calls `visit(id, first, last)` for each document with lines.
+        template <class Visit> void forEach(Visit visit) const
+        {
+            for (const Entry &e : m_entries)
+                visit(e.id, e.first, e.last);
+        }
 
     private:
         struct Entry
@@ -177,6 +183,12 @@ private:
                 m_marked[std::size_t(id)] = true;
             }
             return m_lines[id];
+        }
+        // Calls `visit(id, lines)` for each document read again.
+        template <class Visit> void forEach(Visit visit) const
+        {
+            for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it)
+                visit(it.key(), it.value());
         }
 
     private:
@@ -247,9 +259,18 @@ private:
     };
     SaleFacts saleFacts(qint64 saleId) const;
     // Each sale's facts by id while the ids are dense enough for a table; a sale beyond it is read
-    // line by line on every walk. Forgotten for a sale read again, and for all when a cost moves.
+    // line by line on every walk. Forgotten for a sale read again, and for the sales of a product
+    // whose cost moves.
     static constexpr qint64 kFactIds = qint64(1) << 24;
     mutable std::vector<SaleFacts> m_saleFacts;
+    // Forgets the facts of each sale with a line of the product, whose cost moved.
+    void forgetSalesOf(qint64 productId);
+    void noteSaleOf(qint64 productId, qint64 saleId);
+    // The sales with a line of each product (a sale read again may stay listed under a product it
+    // no longer names), made when a cost first moves: a purchase posting moves the cost of its
+    // products, and the walk after it reads again the sales of those products alone.
+    QHash<qint64, std::vector<qint64>> m_salesOfProduct;
+    bool m_salesOfProductMade = false;
 
     std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
     Index m_saleIndex, m_purchaseIndex, m_returnIndex;
