@@ -288,6 +288,9 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
+    // Placed while empty: the scroll area measures what it is given, and a form measured whole
+    // before it is shown has each of its buttons and fields read the style sheet once more.
+    scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 18);
     column->setSpacing(10);
@@ -300,7 +303,6 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     buildPersonsAndNotes(column);
     buildSummaryCard(column);
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
     connectForm();
