@@ -1005,12 +1005,17 @@ void BM_RestorePartyFromTrash(benchmark::State &state)
 // What the first emptying removed, by table, so that later runs empty as much.
 std::map<std::string, qint64> g_trashed;
 
-qint64 countTrashed(const char *table)
+qint64 countWithStatus(const char *table, const char *status)
 {
     return db()
         .connection()
-        .execAndGet(std::string("SELECT COUNT(*) FROM ") + table + " WHERE status = 'deleted'")
+        .execAndGet(std::string("SELECT COUNT(*) FROM ") + table + " WHERE status = '" + status + "'")
         .getInt64();
+}
+
+qint64 countTrashed(const char *table)
+{
+    return countWithStatus(table, "deleted");
 }
 
 // Fills the trash again with as many rows of each kind as the first emptying removed, deleted as the
@@ -1053,12 +1058,21 @@ void refillTrash()
 void BM_EmptyTrash(benchmark::State &state)
 {
     Measured measured(state);
-    for (const char *table :
-         {"sales", "purchases", "transactions", "ledger_transactions", "persons", "products"})
-        g_trashed[table] = countTrashed(table);
-    bool first = true;
+    const auto tables = {"sales", "purchases", "transactions", "ledger_transactions", "persons", "products"};
+    // What the book's own trash holds, counted once: a repetition comes after an emptying too. A
+    // book whose trash an earlier run emptied is given one row in a hundred, as the large book has.
+    if (g_trashed.empty())
+        for (const char *table : tables)
+            g_trashed[table] =
+                countTrashed(table) > 0 ? countTrashed(table) : countWithStatus(table, "active") / 100;
+    // The book's own trash is emptied first; every later iteration, of this repetition or of a
+    // later one, empties a trash filled again.
+    static bool first = true;
     for (auto _ : state) {
-        if (!first)
+        qint64 trashed = 0;
+        for (const char *table : tables)
+            trashed += countTrashed(table);
+        if (!first || trashed == 0)
             refillTrash();
         first = false;
         UnifiedTrashScreen *screen =
