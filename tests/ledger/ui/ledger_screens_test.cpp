@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -341,6 +342,50 @@ TEST_F(LedgerScreensTest, FilterSegmentsAndWalletChipsDrawNoFocusFrame)
     for (QPushButton *chip : detail->walletChips()) {
         SCOPED_TRACE(chip->text().toStdString());
         EXPECT_FALSE(looksFocused(chip));
+    }
+}
+
+// Every write of the books reloads the wallets; chips made again each time would cost the window a
+// style sheet match per chip, so a strip keeps its chips while the list it shows is the same.
+TEST_F(LedgerScreensTest, WalletChipsOutliveAReloadOfTheSameWalletsAndFollowARename)
+{
+    const ThemeScope theme;
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    const qint64 cash = addWallet(QStringLiteral("Cash"), 0, true);
+    addWallet(QStringLiteral("Bank"), 0);
+    auto *wallets = registry().put<WalletController>(true);
+    auto detail = detailFor(id);
+    AddParsonTransactionScreen form(id, std::nullopt);
+    form.show();
+    processEvents();
+    const auto strips = {std::pair{"person page", std::function([&] { return detail->walletChips(); })},
+                         std::pair{"entry form", std::function([&] { return form.walletChips(); })}};
+    std::vector<QList<QPointer<QPushButton>>> before;
+    for (const auto &[name, chips] : strips)
+        before.emplace_back(chips().cbegin(), chips().cend());
+
+    wallets->loadWallets();
+    processEvents();
+    std::size_t at = 0;
+    for (const auto &[name, chips] : strips) {
+        SCOPED_TRACE(name);
+        const QList<QPointer<QPushButton>> &kept = before[at++];
+        ASSERT_EQ(kept.size(), 2);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            ASSERT_FALSE(kept[i].isNull());
+            EXPECT_EQ(chips().at(i), kept[i].data());
+        }
+    }
+
+    ASSERT_TRUE(wallets->updateWallet(cash, true, QStringLiteral("Pocket"), 0));
+    processEvents();
+    for (const auto &[name, chips] : strips) {
+        SCOPED_TRACE(name);
+        QStringList texts;
+        for (QPushButton *chip : chips())
+            texts << chip->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Pocket")));
+        EXPECT_FALSE(texts.contains(QStringLiteral("Cash")));
     }
 }
 
