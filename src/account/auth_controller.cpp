@@ -370,7 +370,7 @@ bool AuthController::acceptBookOfAnotherAccount(bool hasBackup)
             request.cancelText = QStringLiteral("Cancel sign-in");
             request.confirmColor = AppColors::appBrandColor;
             request.icon = QStringLiteral("warning");
-            request.iconColor = QColor(0xF5, 0x7C, 0x00);
+            request.iconColor = AppColors::warningOrange;
             if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
                 signOutLocally();
                 return false;
@@ -474,7 +474,7 @@ QCoro::Task<bool> AuthController::confirmLogout()
         "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
     request.confirmText = QStringLiteral("Logout");
     request.cancelText = QStringLiteral("Cancel");
-    request.confirmColor = QColor(0xE5, 0x39, 0x35);
+    request.confirmColor = AppColors::appRed;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         co_return false;
     co_return co_await logout();
@@ -518,9 +518,9 @@ QCoro::Task<bool> AuthController::logout()
                               .arg(problem);
         request.confirmText = QStringLiteral("Sign out, keep data");
         request.cancelText = QStringLiteral("Stay signed in");
-        request.confirmColor = QColor(0xE5, 0x39, 0x35);
+        request.confirmColor = AppColors::appRed;
         request.icon = QStringLiteral("warning");
-        request.iconColor = QColor(0xF5, 0x7C, 0x00);
+        request.iconColor = AppColors::warningOrange;
         // Anything but the explicit choice (cancel, a tap outside) stays signed in.
         if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
             m_isLoggingOut = false;

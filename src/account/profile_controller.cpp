@@ -2,6 +2,7 @@
 
 #include "account/auth_controller.h"
 #include "account/secure_storage.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
@@ -343,9 +344,9 @@ QCoro::Task<> ProfileController::deleteAccount()
         QStringLiteral("Are you sure you want to delete your account? This action cannot be undone.");
     request.confirmText = QStringLiteral("Delete");
     request.cancelText = QStringLiteral("Cancel");
-    request.confirmColor = QColor(0xE5, 0x39, 0x35);
+    request.confirmColor = AppColors::appRed;
     request.icon = QStringLiteral("delete");
-    request.iconColor = QColor(0xE5, 0x39, 0x35);
+    request.iconColor = AppColors::appRed;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         co_return;
     QPointer<ProfileController> self(this);

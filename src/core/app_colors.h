@@ -58,4 +58,67 @@ struct AppColors
     static inline const QColor darkerBlue = QColor::fromRgba(0xFF1565C0);
     static inline const QColor darkRed = QColor::fromRgba(0xFFB71C1C);
     static inline const QColor indigo = QColor::fromRgba(0xFF3949AB);
+    // Tones of a meaning that only some screens use.
+    // The sign-in's questions about a book that belongs to another account.
+    static inline const QColor warningOrange = QColor::fromRgba(0xFFF57C00);
+    // The names of the backup dialog's facts.
+    static inline const QColor svgGray = QColor::fromRgba(0xFF808080);
+    // Notes that inform: the account made with the browser sign-in, the password screens' lock.
+    static inline const QColor infoBlue = QColor::fromRgba(0xFF2196F3);
+    // Home tabs and backup marks that are not chosen or not there.
+    static inline const QColor quietGrey = QColor(Qt::gray);
+
+    // Shades of the widget kit and the lists, as pairs: light theme (w), dark theme (b).
+    // The names and titles of list rows.
+    static inline const QColor wListText = ink;
+    static inline const QColor bListText = paleGrey;
+    // Chips painted in list rows.
+    static inline const QColor wChipText = darkGrey;
+    static inline const QColor bChipText = QColor::fromRgba(0xFFD0D0D0);
+    // Text of an unchosen filter chip; the dots of a row's menu button.
+    static inline const QColor wUnchosenText = QColor::fromRgba(0xFF616161);
+    static inline const QColor bUnchosenText = QColor::fromRgba(0xFFBDBDBD);
+    static inline const QColor wMenuDots = wMutedText;
+    static inline const QColor bMenuDots = bUnchosenText;
+    // The hairline around the books' text fields and around the light theme's list cards.
+    static inline const QColor wFieldBorder = QColor::fromRgba(0xFFD6D6D6);
+    static inline const QColor bFieldBorder = QColor::fromRgba(0xFF4A4B4D);
+    static inline const QColor wCardBorder = QColor::fromRgba(0xFFE4E4E4);
+    // The empty cells of a one-time code; an outlined field at rest; its label at rest.
+    static inline const QColor wEmptyOutline = QColor::fromRgba(0xFFD0D0D0);
+    static inline const QColor bEmptyOutline = QColor::fromRgba(0xFF616161);
+    static inline const QColor wRestOutline = faintGrey;
+    static inline const QColor bRestOutline = bEmptyOutline;
+    static inline const QColor wRestLabel = grey;
+    static inline const QColor bRestLabel = faintGrey;
+    // The track of a switch that is off.
+    static inline const QColor wSwitchOff = wDimmedDay;
+    static inline const QColor bSwitchOff = QColor::fromRgba(0xFF5A5C60);
+    // What dims the page under a dialog, and a dialog card's shadow.
+    static inline const QColor scrim = QColor::fromRgba(0x6E000000);
+    static inline const QColor dialogShadow = QColor::fromRgba(0x5A000000);
+    // The surface of a notice: dark theme, light theme.
+    static inline const QColor bNoticeSurface = QColor::fromRgba(0xF21E1E1E);
+    static inline const QColor wNoticeSurface = QColor::fromRgba(0xF2FFFFFF);
+
+    // The calculator keyboard: its panel and top line, and each kind of key (fill, then text).
+    static inline const QColor wKeyboardPanel = faintGrey;
+    static inline const QColor bKeyboardPanel = QColor::fromRgba(0xFF121212);
+    static inline const QColor wKeyboardLine = QColor::fromRgba(0xFFBDBDBD);
+    static inline const QColor bKeyboardLine = QColor::fromRgba(0xFF2A2A2A);
+    static inline const QColor keyText = QColor::fromRgba(0xDE000000);
+    static inline const QColor wPlusKey = QColor::fromRgba(0xFFBBDEFB);
+    static inline const QColor wPlusKeyText = QColor::fromRgba(0xFF1976D2);
+    static inline const QColor bPlusKey = QColor::fromRgba(0xFF051735);
+    static inline const QColor bPlusKeyText = QColor::fromRgba(0xFF64B5F6);
+    static inline const QColor wOperatorKey = QColor::fromRgba(0xFFE3F2FD);
+    static inline const QColor wOperatorKeyText = infoBlue;
+    static inline const QColor bOperatorKey = QColor::fromRgba(0xFF002035);
+    static inline const QColor bOperatorKeyText = QColor::fromRgba(0xFF42A5F5);
+    static inline const QColor wClearKey = paleGrey;
+    static inline const QColor bClearKey = QColor::fromRgba(0xFF2A2A2A);
+    static inline const QColor bClearKeyText = grey;
+    static inline const QColor wDigitKey = QColor(Qt::white);
+    static inline const QColor bDigitKey = QColor::fromRgba(0xFF1E1E1E);
+    static inline const QColor bDigitKeyText = faintGrey;
 };

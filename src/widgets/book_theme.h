@@ -51,31 +51,10 @@ QColor textColor(const QWidget *widget);
 QColor mutedText(const QWidget *widget);
 // The hairline around a field.
 QColor fieldBorder(const QWidget *widget);
+// The names and titles of list rows.
+QColor listText(bool dark);
 // The font made larger or smaller, whether its size is given in points or pixels.
 QFont scaledFont(const QFont &font, qreal factor);
-
-// ---- style sheets (QPushButton, QLineEdit, QPlainTextEdit) ----
-// A chip of a filter row or a choice strip; `tinted` gives the unchosen chip a light brand fill.
-QString chip(const QWidget *widget, bool chosen, const QColor &chosenColor, bool tinted = false);
-QString filledButton(const QColor &color, int radius = 10);
-QString outlinedButton(const QWidget *widget);
-// A round icon button without fill, for title rows, washed with `hover` under the mouse.
-QString iconButton(const QColor &hover = brand(), int radius = 20);
-// A borderless button of `color` text, for dialogs' and cards' secondary actions.
-QString textButton(const QColor &color);
-QString roundTintButton(const QWidget *widget);
-QString lineEdit(const QWidget *widget);
-QString searchField(const QWidget *widget, const QColor &focusColor);
-// The fields (QLineEdit, QPlainTextEdit, QComboBox) and the save button of the buying-and-selling
-// forms: a little taller than the books' fields, framed in `focus` while typed in.
-QString formField(const QWidget *widget, const QColor &focus);
-QString formButton(const QColor &color, int radius = 10);
-// A rounded box tinted with `color`, for style sheets of a QFrame with the object name `name`.
-QString tintedBox(const QString &name, const QColor &color, int alpha = 28);
-QString monthCell(const QWidget *widget);
-QString chosenMonthCell(const QWidget *widget);
-// "background and radius" of a card in a style sheet rule.
-QString card(const QWidget *widget);
 
 // ---- painted parts of list rows ----
 // A row's card: a rounded fill of the theme's card colour with a hairline border.

@@ -1,5 +1,6 @@
 #include "widgets/calculator_keyboard.h"
 
+#include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "services/calculator_controller.h"
 #include "widgets/app_theme.h"
@@ -37,17 +38,15 @@ struct KeyColors
 
 KeyColors colorsOf(const QString &label, bool dark)
 {
-    const QColor black87 = QColor::fromRgba(0xDE000000);
+    using C = AppColors;
     if (label == kPlus)
-        return dark ? KeyColors{QColor(0xFF051735), QColor(0xFF64B5F6)}
-                    : KeyColors{QColor(0xFFBBDEFB), QColor(0xFF1976D2)};
+        return dark ? KeyColors{C::bPlusKey, C::bPlusKeyText} : KeyColors{C::wPlusKey, C::wPlusKeyText};
     if (label == kMinus || label == kTimes || label == kDivide || label == kEquals)
-        return dark ? KeyColors{QColor(0xFF002035), QColor(0xFF42A5F5)}
-                    : KeyColors{QColor(0xFFE3F2FD), QColor(0xFF2196F3)};
+        return dark ? KeyColors{C::bOperatorKey, C::bOperatorKeyText}
+                    : KeyColors{C::wOperatorKey, C::wOperatorKeyText};
     if (label == kClear || label == kPercent)
-        return dark ? KeyColors{QColor(0xFF2A2A2A), QColor(0xFF9E9E9E)}
-                    : KeyColors{QColor(0xFFEEEEEE), black87};
-    return dark ? KeyColors{QColor(0xFF1E1E1E), QColor(0xFFE0E0E0)} : KeyColors{Qt::white, black87};
+        return dark ? KeyColors{C::bClearKey, C::bClearKeyText} : KeyColors{C::wClearKey, C::keyText};
+    return dark ? KeyColors{C::bDigitKey, C::bDigitKeyText} : KeyColors{C::wDigitKey, C::keyText};
 }
 
 int labelPixelSize(const QString &label)
@@ -250,7 +249,7 @@ void CalculatorKeyboard::paintEvent(QPaintEvent *)
 {
     const bool dark = AppTheme::isDark();
     QPainter painter(this);
-    painter.fillRect(rect(), dark ? QColor(0xFF121212) : QColor(0xFFE0E0E0));
-    painter.setPen(dark ? QColor(0xFF2A2A2A) : QColor(0xFFBDBDBD));
+    painter.fillRect(rect(), dark ? AppColors::bKeyboardPanel : AppColors::wKeyboardPanel);
+    painter.setPen(dark ? AppColors::bKeyboardLine : AppColors::wKeyboardLine);
     painter.drawLine(rect().topLeft(), rect().topRight());
 }

@@ -380,7 +380,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
     const QColor errorColor = AppColors::appRed;
     const QColor labelColor = error     ? errorColor
                               : focused ? m_accentColor
-                                        : QColor(dark ? 0xFFE0E0E0 : 0xFF9E9E9E);
+                                        : (dark ? AppColors::bRestLabel : AppColors::wRestLabel);
     const bool floating =
         !m_label.isEmpty() && (focused || !text().isEmpty() || !placeholderText().isEmpty());
     const QFont floatingFont = labelFont(font(), true);
@@ -400,7 +400,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
         QRectF(rect()).adjusted(penWidth / 2, labelInset() + penWidth / 2, -penWidth / 2, -penWidth / 2);
     const QColor outline = error     ? errorColor
                            : focused ? m_accentColor
-                                     : QColor(dark ? 0xFF616161 : 0xFFE0E0E0);
+                                     : (dark ? AppColors::bRestOutline : AppColors::wRestOutline);
     painter.setPen(QPen(outline, penWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);

@@ -18,7 +18,7 @@ const char *const kNote = "note";
 
 QColor menuText(const QWidget *widget)
 {
-    return ThemePalette::isDark(widget) ? AppColors::bIcon : QColor(0x21, 0x21, 0x21);
+    return ThemePalette::isDark(widget) ? AppColors::bIcon : AppColors::ink;
 }
 
 QColor menuBackground(const QWidget *widget)

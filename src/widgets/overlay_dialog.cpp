@@ -1,5 +1,7 @@
 #include "widgets/overlay_dialog.h"
 
+#include "core/app_colors.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -43,7 +45,7 @@ OverlayDialog::OverlayDialog(QWidget *parent)
     auto *shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setColor(AppColors::dialogShadow);
     m_card->setGraphicsEffect(shadow);
     m_contentLayout->setContentsMargins(24, 24, 24, 24);
     m_contentLayout->setSpacing(12);
@@ -107,7 +109,7 @@ void OverlayDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (parentWidget())
-        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+        painter.fillRect(rect(), AppColors::scrim);
     else
         painter.fillRect(rect(), palette().window());
 }

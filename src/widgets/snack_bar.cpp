@@ -1,5 +1,6 @@
 #include "widgets/snack_bar.h"
 
+#include "core/app_colors.h"
 #include "widgets/app_theme.h"
 #include "widgets/style_look.h"
 
@@ -57,9 +58,9 @@ SnackBar::Colors SnackBar::colorsFor(NoticeKind kind, bool dark)
                s600 = error ? 0xE53935 : 0x43A047, s700 = error ? 0xD32F2F : 0x388E3C;
     if (dark)
         return {withAlpha(s300, 255), withAlpha(s400, 51), withAlpha(s300, 255),
-                withAlpha(s400, 77),  withAlpha(s400, 26), QColor::fromRgba(0xF21E1E1E)};
+                withAlpha(s400, 77),  withAlpha(s400, 26), AppColors::bNoticeSurface};
     return {withAlpha(s600, 255), withAlpha(s100, 128), withAlpha(s700, 255),
-            withAlpha(s200, 153), withAlpha(s400, 26),  QColor(255, 255, 255, 242)};
+            withAlpha(s200, 153), withAlpha(s400, 26),  AppColors::wNoticeSurface};
 }
 
 SnackBar::SnackBar(NoticeKind kind, const QString &message, bool dark, QWidget *parent)

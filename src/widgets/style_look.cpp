@@ -62,8 +62,7 @@ const QList<std::pair<QString, QColor>> &tones()
         {QStringLiteral("orange"), AppColors::orange},
         {QStringLiteral("lightOrange"), AppColors::lightOrange},
         {QStringLiteral("darkOrange"), AppColors::darkOrange},
-        // The sign-in's questions about a book that belongs to another account.
-        {QStringLiteral("warningOrange"), QColor::fromRgba(0xFFF57C00)},
+        {QStringLiteral("warningOrange"), AppColors::warningOrange},
         {QStringLiteral("amber"), AppColors::amber},
         {QStringLiteral("green"), AppColors::green},
         {QStringLiteral("purple"), AppColors::purple},
@@ -73,8 +72,7 @@ const QList<std::pair<QString, QColor>> &tones()
         {QStringLiteral("darkerBlue"), AppColors::darkerBlue},
         {QStringLiteral("darkRed"), AppColors::darkRed},
         {QStringLiteral("indigo"), AppColors::indigo},
-        // The names of the backup dialog's facts.
-        {QStringLiteral("svgGray"), QColor::fromRgba(0xFF808080)},
+        {QStringLiteral("svgGray"), AppColors::svgGray},
     };
     return table;
 }

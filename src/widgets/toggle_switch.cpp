@@ -25,7 +25,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = ThemePalette::isDark(this);
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-    QColor trackColor = isChecked() ? m_active : (dark ? QColor(0x5a, 0x5c, 0x60) : QColor(0xc4, 0xc4, 0xc4));
+    QColor trackColor = isChecked() ? m_active : (dark ? AppColors::bSwitchOff : AppColors::wSwitchOff);
     if (!isEnabled())
         trackColor.setAlpha(110);
     painter.setPen(hasFocus() ? QPen(m_active.lighter(130), 1.5) : Qt::NoPen);

@@ -23,7 +23,7 @@ QColor textColor(const QWidget *widget)
 QColor mutedColor(const QWidget *widget)
 {
     const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;
-    return dark ? QColor(0x9e, 0x9e, 0x9e) : QColor(0x75, 0x75, 0x75);
+    return dark ? AppColors::grey : AppColors::wMutedText;
 }
 
 QIcon icon(Glyph glyph, const QColor &color, int size)

@@ -138,7 +138,7 @@ void OtpCodeField::paintEvent(QPaintEvent *)
     const QColor brand = AppColors::appBrandColor;
     QColor fill = brand;
     fill.setAlpha(dark ? 50 : 28);
-    const QColor emptyBorder = dark ? QColor(0x61, 0x61, 0x61) : QColor(0xd0, 0xd0, 0xd0);
+    const QColor emptyBorder = dark ? AppColors::bEmptyOutline : AppColors::wEmptyOutline;
     const int total = length * cellSize + (length - 1) * cellGap;
     const int left = (width() - total) / 2;
     QFont font = this->font();

@@ -273,7 +273,7 @@ ChangePasswordScreen::ChangePasswordScreen(QWidget *parent)
         auto *row = new QHBoxLayout(info);
         row->setContentsMargins(12, 12, 12, 12);
         auto *icon = new QLabel;
-        icon->setPixmap(AccountForm::icon(AccountForm::Glyph::Lock, QColor(33, 150, 243), 24).pixmap(24, 24));
+        icon->setPixmap(AccountForm::icon(AccountForm::Glyph::Lock, AppColors::infoBlue, 24).pixmap(24, 24));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *text = new QLabel(QStringLiteral("Set a password to also login with your email and password."));
         text->setTextFormat(Qt::PlainText);

@@ -66,9 +66,7 @@ void showError(QLabel *label, QWidget *field, const QString &message)
 {
     label->setText(message);
     label->setVisible(!message.isEmpty());
-    field->setProperty("error", !message.isEmpty());
-    field->style()->unpolish(field);
-    field->style()->polish(field);
+    StyleLook::set(field, "error", !message.isEmpty());
 }
 
 } // namespace

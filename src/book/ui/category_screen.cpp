@@ -3,6 +3,7 @@
 #include "book/transaction_controller.h"
 #include "book/ui/form_field.h"
 #include "book/ui/open_overlay.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
@@ -56,57 +57,26 @@ void CategoryListModel::reorder(int oldIndex, int newIndex)
     m_reorder(oldIndex, newIndex);
 }
 
-QRect CategoryCardDelegate::menuButtonRect(const QRect &rowRect)
-{
-    const QRect card = rowRect.adjusted(12, 4, -12, -4);
-    return QRect(card.right() - 34, card.center().y() - 16, 30, 32);
-}
+CategoryCardDelegate::CategoryCardDelegate(QObject *parent) : CardRowDelegate(60, parent) {}
 
-QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width() > 0 ? option.rect.width() : 360, 60};
-}
-
-void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const
+void CategoryCardDelegate::paintContent(QPainter &painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index, const QRect &card, bool dark) const
 {
     const auto *model = qobject_cast<const CategoryListModel *>(index.model());
     if (!model)
         return;
     const Category &c = model->categoryAt(index.row());
-    const bool dark = BookTheme::isDark(option.widget);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    BookTheme::paintListCard(*painter, card, dark);
-    painter->drawPixmap(QPoint(card.left() + 12, card.center().y() - 11),
-                        BookTheme::pixmap(BookTheme::Icon::DragHandle, BookTheme::grey(), 22));
+    painter.drawPixmap(QPoint(card.left() + 12, card.center().y() - 11),
+                       BookTheme::pixmap(BookTheme::Icon::DragHandle, BookTheme::grey(), 22));
     const QRect menu = menuButtonRect(option.rect);
     QFont nameFont = option.font;
     nameFont.setPixelSize(15);
     nameFont.setWeight(QFont::Medium);
-    painter->setFont(nameFont);
-    painter->setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
+    painter.setFont(nameFont);
+    painter.setPen(BookTheme::listText(dark));
     const QRect nameRect(card.left() + 46, card.top(), menu.left() - card.left() - 52, card.height());
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
-    BookTheme::paintMenuDots(*painter, menu, dark);
-    painter->restore();
-}
-
-bool CategoryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                       const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if ((mouse->button() == Qt::LeftButton &&
-             menuButtonRect(option.rect).contains(mouse->position().toPoint())) ||
-            mouse->button() == Qt::RightButton) {
-            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(nameFont).elidedText(c.name, Qt::ElideRight, nameRect.width()));
 }
 
 // ---- dialog ------------------------------------------------------------------------------------------

@@ -2,10 +2,10 @@
 
 #include "book/ui/reorderable_list_model.h"
 #include "db/records.h"
+#include "widgets/card_row_delegate.h"
 #include "widgets/overlay_dialog.h"
 
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -37,21 +37,16 @@ private:
 };
 
 // Paints a category card: drag handle, name and menu button.
-class CategoryCardDelegate : public QStyledItemDelegate
+class CategoryCardDelegate : public CardRowDelegate
 {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-    static QRect menuButtonRect(const QRect &rowRect);
+    explicit CategoryCardDelegate(QObject *parent);
 
-signals:
-    void menuRequested(int row, const QPoint &globalPos);
+protected:
+    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                      const QRect &card, bool dark) const override;
 };
 
 // "Add Category" or "Edit Category". It stays open while the name is refused.

@@ -1,5 +1,7 @@
 #include "book/ui/form_field.h"
 
+#include "widgets/style_look.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -29,7 +31,5 @@ void FormField::setError(const QString &message) const
 {
     error->setText(message);
     error->setVisible(!message.isEmpty());
-    edit->setProperty("error", !message.isEmpty());
-    edit->style()->unpolish(edit);
-    edit->style()->polish(edit);
+    StyleLook::set(edit, "error", !message.isEmpty());
 }

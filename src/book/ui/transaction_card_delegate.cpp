@@ -2,6 +2,7 @@
 
 #include "book/transaction_controller.h"
 #include "book/ui/book_list_model.h"
+#include "core/app_colors.h"
 #include "core/format.h"
 #include "widgets/book_theme.h"
 #include "widgets/one_line.h"
@@ -45,7 +46,7 @@ void paintCardFill(QPainter &painter, const QRect &card, const QColor &kindColor
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(path, dark ? QColor(0x24, 0x25, 0x26) : Qt::white);
+    painter.fillPath(path, dark ? AppColors::bCard : QColor(Qt::white));
     painter.fillPath(path, BookTheme::tint(kindColor, dark ? 38 : 22));
     painter.setPen(QPen(BookTheme::tint(kindColor, dark ? 70 : 45), 1));
     painter.drawPath(path);
@@ -64,7 +65,7 @@ void paintChip(QPainter &painter, const QRectF &chip, const QString &text, const
         painter.drawPath(path);
     }
     painter.setFont(font);
-    painter.setPen(dark ? QColor(0xD0, 0xD0, 0xD0) : QColor(0x42, 0x42, 0x42));
+    painter.setPen(dark ? AppColors::bChipText : AppColors::wChipText);
     painter.drawText(chip.adjusted(7, 0, -7, 0), Qt::AlignCenter, text);
 }
 
@@ -78,7 +79,7 @@ void paintTitleAndTime(QPainter &painter, const QStyleOptionViewItem &option, co
                               ? *t.title
                               : (t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense"));
     painter.setFont(titleFont);
-    painter.setPen(dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21));
+    painter.setPen(BookTheme::listText(dark));
     painter.drawText(QRect(part.left(), part.top(), part.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
                      oneLine(QFontMetrics(titleFont), title, part.width()));
 

@@ -4,6 +4,7 @@
 #include "book/ui/open_overlay.h"
 #include "book/wallet_controller.h"
 #include "core/amount_text.h"
+#include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/dialog_helper.h"
@@ -97,11 +98,7 @@ void WalletListModel::reorder(int oldIndex, int newIndex)
     m_controller->reorderWallets(oldIndex, newIndex);
 }
 
-QRect WalletCardDelegate::menuButtonRect(const QRect &rowRect)
-{
-    const QRect card = rowRect.adjusted(12, 4, -12, -4);
-    return QRect(card.right() - 34, card.center().y() - 16, 30, 32);
-}
+WalletCardDelegate::WalletCardDelegate(QObject *parent) : CardRowDelegate(76, parent) {}
 
 QRect WalletCardDelegate::defaultButtonRect(const QRect &rowRect)
 {
@@ -109,31 +106,21 @@ QRect WalletCardDelegate::defaultButtonRect(const QRect &rowRect)
     return QRect(menu.left() - 36, menu.center().y() - 16, 32, 32);
 }
 
-QSize WalletCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width() > 0 ? option.rect.width() : 360, 76};
-}
-
-void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
+void WalletCardDelegate::paintContent(QPainter &painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index, const QRect &card, bool dark) const
 {
     const auto *model = qobject_cast<const WalletListModel *>(index.model());
     if (!model)
         return;
     const Wallet &w = model->walletAt(index.row());
-    const bool dark = BookTheme::isDark(option.widget);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(12, 4, -12, -4);
-    BookTheme::paintListCard(*painter, card, dark);
 
     const QColor accent = w.isDefault ? BookTheme::brand() : BookTheme::grey();
     const QRectF iconBox(card.left() + 12, card.center().y() - 20, 40, 40);
     QPainterPath iconPath;
     iconPath.addRoundedRect(iconBox, 10, 10);
-    painter->fillPath(iconPath, BookTheme::tint(accent, 40));
-    painter->drawPixmap(QPointF(iconBox.left() + 9, iconBox.top() + 9),
-                        BookTheme::pixmap(BookTheme::Icon::Wallet, accent, 22));
+    painter.fillPath(iconPath, BookTheme::tint(accent, 40));
+    painter.drawPixmap(QPointF(iconBox.left() + 9, iconBox.top() + 9),
+                       BookTheme::pixmap(BookTheme::Icon::Wallet, accent, 22));
 
     const QRect defaultRect = defaultButtonRect(option.rect);
     const int textLeft = int(iconBox.right()) + 12;
@@ -145,50 +132,36 @@ void WalletCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int badgeWidth = w.isDefault ? fmBadge.horizontalAdvance(QStringLiteral("Default")) + 14 : 0;
     const int nameWidth = std::max(0, textRight - textLeft - (badgeWidth ? badgeWidth + 6 : 0));
     const QString name = fmName.elidedText(w.name, Qt::ElideRight, nameWidth);
-    painter->setFont(nameFont);
-    painter->setPen(dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
+    painter.setFont(nameFont);
+    painter.setPen(BookTheme::listText(dark));
     const QRect nameRect(textLeft, card.top() + 12, fmName.horizontalAdvance(name) + 2, 22);
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
     if (w.isDefault) {
         const QRectF badge(nameRect.right() + 6, nameRect.center().y() - 9, badgeWidth, 18);
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 9, 9);
-        painter->fillPath(badgePath, BookTheme::tint(BookTheme::brand(), 45));
-        painter->setFont(badgeFont);
-        painter->setPen(BookTheme::brand());
-        painter->drawText(badge, Qt::AlignCenter, QStringLiteral("Default"));
+        painter.fillPath(badgePath, BookTheme::tint(BookTheme::brand(), 45));
+        painter.setFont(badgeFont);
+        painter.setPen(BookTheme::brand());
+        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("Default"));
     }
-    painter->setFont(sized(option.font, 14, QFont::Bold));
-    painter->setPen(w.balance >= 0 ? BookTheme::brand() : BookTheme::red());
-    painter->drawText(QRect(textLeft, card.top() + 38, textRight - textLeft, 20),
-                      Qt::AlignLeft | Qt::AlignVCenter, WalletScreen::moneyText(w.balance));
+    painter.setFont(sized(option.font, 14, QFont::Bold));
+    painter.setPen(w.balance >= 0 ? BookTheme::brand() : BookTheme::red());
+    painter.drawText(QRect(textLeft, card.top() + 38, textRight - textLeft, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter, WalletScreen::moneyText(w.balance));
 
-    painter->drawPixmap(
+    painter.drawPixmap(
         defaultRect.topLeft() + QPoint(4, 4),
         BookTheme::pixmap(w.isDefault ? BookTheme::Icon::DefaultMark : BookTheme::Icon::NotDefaultMark,
                           w.isDefault ? BookTheme::brand() : BookTheme::grey(), 24));
-    const QRect menu = menuButtonRect(option.rect);
-    BookTheme::paintMenuDots(*painter, menu, dark);
-    painter->restore();
 }
 
-bool WalletCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                     const QStyleOptionViewItem &option, const QModelIndex &index)
+bool WalletCardDelegate::takeLeftClick(const QPoint &pos, const QRect &rowRect, int row)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint pos = mouse->position().toPoint();
-        if (mouse->button() == Qt::LeftButton && defaultButtonRect(option.rect).contains(pos)) {
-            emit defaultRequested(index.row());
-            return true;
-        }
-        if ((mouse->button() == Qt::LeftButton && menuButtonRect(option.rect).contains(pos)) ||
-            mouse->button() == Qt::RightButton) {
-            emit menuRequested(index.row(), mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!defaultButtonRect(rowRect).contains(pos))
+        return false;
+    emit defaultRequested(row);
+    return true;
 }
 
 // ---- dialogs -----------------------------------------------------------------------------------------

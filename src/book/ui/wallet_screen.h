@@ -2,6 +2,7 @@
 
 #include "book/ui/reorderable_list_model.h"
 #include "db/records.h"
+#include "widgets/card_row_delegate.h"
 #include "widgets/overlay_dialog.h"
 
 #include <QPointer>
@@ -37,24 +38,22 @@ private:
 };
 
 // Paints a wallet card: icon, name with the "Default" badge, balance, default button and menu.
-class WalletCardDelegate : public QStyledItemDelegate
+class WalletCardDelegate : public CardRowDelegate
 {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
+    explicit WalletCardDelegate(QObject *parent);
 
     static QRect defaultButtonRect(const QRect &rowRect);
-    static QRect menuButtonRect(const QRect &rowRect);
 
 signals:
     void defaultRequested(int row);
-    void menuRequested(int row, const QPoint &globalPos);
+
+protected:
+    void paintContent(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                      const QRect &card, bool dark) const override;
+    bool takeLeftClick(const QPoint &pos, const QRect &rowRect, int row) override;
 };
 
 // "Add Wallet" (no wallet) or "Edit Wallet": name and balance, checked before it closes.

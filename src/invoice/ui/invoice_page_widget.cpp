@@ -1,6 +1,7 @@
 #include "invoice/ui/invoice_page_widget.h"
 
 #include "core/remote_image_loader.h"
+#include "widgets/book_theme.h"
 
 #include <QPainter>
 #include <cmath>
@@ -47,7 +48,7 @@ void InvoicePageWidget::paintEvent(QPaintEvent *)
     const double height = m_layout->heightOf(m_page);
     for (int i = 3; i >= 1; --i) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 10 * (4 - i)));
+        painter.setBrush(BookTheme::tint(Qt::black, 10 * (4 - i)));
         painter.drawRoundedRect(QRectF(3 - i + 1, 3 - i + 2,
                                        InvoicePageLayout::pageWidth * m_scale + 2 * i - 2,
                                        height * m_scale + 2 * i - 2),

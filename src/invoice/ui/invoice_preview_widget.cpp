@@ -4,6 +4,7 @@
 #include "core/remote_image_loader.h"
 #include "invoice/invoice_sample.h"
 #include "invoice/invoice_settings_controller.h"
+#include "widgets/book_theme.h"
 
 #include <QPainter>
 #include <cmath>
@@ -65,7 +66,7 @@ void InvoicePreviewWidget::paintEvent(QPaintEvent *)
     // A soft shadow under the page.
     for (int i = 3; i >= 1; --i) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 10 * (4 - i)));
+        painter.setBrush(BookTheme::tint(Qt::black, 10 * (4 - i)));
         painter.drawRoundedRect(QRectF(3 - i + 1, 3 - i + 2,
                                        InvoicePageLayout::pageWidth * m_scale + 2 * i - 2,
                                        height * m_scale + 2 * i - 2),

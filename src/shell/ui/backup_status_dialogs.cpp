@@ -95,7 +95,7 @@ QWidget *BackupStatusDialog::infoRow(BookIcon icon, const QString &label, const 
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(8);
     auto *iconLabel = new QLabel;
-    iconLabel->setPixmap(BookTheme::pixmap(icon, Qt::gray, 18));
+    iconLabel->setPixmap(BookTheme::pixmap(icon, AppColors::quietGrey, 18));
     auto *name = plainLabel(label + QStringLiteral(": "));
     StyleLook::set(name, "ink", QStringLiteral("svgGray"));
     name->setFont(AppTheme::font(TextStyle::BodyMedium));

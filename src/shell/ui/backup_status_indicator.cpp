@@ -47,7 +47,7 @@ QPixmap indicatorPixmap(bool hasBackup)
 {
     const int size = 26;
     QPixmap pixmap = BookTheme::pixmap(BookTheme::Icon::Backup,
-                                       hasBackup ? AppColors::appBrandColor : QColor(Qt::gray), size);
+                                       hasBackup ? AppColors::appBrandColor : AppColors::quietGrey, size);
     // The cached icon stays as it is: the dot goes on a copy of its own.
     pixmap.detach();
     QPainter p(&pixmap);

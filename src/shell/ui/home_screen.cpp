@@ -211,7 +211,7 @@ void HomeScreen::restyleTabs()
         QFont font = AppTheme::font(TextStyle::BodyLarge);
         font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         m_tabButtons[i]->setFont(font);
-        const QColor color = selected ? tabs[i].color : QColor(Qt::gray);
+        const QColor color = selected ? tabs[i].color : AppColors::quietGrey;
         m_tabButtons[i]->setIcon(
             BookTheme::icon(selected ? tabs[i].activeIcon : tabs[i].inactiveIcon, color, 20));
         StyleLook::set(m_tabButtons[i], "tone", StyleLook::toneOf(tabs[i].color));

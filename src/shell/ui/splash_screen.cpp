@@ -5,6 +5,7 @@
 #include "core/ports.h"
 #include "widgets/app_resources.h"
 #include "widgets/app_theme.h"
+#include "widgets/book_theme.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -107,8 +108,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
 
     // The logo in its round frame, dropped from above.
     const QRectF frameRect(centreX - frame / 2.0, top + bounceOffset(), frame, frame);
-    painter.setPen(QPen(QColor(255, 255, 255, 60), 2));
-    painter.setBrush(QColor(255, 255, 255, 28));
+    painter.setPen(QPen(BookTheme::tint(Qt::white, 60), 2));
+    painter.setBrush(BookTheme::tint(Qt::white, 28));
     painter.drawEllipse(frameRect);
     m_logo->render(&painter, frameRect.adjusted(28, 28, -28, -28));
 
@@ -120,7 +121,7 @@ void SplashScreen::paintEvent(QPaintEvent *)
     const QString name = QStringLiteral("Tolven");
     const QRectF nameRect(0, top + frame + gap + textSlideOffset(), width(), nameMetrics.height());
     painter.setFont(nameFont);
-    painter.setPen(QColor(0, 0, 0, 70)); // a soft shadow
+    painter.setPen(BookTheme::tint(Qt::black, 70)); // a soft shadow
     painter.drawText(nameRect.translated(0, 3), Qt::AlignHCenter | Qt::AlignTop, name);
     painter.setPen(Qt::white);
     painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop, name);
@@ -128,7 +129,7 @@ void SplashScreen::paintEvent(QPaintEvent *)
     const QRectF taglineRect(0, top + frame + gap + nameMetrics.height() + 8, width(),
                              taglineMetrics.height());
     painter.setFont(taglineFont);
-    painter.setPen(QColor(255, 255, 255, 220));
+    painter.setPen(BookTheme::tint(Qt::white, 220));
     painter.drawText(taglineRect, Qt::AlignHCenter | Qt::AlignTop,
                      QStringLiteral("Drevi | Zedodi | Dezarera"));
 }

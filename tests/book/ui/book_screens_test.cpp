@@ -441,6 +441,55 @@ TEST_F(BookScreensTest, WalletListDragAndDeleteConfirmation)
     EXPECT_TRUE(db.getAllWallets().first().isDefault);
 }
 
+// The wallet and category cards share one row delegate: the wallet's mark makes it the default, the
+// dots and a right-click anywhere on a card open that card's menu.
+TEST_F(BookScreensTest, CardRowsTakeTheirMarkTheirDotsAndARightClick)
+{
+    wallets->addWallet(QStringLiteral("Cash"), 0);
+    wallets->addWallet(QStringLiteral("ব্যাংক"), 0);
+    addCategoryRow(QStringLiteral("Food"));
+    reloadAll();
+    WalletScreen walletScreen;
+    CategoryScreen categoryScreen;
+    const auto openedMenus = [](QWidget &screen) { return screen.findChildren<QMenu *>().size(); };
+    const auto click = [](QListView *list, int row, Qt::MouseButton button, auto at) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), button, {}, at(rect));
+        processEvents();
+    };
+    const auto dots = [](const QRect &rect) { return CardRowDelegate::menuButtonRect(rect).center(); };
+    const auto middle = [](const QRect &rect) { return rect.center(); };
+    for (QWidget *screen : {static_cast<QWidget *>(&walletScreen), static_cast<QWidget *>(&categoryScreen)}) {
+        screen->resize(420, 820);
+        screen->show();
+        processEvents();
+    }
+
+    QListView *walletList = walletScreen.listView();
+    ASSERT_EQ(walletScreen.listModel()->rowCount(), 2);
+    click(walletList, 1, Qt::LeftButton,
+          [](const QRect &rect) { return WalletCardDelegate::defaultButtonRect(rect).center(); });
+    EXPECT_EQ(openedMenus(walletScreen), 0) << "the mark is not the menu";
+    const Wallet chosen = db.getAllWallets().at(1);
+    EXPECT_TRUE(chosen.isDefault);
+    EXPECT_EQ(chosen.name, QStringLiteral("ব্যাংক"));
+
+    click(walletList, 0, Qt::LeftButton, middle);
+    EXPECT_EQ(openedMenus(walletScreen), 0) << "a left click on the card body opens nothing";
+    click(walletList, 0, Qt::LeftButton, dots);
+    EXPECT_EQ(openedMenus(walletScreen), 1);
+    click(walletList, 1, Qt::RightButton, middle);
+    EXPECT_EQ(openedMenus(walletScreen), 2);
+
+    QListView *categoryList = categoryScreen.listView();
+    ASSERT_EQ(categoryScreen.listModel()->rowCount(), 1);
+    click(categoryList, 0, Qt::LeftButton, dots);
+    click(categoryList, 0, Qt::RightButton, middle);
+    EXPECT_EQ(openedMenus(categoryScreen), 2);
+    for (QMenu *menu : walletScreen.findChildren<QMenu *>() + categoryScreen.findChildren<QMenu *>())
+        menu->close();
+}
+
 TEST_F(BookScreensTest, CategoryScreenAddsOnTopRefusesDuplicatesAndReorders)
 {
     reloadAll();
