@@ -12,8 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrlQuery>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -45,7 +48,8 @@ protected:
             request.authorization = "Bearer " + token.toUtf8();
         if (!body.isEmpty())
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.client = client;
+        // As the app sends every call.
+        request.contentType = "application/json";
         return service->handle(request);
     }
 
@@ -78,7 +82,7 @@ protected:
         post.method = "POST";
         post.path = QStringLiteral("/o/oauth2/v2/auth");
         post.body = form.toString(QUrl::FullyEncoded).toUtf8();
-        post.client = client;
+        post.contentType = "application/x-www-form-urlencoded";
         return service->handle(post);
     }
 
@@ -140,7 +144,6 @@ protected:
     }
 
     QDateTime now = QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone::utc());
-    QHostAddress client = QHostAddress(QStringLiteral("127.0.0.1"));
     std::unique_ptr<AccountService> service;
 };
 
@@ -242,7 +245,7 @@ TEST_F(AccountServiceTest, CodesExpireAndAllowALimitedNumberOfTries)
     EXPECT_EQ(detail(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", wrong}})),
               "Invalid OTP. 2 attempts left");
     EXPECT_EQ(detail(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", wrong}})),
-              "Invalid OTP. 1 attempts left");
+              "Invalid OTP. 1 attempt left");
     EXPECT_EQ(detail(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", wrong}})),
               "Too many wrong attempts. Please request a new OTP");
     EXPECT_EQ(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", code}}).status, 400);
@@ -274,6 +277,7 @@ TEST_F(AccountServiceTest, ATokenReadsOnlyItsOwnAccountsBackup)
     upload.method = "POST";
     upload.path = QStringLiteral("/backup/upload");
     upload.authorization = "Bearer " + alice.toUtf8();
+    upload.contentType = "application/json";
     upload.body = R"({"backup_type":"complete_database","data":{"transactions":[]}})";
     const auto uploaded = service->handle(upload);
     ASSERT_EQ(uploaded.status, 200);
@@ -360,6 +364,151 @@ TEST_F(AccountServiceTest, AContactChangeNeedsTheCodeSentToTheNewContact)
     ASSERT_EQ(updated.status, 200);
     EXPECT_EQ(object(updated).value("email"), "e2@example.com");
     EXPECT_EQ(object(updated).value("name"), "Eva");
+
+    // The answer signed in whoever read the new address's code, a stranger when it was mistyped:
+    // the old address was told.
+    const auto notice =
+        std::find_if(service->outbox().cbegin(), service->outbox().cend(), [](const auto &message) {
+            return message.to == "e@example.com" && message.purpose == "contact change notice";
+        });
+    ASSERT_NE(notice, service->outbox().cend());
+    EXPECT_TRUE(notice->code.isEmpty());
+    EXPECT_TRUE(notice->text.contains("e2@example.com") && notice->text.contains("signed in"))
+        << notice->text.toStdString();
+}
+
+TEST_F(AccountServiceTest, EverySpellingOfABangladeshiNumberIsOneAccount)
+{
+    ASSERT_EQ(call("POST", "/auth/register/phone",
+                   {{"name", "Rina"}, {"phone", "+880 1712-345678"}, {"password", "secret1"}})
+                  .status,
+              201);
+    EXPECT_EQ(service->outbox().last().to, "01712345678") << "kept in the form the app's field asks for";
+    ASSERT_EQ(call("POST", "/auth/verify-otp",
+                   {{"phone", "8801712345678"}, {"otp", service->lastCodeFor("01712345678")}})
+                  .status,
+              200);
+    for (const char *spelling : {"01712345678", "+8801712345678", "8801712345678", "008801712345678"}) {
+        const auto again = call("POST", "/auth/register/phone",
+                                {{"name", "X"}, {"phone", spelling}, {"password", "secret2"}});
+        EXPECT_EQ(detail(again), "Phone number already registered") << spelling;
+        const auto login = call("POST", "/auth/login/phone", {{"phone", spelling}, {"password", "secret1"}});
+        ASSERT_EQ(login.status, 200) << spelling;
+        EXPECT_EQ(object(login).value("user").toObject().value("phone"), "01712345678");
+    }
+    // Another country's number keeps its own form.
+    EXPECT_EQ(object(call("POST", "/auth/register/phone",
+                          {{"name", "Abroad"}, {"phone", "+44 7700 900123"}, {"password", "secret1"}}))
+                  .value("phone"),
+              "+447700900123");
+}
+
+TEST(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheServiceOpens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    options.databasePath = folder.filePath("accounts.sqlite");
+    const QString record = [&] {
+        AccountService earlier(options);
+        EXPECT_EQ(earlier
+                      .handle({"POST",
+                               "/auth/register/phone",
+                               {},
+                               {},
+                               "application/json",
+                               R"({"name":"A","phone":"01712345678","password":"secret1"})"})
+                      .status,
+                  201);
+        return earlier.passwordRecordFor("01712345678");
+    }();
+    {
+        SQLite::Database db(options.databasePath.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE accounts SET phone = '+8801712345678', phone_verified = 1");
+        // A second account with the same number in a third spelling: the two cannot become one.
+        db.exec("INSERT INTO accounts (name, phone, auth_method, created_at) VALUES "
+                "('B', '8801712345678', 'phone', '2026-01-01T00:00:00.000Z')");
+    }
+    AccountService reopened(options);
+    EXPECT_EQ(reopened.passwordRecordFor("+8801712345678"), record);
+    const auto login = reopened.handle({"POST",
+                                        "/auth/login/phone",
+                                        {},
+                                        {},
+                                        "application/json",
+                                        R"({"phone":"01712345678","password":"secret1"})"});
+    EXPECT_EQ(login.status, 200) << login.body.constData();
+}
+
+TEST_F(AccountServiceTest, EveryStoredTextIsBounded)
+{
+    const QString token = signedUp(QStringLiteral("m@example.com"));
+    const QString longAddress = QStringLiteral("https://example.com/") + QString(5 * 1024 * 1024, 'a');
+    const struct
+    {
+        const char *field;
+        QJsonObject body;
+        const char *refusal;
+    } cases[] = {
+        {"image address", {{"profile_image_url", longAddress}}, "The image address is too long"},
+        {"name", {{"name", QString(101, 'n')}}, "Name is too long"},
+    };
+    for (const auto &c : cases) {
+        const auto reply = call("PUT", "/auth/profile/update", c.body, token);
+        EXPECT_EQ(reply.status, 400) << c.field;
+        EXPECT_EQ(detail(reply), c.refusal) << c.field;
+    }
+    const auto profile = call("GET", "/auth/profile", {}, token);
+    EXPECT_LT(profile.body.size(), 1024);
+    EXPECT_EQ(object(profile).value("profile_image_url"), QJsonValue());
+    EXPECT_EQ(
+        call("PUT", "/auth/profile/update", {{"profile_image_url", "https://example.com/me.png"}}, token)
+            .status,
+        200);
+}
+
+TEST_F(AccountServiceTest, AnUnconfirmedRegistrationLapsesAfterADayAndHoldsNoContact)
+{
+    const QString victim = QStringLiteral("victim@example.com");
+    ASSERT_EQ(call("POST", "/auth/register/email",
+                   {{"name", "Mallory"}, {"email", victim}, {"password", "stranger1"}})
+                  .status,
+              201);
+    // Another account proves the address for itself: the waiting registration does not hold it.
+    const QString owner = signedUp(QStringLiteral("owner@example.com"));
+    ASSERT_EQ(call("POST", "/auth/send-update-otp", {{"email", victim}}, owner).status, 200);
+    const auto proven =
+        call("POST", "/auth/verify-otp", {{"email", victim}, {"otp", service->lastCodeFor(victim)}});
+    ASSERT_EQ(proven.status, 200);
+    const auto changed = call("PUT", "/auth/profile/update", {{"email", victim}},
+                              object(proven).value("access_token").toString());
+    ASSERT_EQ(changed.status, 200) << changed.body.constData();
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", victim}, {"password", "stranger1"}}).status, 401);
+
+    // A registration left unconfirmed for a day is forgotten; its contact may register again.
+    const QString other = QStringLiteral("other@example.com");
+    ASSERT_EQ(call("POST", "/auth/register/email",
+                   {{"name", "Mallory"}, {"email", other}, {"password", "stranger1"}})
+                  .status,
+              201);
+    now = now.addSecs(23 * 3600);
+    EXPECT_EQ(
+        call("POST", "/auth/register/email", {{"name", "Olga"}, {"email", other}, {"password", "owner-pw1"}})
+            .status,
+        400)
+        << "within the day it waits for its code";
+    now = now.addSecs(3601);
+    ASSERT_EQ(
+        call("POST", "/auth/register/email", {{"name", "Olga"}, {"email", other}, {"password", "owner-pw1"}})
+            .status,
+        201);
+    ASSERT_EQ(
+        call("POST", "/auth/verify-otp", {{"email", other}, {"otp", service->lastCodeFor(other)}}).status,
+        200);
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", other}, {"password", "owner-pw1"}}).status, 200);
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", other}, {"password", "stranger1"}}).status, 401);
 }
 
 TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
@@ -572,12 +721,8 @@ TEST_F(AccountServiceTest, TheStandInNeitherTrustsNorKeepsThePasswordOfAnUnconfi
     EXPECT_TRUE(service->passwordRecordFor(victim).isEmpty());
 }
 
-TEST_F(AccountServiceTest, CodesForAContactAreRationedAndItsWrongCodesCountAcrossFreshCodes)
+TEST_F(AccountServiceTest, AStrangerKeepsTheOwnerFromAWorkingCodeForAFewMinutesAtMost)
 {
-    AccountService::Options rationed = options();
-    rationed.codesPerHour = 3;
-    rationed.codeFailuresPerDay = 7;
-    service = std::make_unique<AccountService>(rationed);
     const QString email = QStringLiteral("h@example.com");
     signedUp(email); // its first code
     auto forgot = [&] { return call("POST", "/auth/password/forgot", {{"email", email}}); };
@@ -586,44 +731,41 @@ TEST_F(AccountServiceTest, CodesForAContactAreRationedAndItsWrongCodesCountAcros
             service->lastCodeFor(email) == "000000" ? QStringLiteral("111111") : QStringLiteral("000000");
         return detail(call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", wrong}}));
     };
+    auto ownerTypesTheNewestCode = [&] {
+        return call("POST", "/auth/password/verify-otp",
+                    {{"email", email}, {"otp", service->lastCodeFor(email)}})
+            .status;
+    };
 
-    // One code a minute per purpose, three an hour.
+    // A stranger asks for the owner's codes: one a minute per purpose, three in five minutes.
     EXPECT_EQ(forgot().status, 200);
-    const auto early = forgot();
-    EXPECT_EQ(early.status, 429);
-    EXPECT_EQ(detail(early), "Please wait 60 seconds before requesting a new OTP");
+    EXPECT_EQ(detail(forgot()), "Please wait 60 seconds before requesting a new OTP");
     now = now.addSecs(45);
     EXPECT_EQ(detail(forgot()), "Please wait 15 seconds before requesting a new OTP");
     now = now.addSecs(15);
     EXPECT_EQ(forgot().status, 200);
     now = now.addSecs(60);
-    const auto rationedOut = forgot();
-    EXPECT_EQ(rationedOut.status, 429);
-    EXPECT_EQ(detail(rationedOut), "Too many OTP requests. Please try again in 58 minutes");
-    EXPECT_EQ(service->outbox().size(), 3);
-
-    // Seven wrong codes a day, whatever code they were meant for.
-    EXPECT_EQ(guess(), "Invalid OTP. 2 attempts left");
-    EXPECT_EQ(guess(), "Invalid OTP. 1 attempts left");
-    EXPECT_EQ(guess(), "Too many wrong attempts. Please request a new OTP");
-    now = now.addSecs(3600);
+    EXPECT_EQ(detail(forgot()), "Too many OTP requests. Please try again in 3 minutes");
+    // Every code the stranger had sent went to the owner, whose newest one works...
+    EXPECT_EQ(ownerTypesTheNewestCode(), 200);
+    // ...and a fresh one comes within minutes.
+    now = now.addSecs(180);
     ASSERT_EQ(forgot().status, 200);
+
+    // The stranger types wrong codes: three spend a code, five in five minutes lock the contact.
     EXPECT_EQ(guess(), "Invalid OTP. 2 attempts left");
-    EXPECT_EQ(guess(), "Invalid OTP. 1 attempts left");
+    EXPECT_EQ(guess(), "Invalid OTP. 1 attempt left");
     EXPECT_EQ(guess(), "Too many wrong attempts. Please request a new OTP");
     now = now.addSecs(60);
     ASSERT_EQ(forgot().status, 200);
-    EXPECT_EQ(guess(), "Too many wrong attempts. Please try again in 1379 minutes");
-    const auto right =
-        call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}});
-    EXPECT_EQ(right.status, 429) << "even the right code, until a day has passed";
+    EXPECT_EQ(guess(), "Invalid OTP. 1 attempt left");
+    EXPECT_EQ(guess(), "Too many wrong attempts. Please try again in 4 minutes");
+    EXPECT_EQ(ownerTypesTheNewestCode(), 429) << "even the right code, so that the lock tells nothing";
 
-    now = now.addDays(1);
+    // Minutes later the owner has a fresh code that works.
+    now = now.addSecs(240);
     ASSERT_EQ(forgot().status, 200);
-    EXPECT_EQ(
-        call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}})
-            .status,
-        200);
+    EXPECT_EQ(ownerTypesTheNewestCode(), 200);
 }
 
 TEST_F(AccountServiceTest, ASignInOfAnUnconfirmedAccountSendsNoMoreThanTheResendIntervalAllows)
@@ -644,7 +786,7 @@ TEST_F(AccountServiceTest, ASignInOfAnUnconfirmedAccountSendsNoMoreThanTheResend
     EXPECT_EQ(call("POST", "/auth/verify-otp", {{"email", email}, {"otp", first}}).status, 200);
 }
 
-TEST_F(AccountServiceTest, RepeatedWrongPasswordsLockTheSignInForAWhile)
+TEST_F(AccountServiceTest, WrongPasswordsLockTheirAccountAndNoOther)
 {
     const AccountService::Options limits;
     const QString email = QStringLiteral("i@example.com");
@@ -656,25 +798,150 @@ TEST_F(AccountServiceTest, RepeatedWrongPasswordsLockTheSignInForAWhile)
         QStringLiteral("Too many failed sign-in attempts. Please try again in %1 minutes")
             .arg(limits.signInWindowSeconds / 60);
 
-    // Per account, whatever address the guesses come from.
-    for (int i = 0; i < limits.signInFailuresPerAccount; ++i) {
-        client = QHostAddress(QStringLiteral("10.0.0.%1").arg(i + 1));
+    // Twenty wrong sign-ins for made-up addresses, as any local program or web page can send them:
+    // every client of the service has the same address, the owner's app too.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(login(QStringLiteral("nobody%1@example.com").arg(i), QStringLiteral("guess")).status, 401);
+    EXPECT_EQ(login(email, QStringLiteral("right-pw")).status, 200) << "the owner is not locked out";
+
+    // Wrong passwords for the account lock it for a while, by e-mail or phone alike.
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i)
         EXPECT_EQ(login(email, QStringLiteral("guess-%1").arg(i)).status, 401);
-    }
-    client = QHostAddress(QStringLiteral("10.0.0.99"));
     const auto locked = login(email, QStringLiteral("right-pw"));
     EXPECT_EQ(locked.status, 429);
     EXPECT_EQ(detail(locked), lockText);
+    // A made-up address is locked alike, so that the lock tells nothing.
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i)
+        EXPECT_EQ(login(QStringLiteral("nobody@example.com"), QStringLiteral("guess")).status, 401);
+    EXPECT_EQ(detail(login(QStringLiteral("nobody@example.com"), QStringLiteral("guess"))), lockText);
     now = now.addSecs(limits.signInWindowSeconds);
     EXPECT_EQ(login(email, QStringLiteral("right-pw")).status, 200) << "after a pause";
+}
 
-    // Per address, whatever accounts it tries.
-    client = QHostAddress(QStringLiteral("10.0.1.1"));
-    for (int i = 0; i < limits.signInFailuresPerAddress; ++i)
-        EXPECT_EQ(login(QStringLiteral("nobody%1@example.com").arg(i), QStringLiteral("guess")).status, 401);
-    EXPECT_EQ(detail(login(email, QStringLiteral("right-pw"))), lockText);
-    client = QHostAddress(QStringLiteral("10.0.1.2"));
-    EXPECT_EQ(login(email, QStringLiteral("right-pw")).status, 200) << "another address";
+TEST_F(AccountServiceTest, WhatAWebPageCanSendInTheAppsNameIsRefused)
+{
+    const QString email = QStringLiteral("p@example.com");
+    signedUp(email, QStringLiteral("right-pw"));
+    const quint16 port = service->listen(QHostAddress::LocalHost, 0);
+    ASSERT_NE(port, 0);
+    const QByteArray own = "127.0.0.1:" + QByteArray::number(port);
+    auto send = [&](const QByteArray &contentType, const QByteArray &origin, const QByteArray &host) {
+        AccountService::Request request{"POST",      QStringLiteral("/auth/login/email"),
+                                        {},          {},
+                                        contentType, R"({"email":"p@example.com","password":"guess"})",
+                                        host,        origin};
+        return service->handle(request);
+    };
+    const struct
+    {
+        const char *attempt;
+        QByteArray contentType;
+        QByteArray origin;
+        QByteArray host;
+        int status;
+    } forged[] = {
+        {"a text/plain body", "text/plain", {}, own, 415},
+        {"a form", "application/x-www-form-urlencoded", {}, own, 415},
+        {"a body without a type", {}, {}, own, 415},
+        {"another site's page", "application/json", "http://evil.example", own, 403},
+        {"a page without an origin of its own", "application/json", "null", own, 403},
+        {"a name made to resolve here",
+         "application/json",
+         {},
+         "evil.example:" + QByteArray::number(port),
+         421},
+        {"another port", "application/json", {}, "127.0.0.1:1", 421},
+    };
+    for (const auto &f : forged)
+        EXPECT_EQ(send(f.contentType, f.origin, f.host).status, f.status) << f.attempt;
+    // None of them reached the sign-in, or they would have locked it.
+    const auto owner = call("POST", "/auth/login/email", {{"email", email}, {"password", "right-pw"}});
+    EXPECT_EQ(owner.status, 200) << owner.body.constData();
+
+    // What the app sends passes, at any spelling of the service's address; so does its own page's.
+    const QByteArray port6 = QByteArray::number(port);
+    for (const QByteArray &host : {own, "localhost:" + port6, "LocalHost:" + port6, "[::1]:" + port6})
+        EXPECT_EQ(send("application/json; charset=utf-8", {}, host).status, 401) << host.constData();
+    EXPECT_EQ(send("application/json", "http://" + own, own).status, 401);
+}
+
+TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAlike)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options stored = options();
+    stored.databasePath = folder.filePath("accounts.sqlite");
+    service = std::make_unique<AccountService>(stored);
+    const QString known = QStringLiteral("known@example.com");
+    const QString google = QStringLiteral("google@example.com");
+    const QString unknown = QStringLiteral("unknown@example.com");
+    signedUp(known);
+    ASSERT_EQ(browserSignInByCode(google).status, 200); // an account without a password
+
+    // The time goes into hashing: with no room for one, a sign-in for any address says so.
+    AccountService::Options busy = stored;
+    busy.hashQueue = 0;
+    service.reset();
+    service = std::make_unique<AccountService>(busy);
+    for (const QString &address : {known, google, unknown}) {
+        EXPECT_EQ(call("POST", "/auth/login/email", {{"email", address}, {"password", "guess-1"}}).status,
+                  503)
+            << address.toStdString();
+        EXPECT_EQ(standIn({{"decision", "allow"}, {"email", address}, {"password", "guess-1"}}).status, 503)
+            << address.toStdString();
+    }
+
+    service.reset();
+    service = std::make_unique<AccountService>(stored);
+    now = now.addSecs(3600);
+    auto sameFor = [&](const std::function<AccountService::Reply(const QString &)> &send, const char *what) {
+        const auto first = send(unknown);
+        for (const QString &address : {known, google}) {
+            const auto other = send(address);
+            EXPECT_EQ(other.status, first.status) << what << ' ' << address.toStdString();
+            EXPECT_EQ(detail(other), detail(first)) << what << ' ' << address.toStdString();
+        }
+        return first;
+    };
+    const auto wrongPassword = sameFor(
+        [&](const QString &a) {
+            return call("POST", "/auth/login/email", {{"email", a}, {"password", "guess-2"}});
+        },
+        "a wrong password");
+    EXPECT_EQ(detail(wrongPassword), "Invalid email or password");
+    const auto reset = sameFor(
+        [&](const QString &a) {
+            return call("POST", "/auth/password/forgot", {{"email", a}});
+        },
+        "a reset");
+    EXPECT_EQ(reset.status, 200);
+    EXPECT_EQ(object(reset).value("message"), "OTP sent to your email");
+    EXPECT_TRUE(service->lastCodeFor(unknown).isEmpty())
+        << "nothing is sent to an address without an account";
+    sameFor(
+        [&](const QString &a) {
+            return call("POST", "/auth/password/forgot", {{"email", a}});
+        },
+        "a second reset at once");
+    sameFor(
+        [&](const QString &a) {
+            return call("POST", "/auth/password/verify-otp", {{"email", a}, {"otp", "000000x"}});
+        },
+        "a wrong code");
+    sameFor([&](const QString &a) { return call("POST", "/auth/resend-otp", {{"email", a}}); }, "a resend");
+
+    // The stand-in sends a code to any address without asking for a name, which only the code's
+    // receiver is then asked for.
+    for (const QString &address : {known, unknown})
+        EXPECT_EQ(standIn({{"decision", "code"}, {"email", address}}).status, 200) << address.toStdString();
+    const QString code = service->lastCodeFor(unknown);
+    const auto nameless =
+        standIn({{"decision", "allow"}, {"step", "code"}, {"email", unknown}, {"otp", code}});
+    EXPECT_EQ(nameless.status, 400);
+    EXPECT_TRUE(nameless.body.contains("Name is required for a new account"));
+    EXPECT_TRUE(nameless.body.contains("name=\"name\"")) << "asked for on the code's page";
+    const auto named = standIn({{"decision", "allow"}, {"email", unknown}, {"name", "Una"}, {"otp", code}});
+    EXPECT_EQ(exchange(grantOf(named)).status, 200) << "the code was kept for it";
 }
 
 TEST_F(AccountServiceTest, TokensLapseUnusedAndAPasswordChangeEndsTheOtherSignIns)

@@ -3,7 +3,9 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QUrlQuery>
+#include <memory>
 
 LocalAccountService::LocalAccountService(Serve serve) : m_previousBase(qgetenv("TOLVEN_API_BASE_URL"))
 {
@@ -76,15 +78,20 @@ void LocalAccountService::handle(const QHttpServerRequest &request, QHttpServerR
     }
     const auto it = m_answers.constFind(k);
     if (it == m_answers.cend() && m_accounts) {
-        const AccountService::Reply reply =
-            m_accounts->handle({method, path, QUrlQuery(request.url()), request.value("Authorization"),
-                                request.value("Content-Type"), request.body()});
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        responder.writeHeader("Content-Type", reply.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        for (const auto &header : reply.headers)
-            responder.writeHeader(header.first, header.second);
-        responder.writeBody(reply.body);
+        // As the service's own server does: answered once any password hashing is done.
+        QTcpSocket *socket = responder.socket();
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QCoro::connect(m_accounts->respond({method, path, QUrlQuery(request.url()),
+                                            request.value("Authorization"), request.value("Content-Type"),
+                                            request.body(), request.value("Host"), request.value("Origin")}),
+                       socket, [held](const AccountService::Reply &reply) {
+                           held->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+                           held->writeHeader("Content-Type", reply.contentType);
+                           held->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+                           for (const auto &header : reply.headers)
+                               held->writeHeader(header.first, header.second);
+                           held->writeBody(reply.body);
+                       });
         return;
     }
     if (it == m_answers.cend()) {

@@ -13,10 +13,12 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QUrl>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <coroutine>
 #include <cstdio>
 
 // ---- helpers -------------------------------------------------------------------------------------
@@ -122,10 +124,16 @@ bool plausibleEmail(const QString &email)
     return email.size() <= 254 && pattern.match(email).hasMatch();
 }
 
+// One number has one spelling: the national form the app's phone field asks for ("01XXXXXXXXX"),
+// whether it was typed so or as "+880 1...", "880 1..." or "00880 1...". Other numbers keep their
+// digits and a leading "+".
 QString normalPhone(const QString &phone)
 {
     QString out = phone.trimmed();
     out.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    static const QRegularExpression international(QStringLiteral(R"(^(?:\+|00)?880(1\d{9})$)"));
+    if (const auto match = international.match(out); match.hasMatch())
+        return QLatin1Char('0') + match.captured(1);
     return out;
 }
 
@@ -139,6 +147,8 @@ QString html(const QString &text)
 {
     return text.toHtmlEscaped();
 }
+
+constexpr qsizetype maxImageAddressLength = 2048;
 
 constexpr qint64 hourMs = 60 * 60 * 1000;
 constexpr qint64 dayMs = 24 * hourMs;
@@ -161,7 +171,9 @@ QString isoUtc(const QDateTime &time)
 
 bool isLoopbackRedirect(const QUrl &url)
 {
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.port() <= 0)
+    // It is stored with the grant until the exchange.
+    if (url.toString().size() > 2048 || !url.isValid() || url.scheme() != QLatin1String("http") ||
+        url.port() <= 0)
         return false;
     const QString host = url.host().toLower();
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
@@ -188,11 +200,16 @@ AccountService::AccountService(Options options) : m_options(std::move(options))
                                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_db->exec("PRAGMA foreign_keys=ON");
     initSchema();
+    m_hashers.setMaxThreadCount(std::max(1, m_options.hashThreads));
 }
 
 AccountService::AccountService() : AccountService(Options()) {}
 
-AccountService::~AccountService() = default;
+AccountService::~AccountService()
+{
+    // A hashing that ends now posts to this object, which must still be there to drop the post.
+    m_hashers.waitForDone();
+}
 
 void AccountService::initSchema()
 {
@@ -225,6 +242,7 @@ CREATE TABLE IF NOT EXISTS throttle_events (
   kind TEXT NOT NULL,
   at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS throttle_events_subject ON throttle_events (subject, kind, at);
+CREATE INDEX IF NOT EXISTS throttle_events_at ON throttle_events (at);
 CREATE TABLE IF NOT EXISTS tokens (
   token_hash TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -260,6 +278,38 @@ CREATE TABLE IF NOT EXISTS google_codes (
     SQLite::Statement renewal(*m_db, "SELECT 1 FROM pragma_table_info('tokens') WHERE name = 'last_used_at'");
     if (!renewal.executeStep())
         m_db->exec("ALTER TABLE tokens ADD COLUMN last_used_at INTEGER");
+    renewal.reset();
+    respellPhones();
+}
+
+void AccountService::respellPhones()
+{
+    // Numbers stored before they had one spelling take it now, unless another account already holds
+    // that spelling: those two stay apart, and the second is found only as it was stored.
+    QList<QPair<qint64, QString>> respelt;
+    {
+        SQLite::Statement query(*m_db, "SELECT id, phone FROM accounts WHERE phone IS NOT NULL");
+        while (query.executeStep()) {
+            const QString stored = qtext(query.getColumn(1));
+            if (normalPhone(stored) != stored)
+                respelt.append({query.getColumn(0).getInt64(), normalPhone(stored)});
+        }
+    }
+    if (respelt.isEmpty())
+        return;
+    SQLite::Transaction transaction(*m_db);
+    for (const auto &[id, phone] : respelt) {
+        if (accountByContact(QStringLiteral("phone"), phone)) {
+            qWarning().noquote() << "account" << id << "keeps its phone spelling: another account has"
+                                 << "the same number";
+            continue;
+        }
+        SQLite::Statement update(*m_db, "UPDATE accounts SET phone = ? WHERE id = ?");
+        update.bind(1, utf8(phone));
+        update.bind(2, static_cast<int64_t>(id));
+        update.exec();
+    }
+    transaction.commit();
 }
 
 quint16 AccountService::listen(const QHostAddress &address, quint16 port)
@@ -272,15 +322,21 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
                   request.value("Authorization"),
                   request.value("Content-Type"),
                   request.body(),
-                  request.remoteAddress()};
-        const Reply reply = handle(r);
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        responder.writeHeader("Content-Type", reply.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        responder.writeHeader("Cache-Control", "no-store");
-        for (const auto &header : reply.headers)
-            responder.writeHeader(header.first, header.second);
-        responder.writeBody(reply.body);
+                  request.value("Host"),
+                  request.value("Origin")};
+        // Answered when the answer is ready (a hashing may still run); not at all when the client has
+        // gone by then, with its socket.
+        QTcpSocket *socket = responder.socket();
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QCoro::connect(respond(std::move(r)), socket, [held](const Reply &reply) {
+            held->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            held->writeHeader("Content-Type", reply.contentType);
+            held->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+            held->writeHeader("Cache-Control", "no-store");
+            for (const auto &header : reply.headers)
+                held->writeHeader(header.first, header.second);
+            held->writeBody(reply.body);
+        });
     });
     m_port = m_server->listen(address, port);
     return m_port;
@@ -300,9 +356,16 @@ qint64 AccountService::nowMs() const
 
 AccountService::Reply AccountService::handle(const Request &request)
 {
+    return QCoro::waitFor(respond(request));
+}
+
+QCoro::Task<AccountService::Reply> AccountService::respond(Request request)
+{
     Reply reply;
     try {
-        reply = route(request);
+        requireUnforged(request);
+        auto routed = route(request);
+        reply = co_await routed;
     } catch (const Refusal &refusal) {
         reply = detail(refusal.status, refusal.detail);
     } catch (const std::exception &e) {
@@ -311,37 +374,118 @@ AccountService::Reply AccountService::handle(const Request &request)
     }
     // Method, path and status only: bodies carry passwords, codes and tokens.
     qInfo().noquote() << request.method << request.path << reply.status;
-    return reply;
+    co_return reply;
 }
 
-AccountService::Reply AccountService::route(const Request &request)
+namespace {
+
+const QLatin1String standInPath("/o/oauth2/v2/auth");
+
+// Whether `host` (a "Host" header) names this service: "localhost" or an address, with its port. A
+// page of another site whose name was made to resolve to 127.0.0.1 still sends its own name.
+bool ownHost(const QByteArray &host, quint16 port)
+{
+    const QUrl url(QStringLiteral("http://") + QString::fromLatin1(host));
+    if (!url.isValid() || !url.userInfo().isEmpty() || !url.path().isEmpty())
+        return false;
+    const QString name = url.host();
+    const bool ours = name == QLatin1String("localhost") || !QHostAddress(name).isNull();
+    return ours && (port == 0 || url.port(80) == port);
+}
+
+QByteArray mediaType(const QByteArray &contentType)
+{
+    return contentType.split(';').constFirst().trimmed().toLower();
+}
+
+} // namespace
+
+void AccountService::requireUnforged(const Request &request) const
+{
+    if (!request.host.isEmpty() && !ownHost(request.host, m_port))
+        throw Refusal(421, QStringLiteral("This service answers only at its own address"));
+    // The stand-in is a page of its own, whose form the browser posts with the Origin "null".
+    if (request.path == standInPath)
+        return;
+    // The app sends no Origin; a browser sends the page's.
+    if (!request.origin.isEmpty() && request.origin.toLower() != "http://" + request.host.toLower())
+        throw Refusal(403, QStringLiteral("Calls from web pages are not accepted"));
+    // A page may post text/plain or a form without asking; application/json it may not.
+    if ((request.method == "POST" || request.method == "PUT") &&
+        mediaType(request.contentType) != "application/json")
+        throw Refusal(415, QStringLiteral("The request body must be application/json"));
+}
+
+void AccountService::forgetLapsedRegistrations()
+{
+    // ISO texts of one format order as their times do.
+    SQLite::Statement lapse(*m_db, "DELETE FROM accounts WHERE email_verified = 0 AND phone_verified = 0 "
+                                   "AND created_at < ?");
+    lapse.bind(1, utf8(isoUtc(m_options.now().addSecs(-qint64(m_options.unconfirmedLifetimeSeconds)))));
+    lapse.exec();
+}
+
+QCoro::Task<AccountService::Reply> AccountService::route(Request request)
 {
     const QByteArray &method = request.method;
     const QString &path = request.path;
+    // A registration nobody confirmed keeps its contact from its owner only for a while.
+    forgetLapsedRegistrations();
 
-    if (path == QLatin1String("/o/oauth2/v2/auth")) {
+    if (path == standInPath) {
         if (method == "GET")
-            return authorisationPage(request);
-        if (method == "POST")
-            return authorisationAnswer(request);
-        return detail(405, QStringLiteral("Method Not Allowed"));
+            co_return authorisationPage(request);
+        if (method == "POST") {
+            auto answered = authorisationAnswer(request);
+            co_return co_await answered;
+        }
+        co_return detail(405, QStringLiteral("Method Not Allowed"));
     }
     if (path == QLatin1String("/auth/app/version") && method == "GET") {
-        return answer(200, {{"latest_version", m_options.latestVersion},
-                            {"download_url", m_options.downloadUrl},
-                            {"force_update", false},
-                            {"release_notes", m_options.releaseNotes}});
+        co_return answer(200, {{"latest_version", m_options.latestVersion},
+                               {"download_url", m_options.downloadUrl},
+                               {"force_update", false},
+                               {"release_notes", m_options.releaseNotes}});
     }
 
     if (request.body.size() > m_options.maxBodyBytes)
-        return detail(413, QStringLiteral("Request too large"));
+        co_return detail(413, QStringLiteral("Request too large"));
     QJsonObject body;
     if (!request.body.isEmpty() && method != "GET") {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
-            return detail(400, QStringLiteral("The request body must be a JSON object"));
+            co_return detail(400, QStringLiteral("The request body must be a JSON object"));
         body = document.object();
+    }
+
+    // The calls that hash a password, which they do on a worker thread.
+    struct Hashing
+    {
+        const char *method;
+        const char *path;
+        std::function<QCoro::Task<Reply>()> run;
+    };
+    const Hashing hashing[] = {
+        {"POST", "/auth/register/email", [&] { return registerAccount(body, false); }},
+        {"POST", "/auth/register/phone", [&] { return registerAccount(body, true); }},
+        {"POST", "/auth/login/email", [&] { return login(body, false); }},
+        {"POST", "/auth/login/phone", [&] { return login(body, true); }},
+        {"POST", "/auth/password/reset", [&] { return resetPassword(body); }},
+    };
+    for (const auto &call : hashing) {
+        if (method == call.method && path == QLatin1String(call.path)) {
+            auto running = call.run();
+            co_return co_await running;
+        }
+    }
+    if (method == "POST" && path == QLatin1String("/auth/password/change")) {
+        auto changing = changePassword(requireToken(request), body);
+        co_return co_await changing;
+    }
+    if (method == "POST" && path == QLatin1String("/auth/password/set")) {
+        auto setting = setPassword(requireToken(request).account, body);
+        co_return co_await setting;
     }
 
     struct Open
@@ -351,20 +495,15 @@ AccountService::Reply AccountService::route(const Request &request)
         std::function<Reply(const QJsonObject &)> run;
     };
     const Open open[] = {
-        {"POST", "/auth/register/email", [&](const QJsonObject &b) { return registerAccount(b, false); }},
-        {"POST", "/auth/register/phone", [&](const QJsonObject &b) { return registerAccount(b, true); }},
-        {"POST", "/auth/login/email", [&](const QJsonObject &b) { return login(b, false, request.client); }},
-        {"POST", "/auth/login/phone", [&](const QJsonObject &b) { return login(b, true, request.client); }},
         {"POST", "/auth/verify-otp", [&](const QJsonObject &b) { return verifyOtp(b); }},
         {"POST", "/auth/resend-otp", [&](const QJsonObject &b) { return resendOtp(b); }},
         {"POST", "/auth/password/forgot", [&](const QJsonObject &b) { return forgotPassword(b); }},
         {"POST", "/auth/password/verify-otp", [&](const QJsonObject &b) { return verifyForgotOtp(b); }},
-        {"POST", "/auth/password/reset", [&](const QJsonObject &b) { return resetPassword(b); }},
         {"POST", "/auth/google/desktop", [&](const QJsonObject &b) { return googleDesktop(b); }},
     };
     for (const auto &call : open)
         if (method == call.method && path == QLatin1String(call.path))
-            return call.run(body);
+            co_return call.run(body);
 
     struct Signed
     {
@@ -379,17 +518,15 @@ AccountService::Reply AccountService::route(const Request &request)
         {"GET", "/auth/profile", [&](const Session &s) { return answer(200, userJson(s.account)); }},
         {"PUT", "/auth/profile/update", [&](const Session &s) { return updateProfile(s.account, body); }},
         {"DELETE", "/auth/account/delete", [&](const Session &s) { return deleteAccount(s.account); }},
-        {"POST", "/auth/password/change", [&](const Session &s) { return changePassword(s, body); }},
-        {"POST", "/auth/password/set", [&](const Session &s) { return setPassword(s.account, body); }},
         {"POST", "/backup/upload", [&](const Session &s) { return uploadBackup(s.account, request.body); }},
         {"GET", "/backup/download", [&](const Session &s) { return downloadBackup(s.account); }},
         {"GET", "/backup/status", [&](const Session &s) { return backupStatus(s.account); }},
     };
     for (const auto &call : withToken)
         if (method == call.method && path == QLatin1String(call.path))
-            return call.run(requireToken(request));
+            co_return call.run(requireToken(request));
 
-    return detail(404, QStringLiteral("Not Found"));
+    co_return detail(404, QStringLiteral("Not Found"));
 }
 
 // ---- accounts ------------------------------------------------------------------------------------
@@ -428,6 +565,13 @@ std::optional<AccountService::Account> AccountService::accountByContact(const QS
     if (!query.executeStep())
         return std::nullopt;
     return accountById(query.getColumn(0).getInt64());
+}
+
+bool AccountService::heldByOther(const Account &account, const QString &column, const QString &value) const
+{
+    // A registration still waiting for its code does not hold its contact against someone who proves it.
+    const auto other = accountByContact(column, value);
+    return other && other->id != account.id && (other->emailVerified || other->phoneVerified);
 }
 
 AccountService::Session AccountService::requireToken(const Request &request)
@@ -490,17 +634,21 @@ AccountService::Reply AccountService::signedIn(qint64 accountId)
     return answer(200, {{"access_token", token}, {"token_type", "bearer"}, {"user", userJson(*account)}});
 }
 
-QString AccountService::hashPassword(const QString &password) const
+namespace {
+
+// The stored record of a password: salted PBKDF2. Runs on a worker thread.
+QString passwordRecord(const QString &password, int iterations)
 {
     const QByteArray salt = randomBytes(16);
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
-                                                              salt, m_options.passwordIterations, 32);
+                                                              salt, iterations, 32);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(m_options.passwordIterations)
+        .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
 }
 
-bool AccountService::passwordMatches(const QString &password, const QString &record) const
+// Runs on a worker thread.
+bool passwordMatches(const QString &password, const QString &record)
 {
     const QStringList parts = record.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
@@ -515,6 +663,56 @@ bool AccountService::passwordMatches(const QString &password, const QString &rec
     return constantTimeEquals(key, expected);
 }
 
+// Resumes the coroutine that awaits it on `context`'s thread with what `work` gave on a thread of
+// `pool`. A coroutine whose context is gone by then is not resumed.
+template <typename Result> class PoolWork
+{
+public:
+    PoolWork(QThreadPool &pool, QObject *context, std::function<Result()> work)
+        : m_pool(pool), m_context(context), m_work(std::move(work))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_pool.start([this, waiting] {
+            m_result = m_work();
+            QMetaObject::invokeMethod(
+                m_context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    Result await_resume() { return std::move(m_result); }
+
+private:
+    QThreadPool &m_pool;
+    QObject *m_context;
+    std::function<Result()> m_work;
+    Result m_result{};
+};
+
+} // namespace
+
+QString AccountService::unmatchableRecord() const
+{
+    // A random key is the derivation of no password anyone knows; checking against it costs what a
+    // real check costs.
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(m_options.passwordIterations)
+        .arg(QString::fromLatin1(randomBytes(16).toBase64()),
+             QString::fromLatin1(randomBytes(32).toBase64()));
+}
+
+template <typename Result> QCoro::Task<Result> AccountService::offThread(std::function<Result()> work)
+{
+    if (m_hashJobs >= m_options.hashQueue)
+        throw Refusal(503, QStringLiteral("The service is busy. Please try again in a moment"));
+    ++m_hashJobs;
+    PoolWork<Result> job(m_hashers, this, std::move(work));
+    Result result = co_await job;
+    --m_hashJobs;
+    co_return result;
+}
+
 QString AccountService::passwordRecordFor(const QString &contact) const
 {
     const bool email = contact.contains(QLatin1Char('@'));
@@ -527,12 +725,13 @@ QString AccountService::passwordRecordFor(const QString &contact) const
 
 void AccountService::recordEvent(const QString &subject, const char *kind)
 {
-    // No window is longer than a day, except a sign-in window set longer.
-    const qint64 kept = std::max(dayMs, qint64(m_options.signInWindowSeconds) * 1000);
-    SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE subject = ? AND kind = ? AND at <= ?");
-    forget.bind(1, utf8(subject));
-    forget.bind(2, kind);
-    forget.bind(3, static_cast<int64_t>(nowMs() - kept));
+    // No window is longer than a day, except one set longer. Every subject's old events go, those of
+    // made-up contacts too.
+    const qint64 kept = std::max({dayMs, qint64(m_options.signInWindowSeconds) * 1000,
+                                  qint64(m_options.codeWindowSeconds) * 1000,
+                                  qint64(m_options.codeFailureWindowSeconds) * 1000});
+    SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE at <= ?");
+    forget.bind(1, static_cast<int64_t>(nowMs() - kept));
     forget.exec();
     SQLite::Statement insert(*m_db, "INSERT INTO throttle_events (subject, kind, at) VALUES (?, ?, ?)");
     insert.bind(1, utf8(subject));
@@ -566,31 +765,47 @@ qint64 AccountService::blockedMs(const QString &subject, const char *kind, int l
     return std::max<qint64>(0, query.getColumn(0).getInt64() + windowMs - nowMs());
 }
 
-void AccountService::requirePassword(const std::optional<Account> &account, const QString &password,
-                                     const QHostAddress &client, const QString &refusal)
+QCoro::Task<> AccountService::requirePassword(std::optional<Account> account, QString contact,
+                                              QString password, QString refusal)
 {
-    const QString address = QStringLiteral("address ") + client.toString();
-    const QString owner = account ? QStringLiteral("account %1").arg(account->id) : QString();
-    const qint64 window = qint64(m_options.signInWindowSeconds) * 1000;
-    qint64 wait = blockedMs(address, "wrong password", m_options.signInFailuresPerAddress, window);
+    // Counted per account and per contact typed: a contact without an account is locked as one with
+    // an account would be, so that the lock tells nothing, and it locks no real account. (Text that
+    // is no contact at all is not kept.)
+    QStringList subjects;
+    if (!contact.isEmpty() && contact.size() <= 254)
+        subjects << QStringLiteral("contact ") + contact;
     if (account)
-        wait = std::max(wait, blockedMs(owner, "wrong password", m_options.signInFailuresPerAccount, window));
+        subjects << QStringLiteral("account %1").arg(account->id);
+    const qint64 window = qint64(m_options.signInWindowSeconds) * 1000;
+    qint64 wait = 0;
+    for (const QString &subject : subjects)
+        wait =
+            std::max(wait, blockedMs(subject, "wrong password", m_options.signInFailuresPerAccount, window));
     // Refused before the password is looked at, so that a locked sign-in tells a guesser nothing.
     if (wait > 0)
         throw Refusal(429, QStringLiteral("Too many failed sign-in attempts. Please try again in %1 minutes")
                                .arg(minutesOf(wait)));
-    if (account && passwordMatches(password, account->passwordRecord)) {
-        // The owner is back: earlier wrong guesses no longer bring the lock nearer.
+    if (m_hashJobs >= m_options.hashQueue)
+        throw Refusal(503, QStringLiteral("The service is busy. Please try again in a moment"));
+    // Counted as wrong before the check, which runs a while on a worker: guesses sent together see
+    // each other. The right password takes it back.
+    for (const QString &subject : subjects)
+        recordEvent(subject, "wrong password");
+    const QString record =
+        account && !account->passwordRecord.isEmpty() ? account->passwordRecord : unmatchableRecord();
+    auto checking = offThread<bool>([password, record] { return passwordMatches(password, record); });
+    const bool matches = co_await checking;
+    // A reset or a deletion meanwhile makes the checked password an old one.
+    const auto current = account ? accountById(account->id) : std::nullopt;
+    if (!matches || !current || current->passwordRecord != record)
+        throw Refusal(401, refusal);
+    // The owner is back: earlier wrong guesses no longer bring the lock nearer.
+    for (const QString &subject : subjects) {
         SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE subject = ? AND kind = ?");
-        forget.bind(1, utf8(owner));
+        forget.bind(1, utf8(subject));
         forget.bind(2, "wrong password");
         forget.exec();
-        return;
     }
-    recordEvent(address, "wrong password");
-    if (account)
-        recordEvent(owner, "wrong password");
-    throw Refusal(401, refusal);
 }
 
 // ---- one-time codes ------------------------------------------------------------------------------
@@ -612,16 +827,23 @@ void AccountService::requireCodeMaySend(const QString &contact, const QString &p
     if (const qint64 wait = resendWaitMs(contact, purpose); wait > 0)
         throw Refusal(
             429, QStringLiteral("Please wait %1 seconds before requesting a new OTP").arg(secondsOf(wait)));
-    if (const qint64 wait = blockedMs(contact, "code sent", m_options.codesPerHour, hourMs); wait > 0)
+    if (const qint64 wait = blockedMs(contact, "code sent", m_options.codesPerWindow,
+                                      qint64(m_options.codeWindowSeconds) * 1000);
+        wait > 0)
         throw Refusal(
             429,
             QStringLiteral("Too many OTP requests. Please try again in %1 minutes").arg(minutesOf(wait)));
 }
 
-QString AccountService::issueCode(qint64 accountId, const QString &contact, const QString &purpose)
+QString AccountService::issueCode(qint64 accountId, const QString &contact, const QString &purpose,
+                                  bool toOutbox)
 {
     requireCodeMaySend(contact, purpose);
     recordEvent(contact, "code sent");
+    // Codes last minutes; a day on, not even the resend interval needs them.
+    SQLite::Statement forget(*m_db, "DELETE FROM one_time_codes WHERE expires_at <= ?");
+    forget.bind(1, static_cast<int64_t>(nowMs() - dayMs));
+    forget.exec();
     // A new code replaces the earlier ones of the same contact and purpose.
     SQLite::Statement retire(
         *m_db, "UPDATE one_time_codes SET used = 1 WHERE contact = ? AND purpose = ? AND used = 0");
@@ -639,23 +861,40 @@ QString AccountService::issueCode(qint64 accountId, const QString &contact, cons
         insert.bind(1, static_cast<int64_t>(accountId));
     insert.bind(2, utf8(contact));
     insert.bind(3, utf8(purpose));
-    insert.bind(4, utf8(sha256Hex((contact + QLatin1Char('|') + code).toUtf8())));
+    // An undelivered code is stored as the digest of a text no one can type in its place.
+    const QString digested = toOutbox ? code : randomToken();
+    insert.bind(4, utf8(sha256Hex((contact + QLatin1Char('|') + digested).toUtf8())));
     insert.bind(5, static_cast<int64_t>(nowMs()));
     insert.bind(6, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
     insert.bind(7, m_options.codeTries);
     insert.exec();
+    if (!toOutbox)
+        return {};
 
     static const QHash<QString, QString> purposes = {
         {QStringLiteral("verify"), QStringLiteral("verification")},
         {QStringLiteral("update"), QStringLiteral("contact change")},
         {QStringLiteral("reset"), QStringLiteral("password reset")},
         {QStringLiteral("browser"), QStringLiteral("browser sign-in")}};
-    const OutboxMessage message{m_options.now(), contact, purposes.value(purpose, purpose), code};
+    const OutboxMessage message{m_options.now(), contact, purposes.value(purpose, purpose), code, {}};
+    deliver(message, QStringLiteral("code %1  (%2, valid %3 min)")
+                         .arg(message.code, message.purpose)
+                         .arg(m_options.codeLifetimeSeconds / 60));
+    emit codeSent(message);
+    return code;
+}
+
+void AccountService::notify(const QString &contact, const QString &purpose, const QString &text)
+{
+    deliver({m_options.now(), contact, purpose, {}, text}, text);
+}
+
+void AccountService::deliver(const OutboxMessage &message, const QString &what)
+{
     m_outbox.append(message);
-    const QString line = QStringLiteral("%1  to %2  code %3  (%4, valid %5 min)")
+    const QString line = QStringLiteral("%1  to %2  %3")
                              .arg(message.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                  message.to, message.code, message.purpose)
-                             .arg(m_options.codeLifetimeSeconds / 60);
+                                  message.to, what);
     if (m_options.printOutbox) {
         std::fprintf(stdout, "[outbox] %s\n", line.toUtf8().constData());
         std::fflush(stdout);
@@ -668,24 +907,26 @@ QString AccountService::issueCode(qint64 accountId, const QString &contact, cons
             qWarning().noquote() << "outbox file cannot be written:" << m_options.outboxPath;
         }
     }
-    emit codeSent(message);
-    return code;
 }
 
 QString AccountService::lastCodeFor(const QString &contact) const
 {
     for (auto it = m_outbox.crbegin(); it != m_outbox.crend(); ++it)
-        if (it->to == contact)
+        if (it->to == contact && !it->code.isEmpty())
             return it->code;
     return {};
 }
 
-qint64 AccountService::consumeCode(const QString &contact, const QStringList &purposes, const QString &code)
+qint64 AccountService::consumeCode(const QString &contact, const QStringList &purposes, const QString &code,
+                                   const std::function<void()> &beforeUse)
 {
     // Fresh codes come with fresh tries, so the contact's own count bounds the guesses; it is checked
-    // before the code, so that a locked contact tells a guesser nothing.
+    // before the code, so that a locked contact tells a guesser nothing. The lock is short: wrong
+    // codes are what a stranger can always send.
+    const qint64 failureWindow = qint64(m_options.codeFailureWindowSeconds) * 1000;
     auto requireContactUnlocked = [&] {
-        if (const qint64 wait = blockedMs(contact, "wrong code", m_options.codeFailuresPerDay, dayMs);
+        if (const qint64 wait =
+                blockedMs(contact, "wrong code", m_options.codeFailuresPerWindow, failureWindow);
             wait > 0)
             throw Refusal(429, QStringLiteral("Too many wrong attempts. Please try again in %1 minutes")
                                    .arg(minutesOf(wait)));
@@ -722,10 +963,14 @@ qint64 AccountService::consumeCode(const QString &contact, const QStringList &pu
         requireContactUnlocked();
         if (triesLeft - 1 <= 0)
             throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
-        const int contactLeft = m_options.codeFailuresPerDay - eventCount(contact, "wrong code", dayMs);
-        throw Refusal(
-            400, QStringLiteral("Invalid OTP. %1 attempts left").arg(std::min(triesLeft - 1, contactLeft)));
+        const int contactLeft =
+            m_options.codeFailuresPerWindow - eventCount(contact, "wrong code", failureWindow);
+        const int left = std::min(triesLeft - 1, contactLeft);
+        throw Refusal(400, left == 1 ? QStringLiteral("Invalid OTP. 1 attempt left")
+                                     : QStringLiteral("Invalid OTP. %1 attempts left").arg(left));
     }
+    if (beforeUse)
+        beforeUse();
     SQLite::Statement use(*m_db, "UPDATE one_time_codes SET used = 1 WHERE id = ?");
     use.bind(1, static_cast<int64_t>(id));
     use.exec();
@@ -734,38 +979,52 @@ qint64 AccountService::consumeCode(const QString &contact, const QStringList &pu
 
 // ---- the calls -----------------------------------------------------------------------------------
 
-AccountService::Reply AccountService::registerAccount(const QJsonObject &body, bool byPhone)
+std::optional<AccountService::Reply>
+AccountService::registrationHeld(const QString &column, const QString &contact, bool byPhone) const
+{
+    const auto existing = accountByContact(column, contact);
+    if (!existing)
+        return std::nullopt;
+    const bool verified = byPhone ? existing->phoneVerified : existing->emailVerified;
+    if (verified)
+        return detail(400, byPhone ? QStringLiteral("Phone number already registered")
+                                   : QStringLiteral("Email already registered"));
+    // Whoever registered first holds the password; a second registrant must not replace it, nor
+    // keep it for the owner of the contact to confirm. The one who registered signs in for a new
+    // code; the owner of the contact takes the account over with a password reset.
+    return detail(400, byPhone ? QStringLiteral("Phone number already registered but not verified. Login to "
+                                                "get a new OTP, or reset the password")
+                               : QStringLiteral("Email already registered but not verified. Login to get a "
+                                                "new OTP, or reset the password"));
+}
+
+QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject body, bool byPhone)
 {
     const QString name = textOf(body, "name");
     const QString password = passwordOf(body, "password");
     const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
     const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
     if (name.isEmpty())
-        return detail(400, QStringLiteral("Name is required"));
+        co_return detail(400, QStringLiteral("Name is required"));
     if (name.size() > 100)
-        return detail(400, QStringLiteral("Name is too long"));
+        co_return detail(400, QStringLiteral("Name is too long"));
     if (byPhone ? !plausiblePhone(contact) : !plausibleEmail(contact))
-        return detail(400, byPhone ? QStringLiteral("Invalid phone number")
-                                   : QStringLiteral("Invalid email address"));
+        co_return detail(400, byPhone ? QStringLiteral("Invalid phone number")
+                                      : QStringLiteral("Invalid email address"));
     if (password.size() < 6)
-        return detail(400, QStringLiteral("Password must be at least 6 characters"));
+        co_return detail(400, QStringLiteral("Password must be at least 6 characters"));
     if (password.size() > 128)
-        return detail(400, QStringLiteral("Password is too long"));
+        co_return detail(400, QStringLiteral("Password is too long"));
+    if (auto held = registrationHeld(column, contact, byPhone))
+        co_return *held;
+    const int iterations = m_options.passwordIterations;
+    auto hashing =
+        offThread<QString>([password, iterations] { return passwordRecord(password, iterations); });
+    const QString record = co_await hashing;
+    // Another registration of the contact may have been made while this one was hashed.
+    if (auto held = registrationHeld(column, contact, byPhone))
+        co_return *held;
 
-    if (const auto existing = accountByContact(column, contact)) {
-        const bool verified = byPhone ? existing->phoneVerified : existing->emailVerified;
-        if (verified)
-            return detail(400, byPhone ? QStringLiteral("Phone number already registered")
-                                       : QStringLiteral("Email already registered"));
-        // Whoever registered first holds the password; a second registrant must not replace it, nor
-        // keep it for the owner of the contact to confirm. The one who registered signs in for a new
-        // code; the owner of the contact takes the account over with a password reset.
-        return detail(400, byPhone
-                               ? QStringLiteral("Phone number already registered but not verified. Login to "
-                                                "get a new OTP, or reset the password")
-                               : QStringLiteral("Email already registered but not verified. Login to get a "
-                                                "new OTP, or reset the password"));
-    }
     SQLite::Transaction transaction(*m_db);
     SQLite::Statement insert(*m_db, byPhone ? "INSERT INTO accounts (name, phone, password, auth_method, "
                                               "created_at) VALUES (?, ?, ?, 'phone', ?)"
@@ -773,36 +1032,36 @@ AccountService::Reply AccountService::registerAccount(const QJsonObject &body, b
                                               "created_at) VALUES (?, ?, ?, 'email', ?)");
     insert.bind(1, utf8(name));
     insert.bind(2, utf8(contact));
-    insert.bind(3, utf8(hashPassword(password)));
+    insert.bind(3, utf8(record));
     insert.bind(4, utf8(isoUtc(m_options.now())));
     insert.exec();
     issueCode(m_db->getLastInsertRowid(), contact, QStringLiteral("verify"));
     transaction.commit();
-    return answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
-                        {byPhone ? "phone" : "email", contact}});
+    co_return answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
+                           {byPhone ? "phone" : "email", contact}});
 }
 
-AccountService::Reply AccountService::login(const QJsonObject &body, bool byPhone, const QHostAddress &client)
+QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool byPhone)
 {
     const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
     const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
     const QString password = passwordOf(body, "password");
     const QString refused = byPhone ? QStringLiteral("Invalid phone number or password")
                                     : QStringLiteral("Invalid email or password");
+    // An account without a password (made by the browser sign-in) is refused as an unknown contact
+    // is: saying that it signs in otherwise would tell that it exists.
     const auto account = contact.isEmpty() ? std::nullopt : accountByContact(column, contact);
-    if (account && account->passwordRecord.isEmpty())
-        return detail(
-            401, QStringLiteral("This account signs in with Google. Set a password in the profile first"));
-    requirePassword(account, password, client, refused);
+    auto checking = requirePassword(account, contact, password, refused);
+    co_await checking;
     const bool verified = byPhone ? account->phoneVerified : account->emailVerified;
     if (!verified) {
         // Within the resend interval the code sent moments ago is still the one to type.
         if (resendWaitMs(contact, QStringLiteral("verify")) == 0)
             issueCode(account->id, contact, QStringLiteral("verify"));
-        return detail(403, byPhone ? QStringLiteral("Phone not verified. OTP sent to your phone")
-                                   : QStringLiteral("Email not verified. OTP sent to your email"));
+        co_return detail(403, byPhone ? QStringLiteral("Phone not verified. OTP sent to your phone")
+                                      : QStringLiteral("Email not verified. OTP sent to your email"));
     }
-    return signedIn(account->id);
+    co_return signedIn(account->id);
 }
 
 AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
@@ -826,6 +1085,18 @@ AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
     const qint64 accountId = consumeCode(contact, {QStringLiteral("verify"), QStringLiteral("update")}, otp);
     SQLite::Transaction transaction(*m_db);
     if (purpose == QLatin1String("update")) {
+        // Whoever holds the new contact is signed in by this answer, which the app's profile change
+        // relies on; a mistyped contact would sign a stranger in, so the account's own contacts hear
+        // of it.
+        if (const auto account = accountById(accountId)) {
+            for (const QString &own : {account->email, account->phone})
+                if (!own.isEmpty() && own != contact)
+                    notify(own, QStringLiteral("contact change notice"),
+                           QStringLiteral("%1 was confirmed for your Tolven account and signed in to it. If "
+                                          "you did not ask for this, reset your password and check the "
+                                          "account's contacts in the profile.")
+                               .arg(contact));
+        }
         // The new contact is proven; the profile update that follows may now take it.
         SQLite::Statement prove(*m_db,
                                 "INSERT OR REPLACE INTO proven_contacts (account_id, contact, expires_at) "
@@ -866,8 +1137,9 @@ AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
         const auto account = accountById(accountId);
         const bool verified =
             account && (contact == account->phone ? account->phoneVerified : account->emailVerified);
+        // Answered as a contact without an account is, which it must not be told apart from.
         if (verified)
-            return detail(400, QStringLiteral("Already verified. Please login"));
+            return detail(404, QStringLiteral("No pending verification for this contact"));
     }
     SQLite::Transaction transaction(*m_db);
     issueCode(accountId, contact, purpose);
@@ -903,15 +1175,13 @@ AccountService::Reply AccountService::sendUpdateOtp(const Account &account, cons
     if (!email.isEmpty()) {
         if (!plausibleEmail(email))
             return detail(400, QStringLiteral("Invalid email address"));
-        const auto other = accountByContact(QStringLiteral("email"), email);
-        if (other && other->id != account.id)
+        if (heldByOther(account, QStringLiteral("email"), email))
             return detail(400, QStringLiteral("Email already in use"));
     }
     if (!phone.isEmpty()) {
         if (!plausiblePhone(phone))
             return detail(400, QStringLiteral("Invalid phone number"));
-        const auto other = accountByContact(QStringLiteral("phone"), phone);
-        if (other && other->id != account.id)
+        if (heldByOther(account, QStringLiteral("phone"), phone))
             return detail(400, QStringLiteral("Phone number already in use"));
     }
     for (const QString &contact : {email, phone})
@@ -969,9 +1239,18 @@ AccountService::Reply AccountService::updateProfile(const Account &account, cons
             continue;
         if (!proven(change.value))
             return detail(400, QString::fromLatin1(change.unproven));
-        const auto other = accountByContact(QString::fromLatin1(change.key), change.value);
-        if (other && other->id != account.id)
+        const QString column = QString::fromLatin1(change.key);
+        if (heldByOther(account, column, change.value))
             return detail(400, QStringLiteral("Already in use by another account"));
+        // The owner has proven the contact: a registration that merely waits for its code goes.
+        SQLite::Statement unconfirmed(*m_db, column == QLatin1String("email")
+                                                 ? "DELETE FROM accounts WHERE email = ? AND id <> ? AND "
+                                                   "email_verified = 0 AND phone_verified = 0"
+                                                 : "DELETE FROM accounts WHERE phone = ? AND id <> ? AND "
+                                                   "email_verified = 0 AND phone_verified = 0");
+        unconfirmed.bind(1, utf8(change.value));
+        unconfirmed.bind(2, static_cast<int64_t>(account.id));
+        unconfirmed.exec();
         SQLite::Statement update(*m_db, change.sql);
         update.bind(1, utf8(change.value));
         update.bind(2, static_cast<int64_t>(account.id));
@@ -983,6 +1262,9 @@ AccountService::Reply AccountService::updateProfile(const Account &account, cons
     }
     if (body.contains(QLatin1String("profile_image_url"))) {
         const QString url = textOf(body, "profile_image_url");
+        // Every later answer carries it, and the app reads answers of at most 1 MB.
+        if (url.size() > maxImageAddressLength)
+            return detail(400, QStringLiteral("The image address is too long"));
         const QUrl parsed(url);
         if (!url.isEmpty() && (!parsed.isValid() || (parsed.scheme() != QLatin1String("http") &&
                                                      parsed.scheme() != QLatin1String("https"))))
@@ -1015,13 +1297,15 @@ AccountService::Reply AccountService::forgotPassword(const QJsonObject &body)
     const QString contact = byPhone ? phone : email;
     if (contact.isEmpty())
         return detail(400, QStringLiteral("Email or phone is required"));
+    if (byPhone ? !plausiblePhone(contact) : !plausibleEmail(contact))
+        return detail(400, byPhone ? QStringLiteral("Invalid phone number")
+                                   : QStringLiteral("Invalid email address"));
+    // A contact without an account is answered, rationed and checked as one with an account; only
+    // its code goes nowhere.
     const auto account =
         accountByContact(byPhone ? QStringLiteral("phone") : QStringLiteral("email"), contact);
-    if (!account)
-        return detail(404, byPhone ? QStringLiteral("No account found with this phone number")
-                                   : QStringLiteral("No account found with this email"));
     SQLite::Transaction transaction(*m_db);
-    issueCode(account->id, contact, QStringLiteral("reset"));
+    issueCode(account ? account->id : 0, contact, QStringLiteral("reset"), account.has_value());
     transaction.commit();
     return answer(200, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"}});
 }
@@ -1062,21 +1346,35 @@ QString newPasswordProblem(const QString &password, const QString &confirmation)
 
 } // namespace
 
-AccountService::Reply AccountService::resetPassword(const QJsonObject &body)
+QCoro::Task<AccountService::Reply> AccountService::resetPassword(QJsonObject body)
 {
     const QString resetToken = textOf(body, "reset_token");
-    SQLite::Statement query(*m_db, "SELECT account_id, expires_at FROM reset_tokens WHERE token_hash = ?");
-    query.bind(1, utf8(sha256Hex(resetToken.toLatin1())));
-    if (resetToken.isEmpty() || !query.executeStep() || query.getColumn(1).getInt64() <= nowMs())
-        return detail(400, QStringLiteral("Invalid or expired reset token"));
-    const qint64 accountId = query.getColumn(0).getInt64();
-    const QString problem =
-        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+    // The account of a valid reset token, or 0.
+    auto holder = [&]() -> qint64 {
+        SQLite::Statement query(*m_db,
+                                "SELECT account_id, expires_at FROM reset_tokens WHERE token_hash = ?");
+        query.bind(1, utf8(sha256Hex(resetToken.toLatin1())));
+        if (resetToken.isEmpty() || !query.executeStep() || query.getColumn(1).getInt64() <= nowMs())
+            return 0;
+        return query.getColumn(0).getInt64();
+    };
+    if (holder() == 0)
+        co_return detail(400, QStringLiteral("Invalid or expired reset token"));
+    const QString password = passwordOf(body, "new_password");
+    const QString problem = newPasswordProblem(password, passwordOf(body, "confirm_password"));
     if (!problem.isEmpty())
-        return detail(400, problem);
+        co_return detail(400, problem);
+    const int iterations = m_options.passwordIterations;
+    auto hashing =
+        offThread<QString>([password, iterations] { return passwordRecord(password, iterations); });
+    const QString record = co_await hashing;
+    // Another reset may have spent the token meanwhile.
+    const qint64 accountId = holder();
+    if (accountId == 0)
+        co_return detail(400, QStringLiteral("Invalid or expired reset token"));
     SQLite::Transaction transaction(*m_db);
     SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
-    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+    update.bind(1, utf8(record));
     update.bind(2, static_cast<int64_t>(accountId));
     update.exec();
     // The reset ends every sign-in made with the old password.
@@ -1087,23 +1385,39 @@ AccountService::Reply AccountService::resetPassword(const QJsonObject &body)
         remove.exec();
     }
     transaction.commit();
-    return answer(200, {{"message", "Password reset successfully"}});
+    co_return answer(200, {{"message", "Password reset successfully"}});
 }
 
-AccountService::Reply AccountService::changePassword(const Session &session, const QJsonObject &body)
+QCoro::Task<AccountService::Reply> AccountService::changePassword(Session session, QJsonObject body)
 {
     const Account &account = session.account;
     if (account.passwordRecord.isEmpty())
-        return detail(400, QStringLiteral("This account has no password yet. Set one first"));
-    if (!passwordMatches(passwordOf(body, "current_password"), account.passwordRecord))
-        return detail(400, QStringLiteral("Current password is incorrect"));
-    const QString problem =
-        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+        co_return detail(400, QStringLiteral("This account has no password yet. Set one first"));
+    const QString current = passwordOf(body, "current_password");
+    const QString stored = account.passwordRecord;
+    auto checking = offThread<bool>([current, stored] { return passwordMatches(current, stored); });
+    if (!co_await checking)
+        co_return detail(400, QStringLiteral("Current password is incorrect"));
+    const QString password = passwordOf(body, "new_password");
+    const QString problem = newPasswordProblem(password, passwordOf(body, "confirm_password"));
     if (!problem.isEmpty())
-        return detail(400, problem);
+        co_return detail(400, problem);
+    const int iterations = m_options.passwordIterations;
+    auto hashing =
+        offThread<QString>([password, iterations] { return passwordRecord(password, iterations); });
+    const QString record = co_await hashing;
+    // The sign-in may have ended, or the password changed, while the passwords were hashed.
+    SQLite::Statement still(*m_db, "SELECT 1 FROM tokens WHERE token_hash = ?");
+    still.bind(1, utf8(session.tokenDigest));
+    const auto latest = accountById(account.id);
+    if (!still.executeStep() || !latest)
+        co_return detail(401, QStringLiteral("Invalid or expired token"));
+    still.reset();
+    if (latest->passwordRecord != stored)
+        co_return detail(400, QStringLiteral("Current password is incorrect"));
     SQLite::Transaction transaction(*m_db);
     SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
-    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+    update.bind(1, utf8(record));
     update.bind(2, static_cast<int64_t>(account.id));
     update.exec();
     // A change is often made because someone else learnt the password: as a reset does, it ends every
@@ -1116,22 +1430,29 @@ AccountService::Reply AccountService::changePassword(const Session &session, con
     resets.bind(1, static_cast<int64_t>(account.id));
     resets.exec();
     transaction.commit();
-    return answer(200, {{"message", "Password changed successfully"}});
+    co_return answer(200, {{"message", "Password changed successfully"}});
 }
 
-AccountService::Reply AccountService::setPassword(const Account &account, const QJsonObject &body)
+QCoro::Task<AccountService::Reply> AccountService::setPassword(Account account, QJsonObject body)
 {
+    const QString alreadySet = QStringLiteral("A password is already set. Use change password");
     if (!account.passwordRecord.isEmpty())
-        return detail(400, QStringLiteral("A password is already set. Use change password"));
-    const QString problem =
-        newPasswordProblem(passwordOf(body, "new_password"), passwordOf(body, "confirm_password"));
+        co_return detail(400, alreadySet);
+    const QString password = passwordOf(body, "new_password");
+    const QString problem = newPasswordProblem(password, passwordOf(body, "confirm_password"));
     if (!problem.isEmpty())
-        return detail(400, problem);
-    SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ?");
-    update.bind(1, utf8(hashPassword(passwordOf(body, "new_password"))));
+        co_return detail(400, problem);
+    const int iterations = m_options.passwordIterations;
+    auto hashing =
+        offThread<QString>([password, iterations] { return passwordRecord(password, iterations); });
+    const QString record = co_await hashing;
+    // Only while the account still has none: another call may have set one meanwhile.
+    SQLite::Statement update(*m_db, "UPDATE accounts SET password = ? WHERE id = ? AND password IS NULL");
+    update.bind(1, utf8(record));
     update.bind(2, static_cast<int64_t>(account.id));
-    update.exec();
-    return answer(200, {{"message", "Password set successfully"}});
+    if (update.exec() == 0)
+        co_return detail(400, alreadySet);
+    co_return answer(200, {{"message", "Password set successfully"}});
 }
 
 // ---- browser sign-in -----------------------------------------------------------------------------
@@ -1184,12 +1505,15 @@ AccountService::Reply standInForm(int status, const StandInFields &fields, bool 
     if (!message.isEmpty())
         body += QStringLiteral("<p class=\"error\">%1</p>").arg(html(message));
     if (askCode) {
+        // The name is asked for here as well: whether the address has an account is told only to
+        // whoever proves it with the code.
         body += QStringLiteral("<p>A code for <b>%1</b> is in the service's outbox.</p>"
                                "<input type=\"hidden\" name=\"step\" value=\"code\">"
                                "<input type=\"hidden\" name=\"email\" value=\"%1\">"
-                               "<input type=\"hidden\" name=\"name\" value=\"%2\">"
                                "<label>Code<input type=\"text\" name=\"otp\" inputmode=\"numeric\" "
-                               "autocomplete=\"one-time-code\" required></label>")
+                               "autocomplete=\"one-time-code\" required></label>"
+                               "<label>Name (for a new account)<input type=\"text\" name=\"name\" "
+                               "value=\"%2\"></label>")
                     .arg(html(fields.email), html(fields.name));
     } else {
         body += QStringLiteral(
@@ -1231,35 +1555,35 @@ AccountService::Reply AccountService::authorisationPage(const Request &request)
     return standInForm(200, fields, false);
 }
 
-std::optional<AccountService::Account> AccountService::provenBrowserAccount(const QString &email,
-                                                                            const QString &password,
-                                                                            const QString &code,
-                                                                            const QHostAddress &client)
+QCoro::Task<std::optional<AccountService::Account>>
+AccountService::provenBrowserAccount(QString email, QString name, QString password, QString code)
 {
     const auto account = accountByContact(QStringLiteral("email"), email);
     if (!code.isEmpty()) {
-        consumeCode(email, {QStringLiteral("browser")}, code);
-        return account;
+        consumeCode(email, {QStringLiteral("browser")}, code, [&] {
+            if (!account && name.isEmpty())
+                throw Refusal(400, QStringLiteral("Name is required for a new account"));
+        });
+        co_return account;
     }
     if (password.isEmpty())
         throw Refusal(400, QStringLiteral("Type the account's password, or ask for a code"));
-    const bool hasPassword = account && !account->passwordRecord.isEmpty();
-    requirePassword(hasPassword ? account : std::nullopt, password, client,
-                    QStringLiteral("Invalid email or password"));
+    auto checking = requirePassword(account, email, password, QStringLiteral("Invalid email or password"));
+    co_await checking;
     // The password of a registration nobody has confirmed proves nothing about the address.
     if (!account->emailVerified)
         throw Refusal(403, QStringLiteral("This email is not verified yet. Ask for a code instead"));
-    return account;
+    co_return account;
 }
 
-AccountService::Reply AccountService::authorisationAnswer(const Request &request)
+QCoro::Task<AccountService::Reply> AccountService::authorisationAnswer(Request request)
 {
     QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
     auto raw = [&](const char *key) { return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
     auto value = [&](const char *key) { return raw(key).trimmed(); };
     QUrl redirect(value("redirect_uri"));
     if (!isLoopbackRedirect(redirect))
-        return detail(400, QStringLiteral("The return address must be a loopback address"));
+        co_return detail(400, QStringLiteral("The return address must be a loopback address"));
     const StandInFields fields{redirect.toString(), value("code_challenge"), value("state"),
                                normalEmail(value("email")), value("name").left(100)};
     const QString decision = value("decision");
@@ -1276,22 +1600,21 @@ AccountService::Reply AccountService::authorisationAnswer(const Request &request
         fields.challenge.size() != 43) {
         QUrlQuery denied;
         denied.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
-        return back(denied);
+        co_return back(denied);
     }
     if (!plausibleEmail(fields.email))
-        return standInForm(400, fields, false, QStringLiteral("Invalid email address"));
+        co_return standInForm(400, fields, false, QStringLiteral("Invalid email address"));
 
     try {
-        if (fields.name.isEmpty() && !accountByContact(QStringLiteral("email"), fields.email))
-            throw Refusal(400, QStringLiteral("Name is required for a new account"));
         if (decision == QLatin1String("code")) {
             const auto account = accountByContact(QStringLiteral("email"), fields.email);
             SQLite::Transaction transaction(*m_db);
             issueCode(account ? account->id : 0, fields.email, QStringLiteral("browser"));
             transaction.commit();
-            return standInForm(200, fields, true);
+            co_return standInForm(200, fields, true);
         }
-        const auto account = provenBrowserAccount(fields.email, raw("password"), code, request.client);
+        auto proving = provenBrowserAccount(fields.email, fields.name, raw("password"), code);
+        const auto account = co_await proving;
         const QString grant = randomToken();
         SQLite::Statement insert(*m_db,
                                  "INSERT INTO google_codes (code_hash, email, name, challenge, redirect_uri, "
@@ -1305,9 +1628,9 @@ AccountService::Reply AccountService::authorisationAnswer(const Request &request
         insert.exec();
         QUrlQuery granted;
         granted.addQueryItem(QStringLiteral("code"), grant);
-        return back(granted);
+        co_return back(granted);
     } catch (const Refusal &refusal) {
-        return standInForm(refusal.status, fields, codeStep, refusal.detail);
+        co_return standInForm(refusal.status, fields, codeStep, refusal.detail);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
@@ -28,9 +30,12 @@ class Database;
 // Google account chooser for the browser sign-in; it asks for the account's password or a code from
 // the outbox, as the real one would ask for proof of the Google account.
 //
-// Anyone who can reach the port may call it, so guesses are bounded: codes a contact can be sent
-// (one a minute per purpose, a few an hour), wrong codes per contact whatever code they were meant
-// for, and wrong passwords per account and per client address.
+// Anyone who can reach the port may call it, and a web page in a local browser can reach it too, so
+// guesses are bounded (codes a contact can be sent, wrong codes per code and per contact, wrong
+// passwords per account and per typed contact) without letting a stranger keep the owner out for more
+// than a few minutes; the JSON calls take only what a page cannot forge (an application/json body, no
+// foreign Origin, the service's own Host); a known and an unknown contact cost the same and are
+// answered alike; password hashing runs on a few worker threads, so that it holds no other call.
 //
 // The same class serves `tolven-account-service` (tools/account_service/main.cpp) and the tests,
 // which start it on port 0 with a database in memory.
@@ -51,29 +56,50 @@ public:
         // Whether outbox lines are printed on standard output.
         bool printOutbox = true;
         int codeLifetimeSeconds = 10 * 60;
+        // Wrong tries of one code; then only a new code, which replaces it, is taken.
         int codeTries = 5;
         // Codes sent to one contact: for one purpose at least this far apart, and in all at most
-        // `codesPerHour` within an hour.
+        // `codesPerWindow` within `codeWindowSeconds`. The window is shorter than a code's lifetime,
+        // so the newest code sent is still good whenever another is refused.
         int codeResendSeconds = 60;
-        int codesPerHour = 5;
-        // Wrong codes typed for one contact within a day, across all its codes; then its codes are
-        // refused until the oldest of them is a day old.
-        int codeFailuresPerDay = 20;
-        // Wrong passwords within `signInWindowSeconds`, per account and per client address; then
-        // sign-in is refused until the oldest of them has left the window.
+        int codesPerWindow = 3;
+        int codeWindowSeconds = 5 * 60;
+        // Wrong codes typed for one contact within `codeFailureWindowSeconds`, across all its codes;
+        // then its codes are refused until the oldest of them has left the window. Short, since a
+        // stranger can type wrong codes too.
+        int codeFailuresPerWindow = 5;
+        int codeFailureWindowSeconds = 5 * 60;
+        // A registration whose contact nobody confirmed within this long is forgotten, and its
+        // contact may be registered again.
+        int unconfirmedLifetimeSeconds = 24 * 60 * 60;
+        // Wrong passwords within `signInWindowSeconds`, per account and per contact typed (which
+        // may have no account); then sign-in is refused until the oldest of them has left the window.
+        // Every client of a loopback service has the same address, so none is counted per address.
         int signInFailuresPerAccount = 5;
-        int signInFailuresPerAddress = 20;
         int signInWindowSeconds = 15 * 60;
         // A sign-in token lapses after this long without a call; every call renews it.
         int tokenLifetimeSeconds = 30 * 24 * 60 * 60;
         int resetTokenLifetimeSeconds = 15 * 60;
         int passwordIterations = 120'000;
+        // Threads that hash passwords, and the hashings that may run or wait at once; beyond that a
+        // call that needs one is answered 503 at once.
+        int hashThreads = 2;
+        int hashQueue = 16;
         // The answer of "/auth/app/version".
         QString latestVersion = QStringLiteral("1.0.0");
         QString downloadUrl;
         QString releaseNotes;
-        // The largest request body accepted (the backup document).
+        // The largest request body accepted: the backup document of an upload with a valid token,
+        // and any other request's.
         qint64 maxBodyBytes = 64 * 1024 * 1024;
+        qint64 maxSmallBodyBytes = 16 * 1024;
+        // A request must arrive whole within this long after its connection opened (an authorised
+        // upload within `uploadArrivalSeconds`); then the connection is dropped.
+        int requestArrivalSeconds = 5;
+        int uploadArrivalSeconds = 60;
+        // Connections open at once, kept well below the open-file limit; when they are all in use, the
+        // one that has waited longest for its request makes room.
+        int maxConnections = 256;
         // The service's clock; tests move it to let codes expire.
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
@@ -86,8 +112,9 @@ public:
         QByteArray authorization;
         QByteArray contentType;
         QByteArray body;
-        // Where the request came from; the sign-in throttle counts wrong passwords per address.
-        QHostAddress client = {};
+        // The "Host" and "Origin" headers; empty when absent.
+        QByteArray host = {};
+        QByteArray origin = {};
     };
 
     struct Reply
@@ -103,9 +130,12 @@ public:
         QDateTime time;
         // The e-mail address or phone number the code is for.
         QString to;
-        // "verification", "contact change" or "password reset".
+        // "verification", "contact change", "password reset", "browser sign-in", or for a notice
+        // without a code "contact change notice".
         QString purpose;
         QString code;
+        // What a notice says; empty for a code.
+        QString text;
     };
 
     AccountService();
@@ -117,11 +147,14 @@ public:
     quint16 listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     QString baseUrl() const;
 
-    // Answers one request (what the HTTP server calls for each request).
+    // Answers one request (what the HTTP server does for each request); hashing runs on the worker
+    // threads meanwhile.
+    QCoro::Task<Reply> respond(Request request);
+    // The same, waited for (for tests).
     Reply handle(const Request &request);
 
     const QList<OutboxMessage> &outbox() const { return m_outbox; }
-    // The newest code sent to `contact`, or empty.
+    // The newest code sent to `contact` (notices aside), or empty.
     QString lastCodeFor(const QString &contact) const;
 
     // For tests of the store: the stored password record of the account with that contact.
@@ -135,9 +168,13 @@ private:
     struct Session;
     class Refusal;
 
-    Reply route(const Request &request);
-    Reply registerAccount(const QJsonObject &body, bool byPhone);
-    Reply login(const QJsonObject &body, bool byPhone, const QHostAddress &client);
+    QCoro::Task<Reply> route(Request request);
+    // Refuses what a web page could have sent in the app's name; throws the Refusal.
+    void requireUnforged(const Request &request) const;
+    QCoro::Task<Reply> registerAccount(QJsonObject body, bool byPhone);
+    // The refusal of a registration of `contact` while it is held by an account, if it is.
+    std::optional<Reply> registrationHeld(const QString &column, const QString &contact, bool byPhone) const;
+    QCoro::Task<Reply> login(QJsonObject body, bool byPhone);
     Reply verifyOtp(const QJsonObject &body);
     Reply resendOtp(const QJsonObject &body);
     Reply sendVerificationOtp(const Account &account);
@@ -146,37 +183,50 @@ private:
     Reply deleteAccount(const Account &account);
     Reply forgotPassword(const QJsonObject &body);
     Reply verifyForgotOtp(const QJsonObject &body);
-    Reply resetPassword(const QJsonObject &body);
-    Reply changePassword(const Session &session, const QJsonObject &body);
-    Reply setPassword(const Account &account, const QJsonObject &body);
+    QCoro::Task<Reply> resetPassword(QJsonObject body);
+    QCoro::Task<Reply> changePassword(Session session, QJsonObject body);
+    QCoro::Task<Reply> setPassword(Account account, QJsonObject body);
     Reply googleDesktop(const QJsonObject &body);
     Reply authorisationPage(const Request &request);
-    Reply authorisationAnswer(const Request &request);
+    QCoro::Task<Reply> authorisationAnswer(Request request);
     // The stand-in's proof of the e-mail's owner; answers the account it belongs to, if any, or throws
-    // a Refusal.
-    std::optional<Account> provenBrowserAccount(const QString &email, const QString &password,
-                                                const QString &code, const QHostAddress &client);
+    // a Refusal. A new account needs `name`, asked for only once the address is proven.
+    QCoro::Task<std::optional<Account>> provenBrowserAccount(QString email, QString name, QString password,
+                                                             QString code);
     Reply uploadBackup(const Account &account, const QByteArray &body);
     Reply downloadBackup(const Account &account);
     Reply backupStatus(const Account &account);
 
     std::optional<Account> accountById(qint64 id) const;
     std::optional<Account> accountByContact(const QString &column, const QString &value) const;
+    // Whether another account holds `value` as its contact (`column`), for a change of `account`'s.
+    bool heldByOther(const Account &account, const QString &column, const QString &value) const;
     Session requireToken(const Request &request);
     QJsonObject userJson(const Account &account) const;
     Reply signedIn(qint64 accountId);
-    // Sends a code (0: for no account yet) or throws the Refusal of the throttle.
-    QString issueCode(qint64 accountId, const QString &contact, const QString &purpose);
+    // Sends a code (0: for no account yet) or throws the Refusal of the throttle. Undelivered, it is
+    // recorded and rationed alike but can never be typed: what a contact without an account gets, so
+    // that it is answered as one with an account.
+    QString issueCode(qint64 accountId, const QString &contact, const QString &purpose, bool toOutbox = true);
+    // Writes a notice without a code to `contact`.
+    void notify(const QString &contact, const QString &purpose, const QString &text);
+    // Keeps, prints and appends one outbox message; `what` follows its address on the line.
+    void deliver(const OutboxMessage &message, const QString &what);
+    void forgetLapsedRegistrations();
+    void respellPhones();
     // Throws the Refusal that issueCode would throw, without sending anything.
     void requireCodeMaySend(const QString &contact, const QString &purpose) const;
     // How long before a code of `purpose` may go to `contact` again; 0: now.
     qint64 resendWaitMs(const QString &contact, const QString &purpose) const;
-    // Checks a code; answers the account id it belongs to (0: none) or throws a Refusal.
-    qint64 consumeCode(const QString &contact, const QStringList &purposes, const QString &code);
-    // Checks the password of a sign-in, counting wrong ones per account and per client address;
-    // throws the Refusal of a wrong password or of the throttle.
-    void requirePassword(const std::optional<Account> &account, const QString &password,
-                         const QHostAddress &client, const QString &refusal);
+    // Checks a code; answers the account id it belongs to (0: none) or throws a Refusal. `beforeUse`
+    // runs once the code matched, before it is spent, and may refuse with the code left as it was.
+    qint64 consumeCode(const QString &contact, const QStringList &purposes, const QString &code,
+                       const std::function<void()> &beforeUse = {});
+    // Checks the password of a sign-in with `contact`, counting wrong ones per account and per
+    // contact; throws the Refusal of a wrong password or of the throttle. Without an account, or one
+    // without a password, the same work is done and the same refusal given.
+    QCoro::Task<> requirePassword(std::optional<Account> account, QString contact, QString password,
+                                  QString refusal);
     // Events of `kind` for `subject` within the last `windowMs`.
     int eventCount(const QString &subject, const char *kind, qint64 windowMs) const;
     // Records one event of the throttles (a code sent, a wrong code or password) for `subject`.
@@ -184,13 +234,17 @@ private:
     // When `limit` events of `kind` for `subject` lie within the last `windowMs`: how long until the
     // oldest of them leaves it; otherwise 0.
     qint64 blockedMs(const QString &subject, const char *kind, int limit, qint64 windowMs) const;
-    QString hashPassword(const QString &password) const;
-    bool passwordMatches(const QString &password, const QString &record) const;
+    // A record in the format of a stored one that no password matches.
+    QString unmatchableRecord() const;
+    // Runs `work` (a password hashing) on a worker thread; refuses with 503 when too many wait.
+    template <typename Result> QCoro::Task<Result> offThread(std::function<Result()> work);
     qint64 nowMs() const;
     void initSchema();
 
     Options m_options;
     std::unique_ptr<SQLite::Database> m_db;
+    QThreadPool m_hashers;
+    int m_hashJobs = 0;
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
     QList<OutboxMessage> m_outbox;
