@@ -1,6 +1,7 @@
 #include "account/account_call.h"
 
 #include "account/user_model.h"
+#include "core/json_reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,11 +44,10 @@ QByteArray OrderedJsonBody::toJson() const
 
 QString AccountCall::refusalMessage(const QByteArray &body, const QString &fallback)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> answer = JsonReading::answerObject(body);
+    if (!answer)
         return fallback;
-    const QJsonValue detail = document.object().value(QStringLiteral("detail"));
+    const QJsonValue detail = answer->value(QStringLiteral("detail"));
     switch (detail.type()) {
     case QJsonValue::String:
         return detail.toString();
@@ -83,9 +83,8 @@ QCoro::Task<QJsonObject> AccountCall::run(Spec spec)
     if (answer.status != spec.successStatus)
         throw AccountServiceError(refusalMessage(answer.body, spec.fallbackText));
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(answer.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    std::optional<QJsonObject> object = JsonReading::answerObject(answer.body);
+    if (!object)
         throw AnswerTypeError("Unexpected answer from the server");
-    co_return document.object();
+    co_return std::move(*object);
 }

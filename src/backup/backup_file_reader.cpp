@@ -1,5 +1,6 @@
 #include "backup/backup_file_reader.h"
 
+#include "core/json_reading.h"
 #include "core/worker_thread.h"
 #include "db/column_value.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <rapidjson/error/en.h>
 #include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 #include <stdexcept>
@@ -22,8 +22,6 @@ namespace BackupFileReader {
 
 namespace {
 
-// The parser's reading of a file: numbers keep their kind (5 and 5.0 differ), as in parseJson.
-constexpr unsigned kFileFlags = rapidjson::kParseFullPrecisionFlag;
 constexpr size_t kBufferBytes = 64 * 1024;
 
 class OpenFile
@@ -45,11 +43,11 @@ private:
     std::FILE *m_file;
 };
 
-[[noreturn]] void refuseText(const rapidjson::ParseResult &result)
+// The parser's words (or the guard's) and the offset, as parseJson gives them for a text in memory.
+template <class Handler>
+[[noreturn]] void refuseText(const rapidjson::ParseResult &result, const JsonReading::Guard<Handler> &guard)
 {
-    throw FormatException(QStringLiteral("%1 (at offset %2)")
-                              .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
-                              .arg(result.Offset()));
+    throw FormatException(JsonReading::errorText(result, guard));
 }
 
 // Builds one value from the parser's events into an allocator, the way a parsed document would
@@ -80,7 +78,6 @@ public:
     bool Int64(int64_t i) { return push(rapidjson::Value(i)); }
     bool Uint64(uint64_t u) { return push(rapidjson::Value(u)); }
     bool Double(double d) { return push(rapidjson::Value(d)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool)
     {
         return push(rapidjson::Value(text, length, *m_allocator));
@@ -168,7 +165,6 @@ public:
     {
         return scalar([v](ValueBuilder &b) { return b.Double(v); }, Scalar::Other);
     }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
         if (m_builder.open())
@@ -385,12 +381,13 @@ Outline outline(const QString &path)
     rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
     skipByteOrderMark(stream);
     OutlineHandler handler(result, stream);
+    JsonReading::Guard guard(handler);
     rapidjson::Reader reader;
-    const rapidjson::ParseResult parsed = reader.Parse<kFileFlags>(stream, handler);
+    const rapidjson::ParseResult parsed = reader.Parse<JsonReading::parseFlags>(stream, guard);
     if (std::ferror(file.get()))
         throw std::runtime_error(QStringLiteral("%1 could not be read").arg(path).toStdString());
     if (parsed.IsError())
-        refuseText(parsed);
+        refuseText(parsed, guard);
     return result;
 }
 
@@ -558,7 +555,6 @@ public:
     {
         return m_depth == 1 ? row([v](ValueBuilder &b) { return b.Double(v); }) : m_builder.Double(v);
     }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
         return m_depth == 1 ? row([&](ValueBuilder &b) { return b.String(text, length, copy); })
@@ -648,13 +644,14 @@ void readTables(const std::shared_ptr<TableFeed> &feed, const QString &path, con
             if (stream.Peek() != '[')
                 throw FormatException(QStringLiteral("The file changed while it was being imported"));
             RowsHandler handler(*feed, key);
+            JsonReading::Guard guard(handler);
             rapidjson::Reader reader;
             const rapidjson::ParseResult parsed =
-                reader.Parse<kFileFlags | rapidjson::kParseStopWhenDoneFlag>(stream, handler);
+                reader.Parse<JsonReading::parseFlags | rapidjson::kParseStopWhenDoneFlag>(stream, guard);
             if (feed->stopped())
                 return;
             if (parsed.IsError())
-                refuseText(parsed);
+                refuseText(parsed, guard);
             if (!handler.finish())
                 return;
         }

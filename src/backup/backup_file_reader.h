@@ -46,9 +46,10 @@ struct Outline
     const rapidjson::Value *appSettings = nullptr;
 };
 
-// Reads the whole file at `path` once. Throws FormatException when it is not JSON (with the
-// parser's words and the offset, as for a text held in memory), std::runtime_error when it cannot
-// be read. Meant for a worker thread.
+// Reads the whole file at `path` once, as JsonReading reads text (core/json_reading.h): numbers
+// exact, nesting bounded. Throws FormatException when it is not JSON or nests too deep (with the
+// reason and the offset, as for a text held in memory), std::runtime_error when it cannot be read.
+// Meant for a worker thread.
 Outline outline(const QString &path);
 
 class TableFeed;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <sqlite3.h>
 
@@ -396,6 +397,8 @@ void BackupMerge::mergeInvoiceSettings(const rapidjson::Value &object)
                 vat = member(object, "defaultTaxRate");
             if (vat && !vat->IsNumber())
                 refuse(QStringLiteral("\"defaultVatRate\" must be a number"));
+            if (vat && std::isnan(vat->GetDouble()))
+                refuse(QStringLiteral("\"defaultVatRate\" must be a number a double can hold"));
             values.defaultVatRate = vat ? vat->GetDouble() : 0.0;
 
             values.purchaseInvoicePrefix = textOr(object, "purchaseInvoicePrefix", QStringLiteral("P-"));

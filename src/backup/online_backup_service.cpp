@@ -3,12 +3,13 @@
 #include "backup/unified_import_export_controller.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
+#include "core/json_reading.h"
 #include "core/ports.h"
 #include "core/web_call.h"
 #include "db/app_database.h"
+#include "db/row_json.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimeZone>
@@ -109,11 +110,10 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     if (!self || !reply.answered(200))
         co_return;
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
+    if (!read)
         co_return;
-    const QJsonObject answer = document.object();
+    const QJsonObject &answer = *read;
     // Only a JSON boolean says whether there is a backup; anything else leaves the status unknown,
     // so that no automatic upload replaces a backup that may be there.
     const QJsonValue hasValue = answer.value(QStringLiteral("has_backup"));
@@ -164,14 +164,13 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
     }
     // The service answers a stored backup with one JSON object; a 200 with anything else (the page
     // of a proxy or a captive portal, an empty body) did not come from it and stored nothing.
-    QJsonParseError parseError;
-    const QJsonDocument answerDocument = QJsonDocument::fromJson(reply.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !answerDocument.isObject()) {
+    const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
+    if (!read) {
         qWarning().noquote() << "⚠️ The upload's answer is not the backup service's: upload not counted";
         setIsUploading(false);
         co_return false;
     }
-    const QJsonObject answer = answerDocument.object();
+    const QJsonObject &answer = *read;
     const auto parsed = answer.contains(QStringLiteral("last_updated"))
                             ? parseUtc(answer.value(QStringLiteral("last_updated")).toString())
                             : std::nullopt;
@@ -209,10 +208,15 @@ QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::dow
     m_isDownloading = false;
     if (!reply.answered(200))
         co_return Result();
-    auto document = std::make_shared<rapidjson::Document>();
     // Numbers are read as the document holds them: ids beyond 2^53 stay exact.
-    document->Parse<rapidjson::kParseFullPrecisionFlag>(reply.body.constData(), size_t(reply.body.size()));
-    if (document->HasParseError() || !document->IsObject())
+    std::shared_ptr<rapidjson::Document> document;
+    try {
+        document = std::make_shared<rapidjson::Document>(parseJson(reply.body));
+    } catch (const FormatException &e) {
+        qWarning().noquote() << "⚠️ The downloaded backup is not readable:" << e.what();
+        co_return Result();
+    }
+    if (!document->IsObject())
         co_return Result();
     co_return Result(std::move(document));
 }

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <SQLiteCpp/Database.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -38,7 +39,7 @@ QVariantMap countsOf(const rapidjson::Value &counts)
         const rapidjson::Value &value = it->value;
         if (value.IsInt64())
             map.insert(key, qint64(value.GetInt64()));
-        else if (value.IsNumber())
+        else if (value.IsNumber() && !std::isnan(value.GetDouble()))
             map.insert(key, value.GetDouble());
         else
             map.insert(key, QVariant());

@@ -1,6 +1,7 @@
 #include "db/row_json.h"
 
 #include "core/input_limits.h"
+#include "core/json_reading.h"
 #include "db/column_value.h"
 #include "db/record_tables.h"
 
@@ -8,7 +9,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
-#include <rapidjson/error/en.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -130,12 +132,21 @@ qsizetype JsonWriter::size() const
 rapidjson::Document parseJson(const QByteArray &text)
 {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.constData(), size_t(text.size()));
-    if (document.HasParseError())
-        throw FormatException(
-            QStringLiteral("%1 (at offset %2)")
-                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                .arg(document.GetErrorOffset()));
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+    auto parse = [&](rapidjson::Document &handler) {
+        JsonReading::Guard guard(handler);
+        rapidjson::MemoryStream bytes(text.constData(), size_t(text.size()));
+        // Skips a byte-order mark, as RapidJSON's own parsing of a text does.
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+        rapidjson::Reader reader;
+        result = reader.Parse<JsonReading::parseFlags>(stream, guard);
+        tooDeep = guard.tooDeep();
+        return !result.IsError();
+    };
+    document.Populate(parse);
+    if (result.IsError())
+        throw FormatException(JsonReading::errorText(result, tooDeep));
     return document;
 }
 
@@ -282,6 +293,9 @@ template <> double readValue<double>(const rapidjson::Value &value, const char *
 {
     if (!value.IsNumber())
         refuseMember(name, "a number");
+    // JsonReading's mark of a number no double can hold (1e-400, 1.8e308).
+    if (std::isnan(value.GetDouble()))
+        refuseMember(name, "a number a double can hold");
     return value.GetDouble();
 }
 

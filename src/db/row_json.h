@@ -61,7 +61,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Parses JSON text, keeping integers and reals apart and reading reals to full precision.
+// Parses JSON text as JsonReading reads it (core/json_reading.h): integers and reals kept apart, every
+// number read exactly, nesting deeper than JsonReading::maxDepth refused. Throws FormatException with
+// the reason and the offset.
 rapidjson::Document parseJson(const QByteArray &text);
 
 // The ISO 8601 forms of row JSON: "2024-05-01" (local midnight), "2024-05-01T10:30:00.5",

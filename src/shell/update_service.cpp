@@ -2,12 +2,12 @@
 
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
+#include "core/json_reading.h"
 #include "core/ports.h"
 #include "core/web_call.h"
 #include "services/settings_controller.h"
 
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -77,10 +77,10 @@ bool UpdateService::isNewerVersion(const QString &latest, const QString &current
 
 UpdateOffer UpdateService::parseVersionAnswer(const QByteArray &body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const std::optional<QJsonObject> read = JsonReading::answerObject(body);
+    if (!read)
         throw VersionError("The version answer is not a JSON object");
-    const QJsonObject object = document.object();
+    const QJsonObject &object = *read;
     UpdateOffer offer;
     offer.latestVersion = requiredText(object, "latest_version");
     offer.downloadUrl = requiredText(object, "download_url");

@@ -166,6 +166,9 @@ TEST(AuthRepositoryTest, RefusalsCarryTheDetailOrTheFallback)
         {200, R"({"access_token":"t","user":{}})",
          "Unexpected answer from the server: \"token_type\" is not a text"},
         {200, "not json", "Unexpected answer from the server"},
+        // Nested deeper than any answer of the service: refused by the reading, not by the stack.
+        {401, QByteArray(R"({"detail":)") + QByteArray(300'000, '['), "Exception: Login failed"},
+        {200, QByteArray(R"({"access_token":)").repeated(50'000), "Unexpected answer from the server"},
     };
     for (const auto &c : cases) {
         server.answer("POST", "/auth/login/email", {c.status, c.body, {}});

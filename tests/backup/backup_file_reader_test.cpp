@@ -92,6 +92,9 @@ TEST_F(BackupFileReaderTest, TheOutlineOfOtherFiles)
         {"two roots", "{} {}", false, true},
         {"empty", "", false, true},
         {"no data", R"({"backup_type":"complete_database","account_locked":1})", true, false},
+        {"50,000 brackets", QByteArray(50'000, '['), false, true},
+        {"a table nested deep", R"({"data":{"categories":[)" + QByteArray(50'000, '[') + "1", false, true},
+        {"counts nested deep", R"({"counts":{"a":)" + QByteArray(50'000, '['), false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

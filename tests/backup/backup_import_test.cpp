@@ -162,6 +162,19 @@ TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
         {"no type", "{\"data\":{},\"counts\":{}}", true, ImportExport::notBackupFileText, {}},
         {"not json", "{\"backup_type\": \"complete_database\",", true, ImportExport::importFailedPrefix, {}},
         {"an array", "[1, 2]", true, ImportExport::importFailedPrefix, {}},
+        // Refused before any check, with the reason and where, rather than overflowing the stack of
+        // the reading thread.
+        {"50,000 brackets",
+         QByteArray(50'000, '['),
+         true,
+         ImportExport::importFailedPrefix +
+             "FormatException: The text nests deeper than 16 levels (at offset 17)",
+         {}},
+        {"a row nested deep",
+         documentWith(R"({"categories":[)" + QByteArray(50'000, '[')),
+         true,
+         ImportExport::importFailedPrefix + "FormatException: The text nests deeper than 16 levels",
+         {}},
         {"no counts",
          "{\"backup_type\":\"complete_database\",\"data\":{}}",
          true,
@@ -255,6 +268,46 @@ TEST_F(BackupImportTest, BadRowsAreSkippedAndCountedAndTheRestMerge)
     EXPECT_EQ(db().getCategoryById(53).value().name, QStringLiteral("kept"));
     EXPECT_FALSE(db().getCategoryById(51));
     EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
+}
+
+// Each number reaches the book as the nearest double to what the file spells, whatever the spelling;
+// a number no double can hold is a bad row, skipped and counted.
+TEST_F(BackupImportTest, NumbersOfAwkwardSpellingsReachTheBookExactly)
+{
+    const struct
+    {
+        const char *balance;
+        std::optional<double> stored; // nullopt: the row is skipped
+    } cases[] = {
+        {"0.00000000000000000000000000000000000000000000000000", 0.0},
+        {"0.0000000000000000000000000", 0.0},
+        {"0e262", 0.0},
+        {"0.0e300", 0.0},
+        {"-0", 0.0},
+        {"0.30000000000000004", 0.30000000000000004},
+        {"1234567.89012345678901234567890", 1234567.89012345678901234567890},
+        {"10e308", std::nullopt},
+        {"1e-400", std::nullopt},
+    };
+    QByteArray wallets;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        wallets += QStringLiteral(R"(%1{"id":%2,"name":"W%2","balance":%3,"isDefault":false,"order":0,)"
+                                  R"("createdAt":1000,"status":"active"})")
+                       .arg(i ? "," : "")
+                       .arg(i + 1)
+                       .arg(QLatin1String(cases[i].balance))
+                       .toUtf8();
+    importText(documentWith(R"({"wallets":[)" + wallets + "]}"));
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::importedText});
+    EXPECT_EQ(counters(QStringLiteral("wallets")), (QList<int>{7, 0, 2}));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].balance);
+        const std::optional<Wallet> wallet = db().getWalletById(qint64(i + 1));
+        ASSERT_EQ(wallet.has_value(), cases[i].stored.has_value());
+        if (wallet) {
+            EXPECT_EQ(wallet->balance, *cases[i].stored);
+        }
+    }
 }
 
 // Only a row's own faults are skipped: while another program holds the file's write lock, the rows

@@ -190,6 +190,13 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
          },
          ImportExport::downloadFailedText,
          {}},
+        // Refused by the reading, which would otherwise overflow the stack of the application's thread.
+        {"nested 300,000 deep",
+         [&] {
+             server.answer("GET", "/backup/download", {200, QByteArray(300'000, '[') + "]", {}});
+         },
+         ImportExport::downloadFailedText,
+         {}},
         {"another kind",
          [&] {
              server.answer("GET", "/backup/download", {200, R"({"backup_type":"partial"})", {}});

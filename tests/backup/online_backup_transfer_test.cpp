@@ -151,6 +151,22 @@ TEST_F(OnlineBackupTransferTest, AnAnswerWithoutTimeOrSizeKeepsTheSizeAndTakesNo
     EXPECT_EQ(*service.lastBackupTime(), clock.now());
 }
 
+// Every answer of the backup service is read by the reading that refuses nesting deeper than the
+// service writes; without it a deep answer overflows the stack of the application's thread.
+TEST_F(OnlineBackupTransferTest, AnswersNestedDeeperThanTheServiceWritesAreRefused)
+{
+    // Within the size limits of each answer.
+    const QByteArray deep = QByteArray(R"({"a":)").repeated(10'000);
+    server.answer("GET", "/backup/status", {200, deep, {}});
+    QCoro::waitFor(service.checkBackupStatus());
+    EXPECT_FALSE(service.isBackupStatusKnown());
+    server.answer("POST", "/backup/upload", {200, deep, {}});
+    EXPECT_FALSE(upload(document));
+    EXPECT_FALSE(service.hasBackup());
+    server.answer("GET", "/backup/download", {200, QByteArray(R"({"a":)").repeated(300'000), {}});
+    EXPECT_FALSE(download());
+}
+
 TEST_F(OnlineBackupTransferTest, TransfersThatOutliveTheirLimitFail)
 {
     TrickleServer slow(50, 100);

@@ -1,3 +1,4 @@
+#include "core/json_reading.h"
 #include "db/records.h"
 #include "db/row_json.h"
 #include "support/database_fixture.h"
@@ -6,6 +7,7 @@
 #include <QTimeZone>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -422,3 +424,94 @@ TEST_F(RowJsonDatabase, RowsReadFromTheFileRoundTripWithWholeSeconds)
 }
 
 } // namespace
+
+// Every spelling of a number reads as the nearest double (or the integer it names), the same with
+// every compiler; a number no double holds is the mark every reader refuses, so it spoils its row.
+TEST(RowJsonNumbers, AwkwardSpellingsReadExactly)
+{
+    enum Kind
+    {
+        Integer,
+        Unsigned,
+        Real,
+        Unheld,
+    };
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct
+    {
+        const char *text;
+        Kind kind;
+        double value;
+    } cases[] = {
+        {"0.00000000000000000000000000000000000000000000000000", Real, 0.0},
+        {"0.0000000000000000000000000", Real, 0.0},
+        {"0e262", Real, 0.0},
+        {"0.0e300", Real, 0.0},
+        {"-0.0", Real, -0.0},
+        {"-0", Integer, 0.0},
+        {"5", Integer, 5.0},
+        {"5.0", Real, 5.0},
+        {"0.30000000000000004", Real, 0.30000000000000004},
+        {"0.1", Real, 0.1},
+        {"123456789012345678901234567890", Real, 123456789012345678901234567890.0},
+        {"-123456789012345678901234567890", Real, -123456789012345678901234567890.0},
+        {"9223372036854775807", Integer, 9223372036854775807.0},
+        {"-9223372036854775808", Integer, -9223372036854775808.0},
+        {"18446744073709551615", Unsigned, 18446744073709551615.0},
+        {"18446744073709551616", Real, 18446744073709551616.0},
+        {"1.7976931348623157e308", Real, max},
+        {"4.9e-324", Real, tiny},
+        {"2.4703282292062328e-324", Real, tiny},
+        {"1000000000000000000000000000000e-30", Real, 1.0},
+        {"10e308", Unheld, 0.0},
+        {"1.7976931348623159e308", Unheld, 0.0},
+        {"1e-400", Unheld, 0.0},
+        {"-1e-400", Unheld, 0.0},
+        {"2.4703282292062327e-324", Unheld, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const rapidjson::Document document = parseJson(QByteArray("[") + c.text + "]");
+        const rapidjson::Value &value = document[0];
+        ASSERT_TRUE(value.IsNumber());
+        EXPECT_EQ(value.IsInt64(), c.kind == Integer);
+        EXPECT_EQ(value.IsUint64() && !value.IsInt64(), c.kind == Unsigned);
+        if (c.kind == Unheld) {
+            EXPECT_TRUE(std::isnan(value.GetDouble()));
+            const QByteArray wallet = R"({"id":1,"name":"Cash","balance":)" + QByteArray(c.text) +
+                                      R"(,"isDefault":false,"order":0,"createdAt":0,"status":"active"})";
+            EXPECT_THROW(Wallet::fromJson(parseJson(wallet)), FormatException);
+            continue;
+        }
+        // Bit for bit: -0.0 is not 0.0.
+        const double read = value.GetDouble();
+        EXPECT_EQ(std::memcmp(&read, &c.value, sizeof read), 0) << read;
+    }
+    // The parser's own limit: an exponent past what a double holds is no number at all.
+    EXPECT_THROW(parseJson("[1e400]"), FormatException);
+}
+
+TEST(RowJsonNumbers, NestingDeeperThanAnyDocumentIsRefusedBeforeItCostsStack)
+{
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_NO_THROW(parseJson(nested(JsonReading::maxDepth)));
+    for (const int depth : {JsonReading::maxDepth + 1, 50'000, 300'000}) {
+        SCOPED_TRACE(depth);
+        try {
+            parseJson(nested(depth));
+            ADD_FAILURE() << "read";
+        } catch (const FormatException &e) {
+            EXPECT_TRUE(QByteArray(e.what()).contains("nests deeper than 16 levels (at offset 17)"))
+                << e.what();
+        }
+        // Unclosed, as the file of the fault was.
+        EXPECT_THROW(parseJson(QByteArray(depth, '[')), FormatException);
+    }
+    try {
+        parseJson(QByteArray(R"({"a":)").repeated(300'000));
+        ADD_FAILURE() << "read";
+    } catch (const FormatException &e) {
+        EXPECT_TRUE(QByteArray(e.what()).contains("nests deeper than")) << e.what();
+    }
+}

@@ -161,6 +161,15 @@ TEST_F(UpdateServiceTest, FailuresEndQuietly)
         EXPECT_EQ(log.contains("Update check failed: "), c.logged) << c.name;
     }
 
+    // An answer nested deeper than the service writes is refused by the reading.
+    server.answer("GET", UpdateService::versionPath, {200, QByteArray(300'000, '['), {}});
+    {
+        LogCapture log;
+        check();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_TRUE(log.contains("Update check failed: "));
+    }
+
     // Absent or null optional keys are a plain offer.
     answerVersion({{"latest_version", "9.0.0"},
                    {"download_url", "https://x.test/a.exe"},
