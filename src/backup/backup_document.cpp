@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace BackupDocument {
@@ -185,7 +184,7 @@ QByteArray buildCompact(AppDatabase &db, const QString &userHash, const QDateTim
 }
 
 FileExport exportToFile(const QString &bookPath, const QString &filePath, const QString &userHash,
-                        const QDateTime &exportDate)
+                        const QDateTime &exportDate, WholeFile::System system)
 {
     FileExport result;
     // The application's connection keeps the book in WAL mode, so it writes on meanwhile and the
@@ -196,17 +195,13 @@ FileExport exportToFile(const QString &bookPath, const QString &filePath, const 
         result.empty = true;
         return result;
     }
-    // Written beside the old file and renamed over it only when whole: a failed export leaves the
-    // previous backup of the same name as it was.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    result.counts =
-        write(snapshot.book(), userHash, exportDate, JsonWriter::Indented, [&file](const QByteArray &piece) {
-            if (file.write(piece) != piece.size())
-                throw std::runtime_error(file.errorString().toStdString());
-        });
-    result.written = file.commit() && QFileInfo::exists(filePath);
+    // Written beside the old file and renamed over it only when whole: a failed export (a full disk
+    // included) leaves the previous backup of the same name as it was.
+    WholeFile file(filePath, std::move(system));
+    result.counts = write(snapshot.book(), userHash, exportDate, JsonWriter::Indented,
+                          [&file](const QByteArray &piece) { file.write(piece); });
+    file.commit();
+    result.written = QFileInfo::exists(filePath);
     return result;
 }
 

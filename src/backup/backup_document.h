@@ -4,6 +4,7 @@
 // account by a hash of its user id. The export streams it straight from the tables into a file (or
 // into the compact text the online backup uploads); the merge reads it back.
 
+#include "core/whole_file.h"
 #include "db/row_json.h"
 
 #include <QByteArray>
@@ -73,17 +74,18 @@ struct FileExport
 {
     Counts counts;
     bool empty = false;
-    // Whether the finished file is in place; false when renaming it into place failed.
+    // Whether the finished file is in place after its commit.
     bool written = false;
 };
 
 // Writes the indented document of the book file `bookPath` to `filePath`, reading through a
 // connection of its own in one read transaction, so that it may run on a thread of its own while
 // the application's connection goes on writing: the document shows the book as it was when the
-// reading began. The file is written beside its place and renamed into it only when whole. Throws
-// when the book cannot be read or the file cannot be written; an empty book writes nothing.
+// reading began. The file is written whole or not at all (WholeFile, through `system`). Throws
+// when the book cannot be read or the file cannot be written whole, with the cause (a full disk:
+// "No space left on device"); an empty book writes nothing.
 FileExport exportToFile(const QString &bookPath, const QString &filePath, const QString &userHash,
-                        const QDateTime &exportDate);
+                        const QDateTime &exportDate, WholeFile::System system = WholeFile::System::real());
 
 // The compact document that the online backup uploads, read in one transaction.
 QByteArray buildCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate);

@@ -233,9 +233,10 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
         const QString bookPath = bookFilePath();
         auto outcome = std::make_shared<BackupDocument::FileExport>();
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<> exporting = runOnWorkerThread([outcome, bookPath, filePath, hash, exportDate] {
-            *outcome = BackupDocument::exportToFile(bookPath, filePath, hash, exportDate);
-        });
+        QCoro::Task<> exporting =
+            runOnWorkerThread([outcome, bookPath, filePath, hash, exportDate, system = m_exportFileSystem] {
+                *outcome = BackupDocument::exportToFile(bookPath, filePath, hash, exportDate, system);
+            });
         co_await exporting;
         if (!self)
             co_return outcome->written;

@@ -3,6 +3,7 @@
 #include "backup/backup_merge.h"
 #include "backup/serial_uploads.h"
 #include "core/controller.h"
+#include "core/whole_file.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -97,6 +98,8 @@ public:
     // Tests without pauses in the import can switch them off.
     void setStepPauses(bool on) { m_stepPauses = on; }
     void setMaxImportBytes(qint64 bytes) { m_maxImportBytes = bytes; }
+    // Tests put a disk that fills up in place of the system's writes.
+    void setExportFileSystem(WholeFile::System system) { m_exportFileSystem = std::move(system); }
 
 signals:
     void isImportingChanged(bool importing);
@@ -129,6 +132,7 @@ private:
     double m_importProgress = 0.0;
     bool m_stepPauses = true;
     qint64 m_maxImportBytes = maxImportBytes;
+    WholeFile::System m_exportFileSystem = WholeFile::System::real();
 
     enum class ProgressDialog
     {

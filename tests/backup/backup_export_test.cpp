@@ -5,6 +5,9 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,6 +34,12 @@ TEST(BackupDocumentNames, FileNameAndExportDateUseLocalTime)
 
 class BackupExportTest : public BackupTest
 {
+protected:
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
 };
 
 // A small book, written row by row, and the document it must give byte for byte.
@@ -305,6 +314,74 @@ TEST_F(BackupExportTest, AFailureHalfWayIsReportedAndLeavesTheOldFileWhole)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files).filter(QStringLiteral("drevi")).size(), 1);
+}
+
+// A disk that fills up: the export fails with the cause, and leaves no new file and the previous
+// backup of the same name as it was. (Qt's own saved file renamed a cut file into place and said so
+// as a success.)
+TEST_F(BackupExportTest, AnExportThatCannotWriteEveryByteFailsWithItsCauseAndLeavesTheOldFile)
+{
+    writeBook();
+    const QByteArray before = exportBook();
+    db().addCategory({.name = QStringLiteral("New"), .order = 9, .createdAt = at(1)});
+    const auto fullDisk = [](qint64 room) {
+        auto taken = std::make_shared<qint64>(0);
+        WholeFile::System system = WholeFile::System::real();
+        system.write = [room, taken, real = system.write](int fd, const char *data, qint64 size) -> qint64 {
+            // Short writes of what fits, then the disk's refusal.
+            const qint64 fits = std::min(size, room - *taken);
+            if (fits <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            *taken += fits;
+            return real(fd, data, fits);
+        };
+        return system;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> fillDisk;
+        std::function<void()> emptyDisk;
+        const char *cause;
+    } cases[] = {
+        {"no room at all", [&] { controller->setExportFileSystem(fullDisk(0)); },
+         [&] { controller->setExportFileSystem(WholeFile::System::real()); }, "No space left on device"},
+        {"room for 2,000 bytes", [&] { controller->setExportFileSystem(fullDisk(2000)); },
+         [&] { controller->setExportFileSystem(WholeFile::System::real()); }, "No space left on device"},
+        // The system's own refusal half way: a file size limit cuts the write short and refuses the
+        // next, as a disk that fills up does.
+        {"a file size limit of 2,000 bytes",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 2000;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_FSIZE, &limit);
+             std::signal(SIGXFSZ, SIG_DFL);
+         },
+         "File too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.notices.clear();
+        c.fillDisk();
+        const bool written = QCoro::waitFor(controller->exportCompleteDatabase(true));
+        c.emptyDisk();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(notices.errors(), QStringList{ImportExport::exportFailedPrefix +
+                                                "The file could not be written: " + c.cause});
+        EXPECT_TRUE(notices.successes().isEmpty());
+        EXPECT_EQ(contentOf(backupPath()), before);
+        EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files).filter(QStringLiteral("drevi")).size(), 1);
+    }
 }
 
 TEST_F(BackupExportTest, TheUploadDocumentIsCompactAndWritesNoFile)
