@@ -1,6 +1,7 @@
 #include "widgets/app_theme.h"
 
 #include "core/app_colors.h"
+#include "widgets/focus_ring.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_look.h"
 
@@ -1018,6 +1019,7 @@ QColor AppTheme::textColor(bool dark)
 void AppTheme::apply(QApplication &app, const Theme &theme)
 {
     g_dark = theme.dark;
+    FocusRing::install();
     QFont base = QApplication::font();
     base.setFamilies(fontFamilies());
     base.setPixelSize(14);

@@ -10,6 +10,7 @@
 #include "core/ports.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
@@ -422,6 +423,7 @@ void AddTransactionScreen::refreshKind()
     m_categories->setAccent(accent);
     m_wallets->setAccent(accent);
     m_amount->setAccentColor(accent);
+    FocusRing::setPageTone(this, accent);
     refreshDateTime();
 }
 

@@ -13,6 +13,7 @@
 #include "widgets/calculator_text_field.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/dialog_kinds.h"
+#include "widgets/focus_ring.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
@@ -275,6 +276,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
       m_accent(kind == DocumentEntryForm::Kind::Sale ? BookTheme::saleBlue() : BookTheme::orange())
 {
     registerStockIssueDialog();
+    FocusRing::setPageTone(this, m_accent);
     m_form = new DocumentEntryForm(kind, m_controller, this);
     const bool sale = kind == DocumentEntryForm::Kind::Sale;
     setObjectName(sale ? QStringLiteral("AddSaleScreen") : QStringLiteral("AddPurchaseScreen"));

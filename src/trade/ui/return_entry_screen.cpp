@@ -10,6 +10,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/prefix_text.h"
 #include "widgets/style_look.h"
@@ -67,6 +68,7 @@ ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget
     setObjectName(sale ? QStringLiteral("AddSaleReturnScreen") : QStringLiteral("AddPurchaseReturnScreen"));
     m_accent = sale ? AppColors::appRed : AppColors::orange;
     m_headerTint = sale ? AppColors::blue : AppColors::orange;
+    FocusRing::setPageTone(this, m_accent);
 
     // The three loads of the opening; each only reads.
     m_entry->loadNextReturnNumber();

@@ -22,6 +22,7 @@
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "services/settings_controller.h"
+#include "services/theme_controller.h"
 #include "shell/home_controller.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "shell/ui/main_window.h"
@@ -37,6 +38,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/date_time_picker_dialogs.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_keys.h"
 #include "widgets/title_bar.h"
 
@@ -708,6 +710,75 @@ TEST_F(KeyboardWalkTest, TabWalksTheFormsInReadingOrder)
             }
         }
     }
+}
+
+// Every stop of a Tab walk through the home page, Settings and the sale form shows the ring around
+// it, in both themes: in the sale form's blue, elsewhere in the control's own tone. Text fields
+// show the focus by their own frame. A mouse press takes the ring away. With TOLVEN_FOCUS_SHOTS
+// set to a folder, each stop is saved there as a picture to look at.
+TEST_F(KeyboardWalkTest, EveryTabStopShowsTheFocusRing)
+{
+    const QString shots = qEnvironmentVariable("TOLVEN_FOCUS_SHOTS");
+    auto *theme = registry().find<ThemeController>();
+    for (const bool dark : {false, true}) {
+        theme->setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        settle();
+        for (const QString &route :
+             {QStringLiteral("/"), QStringLiteral("/settings"), QStringLiteral("/add-sale")}) {
+            SCOPED_TRACE((route + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))).toStdString());
+            pages()->offAllNamed(route);
+            settle();
+            QWidget *first = nullptr;
+            int ringed = 0;
+            for (int stop = 0; stop < 40; ++stop) {
+                press(Qt::Key_Tab);
+                QWidget *target = focus();
+                ASSERT_NE(target, nullptr);
+                if (target == first)
+                    break;
+                if (!first)
+                    first = target;
+                FocusRing *ring = FocusRing::current();
+                if (FocusRing::marksItself(target)) {
+                    EXPECT_EQ(ring, nullptr) << describe(target);
+                    continue;
+                }
+                ASSERT_NE(ring, nullptr) << describe(target);
+                EXPECT_EQ(ring->target(), target);
+                if (route == QStringLiteral("/add-sale")) {
+                    EXPECT_EQ(ring->color(), BookTheme::saleBlue()) << describe(target);
+                }
+                // Drawn where it can be seen: the window's picture shows the ring's colour on one of
+                // its edges at least (a notice may lie over another).
+                const QImage picture = window()->grab().toImage();
+                const QRect around(ring->mapTo(window(), QPoint(0, 0)), ring->size());
+                const auto showsRing = [&](const QPoint &at) {
+                    const QColor seen = picture.pixelColor(at);
+                    const int hue = std::abs(seen.hue() - ring->color().hue());
+                    return std::min(hue, 360 - hue) < 12 && seen.saturation() > 100;
+                };
+                const QPoint centre = around.center();
+                EXPECT_TRUE(showsRing({centre.x(), around.top() + 1}) ||
+                            showsRing({centre.x(), around.bottom() - 1}) ||
+                            showsRing({around.left() + 1, centre.y()}) ||
+                            showsRing({around.right() - 1, centre.y()}))
+                    << describe(target);
+                ++ringed;
+                if (!shots.isEmpty())
+                    picture.save(
+                        QStringLiteral("%1/%2%3-%4.png")
+                            .arg(shots, route == QStringLiteral("/") ? QStringLiteral("home") : route.mid(1),
+                                 dark ? QStringLiteral("-dark") : QString())
+                            .arg(stop, 2, 10, QLatin1Char('0')));
+            }
+            EXPECT_GE(ringed, 4);
+        }
+    }
+    ASSERT_NE(FocusRing::current(), nullptr);
+    QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(FocusRing::current(), nullptr) << "the mouse takes the ring away";
+    theme->setThemeMode(ThemeMode::Light);
 }
 
 // ---- the sign-in pages ---------------------------------------------------------------------------
