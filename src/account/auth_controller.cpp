@@ -470,11 +470,12 @@ QCoro::Task<bool> AuthController::confirmLogout()
 {
     ConfirmRequest request;
     request.title = QStringLiteral("Logout");
-    request.message = QStringLiteral(
-        "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
+    request.message = logoutQuestionText;
     request.confirmText = QStringLiteral("Logout");
     request.cancelText = QStringLiteral("Cancel");
     request.confirmColor = AppColors::appRed;
+    // The book leaves this computer.
+    request.cancelByDefault = true;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         co_return false;
     co_return co_await logout();
@@ -521,6 +522,7 @@ QCoro::Task<bool> AuthController::logout()
         request.confirmColor = AppColors::appRed;
         request.icon = QStringLiteral("warning");
         request.iconColor = AppColors::warningOrange;
+        request.cancelByDefault = true;
         // Anything but the explicit choice (cancel, a tap outside) stays signed in.
         if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
             m_isLoggingOut = false;

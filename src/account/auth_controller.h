@@ -65,6 +65,10 @@ public:
     QCoro::Task<bool> logout();
     // The settings screen's sign-out entry: asks "Logout" first and signs out on confirmation.
     QCoro::Task<bool> confirmLogout();
+    static inline const QString logoutQuestionText =
+        QStringLiteral("Are you sure you want to logout?\nYour book will be saved to your online backup and "
+                       "then removed from this computer. You will need to sign in again to access your "
+                       "account.");
     bool isLoggingOut() const { return m_isLoggingOut; }
 
     // The client; tests shorten its time limit.

@@ -97,6 +97,7 @@ QCoro::Task<> ProfileController::loadProfile()
                 if (!self)
                     co_return;
                 m_profile = user;
+                m_unreachable = false;
                 cacheProfile(user);
                 Ports::secureStore().write(SecureStorage::lastProfileSyncKey,
                                            Ports::clock().now().toString(Qt::ISODateWithMs));
@@ -105,6 +106,7 @@ QCoro::Task<> ProfileController::loadProfile()
                 if (!self)
                     co_return;
                 qWarning().noquote() << "Error fetching profile from server: " << AccountCall::shownText(e);
+                m_unreachable = true;
                 loadFromCache();
                 AppSnackBar::error(QStringLiteral("Using cached data. ") + AccountCall::shownText(e));
             }
@@ -133,6 +135,19 @@ bool ProfileController::loadFromCache()
             if (error.error != QJsonParseError::NoError || !document.isObject())
                 throw std::runtime_error("the cached profile is not a JSON object");
             const UserModel user = UserModel::fromJson(document.object());
+            m_profile = user;
+            updateControllers(user);
+            emit changed();
+            return true;
+        }
+        // No record fetched yet: the user as the sign-in stored it, rather than empty fields.
+        auto &store = Ports::secureStore();
+        if (const auto name = store.read(SecureStorage::userNameKey); name && !name->isEmpty()) {
+            UserModel user;
+            user.id = store.read(SecureStorage::userIdKey).value_or(QString()).toLongLong();
+            user.name = *name;
+            user.email = store.read(SecureStorage::userEmailKey);
+            user.phone = store.read(SecureStorage::userPhoneKey);
             m_profile = user;
             updateControllers(user);
             emit changed();
@@ -347,6 +362,7 @@ QCoro::Task<> ProfileController::deleteAccount()
     request.confirmColor = AppColors::appRed;
     request.icon = QStringLiteral("delete");
     request.iconColor = AppColors::appRed;
+    request.cancelByDefault = true;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         co_return;
     QPointer<ProfileController> self(this);

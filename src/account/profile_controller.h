@@ -34,6 +34,10 @@ public:
     bool isPhoneChanged() const { return m_isPhoneChanged; }
     // Connected per the registered connectivity controller; without one, offline.
     bool isConnected() const;
+    // The last fetch of the record failed: what is shown was saved on this computer.
+    bool isServiceUnreachable() const { return m_unreachable; }
+    static inline const QString unreachableText = QStringLiteral(
+        "The account service cannot be reached. These are the details saved on this computer.");
 
     // Run by the profile screen each time it opens.
     QCoro::Task<> loadProfile();
@@ -67,6 +71,7 @@ private:
     TextHolder m_phone;
     TextHolder m_imageUrl;
     bool m_isLoading = false;
+    bool m_unreachable = false;
     std::optional<UserModel> m_profile;
     std::optional<QString> m_originalEmail;
     std::optional<QString> m_originalPhone;

@@ -151,6 +151,8 @@ void PageNavigator::requestBack()
 {
     if (closeDialog())
         return;
+    if (!PageKeys::mayLeave(currentPage()))
+        return;
     if (auto *handler = dynamic_cast<BackRequestHandler *>(currentPage());
         handler && handler->handleBackRequest())
         return;

@@ -2,6 +2,8 @@
 
 #include "widgets/snack_bar.h"
 
+#include <algorithm>
+
 SnackBarNotices::SnackBarNotices(QWidget *host, std::function<bool()> isDark)
     : m_host(host), m_isDark(std::move(isDark))
 {
@@ -30,7 +32,12 @@ void SnackBarNotices::showNext()
     m_current = bar;
     bar->show();
     bar->raise();
-    Ports::clock().singleShot(durationMs, bar, [this] { finishCurrent(); });
+    Ports::clock().singleShot(durationMs(next.message), bar, [this] { finishCurrent(); });
+}
+
+int SnackBarNotices::durationMs(const QString &message)
+{
+    return std::clamp(int(message.size()) * 1000 / 15, 3000, 8000);
 }
 
 void SnackBarNotices::finishCurrent()

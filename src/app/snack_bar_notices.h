@@ -8,12 +8,14 @@
 
 class QWidget;
 
-// Notices as floating snack bars over the bottom of the page area: one at a time, each for one
-// second, later ones queued behind it. A notice asked for while no page is shown is dropped.
+// Notices as floating snack bars over the bottom of the page area: one at a time, each long enough
+// to read, later ones queued behind it. A notice asked for while no page is shown is dropped.
 class SnackBarNotices : public Notices
 {
 public:
-    static constexpr int durationMs = 1000;
+    // How long a notice stays: three seconds, more for a long text (about fifteen characters a
+    // second), at most eight; a refusal as long as a success.
+    static int durationMs(const QString &message);
 
     // `isDark` tells the theme at the moment a bar appears.
     SnackBarNotices(QWidget *host, std::function<bool()> isDark);

@@ -315,10 +315,11 @@ void TrashController::permanentlyDelete(const TrashItem &item)
     qInfo().noquote() << "permanentlyDelete started for ID: " << item.id
                       << ", Type: " << trashItemTypeText(item.type);
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete Forever?"),
-        QStringLiteral(
-            "Are you sure you want to delete this item permanently? This action cannot be undone."),
-        QStringLiteral("Delete Forever"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed);
+        {QStringLiteral("Delete Forever?"),
+         QStringLiteral(
+             "Are you sure you want to delete this item permanently? This action cannot be undone."),
+         QStringLiteral("Delete Forever"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed,
+         true});
     if (answer != true)
         return;
     try {
@@ -365,10 +366,11 @@ QCoro::Task<> TrashController::emptyTrash()
     const qsizetype total = m_trashItems.size();
     qInfo().noquote() << "emptyTrash started. Total items: " << total;
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Empty Trash?"),
-        QStringLiteral("This will permanently delete all %1 items from trash. This action cannot be undone.")
-            .arg(total),
-        QStringLiteral("Empty Trash"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed);
+        {QStringLiteral("Empty Trash?"),
+         QStringLiteral("This will permanently delete all %1 items from trash. This action cannot be undone.")
+             .arg(total),
+         QStringLiteral("Empty Trash"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed,
+         true});
     if (answer != true)
         co_return;
     setLoading(true);

@@ -19,8 +19,13 @@ public:
                                                  const QColor &iconColor,
                                                  const std::function<void()> &onConfirm = {})
     {
-        const auto answer = Ports::dialogs().confirm(
-            {title, message, confirmText, cancelText, confirmColor, icon, iconColor});
+        return showConfirmDialog({title, message, confirmText, cancelText, confirmColor, icon, iconColor},
+                                 onConfirm);
+    }
+    static std::optional<bool> showConfirmDialog(const ConfirmRequest &request,
+                                                 const std::function<void()> &onConfirm = {})
+    {
+        const auto answer = Ports::dialogs().confirm(request);
         if (answer == true && onConfirm)
             onConfirm();
         return answer;

@@ -1,6 +1,8 @@
 #include "core/format.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 QString toFormattedString(double value)
@@ -28,4 +30,23 @@ QString toFormattedString(double value)
 QLocale displayLocale()
 {
     return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString spokenAmount(double value)
+{
+    return toFormattedString(value) + QStringLiteral(" Tk");
+}
+
+QString spokenDay(const QDate &day)
+{
+    return displayLocale().toString(day, QStringLiteral("d MMMM yyyy"));
+}
+
+QString spokenRow(const QStringList &parts)
+{
+    QStringList said;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            said << part.trimmed();
+    return said.join(QStringLiteral(", "));
 }

@@ -49,6 +49,9 @@ struct ConfirmRequest
     // Resource path or theme icon name; empty for a dialog without icon.
     QString icon;
     QColor iconColor;
+    // Where the confirming answer cannot be undone (removed for good, local data deleted), the
+    // cancelling answer is the default, so that an Enter pressed in passing changes nothing.
+    bool cancelByDefault = false;
 };
 
 // Modal dialogs over the current page. Every call blocks until the dialog closes.
@@ -84,8 +87,9 @@ public:
     virtual void push(const QString &name, PageBuilder builder, const QVariantMap &arguments = {}) = 0;
     // Close the top page (or the open dialog); does nothing on the last page.
     virtual void back() = 0;
-    // The user's back action (Escape, Alt+Left, the back key): an open dialog closes first, then a
-    // top page that is a BackRequestHandler decides, else the top page closes as back() does.
+    // The user's back action (Escape, Alt+Left, the back key, the title bar's arrow): an open dialog
+    // closes first, a changed form asks whether to discard its changes, then a top page that is a
+    // BackRequestHandler decides, else the top page closes as back() does.
     virtual void requestBack() = 0;
 
     // Name of the top page ("" when none), and the argument map it was opened with.

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,25 @@ qint64 counterOf(const char *row, const QString &text)
                                      .arg(kMaxCounter)
                                      .toStdString());
     return *counter;
+}
+
+// A picture's address for the invoice: empty, or a web address (http or https, with a host). The
+// invoice loads pictures only from the web, so a file path or a word would show a broken image.
+std::optional<QString> pictureAddressOf(const char *label, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("%1 must be a web address starting with http:// or https://, such as "
+                           "https://example.com/logo.png.")
+                .arg(QLatin1String(label))
+                .toStdString());
+    return trimmed;
 }
 
 // NULL for a text that is empty once trimmed.
@@ -235,11 +255,11 @@ void InvoiceSettingsController::saveSettings()
         const InvoiceSettingsCompanion values{
             .companyName = text(m_fields.companyName),
             .companySubtitle = optionalText(m_fields.companySubtitle->text()),
-            .companyLogoUrl = optionalText(m_fields.companyLogoUrl->text()),
+            .companyLogoUrl = pictureAddressOf("Company Logo URL", m_fields.companyLogoUrl->text()),
             .companyPhone = optionalText(m_fields.companyPhone->text()),
             .companyEmail = optionalText(m_fields.companyEmail->text()),
             .companyAddress = optionalText(m_fields.companyAddress->text()),
-            .signatureUrl = optionalText(m_fields.signatureUrl->text()),
+            .signatureUrl = pictureAddressOf("Signature URL", m_fields.signatureUrl->text()),
             .authorizedPersonName = optionalText(m_fields.authorizedPersonName->text()),
             .authorizedPersonDesignation = optionalText(m_fields.authorizedPersonDesignation->text()),
             .termsAndConditions = optionalText(m_fields.termsAndConditions->text()),

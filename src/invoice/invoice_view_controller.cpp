@@ -200,6 +200,11 @@ void InvoiceViewController::finishExport(const QString &path)
     request.iconColor = AppColors::appBrandColor;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         return;
-    if (!Ports::launcher().openUrl(QUrl::fromLocalFile(file.absolutePath())))
-        Ports::notices().error(QStringLiteral("The folder could not be opened: ") + folder);
+    // A system may take the request and show nothing (no file manager behind it): where the file
+    // is is said either way.
+    const QString where = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (Ports::launcher().openUrl(QUrl::fromLocalFile(file.absolutePath())))
+        Ports::notices().success(QStringLiteral("The PDF is at ") + where);
+    else
+        Ports::notices().error(QStringLiteral("No program opened the folder. The PDF is at ") + where);
 }

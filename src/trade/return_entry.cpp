@@ -161,8 +161,9 @@ QString ReturnEntry::quantityError(int row) const
     const auto quantity = parseNumber(input.quantityText);
     if (!quantity || *quantity <= 0)
         return QStringLiteral("Invalid");
+    // The limit itself stands above the field already (limitText).
     if (*quantity > returnable(row))
-        return limitText(row);
+        return overLimitText;
     return {};
 }
 

@@ -89,8 +89,9 @@ public:
     double refundAmount() const;
 
     // The message under a ticked row's quantity field, empty when accepted: "Required", "Invalid",
-    // or the row's limitText().
+    // or overLimitText.
     QString quantityError(int row) const;
+    static inline const QString overLimitText = QStringLiteral("More than can be returned");
     // The message under the refund field, empty when accepted: a refund must be a plain decimal of
     // 0 or more within the books' amount bound, and no more than the return total.
     QString refundError() const;

@@ -90,8 +90,11 @@ void CalculatorTextField::setPrefixIcon(const QIcon &icon)
         delete m_prefixAction;
         m_prefixAction = nullptr;
     }
-    if (!icon.isNull())
+    if (!icon.isNull()) {
         m_prefixAction = addAction(icon, QLineEdit::LeadingPosition);
+        // What a screen reader calls the icon's button.
+        m_prefixAction->setText(QStringLiteral("Amount"));
+    }
     centrePrefixIcon();
 }
 

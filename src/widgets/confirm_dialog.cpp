@@ -82,7 +82,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmRequest &request, QWidget *parent)
     m_buttons->addWidget(m_cancel, 1);
     m_buttons->addWidget(m_confirm, 1);
     layout->addLayout(m_buttons);
-    m_confirm->setDefault(true);
+    (request.cancelByDefault ? m_cancel : m_confirm)->setDefault(true);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_answer = false;

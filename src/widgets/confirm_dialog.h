@@ -9,7 +9,8 @@ class QPushButton;
 
 // The shared confirmation dialog: an optional round icon badge, the bold title, the message, and
 // two pill buttons of equal width (cancel outlined, confirm filled with the request's colour),
-// stacked with the confirming one on top when either answer is too long for half the card.
+// stacked with the confirming one on top when either answer is too long for half the card. Enter
+// gives the confirming answer unless the request cancels by default.
 class ConfirmDialog : public OverlayDialog
 {
     Q_OBJECT

@@ -356,6 +356,8 @@ TimePickerDialog::TimePickerDialog(const QTime &initial, const QColor &accent, Q
         m_down[c]->setIcon(chevron(Chevron::Down, m_accent, 24));
         m_up[c]->setToolTip(QStringLiteral("Up"));
         m_down[c]->setToolTip(QStringLiteral("Down"));
+        m_up[c]->setAccessibleName(QStringLiteral("Up"));
+        m_down[c]->setAccessibleName(QStringLiteral("Down"));
         connect(m_up[c], &QToolButton::clicked, this, [this, c] { step(c, 1); });
         connect(m_down[c], &QToolButton::clicked, this, [this, c] { step(c, -1); });
         column->addWidget(m_up[c], 0, Qt::AlignHCenter);

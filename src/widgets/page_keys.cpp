@@ -1,8 +1,12 @@
 #include "widgets/page_keys.h"
 
+#include "core/app_colors.h"
+#include "core/ports.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +22,9 @@ namespace {
 
 constexpr char kFirstField[] = "pageKeysFirstField";
 constexpr char kEnterButton[] = "pageKeysEnterButton";
+constexpr char kFilterField[] = "pageKeysFilterField";
+// On a form, what its fields held when the user first touched it.
+constexpr char kOpenedWith[] = "pageKeysOpenedWith";
 
 // Whether `widget` belongs to `scope` itself rather than to a dialog or window inside it.
 bool ownedBy(const QWidget *widget, const QWidget *scope)
@@ -71,6 +78,65 @@ QDialog *openDialog(const QWidget *host)
     return nullptr;
 }
 
+bool isForm(const QWidget *page)
+{
+    const auto buttons = page->findChildren<QAbstractButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [page](const QAbstractButton *button) {
+        return button->property(kEnterButton).toBool() && ownedBy(button, page);
+    });
+}
+
+// What the fields of a form hold, in the order of the widgets: texts, choices, ticks, and the
+// texts of the buttons that show a choice made in a picker (a date, a product, a party).
+QStringList formContent(const QWidget *page)
+{
+    QStringList content;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        if (widget->property(kFilterField).toBool() || !ownedBy(widget, page))
+            continue;
+        if (auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+            if (!edit->isReadOnly())
+                content << edit->text();
+        } else if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
+            content << spin->text();
+        } else if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget)) {
+            content << edit->toPlainText();
+        } else if (auto *edit = qobject_cast<const QTextEdit *>(widget)) {
+            content << edit->toPlainText();
+        } else if (auto *box = qobject_cast<const QComboBox *>(widget)) {
+            content << box->currentText();
+        } else if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (button->isCheckable())
+                content << (button->isChecked() ? QStringLiteral("☑") : QStringLiteral("☐"));
+            else if (qobject_cast<const QPushButton *>(button) && !button->property(kEnterButton).toBool())
+                content << button->text();
+        }
+    }
+    return content;
+}
+
+// Watches the whole application for the user's keys and clicks (the pages' own filters see only
+// what reaches them).
+class FirstTouch : public QObject
+{
+public:
+    FirstTouch(std::function<void(QObject *)> touched, QObject *parent)
+        : QObject(parent), m_touched(std::move(touched))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            m_touched(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> m_touched;
+};
+
 void leaveTabToFocus(QWidget *scope)
 {
     for (QPlainTextEdit *edit : scope->findChildren<QPlainTextEdit *>())
@@ -104,6 +170,8 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
     m_pages->installEventFilter(this);
     if (m_host)
         m_host->installEventFilter(this);
+    // The first key or click of the user on a form, wherever in it.
+    qApp->installEventFilter(new FirstTouch([this](QObject *receiver) { userTouched(receiver); }, this));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now)
             QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
@@ -128,6 +196,38 @@ void PageKeys::setFirstField(QWidget *field)
 void PageKeys::setEnterButton(QAbstractButton *button)
 {
     button->setProperty(kEnterButton, true);
+}
+
+void PageKeys::setFilterField(QWidget *field)
+{
+    field->setProperty(kFilterField, true);
+}
+
+void PageKeys::userTouched(QObject *receiver)
+{
+    QWidget *page = m_pages->currentWidget();
+    if (!page || !receiver->isWidgetType() || page->property(kOpenedWith).isValid())
+        return;
+    auto *widget = static_cast<QWidget *>(receiver);
+    if ((widget == page || page->isAncestorOf(widget)) && ownedBy(widget, page) && isForm(page))
+        page->setProperty(kOpenedWith, formContent(page));
+}
+
+bool PageKeys::mayLeave(QWidget *page)
+{
+    if (!page)
+        return true;
+    const QVariant openedWith = page->property(kOpenedWith);
+    if (!openedWith.isValid() || openedWith.toStringList() == formContent(page))
+        return true;
+    ConfirmRequest request;
+    request.title = QStringLiteral("Discard changes?");
+    request.message = QStringLiteral("What you changed on this page has not been saved.");
+    request.confirmText = QStringLiteral("Discard");
+    request.cancelText = QStringLiteral("Keep editing");
+    request.confirmColor = AppColors::appRed;
+    request.cancelByDefault = true;
+    return Ports::dialogs().confirm(request) == std::optional<bool>(true);
 }
 
 QList<QWidget *> PageKeys::readingOrder(QWidget *scope)

@@ -24,6 +24,9 @@ class QWidget;
 //   field, else its default answer) and gives it back when it closes; Escape and Enter are the
 //   dialog's own.
 // - Tab leaves multi-line fields, and Tab walks in reading order (focusNext, called by the window).
+// - A page with an enter button is a form: what its fields hold when the user first touches it
+//   (key or mouse) is what it opened with, whatever the page filled in by itself before; the user's
+//   back action on a form that differs from it asks "Discard changes?" first (mayLeave).
 class PageKeys : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,12 @@ public:
     // button that Enter presses.
     static void setFirstField(QWidget *field);
     static void setEnterButton(QAbstractButton *button);
+    // A field that only filters what a form offers (a wallet search): no part of what it holds.
+    static void setFilterField(QWidget *field);
+
+    // Whether the user's back action may close `page`: true at once for a page that is no form or
+    // holds what it opened with; otherwise asks "Discard changes?" ("Keep editing" the default).
+    static bool mayLeave(QWidget *page);
 
     // The widget that takes the keyboard when `scope` (a page or dialog) opens; null when none.
     static QWidget *firstField(QWidget *scope);
@@ -54,6 +63,7 @@ protected:
 
 private:
     void pageHidden(QWidget *page);
+    void userTouched(QObject *receiver);
     void keepKeyboard();
     void dialogShown(QDialog *dialog);
     void dialogHidden(QDialog *dialog);

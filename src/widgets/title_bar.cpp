@@ -30,13 +30,14 @@ TitleBar::TitleBar(const QString &title, QWidget *parent) : QFrame(parent)
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(40, 40);
     m_back->setIconSize(QSize(22, 22));
     m_back->setProperty(kIconProperty, int(BookTheme::Icon::Back));
     // Escape is the keyboard's back arrow: focused, the arrow would take a Space typed for a field.
     m_back->setFocusPolicy(Qt::NoFocus);
-    connect(m_back, &QToolButton::clicked, this, [] { Ports::navigator().back(); });
+    connect(m_back, &QToolButton::clicked, this, [] { Ports::navigator().requestBack(); });
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setTextFormat(Qt::PlainText);
@@ -80,6 +81,7 @@ QToolButton *TitleBar::addIconAction(BookTheme::Icon icon, const QString &toolTi
 {
     auto *button = new QToolButton(this);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(40, 40);
     button->setIconSize(QSize(22, 22));

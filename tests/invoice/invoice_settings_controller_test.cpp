@@ -165,6 +165,58 @@ TEST_F(InvoiceSettingsTest, OverLongTextsAreRefusedAndNothingIsWritten)
     EXPECT_EQ(db().getInvoiceSettings()->companyName.size(), 200);
 }
 
+// The invoice loads its pictures from the web only: anything but an http(s) address with a host
+// would show a broken image, so it is refused with what is wanted, and nothing is written.
+TEST_F(InvoiceSettingsTest, PictureAddressesMustBeWebAddresses)
+{
+    struct Case
+    {
+        const char *typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://example.com/logo.png", true},
+        {"  http://shop.example.com/sign.jpg  ", true},
+        {"HTTPS://EXAMPLE.COM/A.PNG", true},
+        {"", true},
+        {"x", false},
+        {"our shop logo", false},
+        {"/home/rahim/logo.png", false},
+        {"file:///home/rahim/logo.png", false},
+        {"ftp://example.com/logo.png", false},
+        {"https://", false},
+        {"javascript:alert(1)", false},
+    };
+    auto *c = open();
+    navigator.routes = {{"/", {}}, {"/invoice-settings", {}}};
+    for (const bool logo : {true, false}) {
+        InvoiceTextField *field = logo ? c->companyLogoUrlController() : c->signatureUrlController();
+        const QString label = logo ? QStringLiteral("Company Logo URL") : QStringLiteral("Signature URL");
+        for (const Case &cs : cases) {
+            SCOPED_TRACE(label.toStdString() + " / " + cs.typed);
+            const auto before = db().getInvoiceSettings();
+            field->setText(QString::fromUtf8(cs.typed));
+            notices.notices.clear();
+            navigator.log.clear();
+            c->saveSettings();
+            if (cs.taken) {
+                EXPECT_EQ(navigator.log, QStringList{"back"});
+                const auto row = db().getInvoiceSettings();
+                const auto stored = logo ? row->companyLogoUrl : row->signatureUrl;
+                EXPECT_EQ(stored.value_or(QString()), QString::fromUtf8(cs.typed).trimmed());
+            } else {
+                EXPECT_TRUE(navigator.log.isEmpty());
+                EXPECT_EQ(notices.errors(),
+                          QStringList{"Failed to save: " + label +
+                                      " must be a web address starting with http:// or https://, such as "
+                                      "https://example.com/logo.png."});
+                EXPECT_EQ(db().getInvoiceSettings(), before);
+            }
+        }
+        field->setText(QString());
+    }
+}
+
 TEST_F(InvoiceSettingsTest, SaveWaitsForTheStoredSettingsAndRefusesAfterAFailedLoad)
 {
     auto *fresh = new InvoiceSettingsController;

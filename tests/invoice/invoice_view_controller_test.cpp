@@ -165,12 +165,15 @@ TEST_F(InvoiceViewControllerTest, AfterThePdfItsFileAndFolderAreNamedAndTheFolde
         } else {
             EXPECT_TRUE(launcher.urls.isEmpty()) << c.name;
         }
-        // A system that opens no PDF may open no folder either: that is said too.
+        // A system that opens no PDF may open no folder either: that is said too, and where the file
+        // is is said whatever the system did with the request.
+        const QString where = QStringLiteral("The PDF is at ") + file.absoluteFilePath();
         const QStringList expectedErrors =
             c.folderOpened && !c.viewerOpensIt
-                ? QStringList{QStringLiteral("The folder could not be opened: ") + file.absolutePath()}
+                ? QStringList{QStringLiteral("No program opened the folder. ") + where}
                 : QStringList{};
         EXPECT_EQ(notices.errors(), expectedErrors) << c.name;
+        EXPECT_EQ(notices.successes().contains(where), c.folderOpened && c.viewerOpensIt) << c.name;
         clock.advance(1);
     }
 }

@@ -54,6 +54,24 @@ TEST_F(ConfirmDialogTest, ConfirmCancelAndDismissAnswerTrueFalseAndNothing)
     EXPECT_EQ(askAnd([](ConfirmDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); }), std::nullopt);
 }
 
+// Enter gives the default answer: the confirming one, unless what it confirms cannot be undone.
+TEST_F(ConfirmDialogTest, EnterConfirmsOnlyWhatCanBeUndone)
+{
+    for (const bool cancelByDefault : {false, true}) {
+        SCOPED_TRACE(cancelByDefault);
+        ConfirmRequest r = request();
+        r.cancelByDefault = cancelByDefault;
+        const auto answer = askAnd(
+            [&](ConfirmDialog &d) {
+                EXPECT_EQ(d.cancelButton()->isDefault(), cancelByDefault);
+                EXPECT_EQ(d.confirmButton()->isDefault(), !cancelByDefault);
+                QTest::keyClick(&d, Qt::Key_Return);
+            },
+            r);
+        EXPECT_EQ(answer, !cancelByDefault);
+    }
+}
+
 TEST_F(ConfirmDialogTest, OpensInsideThePageAreaAndShowsTextsAsText)
 {
     askAnd([this](ConfirmDialog &d) {

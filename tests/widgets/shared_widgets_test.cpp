@@ -76,8 +76,9 @@ TEST_F(SharedWidgetsTest, TitleBarShowsItsOwnIconsInTheThemeColourAndGoesBack)
     EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, BookTheme::textColor(&bar)));
 
     navigator.routes = {{QStringLiteral("/"), {}}, {QStringLiteral("/wallets"), {}}};
+    // The arrow is the user's back action, which a changed form may question.
     QTest::mouseClick(bar.backButton(), Qt::LeftButton);
-    EXPECT_EQ(navigator.log, QStringList{QStringLiteral("back")});
+    EXPECT_EQ(navigator.log, (QStringList{QStringLiteral("requestBack"), QStringLiteral("back")}));
 }
 
 TEST_F(SharedWidgetsTest, FloatingButtonsSitInARowAtTheBottomRightAndFollowThePage)

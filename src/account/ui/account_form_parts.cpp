@@ -240,4 +240,5 @@ void PasswordField::refreshIcon()
     m_eye->setIcon(AccountForm::icon(m_visible ? AccountForm::Glyph::Eye : AccountForm::Glyph::EyeOff,
                                      AccountForm::mutedColor(this), 20));
     m_eye->setToolTip(m_visible ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    m_eye->setText(m_eye->toolTip());
 }

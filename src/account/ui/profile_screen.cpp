@@ -131,6 +131,12 @@ void ProfileScreen::buildFields(QVBoxLayout *column)
     m_avatar->setFixedSize(kAvatar, kAvatar);
     column->addSpacing(8);
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    m_unreachable = AccountForm::muted(ProfileController::unreachableText, 13);
+    m_unreachable->setObjectName(QStringLiteral("unreachableNote"));
+    m_unreachable->setWordWrap(true);
+    m_unreachable->setAlignment(Qt::AlignHCenter);
+    m_unreachable->hide();
+    column->addWidget(m_unreachable);
 
     ProfileController *controller = m_controller;
     m_imageUrl = field(QStringLiteral("imageUrlField"), QStringLiteral("Enter image URL"));
@@ -148,6 +154,7 @@ void ProfileScreen::buildFields(QVBoxLayout *column)
     m_emailAction = endButton(QStringLiteral("emailAction"));
     m_emailCopy = endButton(QStringLiteral("emailCopy"));
     m_emailCopy->setToolTip(QStringLiteral("Copy email"));
+    m_emailCopy->setAccessibleName(QStringLiteral("Copy email"));
     column->addWidget(fieldRow(QStringLiteral("Email"), m_email, m_emailAction, m_emailCopy));
 
     m_phone = field(QStringLiteral("phoneField"));
@@ -156,6 +163,7 @@ void ProfileScreen::buildFields(QVBoxLayout *column)
     m_phoneAction = endButton(QStringLiteral("phoneAction"));
     m_phoneCopy = endButton(QStringLiteral("phoneCopy"));
     m_phoneCopy->setToolTip(QStringLiteral("Copy phone"));
+    m_phoneCopy->setAccessibleName(QStringLiteral("Copy phone"));
     column->addWidget(fieldRow(QStringLiteral("Phone Number"), m_phone, m_phoneAction, m_phoneCopy));
 }
 
@@ -248,6 +256,7 @@ void ProfileScreen::refresh()
     const auto &profile = m_controller->profile();
     m_stack->setCurrentIndex(loading && !profile ? 0 : 1);
     const bool online = connected();
+    m_unreachable->setVisible(m_controller->isServiceUnreachable());
 
     const QIcon lock = AccountForm::icon(AccountForm::Glyph::Lock, kGrey);
     for (QLineEdit *edit : {m_imageUrl, m_name}) {
@@ -256,7 +265,7 @@ void ProfileScreen::refresh()
         for (QAction *action : actions)
             edit->removeAction(action);
         if (!online)
-            edit->addAction(lock, QLineEdit::TrailingPosition);
+            edit->addAction(lock, QLineEdit::TrailingPosition)->setText(QStringLiteral("Locked"));
     }
 
     struct Contact
@@ -296,6 +305,8 @@ void ProfileScreen::refresh()
         }
         c.mark->setProperty("mark", mark);
         c.mark->setToolTip(mark == QLatin1String("verify") ? QStringLiteral("Verify") : QString());
+        c.mark->setAccessibleName(mark == QLatin1String("verify") ? QStringLiteral("Verify")
+                                                                  : QStringLiteral("Verified"));
         c.copy->setIcon(AccountForm::icon(AccountForm::Glyph::Copy, AppColors::appBrandColor));
         c.copy->setVisible(c.verified);
     }

@@ -35,6 +35,7 @@ public:
     QToolButton *emailCopyButton() const { return m_emailCopy; }
     QToolButton *phoneCopyButton() const { return m_phoneCopy; }
     QLabel *memberSinceLabel() const { return m_memberSince; }
+    QLabel *unreachableNote() const { return m_unreachable; }
     // What the end of a field shows: "lock", "verified", "verify" or "" (nothing).
     QString fieldMark(const QLineEdit *edit) const;
 
@@ -64,4 +65,5 @@ private:
     QPushButton *m_password;
     QPushButton *m_delete;
     QLabel *m_memberSince;
+    QLabel *m_unreachable = nullptr;
 };

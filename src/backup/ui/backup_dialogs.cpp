@@ -144,6 +144,7 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     m_title->setProperty("role", QStringLiteral("title"));
     m_close->setObjectName(QStringLiteral("DialogCloseButton"));
     m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));

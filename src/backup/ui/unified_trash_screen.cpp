@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
+#include "core/format.h"
 #include "core/ports.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
@@ -187,7 +188,10 @@ QVariant TrashListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return item.title;
     if (role == Qt::AccessibleTextRole)
-        return TrashItemDelegate::kindLabel(item.type) + QStringLiteral(": ") + item.title;
+        return spokenRow({item.title, TrashItemDelegate::kindLabel(item.type),
+                          item.subtitle.value_or(QString()),
+                          item.amount ? spokenAmount(*item.amount) : QString(),
+                          TrashItemDelegate::dateText(item.date.toDateTime())});
     return {};
 }
 
@@ -307,22 +311,26 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const int left = avatar.right() + 14;
     const int width = std::max(40, right - left);
     // The block of texts sits in the middle of the card, like the avatar.
-    // The rows of the text block: title, subtitle (when there is one), badge, date.
-    constexpr int kTitleRow = 22, kSubtitleRow = 19, kBadgeRow = 21, kDateRow = 18;
-    const int textBlock = kTitleRow + (item.subtitle ? kSubtitleRow : 0) + kBadgeRow + kDateRow;
+    // The rows of the text block: title, subtitle (when there is one), badge, date; each as tall as
+    // its font's line at least, so that g, p and y keep their tails (a Bengali face is taller).
+    const QFont small = AppTheme::font(TextStyle::BodySmall);
+    const int titleRow = std::max(22, QFontMetrics(bold).height());
+    const int subtitleRow = std::max(19, QFontMetrics(small).height() + 1);
+    const int dateRow = std::max(18, QFontMetrics(small).height());
+    const int badgeRow = 21;
+    const int textBlock = titleRow + (item.subtitle ? subtitleRow : 0) + badgeRow + dateRow;
     int y = card.top() + std::max(8, (card.height() - textBlock) / 2);
     painter->setFont(bold);
     painter->setPen(text);
-    painter->drawText(QRect(left, y, width, kTitleRow), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, y, width, titleRow), Qt::AlignLeft | Qt::AlignVCenter,
                       oneLine(QFontMetrics(bold), item.title, width));
-    y += kTitleRow;
-    const QFont small = AppTheme::font(TextStyle::BodySmall);
+    y += titleRow;
     painter->setFont(small);
     if (item.subtitle) {
         painter->setPen(grey);
-        painter->drawText(QRect(left, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(left, y, width, subtitleRow - 1), Qt::AlignLeft | Qt::AlignVCenter,
                           oneLine(QFontMetrics(small), *item.subtitle, width));
-        y += kSubtitleRow;
+        y += subtitleRow;
     }
     const QString badge = kindLabel(item.type);
     QFont badgeFont = small;
@@ -334,10 +342,10 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawRoundedRect(badgeRect, 9, 9);
     painter->setPen(color);
     painter->drawText(badgeRect, Qt::AlignCenter, badge);
-    y += kBadgeRow;
+    y += badgeRow;
     painter->setFont(small);
     painter->setPen(grey);
-    painter->drawText(QRect(left, y, width, kDateRow), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(left, y, width, dateRow), Qt::AlignLeft | Qt::AlignVCenter,
                       dateText(item.date.toDateTime()));
     painter->restore();
 }
@@ -388,9 +396,11 @@ void UnifiedTrashScreen::buildTitleBar(QVBoxLayout *layout)
     auto *bar = new TitleBar(QStringLiteral("Trash"));
     m_restoreAll->setObjectName(QStringLiteral("RestoreAllButton"));
     m_restoreAll->setToolTip(QStringLiteral("Restore All"));
+    m_restoreAll->setAccessibleName(QStringLiteral("Restore All"));
     m_restoreAll->setIcon(QIcon(restoreIcon(AppColors::blue)));
     m_emptyTrash->setObjectName(QStringLiteral("EmptyTrashButton"));
     m_emptyTrash->setToolTip(QStringLiteral("Empty Trash"));
+    m_emptyTrash->setAccessibleName(QStringLiteral("Empty Trash"));
     m_emptyTrash->setIcon(BookTheme::icon(BookTheme::Icon::Delete, AppColors::appRed, 24));
     for (QToolButton *button : {m_restoreAll, m_emptyTrash}) {
         button->setAutoRaise(true);

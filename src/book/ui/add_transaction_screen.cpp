@@ -92,11 +92,14 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
     m_chips->setContentsMargins(0, 2, 0, 2);
     m_chips->setSpacing(6);
     m_search = new QLineEdit(content);
+    PageKeys::setFilterField(m_search);
     m_search->setPlaceholderText(searchHint);
     m_search->setFixedWidth(160);
     m_search->setFixedHeight(34);
-    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 16),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 16),
+                    QLineEdit::LeadingPosition)
+        ->setText(searchHint);
     m_chips->addWidget(m_search);
     m_chips->addStretch();
     area->setWidget(content);

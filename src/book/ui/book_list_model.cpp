@@ -1,8 +1,14 @@
 #include "book/ui/book_list_model.h"
 
+#include "book/transaction_controller.h"
+#include "core/format.h"
+
 #include <QLocale>
 
-BookListModel::BookListModel(QObject *parent) : QAbstractListModel(parent) {}
+BookListModel::BookListModel(const TransactionController *names, QObject *parent)
+    : QAbstractListModel(parent), m_names(names)
+{
+}
 
 void BookListModel::setListing(BookListing listing)
 {
@@ -83,7 +89,35 @@ QVariant BookListModel::data(const QModelIndex &index, int role) const
             return t.isIncome ? QStringLiteral("Income") : QStringLiteral("Expense");
         }
         return {};
+    case Qt::AccessibleTextRole:
+        return spokenText(row);
     default:
         return {};
     }
+}
+
+// What a screen reader says for a row: a card as "Rice, income, 1,250 Tk, 14 December 2025, 10:30
+// AM, Food, Cash"; a day's header with its totals.
+QString BookListModel::spokenText(int row) const
+{
+    switch (kindAt(row)) {
+    case RowKind::Header: {
+        const BookListing::DayTotals totals = totalsAt(row);
+        return spokenRow({spokenDay(dayAt(row)), QStringLiteral("income ") + spokenAmount(totals.income),
+                          QStringLiteral("expense ") + spokenAmount(totals.expense)});
+    }
+    case RowKind::Card: {
+        const Transaction &t = entryAt(row);
+        const QDateTime when = t.date.toDateTime();
+        return spokenRow({t.title.value_or(QString()),
+                          t.isIncome ? QStringLiteral("income") : QStringLiteral("expense"),
+                          spokenAmount(t.amount), spokenDay(when.date()),
+                          displayLocale().toString(when.time(), QStringLiteral("h:mm AP")),
+                          m_names ? m_names->getCategoryName(t.categoryId).value_or(QString()) : QString(),
+                          m_names ? m_names->getWalletName(t.walletId).value_or(QString()) : QString()});
+    }
+    case RowKind::Gap:
+        break;
+    }
+    return {};
 }

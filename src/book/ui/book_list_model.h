@@ -3,6 +3,9 @@
 #include "book/book_listing.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
+
+class TransactionController;
 
 // The book's entry list with its day headers: for n entries, 2n rows. Row 0 is the header of the
 // first entry's day, row 2k-1 the card of entry k-1, and row 2k, between entries k-1 and k, a gap
@@ -24,7 +27,8 @@ public:
         EntryIdRole,
     };
 
-    explicit BookListModel(QObject *parent = nullptr);
+    // `names` gives the category and wallet names a card shows; may be null.
+    explicit BookListModel(const TransactionController *names = nullptr, QObject *parent = nullptr);
 
     void setListing(BookListing listing);
     // Follows a patch of the controller's entries row by row: the cards of the entries taken out or
@@ -47,5 +51,8 @@ public:
     static QString headerText(const QDate &day);
 
 private:
+    QString spokenText(int row) const;
+
+    QPointer<const TransactionController> m_names;
     BookListing m_listing;
 };

@@ -216,7 +216,7 @@ QWidget *DreviScreen::buildList(QWidget *content)
     m_listStack = new QStackedWidget(content);
     m_list = new RoomyListView(m_listStack);
     m_list->setObjectName(QStringLiteral("bookList"));
-    m_model = new BookListModel(this);
+    m_model = new BookListModel(m_controller, this);
     m_delegate = new TransactionCardDelegate(m_controller, this);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
@@ -350,10 +350,13 @@ QWidget *DreviScreen::buildSearchRow()
     m_search->setObjectName(QStringLiteral("bookSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setMinimumHeight(38);
-    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey()),
-                        QLineEdit::LeadingPosition);
+    // A screen reader names the icons' buttons by their actions' texts.
+    m_search
+        ->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey()), QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search"));
     m_clearAction = m_search->addAction(BookTheme::icon(BookTheme::Icon::Clear, BookTheme::grey()),
                                         QLineEdit::TrailingPosition);
+    m_clearAction->setText(QStringLiteral("Clear search"));
     m_clearAction->setVisible(false);
     connect(m_clearAction, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -10,6 +10,7 @@
 #include "widgets/title_bar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The narrowest width of a number row's field, which grows with its text.
+constexpr char kNarrowest[] = "fitToTextFrom";
 
 QIcon glyphIcon(BookIcon glyph, const QColor &color, int size = 18)
 {
@@ -128,9 +132,11 @@ QWidget *InvoiceSettingsScreen::lineInput(const QString &label, const QString &h
         edit->setMaxLength(field->maxLength());
     edit->setText(field->text());
     if (glyph)
-        edit->addAction(glyphIcon(*glyph, BookTheme::brand()), QLineEdit::LeadingPosition);
+        edit->addAction(glyphIcon(*glyph, BookTheme::brand()), QLineEdit::LeadingPosition)->setText(label);
     auto *clear = edit->addAction(glyphIcon(BookIcon::Clear, BookTheme::grey()), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearButton"));
+    // A screen reader names the icon's button by its action's text.
+    clear->setText(QStringLiteral("Clear"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(!edit->text().isEmpty());
     connect(clear, &QAction::triggered, edit, [edit] {
@@ -175,6 +181,10 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
     edit->setFrameShape(QFrame::NoFrame);
+    // Wrapped within the field, a long word too: never a sideways scroll bar.
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->document()->setDocumentMargin(2);
     edit->setPlainText(field->text());
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
@@ -184,6 +194,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     clear->setAutoRaise(true);
     clear->setIcon(glyphIcon(BookIcon::Clear, BookTheme::grey()));
     clear->setToolTip(QStringLiteral("Clear"));
+    clear->setAccessibleName(QStringLiteral("Clear"));
     row->addWidget(clear, 0, Qt::AlignTop);
     // Placed first: shown while it has no parent, it would open as a window of its own.
     clear->setVisible(!field->text().isEmpty());
@@ -200,6 +211,20 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     m_textEdits.append(edit);
     m_inputs.append({field, edit});
     return box;
+}
+
+void InvoiceSettingsScreen::fitToText(QLineEdit *edit)
+{
+    const int narrowest = edit->property(kNarrowest).toInt();
+    const int room = edit->fontMetrics().horizontalAdvance(edit->text()) + 32;
+    edit->setFixedWidth(std::clamp(room, narrowest, 360));
+}
+
+bool InvoiceSettingsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FontChange && watched->property(kNarrowest).isValid())
+        fitToText(static_cast<QLineEdit *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField *prefix,
@@ -227,9 +252,14 @@ QWidget *InvoiceSettingsScreen::numberRow(const QString &title, InvoiceTextField
         edit->setObjectName(name);
         edit->setPlaceholderText(hint);
         edit->setAlignment(Qt::AlignCenter);
-        edit->setFixedWidth(width);
         if (field->maxLength() > 0)
             edit->setMaxLength(field->maxLength());
+        // The field is as wide as its text (from `width` up), so that a long prefix shows whole; it
+        // measures again when the theme gives it its font.
+        edit->setProperty(kNarrowest, width);
+        fitToText(edit);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { fitToText(edit); });
         connect(edit, &QLineEdit::textChanged, field, &InvoiceTextField::setText);
         connect(field, &InvoiceTextField::textChanged, edit, [edit](const QString &text) {
             if (edit->text() != text)

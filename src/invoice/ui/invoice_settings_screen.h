@@ -34,7 +34,11 @@ public:
     // The input bound to `field` (a QLineEdit or a QPlainTextEdit).
     QWidget *inputFor(const InvoiceTextField *field) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    static void fitToText(QLineEdit *edit);
     QWidget *buildForm();
     QWidget *buildPreviewCard();
     QWidget *section(QVBoxLayout *form, const QString &heading);

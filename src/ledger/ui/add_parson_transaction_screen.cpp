@@ -11,6 +11,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/calculator_text_field.h"
+#include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/style_look.h"
@@ -163,6 +164,7 @@ QWidget *AddParsonTransactionScreen::buildWalletStrip()
     m_walletRow->setSpacing(6);
     m_walletSearchField = new QLineEdit;
     m_walletSearchField->setObjectName(QStringLiteral("walletSearch"));
+    PageKeys::setFilterField(m_walletSearchField);
     m_walletSearchField->setPlaceholderText(QStringLiteral("Wallet Search"));
     m_walletSearchField->setFixedSize(160, 34);
     connect(m_walletSearchField, &QLineEdit::textChanged, this, [this](const QString &text) {

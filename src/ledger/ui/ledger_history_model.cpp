@@ -37,6 +37,11 @@ QVariant LedgerHistoryModel::data(const QModelIndex &index, int role) const
         if (entry.description && !entry.description->isEmpty())
             return *entry.description;
         return received ? QStringLiteral("Received") : QStringLiteral("Given");
+    case Qt::AccessibleTextRole:
+        return spokenRow({entry.description.value_or(QString()),
+                          received ? QStringLiteral("received") : QStringLiteral("given"),
+                          spokenAmount(entry.amount), data(index, DateTextRole).toString(),
+                          data(index, WalletNameRole).toString()});
     case EntryIdRole:
         return entry.id;
     case ReceivedRole:

@@ -32,6 +32,10 @@ QVariant PersonListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return entry.person.name;
+    case Qt::AccessibleTextRole:
+        return spokenRow({entry.person.name, entry.person.phoneNumber.value_or(QString()),
+                          (entry.balance() < 0 ? QStringLiteral("payable ") : QStringLiteral("receivable ")) +
+                              spokenAmount(std::abs(entry.balance()))});
     case PersonRole:
         return entry.person.id;
     case BalanceRole:

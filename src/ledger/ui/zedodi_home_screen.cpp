@@ -223,11 +223,15 @@ QWidget *ZedodiHomeScreen::buildSearchBar()
     m_search->setFixedHeight(38);
     StyleLook::set(m_search, "look", QStringLiteral("bookField"));
     StyleLook::set(m_search, "shape", QStringLiteral("search"));
-    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
-                        QLineEdit::LeadingPosition);
+    // A screen reader names the icons' buttons by their actions' texts.
+    m_search
+        ->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search"));
     auto *clear = m_search->addAction(BookTheme::icon(BookTheme::Icon::Clear, BookTheme::grey(), 18),
                                       QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setText(QStringLiteral("Clear search"));
     clear->setVisible(false);
     connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
         clear->setVisible(!text.isEmpty());

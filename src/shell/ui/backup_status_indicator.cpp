@@ -113,6 +113,7 @@ void BackupStatusIndicator::refresh()
         m_button->setIcon(QIcon(indicatorPixmap(m_state == State::HasBackup)));
         m_button->setToolTip(m_state == State::HasBackup ? QStringLiteral("Online Backup")
                                                          : QStringLiteral("No Online Backup"));
+        m_button->setAccessibleName(m_button->toolTip());
         m_stack->setCurrentIndex(2);
         setFixedSize(40, 40);
         break;

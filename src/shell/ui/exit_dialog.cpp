@@ -10,7 +10,6 @@
 #include "widgets/style_look.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -143,6 +142,8 @@ CommunityDialog::CommunityDialog(const QUrl &communityUrl, QWidget *parent)
     buttons->addWidget(m_joined, 1);
     layout->addLayout(buttons);
 
+    // Enter dismisses: the outside page opens only when chosen.
+    m_later->setDefault(true);
     connect(m_joinNow, &QPushButton::clicked, this,
             [communityUrl] { Ports::launcher().openUrl(communityUrl); });
     connect(m_later, &QPushButton::clicked, this, [this] {
@@ -161,11 +162,12 @@ void CommunityDialog::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
-void CommunityDialog::keyPressEvent(QKeyEvent *event)
+void CommunityDialog::reject()
 {
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
+    // Escape puts the invitation off as "Do Later" does, rather than having it back at once.
+    if (m_answer.isEmpty())
+        m_answer = QStringLiteral("later");
+    OverlayDialog::reject();
 }
 
 void CommunityDialog::registerKind()

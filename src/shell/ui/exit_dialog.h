@@ -57,7 +57,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+
+public slots:
+    void reject() override;
 
 private:
     QString m_answer;

@@ -130,6 +130,7 @@ QWidget *HomeScreen::buildAppBar()
         button->setObjectName(QString::fromLatin1(action.name));
         button->setProperty("bookIcon", int(action.icon));
         button->setToolTip(QString::fromLatin1(action.tip));
+        button->setAccessibleName(button->toolTip());
         button->setAutoRaise(true);
         button->setIconSize(QSize(24, 24));
         button->setCursor(Qt::PointingHandCursor);

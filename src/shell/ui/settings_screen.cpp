@@ -7,7 +7,6 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
-#include "core/dialog_helper.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 #include "shell/ui/update_dialog.h"
@@ -223,6 +222,8 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     }
     layout->addLayout(buttons);
 
+    // Nothing here can be undone: Enter keeps the data, and Escape cancels as everywhere.
+    m_cancel->setDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (m_understand->isChecked() && m_backedUp->isChecked())
@@ -251,13 +252,6 @@ void DeleteDatabaseDialog::mousePressEvent(QMouseEvent *event)
 {
     // A tap outside leaves the question open.
     QDialog::mousePressEvent(event);
-}
-
-void DeleteDatabaseDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 // ---- SettingsScreen ------------------------------------------------------------------------------
@@ -503,11 +497,5 @@ void SettingsScreen::checkForUpdate()
 
 void SettingsScreen::confirmLogout()
 {
-    AuthController *auth = m_auth;
-    DialogHelper::showConfirmDialog(
-        QStringLiteral("Logout"),
-        QStringLiteral(
-            "Are you sure you want to logout?\nYou will need to sign in again to access your account."),
-        QStringLiteral("Logout"), QStringLiteral("Cancel"), AppColors::appRed, QString(), QColor(),
-        [auth] { auth->logout(); });
+    m_auth->confirmLogout();
 }

@@ -103,6 +103,7 @@ void UpdateDialog::buildHeader(QVBoxLayout *layout, const QColor &primary)
     header->addLayout(titles, 1);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Close, ThemePalette::grey(), 20)));

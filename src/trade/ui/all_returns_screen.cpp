@@ -98,6 +98,8 @@ private:
         head->addLayout(titles, 1);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("closeSheet"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAccessibleName(QStringLiteral("Close"));
         close->setIcon(BookTheme::icon(BookTheme::Icon::Close, ThemePalette::grey(), 20));
         close->setAutoRaise(true);
         close->setCursor(Qt::PointingHandCursor);
@@ -317,7 +319,7 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     connect(page.list, &TradeListView::tapped, this,
             [this, model](int row) { showReturnDetails(model->returnAt(row)); });
     connect(page.list, &TradeListView::menuRequested, this,
-            [this, model](int row, const QRect &rect) { showContextMenu(model->returnAt(row), rect); });
+            [this, model](int row, const QPoint &at) { showContextMenu(model->returnAt(row), at); });
     m_pages.append(page);
     return page.body;
 }
@@ -438,16 +440,18 @@ void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)
     const QString note = sale ? QStringLiteral("Stock will be reduced and refund will be reversed.")
                               : QStringLiteral("Stock will be increased and refund will be reversed.");
     const qint64 id = row.id;
+    // A deleted return does not go to the trash.
     DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete %1 Return").arg(sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")),
-        QStringLiteral("Are you sure you want to delete this return?\n\n") + note, QStringLiteral("Delete"),
-        QStringLiteral("Cancel"), AppColors::appRed, QStringLiteral("delete"), AppColors::orange, [this, id] {
+        {QStringLiteral("Delete %1 Return").arg(sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")),
+         QStringLiteral("Are you sure you want to delete this return?\n\n") + note, QStringLiteral("Delete"),
+         QStringLiteral("Cancel"), AppColors::appRed, QStringLiteral("delete"), AppColors::orange, true},
+        [this, id] {
             if (m_shop)
                 m_shop->deleteReturn(id);
         });
 }
 
-void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QRect &globalRect)
+void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QPoint &globalPos)
 {
     auto *menu = new CardMenu(this);
     menu->setObjectName(QStringLiteral("returnMenu"));
@@ -459,5 +463,5 @@ void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QRect &gl
         QStringLiteral("Delete"),
         [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [this, row] { showDeleteConfirmation(row); }, true);
-    menu->popupAt(QPoint(globalRect.right() - 150, globalRect.center().y()));
+    menu->popupAt(globalPos);
 }

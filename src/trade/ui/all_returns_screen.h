@@ -38,7 +38,7 @@ public:
 
     void showReturnDetails(const ProductReturn &row);
     void showDeleteConfirmation(const ProductReturn &row);
-    void showContextMenu(const ProductReturn &row, const QRect &globalRect);
+    void showContextMenu(const ProductReturn &row, const QPoint &globalPos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -7,7 +7,7 @@
 #include "widgets/card_menu.h"
 
 CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
-                           const QRect &globalTileRect, const QString &returnLabel)
+                           const QPoint &globalPos, const QString &returnLabel)
 {
     auto *menu = new CardMenu(parent);
     menu->setObjectName(QStringLiteral("documentMenu"));
@@ -24,6 +24,6 @@ CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, Docum
         QStringLiteral("Delete"),
         [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [&actions, kind, id] { actions.confirmDelete(kind, id); }, true);
-    menu->popupAt(QPoint(globalTileRect.right() - 150, globalTileRect.center().y()));
+    menu->popupAt(globalPos);
     return menu;
 }

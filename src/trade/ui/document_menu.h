@@ -9,9 +9,8 @@ class CardMenu;
 class QWidget;
 class TradeDocumentActions;
 
-// The long-press menu of a sale or purchase tile: return against it, edit it, delete it. Its left
-// edge lies 150 left of the tile's right end and its top at the tile's middle. `returnLabel` is
-// "Return" except in the purchases list ("Return to Supplier").
+// The long-press menu of a sale or purchase tile: return against it, edit it, delete it. It opens
+// at `globalPos`, the pointer's place. `returnLabel` is "Return" except in the purchases list
+// ("Return to Supplier").
 CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
-                           const QRect &globalTileRect,
-                           const QString &returnLabel = QStringLiteral("Return"));
+                           const QPoint &globalPos, const QString &returnLabel = QStringLiteral("Return"));

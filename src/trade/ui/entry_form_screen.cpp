@@ -15,18 +15,22 @@
 #include "widgets/dialog_kinds.h"
 #include "widgets/focus_ring.h"
 #include "widgets/overlay_dialog.h"
+#include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,6 +129,7 @@ void ItemRowWidget::buildHeader(QVBoxLayout *column, int row)
         m_remove = new QToolButton;
         m_remove->setObjectName(QStringLiteral("removeItem"));
         m_remove->setToolTip(QStringLiteral("Remove item"));
+        m_remove->setAccessibleName(QStringLiteral("Remove item ") + QString::number(row + 1));
         m_remove->setCursor(Qt::PointingHandCursor);
         m_remove->setIcon(BookTheme::icon(BookTheme::Icon::Delete, BookTheme::red(), 18));
         setIconLook(m_remove, BookTheme::red());
@@ -287,6 +292,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
     buildTitleBar(outer, sale);
 
     auto *scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *content = new QWidget;
@@ -317,6 +323,13 @@ void EntryFormScreen::buildTitleBar(QVBoxLayout *outer, bool sale)
     m_save->setProperty("look", QStringLiteral("formButton"));
     m_save->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
+    m_save->setToolTip(QStringLiteral("Save (Ctrl+Enter)"));
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_save, &QPushButton::click);
+    }
     outer->addWidget(m_titleBar);
 }
 
@@ -362,6 +375,8 @@ void EntryFormScreen::buildPartyRow(QVBoxLayout *column)
     m_partyClear = new QToolButton;
     m_partyClear->setObjectName(QStringLiteral("partyClear"));
     m_partyClear->setToolTip(QStringLiteral("Clear"));
+    m_partyClear->setAccessibleName(m_form->isSale() ? QStringLiteral("Clear customer")
+                                                     : QStringLiteral("Clear supplier"));
     m_partyClear->setIcon(BookTheme::icon(BookTheme::Icon::Close, m_accent, 18));
     setIconLook(m_partyClear, m_accent);
     connect(m_partyClear, &QToolButton::clicked, m_form, &DocumentEntryForm::clearParty);
@@ -385,6 +400,15 @@ void EntryFormScreen::buildItemArea(QVBoxLayout *column)
     m_addItem->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_addItem, &QPushButton::clicked, m_form, &DocumentEntryForm::addEmptyItem);
     column->addWidget(m_addItem);
+    // An Enter meant for the next line must not post a document half entered.
+    m_keysHint = plainLabel(QStringLiteral("Enter in an item goes to its next field, after the last to a new "
+                                           "item. Ctrl+Enter, or Enter outside the items, saves the ") +
+                            (m_form->isSale() ? QStringLiteral("sale.") : QStringLiteral("purchase.")));
+    m_keysHint->setObjectName(QStringLiteral("keysHint"));
+    m_keysHint->setWordWrap(true);
+    m_keysHint->setProperty("ink", QStringLiteral("grey"));
+    setTextFont(m_keysHint, 12);
+    column->addWidget(m_keysHint);
 }
 
 // One amount field with its error line below.
@@ -456,6 +480,7 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column)
     walletRow->setSpacing(8);
     m_walletSearch = new QLineEdit;
     m_walletSearch->setObjectName(QStringLiteral("walletSearch"));
+    PageKeys::setFilterField(m_walletSearch);
     m_walletSearch->setPlaceholderText(QStringLiteral("Wallet Search"));
     m_walletSearch->setFixedWidth(140);
     setFieldLook(m_walletSearch, m_accent);
@@ -523,6 +548,12 @@ void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
         auto *row = new SummaryRow(QString::fromLatin1(name), 0, true);
         m_summary.insert(QString::fromLatin1(name), row);
         sum->addWidget(row);
+        // A refusal of the total stands under the total it names.
+        if (qstrcmp(name, "Grand Total") == 0) {
+            m_totalError = fieldError();
+            m_totalError->setObjectName(QStringLiteral("totalError"));
+            sum->addWidget(m_totalError);
+        }
     }
     divider();
     m_dueBox = new QFrame;
@@ -537,9 +568,6 @@ void EntryFormScreen::buildSummaryCard(QVBoxLayout *column)
     dueRow->addWidget(m_dueTitle, 1);
     dueRow->addWidget(m_due);
     sum->addWidget(m_dueBox);
-    m_totalError = fieldError();
-    m_totalError->setObjectName(QStringLiteral("totalError"));
-    sum->addWidget(m_totalError);
     column->addWidget(summary);
 }
 
@@ -772,6 +800,50 @@ void EntryFormScreen::focusQuantityOf(qint64 productId)
     }
 }
 
+void EntryFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && moveOnFromItem())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool EntryFormScreen::moveOnFromItem()
+{
+    // The items' stops in order: a chosen product's quantity and price, else the product button.
+    QList<QWidget *> stops;
+    for (ItemRowWidget *row : std::as_const(m_rows)) {
+        if (!row->quantityField()) {
+            stops << row->productButton();
+            continue;
+        }
+        for (QLineEdit *field : {row->quantityField(), row->priceField()})
+            if (field->isEnabled())
+                stops << field;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    const qsizetype at = stops.indexOf(focus);
+    if (at < 0 || !qobject_cast<QLineEdit *>(focus))
+        return false;
+    if (at + 1 < stops.size()) {
+        QWidget *next = stops.at(at + 1);
+        next->setFocus(Qt::TabFocusReason);
+        if (auto *field = qobject_cast<QLineEdit *>(next))
+            field->selectAll();
+        return true;
+    }
+    m_form->addEmptyItem();
+    // The new row shows once the event loop comes round.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_rows.isEmpty())
+                m_rows.last()->productButton()->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 void EntryFormScreen::selectDate()
 {
     const auto picked = DatePickerDialog::pick(this, m_form->date().date(), QDate(2020, 1, 1),
@@ -783,6 +855,35 @@ void EntryFormScreen::selectDate()
 void EntryFormScreen::save()
 {
     m_showErrors = true;
-    m_form->save();
+    const DocumentEntryForm::SaveOutcome outcome = m_form->save();
     refresh();
+    if (outcome == DocumentEntryForm::SaveOutcome::Refused)
+        // Once the messages shown take their room.
+        QMetaObject::invokeMethod(this, &EntryFormScreen::revealFirstError, Qt::QueuedConnection);
+}
+
+// A refusal far down a long form would leave Save seeming to do nothing: the first message comes
+// into view, and its field takes the keyboard.
+void EntryFormScreen::revealFirstError()
+{
+    QList<std::pair<QWidget *, QWidget *>> errors{{m_invoiceError, m_invoice}};
+    for (ItemRowWidget *row : std::as_const(m_rows)) {
+        if (!row->quantityErrorText().isEmpty())
+            errors.append({row, row->quantityField()});
+        if (!row->priceErrorText().isEmpty())
+            errors.append({row, row->priceField()});
+    }
+    for (Field field : {Field::Shipping, Field::Other, Field::Discount, Field::Paid, Field::Vat})
+        if (m_amountErrors.value(int(field)))
+            errors.append({m_amountErrors.value(int(field)), m_amounts.value(int(field))});
+    errors.append({m_walletError, m_walletSearch});
+    errors.append({m_totalError, nullptr});
+    for (const auto &[message, field] : std::as_const(errors)) {
+        if (message->isHidden())
+            continue;
+        m_scroll->ensureWidgetVisible(message, 24, 48);
+        if (field && field->isEnabled())
+            field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }

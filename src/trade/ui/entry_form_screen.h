@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class SummaryRow;
@@ -98,11 +99,13 @@ public:
     LedgerPersonSelector *personSelector() const { return m_persons; }
     QList<ItemRowWidget *> itemRows() const { return m_rows; }
     QPushButton *addItemButton() const { return m_addItem; }
+    QLabel *keysHint() const { return m_keysHint; }
     QList<QPushButton *> walletChips() const { return m_walletChips; }
     QLineEdit *walletSearch() const { return m_walletSearch; }
     // The messages under the wallet strip and under the summary; "" when hidden.
     QString walletErrorText() const;
     QString totalErrorText() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
     SummaryRow *summaryRow(const QString &name) const;
     QLabel *dueLabel() const { return m_due; }
 
@@ -112,6 +115,8 @@ public:
     void save();
 
 protected:
+    // Enter in an item's fields moves on (to a new item after the last) rather than posting.
+    void keyPressEvent(QKeyEvent *event) override;
     // Edit mode: fills the form from the stored document.
     void openStored(const SaleWithDetails &details);
     void openStored(const PurchaseWithDetails &details);
@@ -131,6 +136,8 @@ private:
     void connectForm();
 
     void buildRows();
+    bool moveOnFromItem();
+    void revealFirstError();
     void focusQuantityOf(qint64 productId);
     void refresh();
     void refreshWallets();
@@ -147,6 +154,7 @@ private:
     QColor m_accent;
     bool m_showErrors = false;
     TitleBar *m_titleBar;
+    QScrollArea *m_scroll;
     QPushButton *m_save;
     QLineEdit *m_invoice;
     QLabel *m_invoiceError;
@@ -156,6 +164,7 @@ private:
     QVBoxLayout *m_rowsLayout;
     QList<ItemRowWidget *> m_rows;
     QPushButton *m_addItem;
+    QLabel *m_keysHint;
     QHash<int, CalculatorTextField *> m_amounts;
     QHash<int, QLabel *> m_amountErrors;
     QLabel *m_vatAmount;

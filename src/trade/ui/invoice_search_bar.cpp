@@ -18,11 +18,15 @@ InvoiceSearchBar::InvoiceSearchBar(const QString &hintText, QWidget *parent) : Q
     m_field->setObjectName(QStringLiteral("invoiceSearchField"));
     m_field->setPlaceholderText(hintText);
     m_field->setFixedHeight(40);
-    m_field->addAction(BookTheme::icon(BookTheme::Icon::Search, ThemePalette::grey(), 18),
-                       QLineEdit::LeadingPosition);
+    // A screen reader names the icons' buttons by their actions' texts.
+    m_field
+        ->addAction(BookTheme::icon(BookTheme::Icon::Search, ThemePalette::grey(), 18),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search"));
     m_clear = m_field->addAction(BookTheme::icon(BookTheme::Icon::Close, ThemePalette::grey(), 18),
                                  QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->setText(QStringLiteral("Clear search"));
     m_clear->setVisible(false);
     layout->addWidget(m_field);
 

@@ -6,6 +6,7 @@
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
 #include "widgets/book_theme.h"
+#include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 
 #include <QHBoxLayout>
@@ -178,6 +179,7 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     row->setSpacing(8);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("personSearch"));
+    PageKeys::setFilterField(m_search);
     m_search->setFixedWidth(160);
     m_search->setPlaceholderText(QStringLiteral("Search Person"));
     setFieldLook(m_search, accentColor);

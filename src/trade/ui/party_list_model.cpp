@@ -1,5 +1,6 @@
 #include "trade/ui/party_list_model.h"
 
+#include "core/format.h"
 #include "core/remote_image_loader.h"
 #include "trade/purchase_sales_controller.h"
 #include "widgets/book_theme.h"
@@ -27,8 +28,12 @@ QVariant PartyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return partyAt(index.row()).name;
+    const Party &party = partyAt(index.row());
+    if (role == Qt::DisplayRole)
+        return party.name;
+    if (role == Qt::AccessibleTextRole)
+        return spokenRow(
+            {party.name, party.type, party.phoneNumber.value_or(QString()), party.email.value_or(QString())});
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "trade/ui/product_list_model.h"
 
+#include "core/format.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 #include "widgets/book_theme.h"
@@ -24,8 +25,16 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return productAt(index.row()).name;
+    const Product &product = productAt(index.row());
+    if (role == Qt::DisplayRole)
+        return product.name;
+    if (role == Qt::AccessibleTextRole)
+        return spokenRow({product.name, product.sku.value_or(QString()),
+                          QStringLiteral("stock ") + TradeText::whole(product.currentStock) +
+                              QLatin1Char(' ') + product.unit,
+                          TradeText::isLowStock(product) ? QStringLiteral("low stock") : QString(),
+                          QStringLiteral("price ") + spokenAmount(product.sellingPrice),
+                          QStringLiteral("cost ") + spokenAmount(product.purchasePrice)});
     return {};
 }
 

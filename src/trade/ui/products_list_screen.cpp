@@ -56,12 +56,8 @@ ProductsListScreen::ProductsListScreen(QWidget *parent)
     auto *gestures = new RowGestures(m_list);
     connect(gestures, &RowGestures::tapped, this,
             [this](const QModelIndex &index) { showDetails(m_model->productAt(index.row())); });
-    connect(gestures, &RowGestures::menuRequested, this, [this](const QModelIndex &index, const QPoint &) {
-        // Anchored at the right end of the pressed row.
-        const QRect row = m_list->visualRect(index);
-        QMenu *menu = productMenu(m_model->productAt(index.row()));
-        static_cast<CardMenu *>(menu)->popupAt(m_list->viewport()->mapToGlobal(
-            QPoint(row.right() - menu->sizeHint().width() - 12, row.center().y())));
+    connect(gestures, &RowGestures::menuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
+        static_cast<CardMenu *>(productMenu(m_model->productAt(index.row())))->popupAt(at);
     });
     m_pages->addWidget(m_list);
     outer->addWidget(m_pages, 1);

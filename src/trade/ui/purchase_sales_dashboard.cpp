@@ -405,9 +405,8 @@ void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
         const qint64 id = row.id;
         connect(tile, &TransactionListTile::tapped, this,
                 [this, kind, id] { m_actions.openInvoice(kind, id); });
-        connect(tile, &TransactionListTile::longPressed, this, [this, tile, kind, id] {
-            showDocumentMenu(this, m_actions, kind, id, QRect(tile->mapToGlobal(QPoint(0, 0)), tile->size()));
-        });
+        connect(tile, &TransactionListTile::longPressed, this,
+                [this, kind, id](const QPoint &at) { showDocumentMenu(this, m_actions, kind, id, at); });
         area->addWidget(tile);
     }
 }

@@ -11,6 +11,7 @@
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/focus_ring.h"
+#include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/prefix_text.h"
 #include "widgets/style_look.h"
@@ -340,6 +341,7 @@ QWidget *ReturnEntryScreen::buildWalletChooser()
     row->setSpacing(8);
     m_walletSearch = new QLineEdit;
     m_walletSearch->setObjectName(QStringLiteral("walletSearch"));
+    PageKeys::setFilterField(m_walletSearch);
     m_walletSearch->setPlaceholderText(QStringLiteral("Search"));
     m_walletSearch->setFixedWidth(110);
     connect(m_walletSearch, &QLineEdit::textChanged, this, &ReturnEntryScreen::showWallets);

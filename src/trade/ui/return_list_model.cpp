@@ -1,5 +1,6 @@
 #include "trade/ui/return_list_model.h"
 
+#include "core/format.h"
 #include "trade/trade_display.h"
 #include "widgets/book_theme.h"
 #include "widgets/theme_palette.h"
@@ -83,8 +84,17 @@ QVariant ReturnListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_returns.size()))
         return {};
+    const ProductReturn &row = returnAt(index.row());
     if (role == Qt::DisplayRole)
-        return returnAt(index.row()).returnNumber;
+        return row.returnNumber;
+    if (role == Qt::AccessibleTextRole)
+        return spokenRow(
+            {row.returnNumber,
+             row.returnType == QStringLiteral("sale_return") ? QStringLiteral("sale return")
+                                                             : QStringLiteral("purchase return"),
+             TradeDisplay::returnDate(row.returnDate.toDateTime()), spokenAmount(row.totalAmount),
+             row.refundAmount > 0 ? QStringLiteral("refund ") + spokenAmount(row.refundAmount) : QString(),
+             row.reason.value_or(QString())});
     return {};
 }
 
@@ -131,7 +141,7 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(QPen(ThemePalette::tint(m_color, dark ? 80 : 50), 1));
     painter->setBrush(view ? view->window()->palette().color(QPalette::Base) : QColor(Qt::white));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    if (option.state & QStyle::State_MouseOver) {
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(ThemePalette::tint(m_color, 18));
         painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);

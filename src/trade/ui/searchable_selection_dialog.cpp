@@ -225,6 +225,7 @@ void SearchableSelectionDialog::buildTitleBar(QVBoxLayout *outer)
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));
     m_close->setCursor(Qt::PointingHandCursor);
@@ -255,8 +256,10 @@ void SearchableSelectionDialog::buildSearchRow(QVBoxLayout *outer)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(m_settings.searchHint);
-    m_search->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(BookTheme::icon(BookTheme::Icon::Search, BookTheme::grey(), 18),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search"));
     setFieldLook(m_search, m_settings.accentColor);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_rows->setQuery(text);
@@ -266,6 +269,7 @@ void SearchableSelectionDialog::buildSearchRow(QVBoxLayout *outer)
     m_add = new QToolButton;
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setToolTip(m_settings.addNewTooltip);
+    m_add->setAccessibleName(m_settings.addNewTooltip);
     m_add->setFixedSize(42, 42);
     m_add->setIconSize(QSize(30, 30));
     m_add->setCursor(Qt::PointingHandCursor);

@@ -1,8 +1,12 @@
 #include "trade/ui/transaction_list_model.h"
 
+#include "core/format.h"
 #include "db/records.h"
+#include "trade/trade_display.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -233,6 +237,13 @@ QVariant TransactionListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return shown().at(index.row()).title;
+    if (role == Qt::AccessibleTextRole) {
+        const TransactionTileData tile = tileAt(index.row());
+        return spokenRow(
+            {tile.title, TradeDisplay::tileDate(tile.date), spokenAmount(tile.amount),
+             QStringLiteral("paid ") + spokenAmount(tile.paidAmount),
+             tile.dueAmount > 0 ? QStringLiteral("due ") + spokenAmount(tile.dueAmount) : QString()});
+    }
     return {};
 }
 
@@ -248,7 +259,8 @@ void TransactionTileDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     if (!model)
         return;
     TransactionListTile::paint(*painter, option.rect.adjusted(16, 0, -16, 0), model->tileAt(index.row()),
-                               m_color, m_icon, option.widget, option.state & QStyle::State_MouseOver);
+                               m_color, m_icon, option.widget,
+                               option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus));
 }
 
 QSize TransactionTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -263,7 +275,9 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the cards (a click leaves no keyboard mark behind): the arrows move the current
+    // card, drawn as under the pointer, Enter opens it as a click does and the menu key opens its menu.
+    setFocusPolicy(Qt::TabFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setProperty("look", QStringLiteral("cards"));
@@ -274,14 +288,34 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
         if (!index.isValid())
             return;
         m_held = true;
-        emit menuRequested(index.row(), globalRect(index));
+        emit menuRequested(index.row(), viewport()->mapToGlobal(m_pressPos));
     });
 }
 
-QRect TradeListView::globalRect(const QModelIndex &index) const
+void TradeListView::focusInEvent(QFocusEvent *event)
 {
-    const QRect rect = visualRect(index).adjusted(16, 0, -16, 0);
-    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        setCurrentIndex(model()->index(0, 0));
+    QListView::focusInEvent(event);
+}
+
+void TradeListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid()) {
+        emit tapped(current.row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TradeListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu key (a right click goes to the viewport).
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        emit menuRequested(current.row(), viewport()->mapToGlobal(visualRect(current).center()));
+    event->accept();
 }
 
 bool TradeListView::viewportEvent(QEvent *event)
@@ -318,7 +352,7 @@ bool TradeListView::viewportEvent(QEvent *event)
         m_hold->stop();
         const QModelIndex index = indexAt(menu->pos());
         if (index.isValid())
-            emit menuRequested(index.row(), globalRect(index));
+            emit menuRequested(index.row(), menu->globalPos());
         return true;
     }
     default:

@@ -100,7 +100,8 @@ private:
 };
 
 // A list of trade cards that reports a click as tapped() and a right click or a press held for
-// half a second as menuRequested(), with the row's rectangle in global coordinates.
+// half a second as menuRequested(), with the global point where the menu opens: the pointer's, or
+// the row's middle for the keyboard's menu key.
 class TradeListView : public QListView
 {
     Q_OBJECT
@@ -110,14 +111,15 @@ public:
 
 signals:
     void tapped(int row);
-    void menuRequested(int row, const QRect &globalRect);
+    void menuRequested(int row, const QPoint &globalPos);
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QRect globalRect(const QModelIndex &index) const;
-
     QTimer *m_hold;
     QPoint m_pressPos;
     bool m_held = false;

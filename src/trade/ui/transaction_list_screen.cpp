@@ -113,9 +113,9 @@ QString TransactionListScreen::noMatchText() const
     return m_noMatch->titleLabel()->text();
 }
 
-void TransactionListScreen::openMenu(int row, const QRect &globalRect)
+void TransactionListScreen::openMenu(int row, const QPoint &globalPos)
 {
-    showDocumentMenu(this, m_actions, m_kind, m_model->tileAt(row).id, globalRect,
+    showDocumentMenu(this, m_actions, m_kind, m_model->tileAt(row).id, globalPos,
                      m_kind == DocumentKind::Sale ? QStringLiteral("Return")
                                                   : QStringLiteral("Return to Supplier"));
 }

@@ -34,7 +34,7 @@ public:
     QString emptyText() const;
     QString noMatchText() const;
 
-    void openMenu(int row, const QRect &globalRect);
+    void openMenu(int row, const QPoint &globalPos);
 
 protected:
     TransactionListScreen(DocumentKind kind, QWidget *parent);

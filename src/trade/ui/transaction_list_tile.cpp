@@ -37,7 +37,7 @@ TransactionListTile::TransactionListTile(const TransactionTileData &data, const 
     m_hold->setInterval(500);
     connect(m_hold, &QTimer::timeout, this, [this] {
         m_held = true;
-        emit longPressed();
+        emit longPressed(mapToGlobal(m_pressPos));
     });
 }
 
@@ -156,7 +156,8 @@ void TransactionListTile::mouseReleaseEvent(QMouseEvent *event)
 void TransactionListTile::contextMenuEvent(QContextMenuEvent *event)
 {
     m_hold->stop();
-    emit longPressed();
+    emit longPressed(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().center())
+                                                                    : event->globalPos());
     event->accept();
 }
 

@@ -47,7 +47,8 @@ public:
 
 signals:
     void tapped();
-    void longPressed();
+    // Where the menu opens: the pointer's global position.
+    void longPressed(const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -413,8 +413,10 @@ TEST_F(SignOutTest, AnUploadAnsweredByAPageOrCutOffEmptiesNothing)
     EXPECT_EQ(cutOff.answers(), 1);
 
     ASSERT_EQ(dialogs.confirms.size(), 2);
-    for (const ConfirmRequest &asked : dialogs.confirms)
+    for (const ConfirmRequest &asked : dialogs.confirms) {
         EXPECT_EQ(asked.title, "Online backup failed");
+        EXPECT_TRUE(asked.cancelByDefault) << "Enter stays signed in";
+    }
     EXPECT_FALSE(notices.successes().contains(UnifiedImportExportController::onlineBackupDoneText));
     EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
     EXPECT_TRUE(db().getInvoiceSettings().has_value());
@@ -427,7 +429,9 @@ TEST_F(SignOutTest, TheSettingsEntryAsksFirstAndABookWithoutItsBackupIsNotUpload
     ASSERT_EQ(dialogs.confirms.size(), 1);
     EXPECT_EQ(dialogs.confirms[0].title, "Logout");
     EXPECT_EQ(dialogs.confirms[0].message,
-              "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
+              "Are you sure you want to logout?\nYour book will be saved to your online backup and then "
+              "removed from this computer. You will need to sign in again to access your account.");
+    EXPECT_TRUE(dialogs.confirms[0].cancelByDefault) << "the book leaves this computer";
     EXPECT_EQ(server.count("/backup/upload"), 0);
 
     registry().find<OnlineBackupService>()->holdAutomaticUploads(true);

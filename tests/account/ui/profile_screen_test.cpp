@@ -92,6 +92,27 @@ TEST_F(ProfileScreenTest, AFailedFetchShowsTheCacheAndSaysWhy)
     EXPECT_EQ(controller->nameController()->text(), "Cached Rina");
 }
 
+// Signed in but the service away before any record was fetched: the profile shows the user the
+// sign-in stored, and says why it is not the service's record.
+TEST_F(ProfileScreenTest, AnUnreachableServiceShowsTheStoredUserAndSaysSo)
+{
+    SecureStorage::saveUserData(7, QStringLiteral("Rina Akter"), std::nullopt,
+                                QStringLiteral("rina@example.com"), false);
+    server.answer("GET", "/auth/profile", 503, {{"detail", "service unavailable"}});
+    ProfileController *controller = openProfile();
+    ProfileScreen screen(controller, online);
+    EXPECT_EQ(screen.nameEdit()->text(), "Rina Akter");
+    EXPECT_EQ(screen.emailEdit()->text(), "rina@example.com");
+    EXPECT_TRUE(screen.unreachableNote()->isVisibleTo(&screen));
+    EXPECT_EQ(screen.unreachableNote()->text(), ProfileController::unreachableText);
+
+    server.answer("GET", "/auth/profile", 200, record());
+    controller->loadProfile();
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    EXPECT_EQ(screen.nameEdit()->text(), "Cached Rina");
+    EXPECT_FALSE(screen.unreachableNote()->isVisibleTo(&screen));
+}
+
 TEST_F(ProfileScreenTest, TheContactLocksFollowVerificationAndChanges)
 {
     struct Case
@@ -247,6 +268,8 @@ TEST_F(ProfileScreenTest, DeletionEmptiesTheSignInAndRegistrationForm)
     dialogs.confirmAnswers.enqueue(true);
     controller->deleteAccount();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/beforeLogin"; }));
+    ASSERT_FALSE(dialogs.confirms.isEmpty());
+    EXPECT_TRUE(dialogs.confirms.first().cancelByDefault) << "an account deleted is gone";
     for (TextHolder *field : {auth->nameController(), auth->phoneController(), auth->emailController(),
                               auth->passwordController()})
         EXPECT_EQ(field->text(), QString());

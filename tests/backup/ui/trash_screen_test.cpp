@@ -347,6 +347,7 @@ TEST_F(TrashScreenTest, DeleteForeverAsksFirstAndKeepsAProductThatLiveDocumentsU
     pick(QStringLiteral("Salt"), QStringLiteral("Delete Forever"));
     ASSERT_EQ(dialogs.confirms.size(), 1);
     EXPECT_EQ(dialogs.confirms[0].title, QStringLiteral("Delete Forever?"));
+    EXPECT_TRUE(dialogs.confirms[0].cancelByDefault);
     EXPECT_EQ(dialogs.confirms[0].confirmText, QStringLiteral("Delete Forever"));
     EXPECT_GE(rowOf(QStringLiteral("Salt")), 0);
 
@@ -398,6 +399,7 @@ TEST_F(TrashScreenTest, EmptyTrashKeepsWalletsReturnsAndProductsInUseAndSaysSoAf
     press(screen->emptyTrashButton());
     waitWhileBusy();
     EXPECT_EQ(dialogs.confirms[0].title, QStringLiteral("Empty Trash?"));
+    EXPECT_TRUE(dialogs.confirms[0].cancelByDefault);
     ASSERT_EQ(notices.successes().size(), 1);
     EXPECT_EQ(notices.successes()[0],
               QStringLiteral("8 items permanently deleted. 1 products were kept: sales, purchases or returns "

@@ -435,6 +435,7 @@ TEST_F(BookScreensTest, WalletListDragAndDeleteConfirmation)
     dialogs.confirmAnswers.enqueue(true);
     screen.showDeleteConfirmation(wallets->wallets().at(2));
     EXPECT_EQ(dialogs.confirms.last().title, QStringLiteral("Delete Wallet?"));
+    EXPECT_TRUE(dialogs.confirms.last().cancelByDefault) << "wallets do not go to the trash";
     EXPECT_EQ(dialogs.confirms.last().message,
               QStringLiteral("Are you sure you want to delete \"A\"?\nThis action cannot be undone."));
     EXPECT_EQ(screen.listModel()->rowCount(), 2);

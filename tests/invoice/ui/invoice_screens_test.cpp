@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -107,6 +108,35 @@ TEST_F(InvoiceScreensTest, SettingsInputsAreBoundBothWays)
     prefix->setText(QStringLiteral("INV-"));
     EXPECT_EQ(sample->text(), "INV-01");
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("purchaseSample"))->text(), "P-01");
+}
+
+// Shown, long texts fit their fields: the terms wrap (a long word too) without a sideways scroll
+// bar, and a prefix field widens until a 30-character prefix shows whole.
+TEST_F(InvoiceScreensTest, LongTermsWrapAndALongPrefixShowsWhole)
+{
+    InvoiceSettingsScreen screen;
+    screen.resize(900, 900);
+    screen.show();
+    auto *c = screen.controller();
+    auto *terms = qobject_cast<QPlainTextEdit *>(screen.inputFor(c->termsAndConditionsController()));
+    ASSERT_NE(terms, nullptr);
+    terms->setPlainText(QStringLiteral("Goods once sold are not taken back. ") +
+                        QString(300, QLatin1Char('x')));
+    settle();
+    EXPECT_FALSE(terms->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(terms->horizontalScrollBar()->maximum(), 0);
+
+    auto *prefix = qobject_cast<QLineEdit *>(screen.inputFor(c->purchaseInvoicePrefixController()));
+    ASSERT_NE(prefix, nullptr);
+    const int narrow = prefix->width();
+    prefix->setText(QStringLiteral("RPUR-10-") + QString(22, QLatin1Char('A')));
+    settle();
+    ASSERT_EQ(prefix->text().size(), 30);
+    EXPECT_GT(prefix->width(), narrow);
+    EXPECT_GE(prefix->width(), prefix->fontMetrics().horizontalAdvance(prefix->text()) + 16);
+    prefix->setText(QStringLiteral("P-"));
+    settle();
+    EXPECT_EQ(prefix->width(), narrow);
 }
 
 TEST_F(InvoiceScreensTest, ClearButtonsFollowTheirInput)

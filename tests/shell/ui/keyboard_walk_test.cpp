@@ -25,6 +25,7 @@
 #include "services/theme_controller.h"
 #include "shell/home_controller.h"
 #include "shell/ui/backup_status_dialogs.h"
+#include "shell/ui/home_screen.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/settings_screen.h"
 #include "shell/ui/update_dialog.h"
@@ -43,7 +44,11 @@
 #include "widgets/title_bar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -348,6 +353,101 @@ TEST_F(KeyboardWalkTest, EscapeOnTheHomePageAsksToExitAndEscapeAgainStays)
     EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
 }
 
+// ---- Escape never drops a changed form -----------------------------------------------------------
+
+// The product opened for editing fills its fields by itself: only what the user changes counts. A
+// changed unit makes Escape ask, Enter keeps editing, Escape on the question keeps editing too, and
+// only "Discard" leaves without saving; a change typed and taken back leaves at once.
+TEST_F(KeyboardWalkTest, EscapeOnAChangedFormAsksBeforeItDiscards)
+{
+    pages()->toNamed(QStringLiteral("/add-product"), {{QStringLiteral("productId"), rice}});
+    settle();
+    auto *unit = page()->findChild<QComboBox *>(QStringLiteral("unitBox"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->currentText(), QStringLiteral("kg"));
+    auto *name = page()->findChild<QLineEdit *>(QStringLiteral("nameField"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_End);
+    type(QStringLiteral("x"));
+    press(Qt::Key_Backspace);
+    ASSERT_EQ(name->text(), QStringLiteral("Rice Bag"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/")) << "nothing changed: back at once";
+
+    pages()->toNamed(QStringLiteral("/add-product"), {{QStringLiteral("productId"), rice}});
+    settle();
+    unit = page()->findChild<QComboBox *>(QStringLiteral("unitBox"));
+    unit->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    ASSERT_NE(unit->currentText(), QStringLiteral("kg"));
+    const QString changed = unit->currentText();
+    for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(answer == Qt::Key_Escape ? "Escape on the question" : "Enter on the question");
+        QString title;
+        QString focused;
+        QTimer::singleShot(0, [&] {
+            QDialog *dialog = openDialog();
+            if (!dialog)
+                return;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                title += label->text() + QLatin1Char('|');
+            if (auto *button = qobject_cast<QPushButton *>(focus()))
+                focused = button->text();
+            press(answer);
+        });
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Discard changes?|"))) << title.toStdString();
+        EXPECT_EQ(focused, QStringLiteral("Keep editing"));
+        EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/add-product"));
+        EXPECT_EQ(unit->currentText(), changed);
+        EXPECT_EQ(focus(), unit) << describe(focus());
+    }
+    QTimer::singleShot(0, [&] {
+        if (QDialog *dialog = openDialog()) {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QLatin1String("Discard"))
+                    button->click();
+        }
+    });
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/"));
+    EXPECT_EQ(AppDatabase::instance().getProductById(rice)->unit, QStringLiteral("kg"));
+}
+
+// A sale with a line chosen in the picker asks too, from Escape and from the title bar's arrow.
+TEST_F(KeyboardWalkTest, ASaleWithALineAsksBeforeItIsDropped)
+{
+    for (const bool arrow : {false, true}) {
+        SCOPED_TRACE(arrow ? "the arrow" : "Escape");
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        pages()->toNamed(QStringLiteral("/add-sale"));
+        settle();
+        auto *form = qobject_cast<EntryFormScreen *>(page());
+        ASSERT_NE(form, nullptr);
+        form->itemRows().first()->productButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        type(QStringLiteral("rice"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/add-sale"));
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (QDialog *dialog = openDialog()) {
+                asked = true;
+                dialog->reject();
+            }
+        });
+        if (arrow)
+            form->titleBar()->findChild<QToolButton *>(QStringLiteral("backButton"))->click();
+        else
+            press(Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/add-sale"));
+    }
+}
+
 // ---- Enter saves the forms ---------------------------------------------------------------------
 
 TEST_F(KeyboardWalkTest, ANewProductIsNamedWithASpaceAndSavedWithEnter)
@@ -458,6 +558,78 @@ TEST_F(KeyboardWalkTest, ASaleIsWrittenWithTheKeyboardAlone)
     EXPECT_EQ(AppDatabase::instance().getSaleItems(sales.last().id).first().quantity, 3);
 }
 
+// A purchase of several lines entered quickly: Enter in a line goes on to the next field and, after
+// the last line, to a new line's product; nothing is posted until Ctrl+Enter.
+TEST_F(KeyboardWalkTest, EnterInALineMovesOnAndCtrlEnterPosts)
+{
+    AppDatabase::instance().addProduct(ProductsCompanion{.name = QStringLiteral("Sugar"),
+                                                         .sellingPrice = 120,
+                                                         .purchasePrice = 100,
+                                                         .currentStock = 0,
+                                                         .minimumStock = 0,
+                                                         .unit = QStringLiteral("kg"),
+                                                         .createdAt = Timestamp::now()});
+    shop->loadProducts();
+    pages()->toNamed(QStringLiteral("/add-purchase"));
+    settle();
+    auto *form = qobject_cast<EntryFormScreen *>(page());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->keysHint()->text().contains(QStringLiteral("Ctrl+Enter")));
+    form->itemRows().first()->productButton()->setFocus(Qt::TabFocusReason);
+    for (const QString &product : {QStringLiteral("rice"), QStringLiteral("sugar")}) {
+        SCOPED_TRACE(product.toStdString());
+        const int row = int(form->itemRows().size()) - 1;
+        ASSERT_EQ(focus(), form->itemRows().at(row)->productButton()) << describe(focus());
+        press(Qt::Key_Return);
+        type(product);
+        press(Qt::Key_Return);
+        ASSERT_EQ(focus(), form->itemRows().at(row)->quantityField()) << describe(focus());
+        type(QStringLiteral("4"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focus(), form->itemRows().at(row)->priceField()) << describe(focus());
+        type(QStringLiteral("50"));
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_EQ(form->itemRows().size(), row + 2) << "a new line after the last";
+        EXPECT_EQ(AppDatabase::instance().getAllPurchases().size(), 1) << "an Enter in a line posted";
+    }
+    press(Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    const auto purchases = AppDatabase::instance().getAllPurchases();
+    ASSERT_EQ(purchases.size(), 2);
+    const qint64 posted = purchases.first().id == purchase ? purchases.last().id : purchases.first().id;
+    EXPECT_EQ(AppDatabase::instance().getPurchaseItems(posted).size(), 2);
+}
+
+// The sales list by keyboard: Tab reaches its cards, the menu key opens the current card's menu,
+// whose Return opens the sale's return; Enter on a card opens its invoice.
+TEST_F(KeyboardWalkTest, ASaleIsReturnedWithTheKeyboardAlone)
+{
+    pages()->toNamed(QStringLiteral("/all-sales"));
+    settle();
+    auto *list = page()->findChild<QAbstractItemView *>(QStringLiteral("transactionList"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 4 && focus() != list; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focus(), list) << describe(focus());
+    ASSERT_TRUE(list->currentIndex().isValid());
+    // The menu key as the window system delivers it to the widget with the keyboard.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), focus()->mapToGlobal(QPoint()));
+    QApplication::sendEvent(focus(), &menuKey);
+    settle();
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/sale-return"));
+
+    press(Qt::Key_Escape);
+    ASSERT_EQ(pages()->currentRoute(), QStringLiteral("/all-sales"));
+    ASSERT_EQ(focus(), list) << describe(focus());
+    press(Qt::Key_Return);
+    EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/invoice-view"));
+}
+
 // A focused button that goes with its row leaves the keyboard with the page, so that Escape still
 // goes back.
 TEST_F(KeyboardWalkTest, AFormKeepsTheKeyboardWhenTheFocusedRowGoes)
@@ -564,7 +736,7 @@ TEST_F(KeyboardWalkTest, EveryDialogTakesTheKeyboardAndGivesItBack)
         {"community",
          kind(SettingsController::communityDialogKind,
               {{QStringLiteral("communityUrl"), QUrl(QStringLiteral("https://example.com"))}}),
-         false, false},
+         true, true},
         {"export summary",
          kind(UnifiedImportExportController::exportSummaryKind,
               {{QStringLiteral("fileName"), QStringLiteral("shop.tolven")},
@@ -622,7 +794,7 @@ TEST_F(KeyboardWalkTest, EveryDialogTakesTheKeyboardAndGivesItBack)
              auto *dialog = new DeleteDatabaseDialog(host);
              dialog->present();
          },
-         false, true},
+         true, true},
     };
 
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
@@ -656,6 +828,167 @@ TEST_F(KeyboardWalkTest, EveryDialogTakesTheKeyboardAndGivesItBack)
         }
     }
     EXPECT_TRUE(AppDatabase::instance().getAllSales().size() == 1) << "a key went to the form beneath";
+}
+
+// Enter and Escape give the answers that change nothing: the invitation is put off without an
+// outside page, and the book stays with both ticks set.
+TEST_F(KeyboardWalkTest, EnterAndEscapeDismissTheInvitationAndKeepTheBook)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter");
+        QTimer::singleShot(0, [&] { press(key); });
+        const QVariant answer = Ports::dialogs().show(
+            SettingsController::communityDialogKind,
+            {{QStringLiteral("communityUrl"), QUrl(QStringLiteral("https://example.com"))}});
+        EXPECT_EQ(answer.toString(), QStringLiteral("later"));
+        EXPECT_TRUE(launcher.urls.isEmpty());
+
+        auto *dialog = new DeleteDatabaseDialog(window()->pageArea());
+        bool deleted = false;
+        QObject::connect(dialog, &DeleteDatabaseDialog::deleteConfirmed, [&] { deleted = true; });
+        dialog->present();
+        settle();
+        dialog->understandTick()->setChecked(true);
+        dialog->backedUpTick()->setChecked(true);
+        const QPointer<QDialog> shown(dialog);
+        press(key);
+        EXPECT_FALSE(deleted);
+        EXPECT_TRUE(!shown || !shown->isVisible());
+    }
+}
+
+// ---- what a screen reader reads --------------------------------------------------------------------
+
+// The names a screen reader reads for the rows of a painted list, through the view's own
+// accessible table.
+QStringList spokenRows(QAbstractItemView *view)
+{
+    QStringList names;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    if (!list || !list->tableInterface())
+        return names;
+    QAccessibleTableInterface *table = list->tableInterface();
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QAccessibleInterface *cell = table->cellAt(row, 0))
+            names << cell->text(QAccessible::Name);
+    return names;
+}
+
+// Each painted list names every row by what it shows, amount, date and wallet included, and each
+// tool button on the way has a name.
+TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButton)
+{
+    auto &db = AppDatabase::instance();
+    const qint64 cash = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
+                                                      .balance = 0,
+                                                      .isDefault = true,
+                                                      .order = 0,
+                                                      .createdAt = Timestamp::now()});
+    const qint64 food = db.addCategory(
+        CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+    registry().find<WalletController>()->loadWallets();
+    auto *book = registry().find<TransactionController>();
+    book->loadCategories();
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("Rice"), 1250, true,
+                                     QDateTime(QDate(2025, 12, 14), QTime(10, 30)), food, cash));
+    const auto person = db.getPersonByPartyId(customer);
+    ASSERT_TRUE(person);
+    LedgerTransactionsCompanion lent;
+    lent.personId = person->id;
+    lent.amount = 300;
+    lent.type = QStringLiteral("given");
+    lent.description = QStringLiteral("Loan");
+    lent.date = Timestamp::fromSecs(QDateTime(QDate(2025, 12, 1), QTime(9, 0)).toSecsSinceEpoch());
+    lent.createdAt = lent.date;
+    db.addLedgerTransaction(lent);
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                        .items = {{rice, 1, 80}},
+                                        .date = QDateTime::currentDateTime(),
+                                        .returnNumber = QStringLiteral("R-01")}));
+    const qint64 old = db.addCategory(
+        CategoriesCompanion{.name = QStringLiteral("Old Stock"), .order = 1, .createdAt = Timestamp::now()});
+    db.softDeleteCategory(old);
+    shop->loadAllData();
+    settle();
+
+    struct Listed
+    {
+        const char *name;
+        std::function<void()> open;
+        QString view;
+        QStringList says;
+    };
+    const auto route = [this](const QString &name) { return [this, name] { pages()->toNamed(name); }; };
+    const auto tab = [this](int index) {
+        return [this, index] { qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(index); };
+    };
+    const QList<Listed> lists{
+        {"book",
+         tab(2),
+         QStringLiteral("bookList"),
+         {QStringLiteral("Rice, income, 1,250 Tk, 14 December 2025, 10:30 AM, Food, Cash")}},
+        {"persons",
+         tab(1),
+         QStringLiteral("personList"),
+         {QStringLiteral("Karim"), QStringLiteral("300 Tk")}},
+        {"person's entries",
+         [this, person] {
+             pages()->push(QStringLiteral("/person-detail"), [person]() -> QObject * {
+                 return new PersonDetailScreen(PersonWithBalance{*person});
+             });
+         },
+         QStringLiteral("historyList"),
+         {QStringLiteral("Loan, given, 300 Tk, 01 Dec 2025")}},
+        {"sales",
+         route(QStringLiteral("/all-sales")),
+         QStringLiteral("transactionList"),
+         {QStringLiteral("160 Tk"), QStringLiteral("paid ")}},
+        {"purchases",
+         route(QStringLiteral("/all-purchases")),
+         QStringLiteral("transactionList"),
+         {QStringLiteral("300 Tk")}},
+        {"returns",
+         route(QStringLiteral("/all-returns")),
+         QStringLiteral("returnList0"),
+         {QStringLiteral("R-01, sale return"), QStringLiteral("80 Tk")}},
+        {"products",
+         route(QStringLiteral("/products")),
+         QStringLiteral("productsList"),
+         {QStringLiteral("Rice Bag"), QStringLiteral("stock "), QStringLiteral("price 80 Tk")}},
+        {"parties",
+         route(QStringLiteral("/parties")),
+         QStringLiteral("customerList"),
+         {QStringLiteral("Karim, customer")}},
+        {"trash",
+         [this] {
+             pages()->push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+         },
+         QStringLiteral("TrashList"),
+         {QStringLiteral("Old Stock, Category")}},
+    };
+    for (const Listed &listed : lists) {
+        SCOPED_TRACE(listed.name);
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        listed.open();
+        settle();
+        auto *view = page()->findChild<QAbstractItemView *>(listed.view);
+        ASSERT_NE(view, nullptr);
+        const QStringList rows = spokenRows(view);
+        const bool found = std::any_of(rows.cbegin(), rows.cend(), [&](const QString &row) {
+            return std::all_of(listed.says.cbegin(), listed.says.cend(),
+                               [&](const QString &part) { return row.contains(part); });
+        });
+        EXPECT_TRUE(found) << rows.join(QStringLiteral(" | ")).toStdString();
+
+        for (QToolButton *button : page()->findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(page()))
+                continue;
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(spoken, nullptr);
+            EXPECT_FALSE(spoken->text(QAccessible::Name).isEmpty()) << describe(button);
+        }
+    }
 }
 
 // ---- Tab ---------------------------------------------------------------------------------------

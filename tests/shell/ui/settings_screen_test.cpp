@@ -1,3 +1,4 @@
+#include "account/auth_controller.h"
 #include "app/app_routes.h"
 #include "app/initial_bindings.h"
 #include "app/page_navigator.h"
@@ -305,8 +306,8 @@ TEST_F(SettingsScreenTest, LogoutAsksFirstThenSignsOut)
     ASSERT_EQ(dialogs.confirms.size(), 1);
     const ConfirmRequest &request = dialogs.confirms[0];
     EXPECT_EQ(request.title, "Logout");
-    EXPECT_EQ(request.message,
-              "Are you sure you want to logout?\nYou will need to sign in again to access your account.");
+    EXPECT_EQ(request.message, AuthController::logoutQuestionText);
+    EXPECT_TRUE(request.cancelByDefault);
     EXPECT_EQ(request.confirmText, "Logout");
     EXPECT_EQ(request.cancelText, "Cancel");
     EXPECT_TRUE(request.icon.isEmpty());

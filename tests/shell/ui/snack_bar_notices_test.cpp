@@ -22,22 +22,30 @@ protected:
     SnackBarNotices bars{&host, [] { return false; }};
 };
 
-TEST_F(SnackBarNoticesTest, EachNoticeStaysOneSecondAndLaterOnesWaitTheirTurn)
+// A refusal stays as long as a success: three seconds for a short text, longer for a long one.
+TEST_F(SnackBarNoticesTest, EachNoticeStaysLongEnoughToReadAndLaterOnesWaitTheirTurn)
 {
+    const QString refusal = QStringLiteral("This entry belongs to a sale and is changed there");
     bars.show(NoticeKind::Success, "Saved");
-    bars.show(NoticeKind::Error, "Failed");
+    bars.show(NoticeKind::Error, refusal);
     ASSERT_NE(bars.current(), nullptr);
     EXPECT_EQ(bars.current()->message(), "Saved");
     EXPECT_EQ(bars.queued(), 1);
-    clock.advance(999);
+    clock.advance(2999);
     EXPECT_EQ(bars.current()->message(), "Saved");
     clock.advance(1);
     ASSERT_NE(bars.current(), nullptr);
-    EXPECT_EQ(bars.current()->message(), "Failed");
+    EXPECT_EQ(bars.current()->message(), refusal);
     EXPECT_EQ(bars.current()->kind(), NoticeKind::Error);
-    clock.advance(1000);
+    clock.advance(2999);
+    EXPECT_NE(bars.current(), nullptr) << "a refusal gone before it could be read";
+    clock.advance(SnackBarNotices::durationMs(refusal) - 2999);
     EXPECT_EQ(bars.current(), nullptr);
     EXPECT_EQ(bars.queued(), 0);
+
+    EXPECT_EQ(SnackBarNotices::durationMs("Saved"), 3000);
+    EXPECT_EQ(SnackBarNotices::durationMs(QString(90, 'x')), 6000);
+    EXPECT_EQ(SnackBarNotices::durationMs(QString(1000, 'x')), 8000);
 }
 
 TEST_F(SnackBarNoticesTest, MarkupIsShownAsText)

@@ -6,6 +6,7 @@
 #include "trade/ui/return_entry_screen.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,7 +90,7 @@ TEST_F(ReturnEntryTest, ATickedLineIsFilledWithTheExactFigureThatPassesItsOwnChe
                                      {"-1", "Invalid"},
                                      {"nan", "Invalid"},
                                      {"1e1", "Invalid"},
-                                     {"2.6", "Max: 2.5"},
+                                     {"2.6", ReturnEntry::overLimitText},
                                      {" 1.25 ", ""}}) {
         entry.rows()[2].quantityText = c.text;
         EXPECT_EQ(entry.quantityError(2), c.error) << c.text.toStdString();
@@ -178,7 +179,13 @@ TEST_F(ReturnEntryTest, AQuantityAboveTheLimitStopsAtTheFieldBeforeANumberIsTake
     screen.quantityField(1)->clear();
     QTest::keyClicks(screen.quantityField(1), QStringLiteral("5"));
     screen.processButton()->click();
-    EXPECT_EQ(screen.rowMessage(1), "Max: 2");
+    EXPECT_EQ(screen.rowMessage(1), ReturnEntry::overLimitText);
+    // The limit is said once, above the field, not again as the refusal below it.
+    QStringList shown;
+    for (const QLabel *label : screen.findChildren<QLabel *>())
+        if (label->isVisibleTo(&screen) && label->text().startsWith(QStringLiteral("Max: ")))
+            shown << label->text();
+    EXPECT_EQ(shown, QStringList{"Max: 2"});
     EXPECT_EQ(db.getNextReturnInvoiceNumber(), "R-01");
     EXPECT_TRUE(shop->saleReturns().isEmpty());
     EXPECT_TRUE(screen.processButton()->isEnabled());
@@ -265,7 +272,7 @@ TEST_F(ReturnEntryTest, ALineReturnsNoMoreThanItselfLessWhatEarlierReturnsTookTh
     EXPECT_EQ(entry->unavailableText(1), "Already fully returned");
     entry->rows()[1].isSelected = true;
     entry->rows()[1].quantityText = QStringLiteral("2");
-    EXPECT_EQ(entry->quantityError(1), "Max: 0");
+    EXPECT_EQ(entry->quantityError(1), ReturnEntry::overLimitText);
     EXPECT_EQ(entry->prepare(), QStringLiteral("Oil: সঠিক পরিমাণ দিন (সর্বোচ্চ 0)"));
     EXPECT_EQ(shop->saleReturns().size(), 1);
 }
@@ -290,7 +297,7 @@ TEST_F(ReturnEntryTest, APurchaseReturnOffersNoMoreThanTheStockOnHand)
     entry.setSelected(0, true);
     EXPECT_EQ(entry.rows()[0].quantityText, "7");
     entry.rows()[0].quantityText = QStringLiteral("10");
-    EXPECT_EQ(entry.quantityError(0), "Max: 7 (in stock)");
+    EXPECT_EQ(entry.quantityError(0), ReturnEntry::overLimitText);
     entry.rows()[0].quantityText = QStringLiteral("7");
     EXPECT_EQ(entry.quantityError(0), "");
     ASSERT_EQ(entry.prepare(), std::nullopt);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QLineF>
 #include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QScrollBar>
@@ -351,10 +352,11 @@ TEST_F(ShopScreensTest, DeleteThroughTheMenuKeepsTheSearch)
     ASSERT_EQ(shownNumbers(screen.model()), (QStringList{"INV-02", "INV-01"}));
 
     dialogs.confirmAnswers.enqueue(true);
-    screen.openMenu(0, QRect(screen.mapToGlobal(QPoint(16, 80)), QSize(388, 66)));
+    screen.openMenu(0, screen.mapToGlobal(QPoint(100, 100)));
     triggerMenuItem(QStringLiteral("Delete"));
     ASSERT_EQ(dialogs.confirms.size(), 1);
     EXPECT_EQ(dialogs.confirms[0].title, "Delete Sale");
+    EXPECT_FALSE(dialogs.confirms[0].cancelByDefault) << "the trash brings it back";
     EXPECT_EQ(notices.lastSuccess(), "Sale deleted successfully");
     EXPECT_EQ(screen.searchBar()->text(), "inv");
     EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"INV-01"}));
@@ -369,7 +371,7 @@ TEST_F(ShopScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
     AllPurchasesScreen screen;
     screen.resize(420, 700);
     screen.show();
-    screen.openMenu(0, QRect(screen.mapToGlobal(QPoint(16, 80)), QSize(388, 66)));
+    screen.openMenu(0, screen.mapToGlobal(QPoint(100, 100)));
     auto *menu = qobject_cast<CardMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QStringList labels;
@@ -439,6 +441,7 @@ TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
     screen.showDeleteConfirmation(screen.model(0)->returnAt(0));
     ASSERT_EQ(dialogs.confirms.size(), 1);
     EXPECT_EQ(dialogs.confirms[0].title, "Delete Sale Return");
+    EXPECT_TRUE(dialogs.confirms[0].cancelByDefault) << "returns do not go to the trash";
     EXPECT_TRUE(dialogs.confirms[0].message.endsWith("Stock will be reduced and refund will be reversed."));
     EXPECT_EQ(notices.lastSuccess(), "Return deleted successfully");
     EXPECT_EQ(screen.shownState(0), "empty");
@@ -475,7 +478,11 @@ TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTh
     TradeListView *list = screen.list();
     QList<int> menus;
     QList<int> taps;
-    QObject::connect(list, &TradeListView::menuRequested, [&](int row, const QRect &) { menus << row; });
+    QList<QPoint> places;
+    QObject::connect(list, &TradeListView::menuRequested, [&](int row, const QPoint &at) {
+        menus << row;
+        places << at;
+    });
     QObject::connect(list, &TradeListView::tapped, [&](int row) { taps << row; });
     const QPoint onTile = list->visualRect(screen.model()->index(0)).center();
 
@@ -491,9 +498,17 @@ TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTh
     // The release after a hold is not a tap.
     EXPECT_EQ(taps.size(), 1);
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onTile, list->viewport()->mapToGlobal(onTile));
+    // The menu opens where the pointer is, not at the tile's far end.
+    const QPoint pointer = onTile - QPoint(120, 0);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, pointer, list->viewport()->mapToGlobal(pointer));
     QApplication::sendEvent(list->viewport(), &rightClick);
     EXPECT_EQ(menus, (QList<int>{0, 0}));
+    EXPECT_EQ(places,
+              (QList<QPoint>{list->viewport()->mapToGlobal(onTile), list->viewport()->mapToGlobal(pointer)}));
+    if (auto *menu = QApplication::activePopupWidget()) {
+        EXPECT_LT(QLineF(menu->geometry().topLeft(), list->viewport()->mapToGlobal(pointer)).length(), 24)
+            << menu->geometry().x() << "," << menu->geometry().y();
+    }
     if (auto *menu = QApplication::activePopupWidget())
         menu->close();
 }
