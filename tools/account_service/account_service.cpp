@@ -11,15 +11,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPasswordDigestor>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <coroutine>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 // ---- helpers -------------------------------------------------------------------------------------
 
@@ -312,10 +318,181 @@ void AccountService::respellPhones()
     transaction.commit();
 }
 
+namespace {
+
+const char *const passedKey = "tolven-gate-passed";
+const char *const arrivedKey = "tolven-gate-arrived";
+
+// Looks at each connection's request head before the HTTP server reads any of it: the server reads a
+// whole request into memory, however large it says it is, and waits for it however long it takes.
+// A body longer than its path allows is refused by its announced length before it is read; a
+// request has a few seconds to arrive whole; connections are capped, and when all are in use the one
+// that has waited longest for its request makes room. Each connection carries one request (answers
+// close it), so that every request passes here.
+class RequestGate : public QTcpServer
+{
+public:
+    struct Limits
+    {
+        qint64 smallBody;
+        qint64 largeBody;
+        int arrivalMs;
+        int largeArrivalMs;
+        int maxConnections;
+    };
+    // Whether a request with this method, path and "Authorization" may bring a large body.
+    using LargeAllowed = std::function<bool(const QByteArray &, const QByteArray &, const QByteArray &)>;
+
+    RequestGate(Limits limits, LargeAllowed largeAllowed, QObject *parent)
+        : QTcpServer(parent), m_limits(limits), m_largeAllowed(std::move(largeAllowed))
+    {
+    }
+
+    // The HTTP server has the request of `socket` whole: no deadline for it, and nothing more is read.
+    static void arrived(QTcpSocket *socket)
+    {
+        socket->setProperty(arrivedKey, true);
+        socket->setReadBufferSize(1);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        m_open.removeAll(nullptr);
+        if (m_open.size() >= m_limits.maxConnections) {
+            const auto slowest =
+                std::find_if(m_open.cbegin(), m_open.cend(), [](const QPointer<QTcpSocket> &open) {
+                    return open && !open->property(arrivedKey).toBool();
+                });
+            if (slowest != m_open.cend()) {
+                QPointer<QTcpSocket> evicted = *slowest;
+                m_open.erase(slowest);
+                evicted->abort();
+            }
+        }
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor) || m_open.size() >= m_limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        m_open.append(socket);
+        socket->setReadBufferSize(headLimit);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, [socket] {
+            if (!socket->property(passedKey).toBool())
+                socket->deleteLater();
+        });
+        expireAfter(socket, m_limits.arrivalMs);
+    }
+
+private:
+    static constexpr qint64 headLimit = 16 * 1024;
+
+    static void expireAfter(QTcpSocket *socket, int ms)
+    {
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            if (!socket->property(arrivedKey).toBool())
+                socket->abort();
+        });
+        deadline->start(ms);
+    }
+
+    void inspect(QTcpSocket *socket)
+    {
+        const QByteArray head = socket->peek(headLimit);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head.size() >= headLimit)
+                refuse(socket, 431, "Request header fields too large");
+            return;
+        }
+        const QList<QByteArray> lines = head.left(end).split('\n');
+        const QList<QByteArray> request = lines.constFirst().trimmed().split(' ');
+        if (request.size() != 3)
+            return refuse(socket, 400, "Bad request");
+        QByteArray authorization;
+        std::optional<qint64> length;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon <= 0)
+                return refuse(socket, 400, "Bad request");
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            if (name == "transfer-encoding")
+                return refuse(socket, 411, "A body needs its Content-Length");
+            if (name == "authorization")
+                authorization = value;
+            if (name == "content-length") {
+                bool ok = false;
+                const qint64 announced = value.toLongLong(&ok);
+                if (!ok || announced < 0 || (length && *length != announced) || value.size() > 18)
+                    return refuse(socket, 400, "Bad Content-Length");
+                length = announced;
+            }
+        }
+        const QByteArray path = request[1].split('?').constFirst();
+        const bool large = m_largeAllowed(request[0], path, authorization);
+        if (length.value_or(0) > (large ? m_limits.largeBody : m_limits.smallBody))
+            return refuse(socket, 413, "Request too large");
+        if (large)
+            expireAfter(socket, m_limits.largeArrivalMs);
+        // No more than the request is buffered, in pieces as it comes; what a client sends after it is
+        // left unread.
+        socket->setReadBufferSize(end + 4 + std::max<qint64>(length.value_or(0), 1));
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        socket->setProperty(passedKey, true);
+        addPendingConnection(socket);
+        emit newConnection();
+        // What has arrived is already buffered: the HTTP server reads it now.
+        emit socket->readyRead();
+    }
+
+    static void refuse(QTcpSocket *socket, int status, const char *detail)
+    {
+        const QByteArray body = QByteArray(R"({"detail":")") + detail + "\"}";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + detail +
+                      "\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    Limits m_limits;
+    LargeAllowed m_largeAllowed;
+    QList<QPointer<QTcpSocket>> m_open;
+};
+
+} // namespace
+
 quint16 AccountService::listen(const QHostAddress &address, quint16 port)
 {
+    int maxConnections = std::max(1, m_options.maxConnections);
+#ifdef Q_OS_UNIX
+    // Below the open-file limit, with room for the database and the rest.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        maxConnections = int(std::clamp<rlim_t>(files.rlim_cur / 2, 1, rlim_t(maxConnections)));
+#endif
+    const RequestGate::Limits limits{m_options.maxSmallBodyBytes, m_options.maxBodyBytes,
+                                     m_options.requestArrivalSeconds * 1000,
+                                     m_options.uploadArrivalSeconds * 1000, maxConnections};
     m_server = std::make_unique<QHttpServer>();
+    auto *gate = new RequestGate(
+        limits,
+        [this](const QByteArray &method, const QByteArray &path, const QByteArray &authorization) {
+            return method == "POST" && path == "/backup/upload" && tokenHolder(authorization) != 0;
+        },
+        m_server.get());
+    if (!gate->listen(address, port))
+        return 0;
+    m_server->bind(gate);
     m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        QTcpSocket *socket = responder.socket();
+        // One request a connection: a second one sent before the answer is not taken.
+        if (socket->property(arrivedKey).toBool())
+            return;
+        RequestGate::arrived(socket);
         Request r{AccountService::methodName(request.method()),
                   request.url().path(),
                   QUrlQuery(request.url()),
@@ -326,19 +503,20 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
                   request.value("Origin")};
         // Answered when the answer is ready (a hashing may still run); not at all when the client has
         // gone by then, with its socket.
-        QTcpSocket *socket = responder.socket();
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QCoro::connect(respond(std::move(r)), socket, [held](const Reply &reply) {
+        QCoro::connect(respond(std::move(r)), socket, [held, socket](const Reply &reply) {
             held->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
             held->writeHeader("Content-Type", reply.contentType);
             held->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
             held->writeHeader("Cache-Control", "no-store");
+            held->writeHeader("Connection", "close");
             for (const auto &header : reply.headers)
                 held->writeHeader(header.first, header.second);
             held->writeBody(reply.body);
+            socket->disconnectFromHost();
         });
     });
-    m_port = m_server->listen(address, port);
+    m_port = gate->serverPort();
     return m_port;
 }
 
@@ -572,6 +750,20 @@ bool AccountService::heldByOther(const Account &account, const QString &column, 
     // A registration still waiting for its code does not hold its contact against someone who proves it.
     const auto other = accountByContact(column, value);
     return other && other->id != account.id && (other->emailVerified || other->phoneVerified);
+}
+
+qint64 AccountService::tokenHolder(const QByteArray &authorization) const
+{
+    const QByteArray header = authorization.trimmed();
+    if (!header.startsWith("Bearer ") || header.size() <= 7)
+        return 0;
+    SQLite::Statement query(
+        *m_db, "SELECT account_id, COALESCE(last_used_at, created_at) FROM tokens WHERE token_hash = ?");
+    query.bind(1, utf8(sha256Hex(header.mid(7).trimmed())));
+    if (!query.executeStep() ||
+        query.getColumn(1).getInt64() + qint64(m_options.tokenLifetimeSeconds) * 1000 <= nowMs())
+        return 0;
+    return query.getColumn(0).getInt64();
 }
 
 AccountService::Session AccountService::requireToken(const Request &request)

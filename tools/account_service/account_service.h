@@ -201,6 +201,8 @@ private:
     std::optional<Account> accountByContact(const QString &column, const QString &value) const;
     // Whether another account holds `value` as its contact (`column`), for a change of `account`'s.
     bool heldByOther(const Account &account, const QString &column, const QString &value) const;
+    // The account a valid "Authorization" header signs in, or 0; renews nothing.
+    qint64 tokenHolder(const QByteArray &authorization) const;
     Session requireToken(const Request &request);
     QJsonObject userJson(const Account &account) const;
     Reply signedIn(qint64 accountId);

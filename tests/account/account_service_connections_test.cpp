@@ -1,0 +1,250 @@
+// The account service's own HTTP front, as raw connections reach it from any local program or web
+// page: oversized, half-sent and many requests at once, and password hashing that holds no other call.
+
+#include "account_service.h"
+#include "support/wait_until.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One connection to the service; what it answers is collected as it comes.
+class Connection
+{
+public:
+    explicit Connection(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_answer += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        QObject::connect(&m_socket, &QTcpSocket::connected, [this] { m_socket.write(m_unsent); });
+        // Not waited for: the service, on this thread, accepts it once the test waits for an answer.
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.write(bytes);
+        else
+            m_unsent += bytes;
+    }
+
+    bool closed() const { return m_closed; }
+    bool answered() const { return m_answer.contains("\r\n\r\n"); }
+    // The answer's status, once it has come; 0 before.
+    int status() const { return answered() ? m_answer.mid(9, 3).toInt() : 0; }
+    QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_unsent;
+    QByteArray m_answer;
+    bool m_closed = false;
+};
+
+QByteArray requestBytes(quint16 port, const QByteArray &method, const QByteArray &path,
+                        const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+class AccountServiceConnectionsTest : public ::testing::Test
+{
+protected:
+    void start(const std::function<void(AccountService::Options &)> &adjust = {})
+    {
+        AccountService::Options options;
+        options.printOutbox = false;
+        options.passwordIterations = 1000;
+        if (adjust)
+            adjust(options);
+        service = std::make_unique<AccountService>(options);
+        port = service->listen(QHostAddress::LocalHost, 0);
+        ASSERT_NE(port, 0);
+    }
+
+    // Sends one request on a connection of its own and waits for its answer.
+    int statusOf(const QByteArray &bytes, QByteArray *body = nullptr)
+    {
+        Connection connection(port);
+        connection.send(bytes);
+        EXPECT_TRUE(waitUntil([&] { return connection.answered() && connection.closed(); }));
+        if (body)
+            *body = connection.body();
+        return connection.status();
+    }
+
+    QString signedInToken()
+    {
+        EXPECT_EQ(
+            statusOf(requestBytes(port, "POST", "/auth/register/email",
+                                  R"({"name":"Rina","email":"rina@example.com","password":"secret1"})")),
+            201);
+        QByteArray answer;
+        EXPECT_EQ(statusOf(requestBytes(port, "POST", "/auth/verify-otp",
+                                        R"({"email":"rina@example.com","otp":")" +
+                                            service->lastCodeFor("rina@example.com").toUtf8() + "\"}"),
+                           &answer),
+                  200);
+        return QJsonDocument::fromJson(answer).object().value("access_token").toString();
+    }
+
+    std::unique_ptr<AccountService> service;
+    quint16 port = 0;
+};
+
+TEST_F(AccountServiceConnectionsTest, AnOversizedRequestIsRefusedByItsAnnouncedLengthBeforeItIsRead)
+{
+    start();
+    const QByteArray huge = QByteArray::number(300 * 1024 * 1024);
+    const QByteArray megabyte = QByteArray::number(1024 * 1024);
+    const struct
+    {
+        const char *request;
+        QByteArray head;
+        int status;
+    } cases[] = {
+        {"300 MB to a made-up path",
+         "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + huge + "\r\n\r\n", 413},
+        {"1 MB to a call of the contract",
+         "POST /auth/login/email HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + megabyte + "\r\n\r\n",
+         413},
+        {"1 MB to the backup without a token",
+         "POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + megabyte + "\r\n\r\n", 413},
+        {"1 MB to the backup with a made-up token",
+         "POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+         "made-up\r\nContent-Length: " +
+             megabyte + "\r\n\r\n",
+         413},
+        {"a body of unannounced length",
+         "POST /auth/login/email HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+        {"a head without end", "GET /" + QByteArray(20 * 1024, 'a'), 431},
+    };
+    for (const auto &c : cases) {
+        // Only the head is sent: the answer comes without the body.
+        QByteArray body;
+        EXPECT_EQ(statusOf(c.head, &body), c.status) << c.request;
+        EXPECT_TRUE(body.contains("detail")) << c.request;
+    }
+
+    // A signed-in upload takes the backup's size.
+    const QString token = signedInToken();
+    const QByteArray document =
+        R"({"backup_type":"complete_database","data":")" + QByteArray(1024 * 1024, 'x') + "\"}";
+    QByteArray answer;
+    EXPECT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", document,
+                                    "Authorization: Bearer " + token.toUtf8() + "\r\n"),
+                       &answer),
+              200)
+        << answer.constData() << token.toStdString();
+}
+
+TEST_F(AccountServiceConnectionsTest, ARequestThatDoesNotArriveInTimeIsDropped)
+{
+    start([](AccountService::Options &options) { options.requestArrivalSeconds = 1; });
+    Connection halfSent(port);
+    halfSent.send("POST /auth/login/email HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 40\r\n\r\n{\"ema");
+    Connection silent(port);
+    EXPECT_TRUE(waitUntil([&] { return halfSent.closed() && silent.closed(); }));
+    EXPECT_EQ(halfSent.status(), 0);
+}
+
+TEST_F(AccountServiceConnectionsTest, HalfSentConnectionsBeyondTheCapMakeRoomAndTheServiceStaysReachable)
+{
+    start([](AccountService::Options &options) {
+        options.requestArrivalSeconds = 60;
+        options.maxConnections = 20;
+    });
+    std::vector<std::unique_ptr<Connection>> halfSent;
+    for (int i = 0; i < 100; ++i) {
+        halfSent.push_back(std::make_unique<Connection>(port));
+        halfSent.back()->send("GET /auth/app/vers");
+    }
+    // The oldest make room for the newer ones, long before their time is up.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::count_if(halfSent.cbegin(), halfSent.cend(), [](const auto &c) { return c->closed(); }) >=
+               80;
+    }));
+    EXPECT_EQ(statusOf(requestBytes(port, "GET", "/auth/app/version", {})), 200);
+}
+
+TEST_F(AccountServiceConnectionsTest, RegistrationsBeingHashedHoldNoOtherCall)
+{
+    start([](AccountService::Options &options) {
+        // Slow enough that the forty take a while on two threads.
+        options.passwordIterations = 120'000;
+        options.hashQueue = 64;
+    });
+    std::vector<std::unique_ptr<Connection>> registrations;
+    for (int i = 0; i < 40; ++i) {
+        registrations.push_back(std::make_unique<Connection>(port));
+        registrations.back()->send(
+            requestBytes(port, "POST", "/auth/register/email",
+                         QStringLiteral(R"({"name":"R","email":"r%1@example.com","password":"secret1"})")
+                             .arg(i)
+                             .toUtf8()));
+    }
+    auto registered = [&] {
+        return std::count_if(registrations.cbegin(), registrations.cend(),
+                             [](const auto &c) { return c->answered(); });
+    };
+    Connection version(port);
+    version.send(requestBytes(port, "GET", "/auth/app/version", {}));
+    ASSERT_TRUE(waitUntil([&] { return version.answered(); }));
+    EXPECT_EQ(version.status(), 200);
+    EXPECT_LT(registered(), 40) << "the version was answered while registrations were still hashed";
+
+    ASSERT_TRUE(waitUntil([&] { return registered() == 40; }));
+    for (const auto &registration : registrations)
+        EXPECT_EQ(registration->status(), 201);
+}
+
+TEST_F(AccountServiceConnectionsTest, BeyondTheHashingQueueACallIsAnsweredBusyAtOnce)
+{
+    start([](AccountService::Options &options) {
+        options.passwordIterations = 120'000;
+        options.hashThreads = 1;
+        options.hashQueue = 2;
+    });
+    std::vector<std::unique_ptr<Connection>> logins;
+    for (int i = 0; i < 6; ++i) {
+        logins.push_back(std::make_unique<Connection>(port));
+        logins.back()->send(requestBytes(
+            port, "POST", "/auth/login/email",
+            QStringLiteral(R"({"email":"n%1@example.com","password":"guess"})").arg(i).toUtf8()));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(logins.cbegin(), logins.cend(), [](const auto &c) { return c->answered(); });
+    }));
+    const auto busy =
+        std::count_if(logins.cbegin(), logins.cend(), [](const auto &c) { return c->status() == 503; });
+    EXPECT_EQ(busy, 4);
+    for (const auto &login : logins)
+        EXPECT_TRUE(login->status() == 401 || login->body().contains("The service is busy"))
+            << login->status();
+}
+
+TEST_F(AccountServiceConnectionsTest, APageOfAnotherNameResolvedToTheServiceIsRefused)
+{
+    start();
+    const QByteArray body = R"({"email":"nobody@example.com","password":"guess"})";
+    const QByteArray rebound =
+        "POST /auth/login/email HTTP/1.1\r\nHost: evil.example:" + QByteArray::number(port) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
+    EXPECT_EQ(statusOf(rebound), 421);
+    EXPECT_EQ(
+        statusOf(requestBytes(port, "POST", "/auth/login/email", body, "Origin: http://evil.example\r\n")),
+        403);
+    EXPECT_EQ(statusOf(requestBytes(port, "POST", "/auth/login/email", body)), 401);
+}
+
+} // namespace
