@@ -250,7 +250,13 @@ QCoro::Task<> AuthController::handleGoogleSignIn()
             storeSignIn(response);
             m_isLoggedIn = true;
             emit changed();
-            AppSnackBar::success(QStringLiteral("Google Sign-In successful!"));
+            // The account is named: a sign-in that someone else's redirect completed would
+            // otherwise pass for the user's own.
+            const UserModel &user = response.user;
+            const QString account = user.email.value_or(user.phone.value_or(user.name));
+            AppSnackBar::success(account.isEmpty()
+                                     ? QStringLiteral("Google Sign-In successful!")
+                                     : QStringLiteral("Google Sign-In successful! (%1)").arg(account));
             co_await checkAndAutoRestore();
         }
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "account/desktop_google_auth.h"
 
 #include "core/ports.h"
+#include "core/web_call.h"
 #include "core/web_service_address.h"
 
 #include <QCoroSignal>
@@ -57,11 +58,15 @@ const QByteArray failurePage =
         "<p>অ্যাপে ফিরে আবার চেষ্টা করুন।</p></body></html>")
         .toUtf8();
 
-QByteArray httpAnswer(int status, const char *reason, const QByteArray &body)
+QByteArray httpAnswer(int status, const char *reason, const QByteArray &body,
+                      const QByteArray &location = QByteArray())
 {
+    const QByteArray redirect = location.isEmpty() ? QByteArray() : "\r\nLocation: " + location;
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+           "Referrer-Policy: no-referrer" +
+           redirect + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The loopback listener of one sign-in. It ends once, with a code or none.
@@ -87,6 +92,15 @@ public:
         return false;
     }
     quint16 port() const { return m_server.serverPort(); }
+
+    // The one-time address the browser opens, and where it sends the browser on. Every local user
+    // can read a browser's command line, so the authorisation address, with this sign-in's state
+    // and challenge, must not be on it; the start address gives it away once.
+    QUrl startUrl() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(m_startPath));
+    }
+    void setAuthorisationUrl(const QUrl &url) { m_authorisationUrl = url; }
 
     void end(std::optional<QString> code)
     {
@@ -133,6 +147,10 @@ private:
             return;
         }
         const QUrl target(QString::fromLatin1(parts[1]));
+        if (target.path() == m_startPath) {
+            answerStart(socket);
+            return;
+        }
         const QUrlQuery query(target);
         const bool hasCode = query.hasQueryItem(QStringLiteral("code"));
         const bool hasError = query.hasQueryItem(QStringLiteral("error"));
@@ -143,12 +161,14 @@ private:
             reply(socket, 404, "Not Found", QByteArray());
             return;
         }
-        // A redirect that does not carry this sign-in's state was not asked for by it: whatever its
-        // code, the sign-in ends as cancelled.
-        const bool ours = DesktopGoogleAuth::sameSecret(state, m_state);
-        if (!ours)
-            qWarning().noquote() << "Google sign-in: the redirect's state does not match; cancelled";
-        const bool success = ours && hasCode && !hasError;
+        // A redirect without this sign-in's state was not asked for by it: any local program or web
+        // page can send one, so it neither gives a code nor ends the wait.
+        if (!DesktopGoogleAuth::sameSecret(state, m_state)) {
+            qWarning().noquote() << "Google sign-in: a redirect with another state, 404";
+            reply(socket, 404, "Not Found", QByteArray());
+            return;
+        }
+        const bool success = hasCode && !hasError;
         reply(socket, 200, "OK", success ? successPage : failurePage);
         if (success)
             end(query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded));
@@ -156,7 +176,23 @@ private:
             end(std::nullopt);
     }
 
-    void reply(QTcpSocket *socket, int status, const char *reason, const QByteArray &body)
+    // The first visit goes on to the authorisation address. A second one means that someone else
+    // has the start address too, and may be the one who got the state: the sign-in ends, as it
+    // cannot tell whose redirect would come back.
+    void answerStart(QTcpSocket *socket)
+    {
+        if (m_startVisited) {
+            qWarning().noquote() << "Google sign-in: the start address was opened twice; cancelled";
+            reply(socket, 404, "Not Found", QByteArray());
+            end(std::nullopt);
+            return;
+        }
+        m_startVisited = true;
+        reply(socket, 302, "Found", QByteArray(), m_authorisationUrl.toEncoded());
+    }
+
+    void reply(QTcpSocket *socket, int status, const char *reason, const QByteArray &body,
+               const QByteArray &location = QByteArray())
     {
         m_heads.remove(socket);
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
@@ -167,12 +203,15 @@ private:
             socket->abort();
             socket->deleteLater();
         });
-        socket->write(httpAnswer(status, reason, body));
+        socket->write(httpAnswer(status, reason, body, location));
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QString m_state;
+    const QString m_startPath = QStringLiteral("/start/") + DesktopGoogleAuth::generateState();
+    QUrl m_authorisationUrl;
+    bool m_startVisited = false;
     QHash<QTcpSocket *, QByteArray> m_heads;
     bool m_ended = false;
     std::optional<QString> m_code;
@@ -219,14 +258,12 @@ bool DesktopGoogleAuth::sameSecret(const QString &a, const QString &b)
 
 QUrl DesktopGoogleAuth::authorisationEndpoint()
 {
-    const QString configured = QString::fromUtf8(TOLVEN_GOOGLE_AUTH_ENDPOINT);
+    const QUrl configured(QString::fromUtf8(TOLVEN_GOOGLE_AUTH_ENDPOINT));
     if (!configured.isEmpty())
-        return QUrl(configured);
-    // No Google client configured for this build: the account service's stand-in chooser.
-    QUrl url = WebServiceAddress::baseUrl();
-    url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) +
-                QStringLiteral("/o/oauth2/v2/auth"));
-    return url;
+        return WebServiceAddress::isAllowed(configured) ? configured : QUrl();
+    // No Google client configured for this build: the account service's stand-in chooser, where
+    // the user types a password, so it is held to the rules of every other call to the service.
+    return WebServiceAddress::endpoint(QStringLiteral("/o/oauth2/v2/auth"));
 }
 
 QString DesktopGoogleAuth::clientId()
@@ -254,6 +291,11 @@ QUrl DesktopGoogleAuth::authorisationUrl(const QUrl &endpoint, const QString &cl
 QCoro::Task<std::optional<DesktopAuthResult>> DesktopGoogleAuth::getAuthCode(QObject *owner)
 {
     using Result = std::optional<DesktopAuthResult>;
+    const QUrl endpoint = authorisationEndpoint();
+    if (!endpoint.isValid()) {
+        qWarning().noquote() << "Google sign-in not started: the authorisation address is not allowed";
+        throw std::runtime_error(WebCall::notAllowedText.toStdString());
+    }
     const QString verifier = generateCodeVerifier();
     const QString state = generateState();
     RedirectListener listener(state);
@@ -262,9 +304,9 @@ QCoro::Task<std::optional<DesktopAuthResult>> DesktopGoogleAuth::getAuthCode(QOb
         throw std::runtime_error(error.toStdString());
     const QString redirectUri =
         QStringLiteral("http://127.0.0.1:%1%2").arg(listener.port()).arg(redirectPath);
-    const QUrl url = authorisationUrl(authorisationEndpoint(), clientId(), redirectUri,
-                                      generateCodeChallenge(verifier), state);
-    if (!Ports::launcher().openUrl(url))
+    listener.setAuthorisationUrl(
+        authorisationUrl(endpoint, clientId(), redirectUri, generateCodeChallenge(verifier), state));
+    if (!Ports::launcher().openUrl(listener.startUrl()))
         throw std::runtime_error(openFailedText.toStdString());
 
     QPointer<RedirectListener> live(&listener);

@@ -24,11 +24,14 @@ struct DesktopAuthResult
 //
 // Safety of the flow:
 // - the verifier is 32 bytes of the system's secure random source; a random `state` goes with the
-//   request and must come back unchanged (compared in constant time), else the sign-in is cancelled;
+//   request and must come back unchanged (compared in constant time);
 // - the listener binds 127.0.0.1 on a port the system picks, once, and the redirect address names
 //   exactly that address and port;
-// - only a GET on the redirect path carrying a code or an error ends the wait, and only with the
-//   right state does it give the code; anything else (an icon request, a probe, another path or
+// - the browser is opened at a one-time start address on the listener, which sends it on to the
+//   authorisation address: every local user can read a browser's command line, so the state and
+//   the challenge stay off it. A second visit of the start address ends the sign-in as cancelled;
+// - only a GET on the redirect path carrying this sign-in's state and a code or an error ends the
+//   wait; anything else (a redirect with another state, an icon request, a probe, another path or
 //   method) gets 404 and the wait goes on;
 // - the pages echo nothing from the request; the whole wait is limited to 60 seconds.
 class DesktopGoogleAuth
@@ -49,15 +52,17 @@ public:
     static bool sameSecret(const QString &a, const QString &b);
 
     // The authorisation endpoint (a build setting; without one, the account service's own stand-in
-    // page) and the client id of this application (a build setting).
+    // page), invalid when it is not an allowed address (WebServiceAddress::isAllowed), and the
+    // client id of this application (a build setting).
     static QUrl authorisationEndpoint();
     static QString clientId();
     static QUrl authorisationUrl(const QUrl &endpoint, const QString &clientId, const QString &redirectUri,
                                  const QString &challenge, const QString &state);
 
-    // Opens the browser at the authorisation address and waits for the redirect. None when the user
-    // or Google refused, the state did not match, the limit passed, or `owner` went away. Throws with
-    // "Could not open browser" when the browser cannot be opened, and with the system's text when no
-    // loopback port can be had.
+    // Opens the browser at the start address and waits for the redirect. None when the user or
+    // Google refused, the start address was opened twice, the limit passed, or `owner` went away.
+    // Throws with "Could not open browser" when the browser cannot be opened, with the refusal that
+    // every call to the service gives when the authorisation address is not allowed, and with the
+    // system's text when no loopback port can be had.
     static QCoro::Task<std::optional<DesktopAuthResult>> getAuthCode(QObject *owner = nullptr);
 };
