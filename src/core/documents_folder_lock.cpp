@@ -1,5 +1,7 @@
 #include "core/documents_folder_lock.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 #include <QLockFile>
 
@@ -15,7 +17,7 @@ DocumentsFolderLock::~DocumentsFolderLock() = default;
 
 bool DocumentsFolderLock::tryLock()
 {
-    QDir().mkpath(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     if (m_lock->tryLock(0))
         return true;
     return m_lock->error() != QLockFile::LockFailedError;

@@ -1,5 +1,7 @@
 #include "core/whole_file.h"
 
+#include "core/private_files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -25,7 +27,9 @@ WholeFile::System WholeFile::System::real()
 
 WholeFile::WholeFile(const QString &path, System system) : m_file(path), m_system(std::move(system))
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    // The file holds the user's books: theirs alone before a byte is in it, and the mode stays when
+    // it is renamed into place.
+    if (!m_file.open(QIODevice::WriteOnly) || !PrivateFiles::restrictToOwner(m_file))
         throw std::runtime_error(m_file.errorString().toStdString());
 }
 

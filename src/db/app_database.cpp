@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 
 #include "core/documents_folder.h"
+#include "core/private_files.h"
 #include "core/worker_thread.h"
 #include "db/book_file.h"
 #include "db/indexes.h"
@@ -131,10 +132,12 @@ void AppDatabase::open()
         m_filePath = QDir(folder).filePath(QLatin1String(kDatabaseFileName));
     }
 
-    // A folder that cannot be made shows up as SQLite's open error just below, which the next
-    // statement retries.
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // A folder or file that cannot be made shows up as SQLite's open error just below, which the
+    // next statement retries. SQLite makes the book's -wal and -shm with the book's own mode, so a
+    // new book is made 0600 before SQLite sees it (an empty file is a new database to it).
+    PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
     const bool hadContent = QFileInfo(m_filePath).size() > 0;
+    PrivateFiles::createFile(m_filePath);
     std::unique_ptr<SQLite::Database> db;
     try {
         // The connection is used on the event loop's thread only, so SQLite need not lock it around

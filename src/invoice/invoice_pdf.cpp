@@ -1,6 +1,7 @@
 #include "invoice/invoice_pdf.h"
 
 #include "core/ports.h"
+#include "core/private_files.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -21,6 +22,8 @@ InvoicePdfDocument::InvoicePdfDocument(const QString &path, const QString &title
     : m_path(path), m_partPath(path + QStringLiteral(".part"))
 {
     QFile::remove(m_partPath);
+    // The writer keeps the mode of the file it finds, and the rename below keeps it too.
+    PrivateFiles::createFile(m_partPath);
     m_writer = std::make_unique<QPdfWriter>(m_partPath);
     m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
