@@ -10,7 +10,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -201,7 +201,7 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
     // holds its transaction in a scope rather than in a body function.
     AppDatabase::TransactionScope transaction(m_db);
-    const WriteStatementScope reuseWrites(m_db.connection());
+    const WriteStatementScope reuseWrites(m_db);
     const BackupRows::Lookups reuseLookups(m_db);
 
     m_slice.start();
@@ -251,7 +251,7 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     heldCheckpoint.reset();
     // Only a merge that went through wrote anything to copy: a failed one leaves the book file as it
     // was.
-    QCoro::Task<> checkpoint = checkpointAside(m_db.connection().getFilename());
+    QCoro::Task<> checkpoint = checkpointAside(m_db.snapshotPath().toStdString());
     co_await checkpoint;
 }
 

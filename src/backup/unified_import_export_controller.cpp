@@ -19,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <SQLiteCpp/Database.h>
 #include <cmath>
 #include <memory>
 
@@ -173,7 +172,7 @@ QCoro::Task<std::optional<QByteArray>> UnifiedImportExportController::readUpload
 
 QString UnifiedImportExportController::bookFilePath()
 {
-    return QString::fromStdString(m_database.connection().getFilename());
+    return m_database.snapshotPath();
 }
 
 QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool showSuccessDialog,

@@ -1,5 +1,6 @@
 #include "db/companions.h"
 
+#include "db/app_database.h"
 #include "db/record_tables.h"
 #include "db/validation.h"
 
@@ -107,6 +108,8 @@ WriteStatementScope::WriteStatementScope(SQLite::Database &db)
     m_cache->db = db.getHandle();
     activeCache = m_cache.get();
 }
+
+WriteStatementScope::WriteStatementScope(AppDatabase &book) : WriteStatementScope(book.connection()) {}
 
 WriteStatementScope::~WriteStatementScope()
 {

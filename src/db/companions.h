@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+class AppDatabase;
 namespace SQLite {
 class Database;
 }
@@ -213,6 +214,8 @@ class WriteStatementScope
 {
 public:
     explicit WriteStatementScope(SQLite::Database &db);
+    // The book's own connection, for those outside the query layer.
+    explicit WriteStatementScope(AppDatabase &book);
     ~WriteStatementScope();
     WriteStatementScope(const WriteStatementScope &) = delete;
     WriteStatementScope &operator=(const WriteStatementScope &) = delete;
