@@ -6,6 +6,8 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include "support/test_log.h"
+
 #include <QDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     TestApplication::setApplicationName(QStringLiteral("TolvenTests"));
     TestApplication::setOrganizationName(QStringLiteral("TolvenTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    TestLogListener::install();
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
     // Leaks are looked for once the tests are done, while the application object still lives: what

@@ -60,12 +60,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-// Failures name the texts rather than their bytes.
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // The whole application in its window, on the home page, with a product, a customer, a supplier, a
