@@ -12,7 +12,7 @@
 
 namespace {
 
-const Timestamp kCreated = Timestamp::fromSecs(1'704'067'200);
+const Timestamp kLimitsCreated = Timestamp::fromSecs(1'704'067'200);
 const double kInf = std::numeric_limits<double>::infinity();
 
 QString failureText(const std::function<void()> &write)
@@ -71,13 +71,13 @@ TEST(InputLimits, TheWriteValidationRefusesHugeAndInfiniteNumbers)
         {"entry amount",
          [] {
              return validateIntegrity(
-                 TransactionsCompanion{.amount = 1e13, .isIncome = true, .date = kCreated}, true);
+                 TransactionsCompanion{.amount = 1e13, .isIncome = true, .date = kLimitsCreated}, true);
          },
          "amount"},
         {"wallet balance",
          [] {
              return validateIntegrity(
-                 WalletsCompanion{.name = "Cash", .balance = -kInf, .createdAt = kCreated});
+                 WalletsCompanion{.name = "Cash", .balance = -kInf, .createdAt = kLimitsCreated});
          },
          "balance"},
         {"ledger amount", [] { return validateIntegrity(LedgerTransactionsCompanion{.amount = 1e308}); },
@@ -106,7 +106,7 @@ TEST(InputLimits, ARefusedWriteNamesItsValuesInShortAndItsContactsMasked)
     PersonsCompanion person{.name = QString(1'000'000, QChar(0x0995)),
                             .phoneNumber = std::optional<QString>(QStringLiteral("01712345678")),
                             .address = std::optional<QString>(QStringLiteral("House 12, Road 5, Dhanmondi")),
-                            .createdAt = kCreated};
+                            .createdAt = kLimitsCreated};
     const QString text = failureText([&] { ensureValid(person, true); });
     EXPECT_LT(text.size(), 1000) << text.size();
     EXPECT_NE(text.indexOf(QStringLiteral("name: Value(") + QString(40, QChar(0x0995)) +
@@ -134,7 +134,7 @@ using InputLimitsWrites = DatabaseTest;
 TEST_F(InputLimitsWrites, TheSyncErrorOfAPartyPrintsNoContact)
 {
     const qint64 partyId = db.addPartyWithSync(
-        PartiesCompanion{.name = "Rahim Traders", .type = "customer", .createdAt = kCreated});
+        PartiesCompanion{.name = "Rahim Traders", .type = "customer", .createdAt = kLimitsCreated});
     QStringList logged;
     g_logged = &logged;
     const QtMessageHandler previous = qInstallMessageHandler(collect);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const Timestamp kCreated = Timestamp::fromSecs(1'704'067'200);
+const Timestamp kValidationCreated = Timestamp::fromSecs(1'704'067'200);
 
 QString emoji(int count)
 {
@@ -68,8 +68,8 @@ TEST(Validation, LengthsCountUtf16Units)
         {QString(99, QLatin1Char(' ')) + QStringLiteral("  "), false}, // spaces count, nothing is trimmed
     };
     for (const Case &c : cases) {
-        const VerificationResult result =
-            validateIntegrity(CategoriesCompanion{.name = c.name, .order = 0, .createdAt = kCreated}, true);
+        const VerificationResult result = validateIntegrity(
+            CategoriesCompanion{.name = c.name, .order = 0, .createdAt = kValidationCreated}, true);
         if (c.passes) {
             EXPECT_TRUE(result.empty()) << c.name.size();
         } else {
@@ -145,19 +145,20 @@ TEST(Validation, WhatMayBeLeftOutOrNull)
     // Columns with defaults are never required.
     EXPECT_TRUE(
         validateIntegrity(
-            WalletsCompanion{.name = QString(), .balance = 0.0, .order = 0, .createdAt = kCreated}, true)
-            .empty());
-    // Present nulls in nullable columns pass.
-    EXPECT_TRUE(
-        validateIntegrity(
-            TransactionsCompanion{.title = std::nullopt, .amount = 1.0, .isIncome = true, .date = kCreated},
+            WalletsCompanion{.name = QString(), .balance = 0.0, .order = 0, .createdAt = kValidationCreated},
             true)
             .empty());
+    // Present nulls in nullable columns pass.
+    EXPECT_TRUE(validateIntegrity(
+                    TransactionsCompanion{
+                        .title = std::nullopt, .amount = 1.0, .isIncome = true, .date = kValidationCreated},
+                    true)
+                    .empty());
     EXPECT_TRUE(validateIntegrity(InvoiceSettingsCompanion{.companySubtitle = std::nullopt}).empty());
     // An update never reports a missing column.
     EXPECT_TRUE(validateIntegrity(CategoriesCompanion{.order = 3}).empty());
     // The settings tables also require updatedAt; transactions have no createdAt.
-    EXPECT_EQ(validateIntegrity(AppSettingsCompanion{.createdAt = kCreated}, true).size(), 1u);
+    EXPECT_EQ(validateIntegrity(AppSettingsCompanion{.createdAt = kValidationCreated}, true).size(), 1u);
     EXPECT_EQ(validateIntegrity(TransactionsCompanion{}, true).size(), 3u);
 }
 
@@ -180,11 +181,11 @@ TEST(Validation, NullInAColumnThatCannotHoldNull)
 
 TEST(Validation, WholeRecordsFailOnlyOnLength)
 {
-    const Wallet wallet{.id = 1, .name = QString(101, QLatin1Char('w')), .createdAt = kCreated};
+    const Wallet wallet{.id = 1, .name = QString(101, QLatin1Char('w')), .createdAt = kValidationCreated};
     const VerificationResult result = validateIntegrity(wallet, true);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result[0].field, QStringLiteral("name"));
-    const Transaction entry{.id = 1, .title = std::nullopt, .date = kCreated};
+    const Transaction entry{.id = 1, .title = std::nullopt, .date = kValidationCreated};
     EXPECT_TRUE(validateIntegrity(entry, true).empty());
 }
 
@@ -205,17 +206,17 @@ TEST_F(ValidationWrites, RefusedWritesSendNothing)
         &statements);
     const QString insert = failureText([&] {
         insertInto(connection, SalesCompanion{.invoiceNumber = QString(51, QLatin1Char('S')),
-                                              .saleDate = kCreated,
+                                              .saleDate = kValidationCreated,
                                               .totalAmount = 1.0,
                                               .paymentMethod = QStringLiteral("Cash"),
-                                              .createdAt = kCreated});
+                                              .createdAt = kValidationCreated});
     });
     const QString update = failureText([&] {
         updateWhere(connection, WalletsCompanion{.name = QString(101, QLatin1Char('w'))}, "\"id\" = ?", 1);
     });
     const QString replace = failureText([&] {
         replaceRow(connection,
-                   Product{.id = 1, .name = QString(201, QLatin1Char('p')), .createdAt = kCreated});
+                   Product{.id = 1, .name = QString(201, QLatin1Char('p')), .createdAt = kValidationCreated});
     });
     sqlite3_trace_v2(connection.getHandle(), 0, nullptr, nullptr);
     EXPECT_EQ(statements, 0);
