@@ -250,8 +250,9 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     co_await committing;
     heldCheckpoint.reset();
     // Only a merge that went through wrote anything to copy: a failed one leaves the book file as it
-    // was.
-    QCoro::Task<> checkpoint = checkpointAside(m_db.snapshotPath().toStdString());
+    // was, and one inside another transaction has committed nothing yet.
+    QCoro::Task<> checkpoint =
+        checkpointAside(m_db.inTransaction() ? std::string() : m_db.snapshotPath().toStdString());
     co_await checkpoint;
 }
 
