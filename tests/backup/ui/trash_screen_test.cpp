@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -580,6 +581,43 @@ TEST_F(TrashScreenTest, Screenshots)
         screen = nullptr;
     }
     AppTheme::apply(*qApp, false);
+}
+
+// The lowest row of the title's dark ink in a painted tile (the avatar and the grey and coloured texts
+// below are no such ink).
+int lowestTitleInk(const QString &title)
+{
+    TrashListModel model;
+    TrashItem item;
+    item.type = TrashItemType::category;
+    item.title = title;
+    item.date = Timestamp::fromSecs(1700000000);
+    model.setItems({item});
+    TrashItemDelegate delegate;
+    QImage image(600, 120, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.font = QApplication::font();
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0));
+    painter.end();
+    int lowest = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 80; x < 400; ++x)
+            if (qGray(image.pixel(x, y)) < 90)
+                lowest = y;
+    return lowest;
+}
+
+// The title's line is as tall as its font: the tails of g, p and y are not cut off.
+TEST_F(TrashScreenTest, TitlesKeepTheTailsOfTheirLetters)
+{
+    AppTheme::apply(*qApp, false);
+    const int plain = lowestTitleInk(QStringLiteral("Home Rent Income"));
+    const int tails = lowestTitleInk(QStringLiteral("Yogurt Shop Supply"));
+    ASSERT_GT(plain, 0);
+    EXPECT_GE(tails - plain, 4) << "descenders end at " << tails << ", the baseline at " << plain;
 }
 
 TEST_F(TrashScreenTest, TheEventLoopTurnsWhileTheTrashEmptiesAndTheUsersInputWaits)
