@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QWidget *OverlayDialog::hostFor(QWidget *parent)
@@ -86,6 +87,10 @@ void OverlayDialog::coverHost()
 void OverlayDialog::showEvent(QShowEvent *event)
 {
     fitCard();
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->isDefault())
+            m_defaultAnswer = button;
+    }
     QDialog::showEvent(event);
 }
 
@@ -128,5 +133,14 @@ void OverlayDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         m_dismissed = true;
+    // A focused button answers Enter itself. Elsewhere (a tick) Enter gives the default answer
+    // even after the keyboard has been on another button: a dialog that is no window of its own
+    // loses its default mark then, and Qt has nothing to give Enter to.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && m_defaultAnswer &&
+        m_defaultAnswer->isVisible() && m_defaultAnswer->isEnabled()) {
+        m_defaultAnswer->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }

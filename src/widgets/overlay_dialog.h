@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
+class QPushButton;
 class QVBoxLayout;
 
 // A modal dialog drawn inside the main window, over the pages (and so inside the keyboard frame):
@@ -43,5 +45,7 @@ private:
 
     QFrame *m_card;
     QVBoxLayout *m_contentLayout;
+    // The answer Enter gives when no button has the keyboard: the default one as the dialog opened.
+    QPointer<QPushButton> m_defaultAnswer;
     bool m_dismissed = false;
 };

@@ -844,6 +844,9 @@ TEST_F(KeyboardWalkTest, EnterAndEscapeDismissTheInvitationAndKeepTheBook)
         settle();
         dialog->understandTick()->setChecked(true);
         dialog->backedUpTick()->setChecked(true);
+        // The keyboard went through the answers to the ticks, as a Tab walk takes it.
+        dialog->deleteButton()->setFocus(Qt::TabFocusReason);
+        dialog->backedUpTick()->setFocus(Qt::TabFocusReason);
         const QPointer<QDialog> shown(dialog);
         press(key);
         EXPECT_FALSE(deleted);

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <functional>
 #include <tuple>
@@ -365,6 +367,45 @@ TEST_F(EntryScreensTest, AmountFieldsRefuseNegativeAndUnreadableValues)
     }
     EXPECT_TRUE(shop()->sales().isEmpty());
     EXPECT_EQ(db().getInvoiceSettings(), std::nullopt);
+}
+
+// A refusal of the whole total used to stand at the very foot of a long form, out of sight, so
+// that Save seemed to do nothing: it stands under the grand total it names and comes into view;
+// a refused field comes into view with the keyboard on it.
+TEST_F(EntryScreensTest, ARefusalFarDownTheFormComesIntoViewBesideWhatItNames)
+{
+    useSettings(5);
+    addProductRow(QStringLiteral("Tea"), 2e6, 0, 50, 60);
+    auto *screen = open<EntryFormScreen>(QStringLiteral("/add-purchase"));
+    ASSERT_NE(screen, nullptr);
+    pickProduct(screen, 0, QStringLiteral("Tea"));
+    setAmount(screen, Field::Shipping, "9000000000000");
+    setAmount(screen, Field::Other, "9000000000000");
+    QScrollArea *scroll = screen->scrollArea();
+    scroll->verticalScrollBar()->setValue(0);
+    screen->saveButton()->click();
+    settle();
+    ASSERT_EQ(screen->totalErrorText(), "The total is too large");
+    auto *message = screen->findChild<QLabel *>(QStringLiteral("totalError"));
+    ASSERT_NE(message, nullptr);
+    const QRect shown(message->mapTo(scroll->viewport(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << shown.y() << " in a view of " << scroll->viewport()->height();
+    const int at = message->mapTo(screen, QPoint(0, 0)).y();
+    EXPECT_GT(at, screen->summaryRow(QStringLiteral("Grand Total"))->mapTo(screen, QPoint(0, 0)).y());
+    EXPECT_LT(at, screen->summaryRow(QStringLiteral("Paid"))->mapTo(screen, QPoint(0, 0)).y());
+
+    // A refused price far above: back up to it, with the keyboard in the field.
+    setAmount(screen, Field::Shipping, "0");
+    setAmount(screen, Field::Other, "0");
+    type(screen->itemRows().at(0)->priceField(), "-5");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    screen->saveButton()->click();
+    settle();
+    QLineEdit *price = screen->itemRows().at(0)->priceField();
+    EXPECT_EQ(QApplication::focusWidget(), price);
+    const QRect field(price->mapTo(scroll->viewport(), QPoint(0, 0)), price->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(field)) << field.y();
 }
 
 TEST_F(EntryScreensTest, WhatThePostingWouldRefuseKeepsTheFormOpenWithTheFieldMarkedAndDrawsNoNumber)
