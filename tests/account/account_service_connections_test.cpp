@@ -180,7 +180,7 @@ TEST_F(AccountServiceConnectionsTest, RegistrationsBeingHashedHoldNoOtherCall)
 {
     start([](AccountService::Options &options) {
         // Slow enough that the forty take a while on two threads.
-        options.passwordIterations = 120'000;
+        options.passwordIterations = 30'000;
         options.hashQueue = 64;
     });
     std::vector<std::unique_ptr<Connection>> registrations;
@@ -210,7 +210,7 @@ TEST_F(AccountServiceConnectionsTest, RegistrationsBeingHashedHoldNoOtherCall)
 TEST_F(AccountServiceConnectionsTest, BeyondTheHashingQueueACallIsAnsweredBusyAtOnce)
 {
     start([](AccountService::Options &options) {
-        options.passwordIterations = 120'000;
+        options.passwordIterations = 30'000;
         options.hashThreads = 1;
         options.hashQueue = 2;
     });
