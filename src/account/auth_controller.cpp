@@ -13,11 +13,13 @@
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/ports.h"
+#include "core/service_sign_in.h"
 #include "db/app_database.h"
 #include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,10 @@ AuthController::AuthController()
 
 void AuthController::onInit()
 {
+    // From the event loop: never inside the continuation of the call that met the refusal, which
+    // may be in the middle of its own work.
+    connect(&ServiceSignIn::instance(), &ServiceSignIn::ended, this,
+            [this] { Ports::clock().singleShot(0, this, [this] { askToSignInAgain(); }); });
     getAppSignature();
     // No first page shows the sign-in state (the splash reads it itself); each keychain read waits
     // out a D-Bus round trip, so the window comes first.
@@ -288,6 +294,17 @@ QCoro::Task<> AuthController::checkAndAutoRestore()
         const bool hasBackup = service && service->isBackupStatusKnown() && service->hasBackup();
         if (!acceptBookOfAnotherAccount(hasBackup))
             co_return;
+        // The account whose sign-in the service ended is back: this book stayed signed in to it
+        // all along and holds what its backup holds and what never reached it. Merging the backup
+        // in would put older rows back over newer ones; the next upload brings the backup up to
+        // date instead.
+        const std::optional<QString> ended = std::exchange(m_endedUserId, std::nullopt);
+        if (ended && ended == SecureStorage::getUserId()) {
+            Ports::navigator().offAllNamed(QStringLiteral("/"));
+            if (service)
+                service->triggerAutoBackup();
+            co_return;
+        }
         if (hasBackup) {
             // Until the backup is merged, an automatic upload would replace it with this book.
             service->holdAutomaticUploads(true);
@@ -401,9 +418,51 @@ void AuthController::signOutLocally()
     }
     if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
         service->holdAutomaticUploads(false);
+    m_endedUserId.reset();
     m_isLoggedIn = false;
     emit changed();
     Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
+}
+
+void AuthController::signInAgain()
+{
+    Ports::navigator().toNamed(QStringLiteral("/beforeLogin"));
+}
+
+void AuthController::askToSignInAgain()
+{
+    std::optional<QString> token;
+    std::optional<QString> userId;
+    try {
+        token = SecureStorage::getToken();
+        userId = SecureStorage::getUserId();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Reading the sign-in failed:" << e.what();
+        return;
+    }
+    // Signed out or in anew meanwhile: the refused token is no longer this book's sign-in.
+    if (!token || !ServiceSignIn::instance().isRefused(*token))
+        return;
+    qWarning().noquote() << "⚠️ The account service has ended this sign-in; the book is kept";
+    // While the account's backup is still to be restored into this book, the sign-in again restores
+    // it as any sign-in does; otherwise the book is the account's own.
+    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+    m_endedUserId = service && service->automaticUploadsHeld() ? std::nullopt : userId;
+    // A sign-out under way asks its own question, which names the ended sign-in.
+    if (m_isLoggingOut)
+        return;
+    ConfirmRequest request;
+    request.title = QStringLiteral("Session expired");
+    request.message = QStringLiteral("Your sign-in has ended, perhaps because the password was changed on "
+                                     "another computer.\nYour data stays on this computer, but it is not "
+                                     "backed up online until you sign in again.");
+    request.confirmText = QStringLiteral("Sign in again");
+    request.cancelText = QStringLiteral("Later");
+    request.confirmColor = AppColors::appBrandColor;
+    request.icon = QStringLiteral("warning");
+    request.iconColor = QColor(0xF5, 0x7C, 0x00);
+    if (Ports::dialogs().confirm(request) == std::optional<bool>(true))
+        signInAgain();
 }
 
 QCoro::Task<> AuthController::performAutoRestore()
@@ -506,9 +565,12 @@ QCoro::Task<bool> AuthController::logout()
     } else {
         QPointer<UnifiedImportExportController> importExport(m_importExportController);
         if (importExport) {
-            uploaded = co_await importExport->uploadOnlineBackup(true);
+            // Only an answer that shows the stored backup lets the book go: a 200 that says
+            // something else may have stored nothing.
+            const UploadOutcome outcome = co_await importExport->uploadOnlineBackup(true);
             if (!self)
                 co_return false;
+            uploaded = outcome.stored;
             if (importExport)
                 problem = importExport->lastUploadProblem();
         } else {

@@ -70,6 +70,9 @@ public:
                        "then removed from this computer. You will need to sign in again to access your "
                        "account.");
     bool isLoggingOut() const { return m_isLoggingOut; }
+    // After the service ended the sign-in: opens the sign-in choice over the current page. The book
+    // and what is stored stay as they are until a sign-in succeeds.
+    void signInAgain();
 
     // The client; tests shorten its time limit.
     AuthRepository &authRepository() { return m_authRepository; }
@@ -99,6 +102,9 @@ private:
     // Clears the secure store and shows the sign-in choice; the book stays as it is.
     void forgetPassword();
     void signOutLocally();
+    // The service refused the stored token: tells the user once and offers to sign in again. The
+    // book stays as it is, and automatic uploads wait for the new sign-in (OnlineBackupService).
+    void askToSignInAgain();
 
     AuthRepository m_authRepository;
     TextHolder m_name;
@@ -111,6 +117,8 @@ private:
     bool m_isLoggedIn = false;
     bool m_isLoggingOut = false;
     std::optional<QString> m_appSignature;
+    // The account whose sign-in the service ended over this book, while its sign-in again is to come.
+    std::optional<QString> m_endedUserId;
     UnifiedImportExportController *m_importExportController;
     SettingsController *m_settingsController;
 };

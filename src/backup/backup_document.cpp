@@ -173,14 +173,12 @@ Counts write(AppDatabase &db, const QString &userHash, const QDateTime &exportDa
     return counts;
 }
 
-QByteArray buildCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate)
+Counts writeCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate, QIODevice &out)
 {
-    QByteArray document;
-    db.transaction([&] {
-        write(db, userHash, exportDate, JsonWriter::Compact,
-              [&document](const QByteArray &piece) { document += piece; });
+    return write(db, userHash, exportDate, JsonWriter::Compact, [&out](const QByteArray &piece) {
+        if (out.write(piece) != piece.size())
+            throw std::runtime_error(out.errorString().toStdString());
     });
-    return document;
 }
 
 FileExport exportToFile(const QString &bookPath, const QString &filePath, const QString &userHash,

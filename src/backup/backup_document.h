@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppDatabase;
+class QIODevice;
 
 namespace BackupDocument {
 
@@ -87,7 +88,9 @@ struct FileExport
 FileExport exportToFile(const QString &bookPath, const QString &filePath, const QString &userHash,
                         const QDateTime &exportDate, WholeFile::System system = WholeFile::System::real());
 
-// The compact document that the online backup uploads, read in one transaction.
-QByteArray buildCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate);
+// Streams the compact document that the online backup uploads to `out`, piece by piece, so that a
+// large book's document never sits in memory whole. Call it inside one read transaction. Throws when
+// a piece cannot be written (a full disk).
+Counts writeCompact(AppDatabase &db, const QString &userHash, const QDateTime &exportDate, QIODevice &out);
 
 } // namespace BackupDocument

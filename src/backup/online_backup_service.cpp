@@ -5,6 +5,7 @@
 #include "core/first_frame_loads.h"
 #include "core/json_reading.h"
 #include "core/ports.h"
+#include "core/service_sign_in.h"
 #include "core/web_call.h"
 #include "db/app_database.h"
 #include "db/row_json.h"
@@ -36,7 +37,10 @@ QString plural(qint64 count, const char *unit)
 
 } // namespace
 
-OnlineBackupService::OnlineBackupService() : m_database(AppDatabase::instance()) {}
+OnlineBackupService::OnlineBackupService() : m_database(AppDatabase::instance())
+{
+    connect(&ServiceSignIn::instance(), &ServiceSignIn::ended, this, &OnlineBackupService::signInEnded);
+}
 
 void OnlineBackupService::onInit()
 {
@@ -64,8 +68,19 @@ bool OnlineBackupService::isBackupStatusKnown() const
     return token && m_statusToken == token;
 }
 
+bool OnlineBackupService::isSignInEnded() const
+{
+    const auto token = storedToken();
+    return token && ServiceSignIn::instance().isRefused(*token);
+}
+
 bool OnlineBackupService::statusAllowsAutomaticUpload() const
 {
+    // Every upload with a refused token would be refused again, after the whole document went up.
+    if (isSignInEnded()) {
+        qInfo().noquote() << "Automatic upload skipped: the service has ended this sign-in";
+        return false;
+    }
     // Until the status for this sign-in is known the server may hold a backup that an upload
     // would replace.
     if (!isBackupStatusKnown()) {
@@ -135,19 +150,19 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     setHasBackup(has);
 }
 
-QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
+QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIODevice> document)
 {
     setIsUploading(true);
     const auto token = storedToken();
     if (!token || !isOnline()) {
         setIsUploading(false);
-        co_return false;
+        co_return UploadOutcome{};
     }
     WebRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/backup/upload");
     request.token = *token;
-    request.body = std::move(document);
+    request.bodyDevice = std::move(document);
     request.deadlineMs = m_transferTimeoutMs;
     request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
@@ -155,12 +170,12 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
     QPointer<OnlineBackupService> self(this);
     const WebAnswer reply = co_await WebCall::send(request);
     if (!self)
-        co_return false;
+        co_return UploadOutcome{};
     if (!reply.answered(200)) {
         if (reply.outcome == WebAnswer::Outcome::TimedOut)
             qWarning().noquote() << "⚠️ Upload timeout";
         setIsUploading(false);
-        co_return false;
+        co_return UploadOutcome{};
     }
     // The service answers a stored backup with one JSON object; a 200 with anything else (the page
     // of a proxy or a captive portal, an empty body) did not come from it and stored nothing.
@@ -168,22 +183,25 @@ QCoro::Task<bool> OnlineBackupService::uploadBackup(QByteArray document)
     if (!read) {
         qWarning().noquote() << "⚠️ The upload's answer is not the backup service's: upload not counted";
         setIsUploading(false);
-        co_return false;
+        co_return UploadOutcome{};
     }
     const QJsonObject &answer = *read;
-    const auto parsed = answer.contains(QStringLiteral("last_updated"))
-                            ? parseUtc(answer.value(QStringLiteral("last_updated")).toString())
-                            : std::nullopt;
+    const QJsonValue time = answer.value(QStringLiteral("last_updated"));
+    const auto parsed =
+        answer.contains(QStringLiteral("last_updated")) ? parseUtc(time.toString()) : std::nullopt;
     m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
     const QJsonValue size = answer.value(QStringLiteral("file_size"));
     if (size.isDouble() && size.toDouble() >= 0)
         m_backupFileSize = size.toInteger();
+    const bool stored = time.isString() || size.isDouble();
+    if (!stored)
+        qWarning().noquote() << "⚠️ The upload's answer names no stored backup (no time, no size)";
     emit backupDetailsChanged();
     // The service now holds this sign-in's backup: the status is known.
     noteStatusRead(*token);
     setHasBackup(true);
     setIsUploading(false);
-    co_return true;
+    co_return UploadOutcome{true, stored};
 }
 
 QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::downloadBackup()

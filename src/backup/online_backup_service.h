@@ -11,6 +11,20 @@
 #include <rapidjson/document.h>
 
 class AppDatabase;
+class QIODevice;
+
+// How an upload ended.
+struct UploadOutcome
+{
+    // The service took the document: status 200 and one JSON object. The upload counts as done (the
+    // backup details follow the answer, the success notice shows).
+    bool accepted = false;
+    // The answer also carries a member of the service's own answer ("last_updated" as text or
+    // "file_size" as a number). Only this shows that a backup was stored: a 200 with anything else
+    // ({"error": "quota exceeded"}) may have stored nothing, and the sign-out must not empty the
+    // book on its word.
+    bool stored = false;
+};
 
 // The client and the observable state of the account's online backup. Status, upload and
 // download go to the web service with the stored sign-in token; the automatic backup switch
@@ -43,6 +57,9 @@ public:
     // Whether `hasBackup` comes from a status answer for the token stored now. Until then the
     // server may hold a backup that an automatic upload would overwrite.
     bool isBackupStatusKnown() const;
+    // Whether the service has refused the stored token (answered a call that carried it with 401):
+    // the sign-in has ended and nothing reaches the online backup until the user signs in again.
+    bool isSignInEnded() const;
     // Whether an automatic upload may replace the online backup now; says on the console why not.
     bool statusAllowsAutomaticUpload() const;
     // While the online backup of the signed-in account has not been merged into this book (its
@@ -57,9 +74,11 @@ public:
     // Refreshes hasBackup, lastBackupTime and backupFileSize from the status call; never fails.
     virtual QCoro::Task<> checkBackupStatus();
     // Sends `document`, the compact text of the backup document as the export wrote it (numbers keep
-    // their text), as the account's online backup; true only when the whole answer arrived and is the
-    // service's own (status 200 and one JSON object). Needs a token and a connection; never fails.
-    virtual QCoro::Task<bool> uploadBackup(QByteArray document);
+    // their text), as the account's online backup; accepted only when the whole answer arrived and
+    // is the service's own (status 200 and one JSON object). The document is read from the device as
+    // it goes (open for reading, at its start): a large book's never sits in memory. Needs a token
+    // and a connection; never fails.
+    virtual QCoro::Task<UploadOutcome> uploadBackup(std::shared_ptr<QIODevice> document);
     // The account's online backup, parsed, or null (no token, no backup, a refusal, a time-out, an
     // answer that is not one JSON object). Never fails.
     virtual QCoro::Task<std::shared_ptr<const rapidjson::Document>> downloadBackup();
@@ -84,6 +103,8 @@ signals:
     void autoOnlineBackupChanged(bool enabled);
     // lastBackupTime or backupFileSize changed.
     void backupDetailsChanged();
+    // The service refused a sign-in token (see isSignInEnded).
+    void signInEnded();
 
 protected:
     void setHasBackup(bool value);

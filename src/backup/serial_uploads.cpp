@@ -11,7 +11,7 @@ class SerialUploads::Round : public QObject
 public:
     bool showMessage = false;
     bool done = false;
-    bool uploaded = false;
+    UploadOutcome outcome;
 
 signals:
     void ended();
@@ -22,17 +22,17 @@ SerialUploads::SerialUploads(Upload upload, QObject *parent) : QObject(parent), 
 SerialUploads::~SerialUploads()
 {
     if (m_next)
-        finish(m_next, false);
+        finish(m_next, UploadOutcome{});
 }
 
-void SerialUploads::finish(const std::shared_ptr<Round> &round, bool uploaded)
+void SerialUploads::finish(const std::shared_ptr<Round> &round, UploadOutcome outcome)
 {
     round->done = true;
-    round->uploaded = uploaded;
+    round->outcome = outcome;
     emit round->ended();
 }
 
-QCoro::Task<bool> SerialUploads::request(bool showMessage)
+QCoro::Task<UploadOutcome> SerialUploads::request(bool showMessage)
 {
     if (m_running) {
         if (!m_next)
@@ -42,21 +42,21 @@ QCoro::Task<bool> SerialUploads::request(bool showMessage)
         const std::shared_ptr<Round> round = m_next;
         if (!round->done)
             co_await qCoro(round.get(), &Round::ended);
-        co_return round->uploaded;
+        co_return round->outcome;
     }
 
     m_running = true;
     QPointer<SerialUploads> self(this);
-    const bool uploaded = co_await m_upload(showMessage);
+    const UploadOutcome outcome = co_await m_upload(showMessage);
     while (self && m_next) {
         const std::shared_ptr<Round> round = std::move(m_next);
         m_next.reset();
-        const bool next = co_await m_upload(round->showMessage);
+        const UploadOutcome next = co_await m_upload(round->showMessage);
         finish(round, next);
     }
     if (self)
         m_running = false;
-    co_return uploaded;
+    co_return outcome;
 }
 
 #include "serial_uploads.moc"

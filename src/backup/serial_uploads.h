@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/online_backup_service.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
@@ -18,20 +20,20 @@ class SerialUploads : public QObject
 
 public:
     // Makes one upload; `showMessage` says whether it shows its outcome notice.
-    using Upload = std::function<QCoro::Task<bool>(bool showMessage)>;
+    using Upload = std::function<QCoro::Task<UploadOutcome>(bool showMessage)>;
 
     explicit SerialUploads(Upload upload, QObject *parent = nullptr);
     // Requests still waiting for their turn end as failed.
     ~SerialUploads() override;
 
-    QCoro::Task<bool> request(bool showMessage);
+    QCoro::Task<UploadOutcome> request(bool showMessage);
 
     bool isRunning() const { return m_running; }
     bool hasWaiting() const { return m_next != nullptr; }
 
 private:
     class Round;
-    static void finish(const std::shared_ptr<Round> &round, bool uploaded);
+    static void finish(const std::shared_ptr<Round> &round, UploadOutcome outcome);
 
     Upload m_upload;
     bool m_running = false;

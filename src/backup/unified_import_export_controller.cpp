@@ -14,11 +14,13 @@
 #include "services/settings_controller.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <cmath>
 #include <memory>
 
@@ -44,6 +46,27 @@ QVariantMap countsOf(const rapidjson::Value &counts)
             map.insert(key, QVariant());
     }
     return map;
+}
+
+const QString kSignInEndedProblem =
+    QStringLiteral("The account service has ended this sign-in; sign in again to back the book up.");
+
+// The document of an upload waits in a file of its own until it has gone, readable by this user
+// alone; the file goes with its object.
+std::shared_ptr<QTemporaryFile> openUploadFile()
+{
+    auto file =
+        std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tolven-upload-XXXXXX.json"));
+    if (!file->open())
+        throw std::runtime_error(file->errorString().toStdString());
+    return file;
+}
+
+// Flushes what the writer left in the file's buffer and goes back to its start for the upload.
+void rewindUpload(QTemporaryFile &file)
+{
+    if (!file.flush() || !file.seek(0))
+        throw std::runtime_error(file.errorString().toStdString());
 }
 
 } // namespace
@@ -112,31 +135,28 @@ void UnifiedImportExportController::closeProgressDialog()
 
 // ---- export ----------------------------------------------------------------------------------------
 
-std::optional<QByteArray> UnifiedImportExportController::buildUploadDocument()
+std::shared_ptr<QIODevice> UnifiedImportExportController::buildUploadDocument()
 {
     const std::optional<QString> userId = getUserId();
     if (!userId || userId->isEmpty()) {
         AppSnackBar::error(signInToExportText);
-        return std::nullopt;
+        return nullptr;
     }
     const QString hash = BackupDocument::userHash(*userId);
-    QByteArray document;
-    bool empty = false;
+    std::shared_ptr<QTemporaryFile> document;
     m_database.transaction([&] {
-        if (BackupDocument::countRows(m_database).isEmptyBook()) {
-            empty = true;
+        if (BackupDocument::countRows(m_database).isEmptyBook())
             return;
-        }
-        document = BackupDocument::buildCompact(m_database, hash, Ports::clock().now());
+        document = openUploadFile();
+        BackupDocument::writeCompact(m_database, hash, Ports::clock().now(), *document);
+        rewindUpload(*document);
     });
-    if (empty) {
+    if (!document)
         AppSnackBar::error(noDataText);
-        return std::nullopt;
-    }
     return document;
 }
 
-QCoro::Task<std::optional<QByteArray>> UnifiedImportExportController::readUploadDocument()
+QCoro::Task<std::shared_ptr<QIODevice>> UnifiedImportExportController::readUploadDocument()
 {
     // The document of a large book takes seconds to write, and an upload follows every write: it is
     // written off the event loop, from a snapshot whose reading begins here, so that it shows the book
@@ -147,27 +167,31 @@ QCoro::Task<std::optional<QByteArray>> UnifiedImportExportController::readUpload
     const std::optional<QString> userId = getUserId();
     if (!userId || userId->isEmpty()) {
         AppSnackBar::error(signInToExportText);
-        co_return std::nullopt;
+        co_return std::shared_ptr<QIODevice>();
     }
     const QString hash = BackupDocument::userHash(*userId);
     const QDateTime exportDate = Ports::clock().now();
     auto snapshot = std::make_shared<AppDatabase::Snapshot>(path);
     // Its first read fixes the moment the snapshot shows.
     snapshot->book().getInvoiceSettings();
-    auto document = std::make_shared<std::optional<QByteArray>>();
+    // Made here, on the thread that reads it back for the upload; the worker only writes it.
+    const std::shared_ptr<QTemporaryFile> file = openUploadFile();
+    auto empty = std::make_shared<bool>(false);
     // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-    QCoro::Task<> reading = runOnWorkerThread([snapshot, hash, exportDate, document] {
-        if (BackupDocument::countRows(snapshot->book()).isEmptyBook())
+    QCoro::Task<> writing = runOnWorkerThread([snapshot, hash, exportDate, file, empty] {
+        if (BackupDocument::countRows(snapshot->book()).isEmptyBook()) {
+            *empty = true;
             return;
-        QByteArray text;
-        BackupDocument::write(snapshot->book(), hash, exportDate, JsonWriter::Compact,
-                              [&text](const QByteArray &piece) { text += piece; });
-        *document = std::move(text);
+        }
+        BackupDocument::writeCompact(snapshot->book(), hash, exportDate, *file);
     });
-    co_await reading;
-    if (!*document)
+    co_await writing;
+    if (*empty) {
         AppSnackBar::error(noDataText);
-    co_return std::move(*document);
+        co_return std::shared_ptr<QIODevice>();
+    }
+    rewindUpload(*file);
+    co_return file;
 }
 
 QString UnifiedImportExportController::bookFilePath()
@@ -175,45 +199,66 @@ QString UnifiedImportExportController::bookFilePath()
     return m_database.snapshotPath();
 }
 
+QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadDocument(bool showMessage)
+{
+    if (m_isImporting) {
+        AppSnackBar::error(importRunningText);
+        co_return UploadOutcome{};
+    }
+    QPointer<UnifiedImportExportController> self(this);
+    try {
+        // Read as the book stands at the request: requests that come while it reads or uploads are
+        // served by a later round that reads the book afresh.
+        std::shared_ptr<QIODevice> document = co_await readUploadDocument();
+        if (!self)
+            co_return UploadOutcome{};
+        if (!document) {
+            m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
+            co_return UploadOutcome{};
+        }
+        QPointer<OnlineBackupService> service(m_backupService);
+        const UploadOutcome outcome = co_await m_backupService->uploadBackup(std::move(document));
+        if (!self)
+            co_return outcome;
+        if (outcome.stored)
+            m_lastUploadProblem.clear();
+        else if (outcome.accepted)
+            m_lastUploadProblem =
+                QStringLiteral("The backup service answered without saying that it stored the backup.");
+        else if (service && service->isSignInEnded())
+            m_lastUploadProblem = kSignInEndedProblem;
+        else if (!service || !service->isOnline())
+            m_lastUploadProblem = QStringLiteral("There is no internet connection.");
+        else
+            m_lastUploadProblem =
+                QStringLiteral("The backup service did not accept the backup or did not answer in time.");
+        if (showMessage) {
+            if (outcome.accepted)
+                AppSnackBar::success(onlineBackupDoneText);
+            else
+                AppSnackBar::error(onlineBackupFailedText);
+        }
+        co_return outcome;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Export error: " << e.what();
+        AppSnackBar::error(exportFailedPrefix + errorText(e));
+        if (self)
+            m_lastUploadProblem = exportFailedPrefix + errorText(e);
+        co_return UploadOutcome{};
+    }
+}
+
 QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool showSuccessDialog,
                                                                         bool uploadToServer)
 {
+    if (uploadToServer)
+        co_return (co_await uploadDocument(showSuccessDialog)).accepted;
     if (m_isImporting) {
         AppSnackBar::error(importRunningText);
         co_return false;
     }
     QPointer<UnifiedImportExportController> self(this);
     try {
-        if (uploadToServer) {
-            // Read as the book stands at the request: requests that come while it reads or uploads
-            // are served by a later round that reads the book afresh.
-            std::optional<QByteArray> document = co_await readUploadDocument();
-            if (!self)
-                co_return false;
-            if (!document) {
-                m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
-                co_return false;
-            }
-            QPointer<OnlineBackupService> service(m_backupService);
-            const bool uploaded = co_await m_backupService->uploadBackup(std::move(*document));
-            if (!self)
-                co_return uploaded;
-            if (uploaded)
-                m_lastUploadProblem.clear();
-            else if (!service || !service->isOnline())
-                m_lastUploadProblem = QStringLiteral("There is no internet connection.");
-            else
-                m_lastUploadProblem =
-                    QStringLiteral("The backup service did not accept the backup or did not answer in time.");
-            if (showSuccessDialog) {
-                if (uploaded)
-                    AppSnackBar::success(onlineBackupDoneText);
-                else
-                    AppSnackBar::error(onlineBackupFailedText);
-            }
-            co_return uploaded;
-        }
-
         const std::optional<QString> userId = getUserId();
         if (!userId || userId->isEmpty()) {
             AppSnackBar::error(signInToExportText);
@@ -450,12 +495,12 @@ void UnifiedImportExportController::reloadAfterMerge(const BackupMerge &merge)
 
 // ---- online backup --------------------------------------------------------------------------------
 
-QCoro::Task<bool> UnifiedImportExportController::uploadOnlineBackup(bool showMessage)
+QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadOnlineBackup(bool showMessage)
 {
     return m_uploads->request(showMessage);
 }
 
-QCoro::Task<bool> UnifiedImportExportController::uploadOnce(bool showMessage)
+QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadOnce(bool showMessage)
 {
     // A reading failure of the settings row is an export failure like any other read.
     try {
@@ -463,20 +508,27 @@ QCoro::Task<bool> UnifiedImportExportController::uploadOnce(bool showMessage)
             // Shown also for a silent upload: nothing reaches the service until the row exists.
             AppSnackBar::error(invoiceSettingsMissingText);
             m_lastUploadProblem = QStringLiteral("The invoice settings are not complete.");
-            co_return false;
+            co_return UploadOutcome{};
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "Export error: " << e.what();
         AppSnackBar::error(exportFailedPrefix + errorText(e));
         m_lastUploadProblem = exportFailedPrefix + errorText(e);
-        co_return false;
+        co_return UploadOutcome{};
+    }
+    // The service refused this sign-in: the document would go up only to be refused again.
+    if (m_backupService && m_backupService->isSignInEnded()) {
+        if (showMessage)
+            AppSnackBar::error(signInEndedText);
+        m_lastUploadProblem = kSignInEndedProblem;
+        co_return UploadOutcome{};
     }
     QPointer<UnifiedImportExportController> self(this);
-    const bool uploaded = co_await exportCompleteDatabase(showMessage, true);
+    const UploadOutcome outcome = co_await uploadDocument(showMessage);
     // The user asked for this upload and the service now holds what the book holds.
-    if (self && uploaded && showMessage && m_backupService)
+    if (self && outcome.accepted && showMessage && m_backupService)
         m_backupService->holdAutomaticUploads(false);
-    co_return uploaded;
+    co_return outcome;
 }
 
 QCoro::Task<bool> UnifiedImportExportController::restoreFromOnlineBackup(bool showConfirmDialog,

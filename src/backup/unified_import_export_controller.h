@@ -7,9 +7,11 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
+class QIODevice;
 class OnlineBackupService;
 
 // The backup of the whole book as one JSON document bound to the signed-in account: exported to a
@@ -44,6 +46,9 @@ public:
     static inline const QString noDataText = QStringLiteral("কোনো ডেটা নেই এক্সপোর্ট করার জন্য");
     static inline const QString onlineBackupDoneText = QStringLiteral("অনলাইন ব্যাকআপ সফল হয়েছে");
     static inline const QString onlineBackupFailedText = QStringLiteral("অনলাইন ব্যাকআপ ব্যর্থ হয়েছে");
+    // An upload asked for after the service ended the sign-in: nothing is sent.
+    static inline const QString signInEndedText =
+        QStringLiteral("Your sign-in has ended. Please sign in again to back up online.");
     static inline const QString fileNotCreatedText = QStringLiteral("ফাইল তৈরি করতে ব্যর্থ");
     static inline const QString exportedText = QStringLiteral("সম্পূর্ণ ডেটাবেজ সফলভাবে এক্সপোর্ট হয়েছে");
     static inline const QString exportFailedPrefix = QStringLiteral("এক্সপোর্ট ব্যর্থ: ");
@@ -67,9 +72,10 @@ public:
 
     // Uploads the whole book as the account's online backup. Uploads run one at a time; a request
     // while one runs is served by one more upload after it, which reads the book afresh. Answers
-    // whether the upload that served this request was accepted; lastUploadProblem() says why not.
-    virtual QCoro::Task<bool> uploadOnlineBackup(bool showMessage = true);
-    // Why the last upload was not made or not accepted, in words for the user; empty after success.
+    // how the upload that served this request ended; lastUploadProblem() says why it stored nothing.
+    virtual QCoro::Task<UploadOutcome> uploadOnlineBackup(bool showMessage = true);
+    // Why the last upload was not made, not accepted or not shown to be stored, in words for the
+    // user; empty after an upload whose answer shows the stored backup.
     const QString &lastUploadProblem() const { return m_lastUploadProblem; }
     // Answers whether a backup file was written (or, with `uploadToServer`, the upload accepted).
     // Never fails: every failure is reported with a notice.
@@ -84,9 +90,10 @@ public:
                                                       bool showProgressDialog = true,
                                                       bool showSuccessDialog = true);
 
-    // The compact document of the book for the online backup; nullopt (after its notice) when nobody
-    // is signed in or the book is empty. Throws when a read fails.
-    std::optional<QByteArray> buildUploadDocument();
+    // The compact document of the book for the online backup, in a temporary file (readable by this
+    // user alone, removed with the object) open at its start; null (after its notice) when nobody is
+    // signed in or the book is empty. Throws when a read or a write fails.
+    std::shared_ptr<QIODevice> buildUploadDocument();
 
     // The user id of the secure store, nullopt when there is none (or the store fails).
     static std::optional<QString> getUserId();
@@ -118,10 +125,12 @@ protected:
 private:
     // The same document, read through a snapshot of the book file on a thread of its own where one can
     // be taken (else as buildUploadDocument reads it).
-    QCoro::Task<std::optional<QByteArray>> readUploadDocument();
+    QCoro::Task<std::shared_ptr<QIODevice>> readUploadDocument();
     QCoro::Task<> runImport();
-    // One upload: the invoice settings, the document, the service; the notices of its outcome.
-    QCoro::Task<bool> uploadOnce(bool showMessage);
+    // One upload: the invoice settings, then uploadDocument.
+    QCoro::Task<UploadOutcome> uploadOnce(bool showMessage);
+    // The export's upload path: the document of the book to the service, the notices of its outcome.
+    QCoro::Task<UploadOutcome> uploadDocument(bool showMessage);
     QCoro::Task<bool> runRestore(bool showConfirmDialog, bool showProgressDialog, bool showSuccessDialog);
     // The book file the application's connection has open (opening it when nothing has yet).
     QString bookFilePath();

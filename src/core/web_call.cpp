@@ -1,5 +1,6 @@
 #include "core/web_call.h"
 
+#include "core/service_sign_in.h"
 #include "core/web_service_address.h"
 
 #include <QCoreApplication>
@@ -124,9 +125,19 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
 
-    QNetworkReply *reply = request.body
-                               ? network().sendCustomRequest(httpRequest, request.method, *request.body)
-                               : network().sendCustomRequest(httpRequest, request.method);
+    QNetworkReply *reply = nullptr;
+    if (request.bodyDevice) {
+        // Announced, so that Qt reads the device piece by piece as it sends instead of holding all
+        // of it first.
+        httpRequest.setHeader(QNetworkRequest::ContentLengthHeader,
+                              request.bodyDevice->size() - request.bodyDevice->pos());
+        reply = network().sendCustomRequest(httpRequest, request.method, request.bodyDevice.get());
+        QObject::connect(reply, &QObject::destroyed, [device = request.bodyDevice] {});
+    } else if (request.body) {
+        reply = network().sendCustomRequest(httpRequest, request.method, *request.body);
+    } else {
+        reply = network().sendCustomRequest(httpRequest, request.method);
+    }
 
     enum class Stop
     {
@@ -245,6 +256,10 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     answer.status = status.toInt();
     answer.body = std::move(*received);
     qInfo().noquote() << line << answer.status;
+    // Every client of the service calls through here, so the end of a sign-in is noticed whichever
+    // call meets it first.
+    if (request.token && answer.status == 401)
+        ServiceSignIn::instance().noteRefused(*request.token);
     co_return answer;
 }
 

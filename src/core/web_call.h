@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -50,6 +51,10 @@ struct WebRequest
     bool jsonContentType = true;
     // The request body, sent as is; none for a request without body.
     std::optional<QByteArray> body;
+    // A body too large to hold (the online backup of a large book), read from this device as the
+    // upload goes: open for reading, at the body's start, of a known size. Takes the place of `body`;
+    // the call keeps the device until its reply is gone.
+    std::shared_ptr<QIODevice> bodyDevice;
     // Overall limit for the whole call in milliseconds; 0 waits as long as the server takes.
     int deadlineMs = defaultDeadlineMs;
     qint64 maxAnswerBytes = defaultMaxAnswerBytes;

@@ -384,16 +384,25 @@ TEST_F(BackupExportTest, AnExportThatCannotWriteEveryByteFailsWithItsCauseAndLea
     }
 }
 
-TEST_F(BackupExportTest, TheUploadDocumentIsCompactAndWritesNoFile)
+// The upload's document waits in a temporary file rather than in memory: only this user may read it,
+// and it is gone once the upload lets go of it.
+TEST_F(BackupExportTest, TheUploadDocumentIsCompactPrivateAndLeavesNoFile)
 {
     writeBook();
-    const std::optional<QByteArray> document = controller->buildUploadDocument();
-    ASSERT_TRUE(document);
-    EXPECT_FALSE(document->contains('\n'));
-    EXPECT_TRUE(
-        document->startsWith("{\"app_name\":\"Drevi Offline\",\"backup_type\":\"complete_database\""));
-    EXPECT_EQ(parseJson(*document)["counts"]["sales"].GetInt64(), 1);
+    std::shared_ptr<QIODevice> file = controller->buildUploadDocument();
+    ASSERT_TRUE(file);
+    const QByteArray document = file->readAll();
+    EXPECT_FALSE(document.contains('\n'));
+    EXPECT_TRUE(document.startsWith("{\"app_name\":\"Drevi Offline\",\"backup_type\":\"complete_database\""));
+    EXPECT_EQ(parseJson(document)["counts"]["sales"].GetInt64(), 1);
     EXPECT_TRUE(QDir(documents.path()).entryList({QStringLiteral("*.json")}).isEmpty());
+    const QString name = qobject_cast<QFile *>(file.get())->fileName();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(name) & others, QFileDevice::Permissions()) << "readable by others";
+    file.reset();
+    EXPECT_FALSE(QFile::exists(name));
 
     secureStore.remove(ImportExport::userIdKey);
     EXPECT_FALSE(controller->buildUploadDocument());

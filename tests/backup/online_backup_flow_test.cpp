@@ -68,8 +68,8 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     writeBook();
     const QStringList before = bookRows();
     // The upload reads the book before it first waits, at this same time of the clock.
-    const QByteArray expected = *controller->buildUploadDocument();
-    ASSERT_TRUE(finish(controller->uploadOnlineBackup()));
+    const QByteArray expected = controller->buildUploadDocument()->readAll();
+    ASSERT_TRUE(finish(controller->uploadOnlineBackup()).stored);
     EXPECT_EQ(notices.successes(), QStringList{ImportExport::onlineBackupDoneText});
     ASSERT_EQ(uploadedBodies().size(), 1);
     // The compact text of the export, byte for byte: numbers keep the text the export gave them.
@@ -100,10 +100,10 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
 TEST_F(OnlineBackupFlowTest, TheUploadReadsTheBookOffTheEventLoop)
 {
     writeBook();
-    const QByteArray expected = *controller->buildUploadDocument();
-    QCoro::Task<bool> upload = controller->uploadOnlineBackup(false);
+    const QByteArray expected = controller->buildUploadDocument()->readAll();
+    QCoro::Task<UploadOutcome> upload = controller->uploadOnlineBackup(false);
     EXPECT_FALSE(service->isUploading()) << "the document was read in the call";
-    ASSERT_TRUE(finish(std::move(upload)));
+    ASSERT_TRUE(finish(std::move(upload)).stored);
     ASSERT_EQ(uploadedBodies().size(), 1);
     EXPECT_EQ(uploadedBodies().first(), expected);
 }
@@ -141,7 +141,7 @@ TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnec
     for (const Case &c : cases) {
         notices.notices.clear();
         c.arrange();
-        EXPECT_FALSE(finish(controller->uploadOnlineBackup(c.showMessage))) << c.name;
+        EXPECT_FALSE(finish(controller->uploadOnlineBackup(c.showMessage)).accepted) << c.name;
         EXPECT_EQ(notices.lastError(), c.notice) << c.name;
         EXPECT_FALSE(controller->lastUploadProblem().isEmpty()) << c.name;
     }
@@ -152,14 +152,14 @@ TEST_F(OnlineBackupFlowTest, UploadsRequestedWhileOneRunsCollapseIntoOneThatRead
 {
     db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
     db().addCategory({.name = QStringLiteral("First"), .order = 0, .createdAt = at(1'700'000'000)});
-    QCoro::Task<bool> first = controller->uploadOnlineBackup(false);
+    QCoro::Task<UploadOutcome> first = controller->uploadOnlineBackup(false);
     ASSERT_FALSE(first.isReady());
-    QCoro::Task<bool> second = controller->uploadOnlineBackup(false);
+    QCoro::Task<UploadOutcome> second = controller->uploadOnlineBackup(false);
     db().addCategory({.name = QStringLiteral("Newest"), .order = 1, .createdAt = at(1'700'000'000)});
-    QCoro::Task<bool> third = controller->uploadOnlineBackup(true);
-    EXPECT_TRUE(finish(std::move(first)));
-    EXPECT_TRUE(finish(std::move(second)));
-    EXPECT_TRUE(finish(std::move(third)));
+    QCoro::Task<UploadOutcome> third = controller->uploadOnlineBackup(true);
+    EXPECT_TRUE(finish(std::move(first)).stored);
+    EXPECT_TRUE(finish(std::move(second)).stored);
+    EXPECT_TRUE(finish(std::move(third)).stored);
 
     const QList<QByteArray> bodies = uploadedBodies();
     ASSERT_EQ(bodies.size(), 2);
@@ -174,7 +174,7 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
 {
     writeBook();
     const QStringList before = bookRows();
-    const QByteArray good = *controller->buildUploadDocument();
+    const QByteArray good = controller->buildUploadDocument()->readAll();
     struct Case
     {
         const char *name;
@@ -259,7 +259,7 @@ TEST_F(OnlineBackupFlowTest, ADeclinedConfirmationDownloadsNothing)
 TEST_F(OnlineBackupFlowTest, AutomaticUploadsWaitWhileTheAccountsBackupIsNotMergedIn)
 {
     writeBook();
-    serviceHolds(*controller->buildUploadDocument());
+    serviceHolds(controller->buildUploadDocument()->readAll());
     finish(service->checkBackupStatus());
     ASSERT_TRUE(service->statusAllowsAutomaticUpload());
     service->holdAutomaticUploads(true);

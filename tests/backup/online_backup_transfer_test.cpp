@@ -7,6 +7,7 @@
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +29,10 @@ protected:
 
     bool upload(const QJsonObject &document)
     {
-        return QCoro::waitFor(service.uploadBackup(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+        auto body = std::make_shared<QBuffer>();
+        body->setData(QJsonDocument(document).toJson(QJsonDocument::Compact));
+        body->open(QIODevice::ReadOnly);
+        return QCoro::waitFor(service.uploadBackup(std::move(body))).accepted;
     }
     // The downloaded document as Qt reads it, or none.
     std::optional<QJsonObject> download()

@@ -1,9 +1,11 @@
+#include "core/service_sign_in.h"
 #include "core/web_call.h"
 #include "shell/home_fixture.h"
 #include "support/cut_off_server.h"
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QTcpServer>
 
@@ -59,6 +61,52 @@ TEST(WebCallTest, SendsMethodPathHeadersAndBodyAndHandsBackAnyStatus)
     EXPECT_EQ(seen.authorization, "Bearer tok-1");
     EXPECT_EQ(seen.contentType, "application/json");
     EXPECT_EQ(seen.body, R"({"name":"Rina"})");
+}
+
+// A body too large to hold goes from its device, byte for byte.
+TEST(WebCallTest, ABodyFromADeviceIsSentWhole)
+{
+    LocalAccountService server;
+    server.answer("POST", "/backup/upload", 200, {{"file_size", 1}});
+    QByteArray text;
+    for (int i = 0; i < 50'000; ++i)
+        text += "{\"id\":" + QByteArray::number(i) + ",\"title\":\"চা\"},";
+    auto device = std::make_shared<QBuffer>();
+    device->setData(text);
+    device->open(QIODevice::ReadOnly);
+    WebRequest request = to(QStringLiteral("/backup/upload"), QStringLiteral("tok-1"));
+    request.method = "POST";
+    request.bodyDevice = device;
+    EXPECT_TRUE(call(std::move(request)).answered(200));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().body, text);
+}
+
+// The service no longer takes a token it answers 401: the first such answer of each token is
+// announced, whichever call met it; a 401 to a call without a token (a wrong password) is not.
+TEST(WebCallTest, A401ToACallWithATokenEndsThatSignInOnce)
+{
+    LocalAccountService server;
+    server.answer("GET", "/backup/status", 401, {{"detail", "Invalid or expired token"}});
+    server.answer("POST", "/auth/login/email", 401, {{"detail", "Invalid email or password"}});
+    server.answer("GET", "/auth/profile", 200, {{"id", 1}});
+    int ended = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&ServiceSignIn::instance(), &ServiceSignIn::ended, [&] { ++ended; });
+
+    call(to(QStringLiteral("/auth/profile"), QStringLiteral("tok-live")));
+    WebRequest login = to(QStringLiteral("/auth/login/email"));
+    login.method = "POST";
+    call(login);
+    EXPECT_EQ(ended, 0);
+
+    call(to(QStringLiteral("/backup/status"), QStringLiteral("tok-ended")));
+    call(to(QStringLiteral("/backup/status"), QStringLiteral("tok-ended")));
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(ServiceSignIn::instance().isRefused(QStringLiteral("tok-ended")));
+    EXPECT_FALSE(ServiceSignIn::instance().isRefused(QStringLiteral("tok-live")));
+    EXPECT_FALSE(ServiceSignIn::instance().isRefused(QString()));
+    QObject::disconnect(counting);
 }
 
 TEST(WebCallTest, WithoutTokenOrContentTypeTheHeadersAreLeftOut)

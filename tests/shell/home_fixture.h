@@ -10,10 +10,10 @@
 class FakeImportExport : public UnifiedImportExportController
 {
 public:
-    QCoro::Task<bool> uploadOnlineBackup(bool showMessage) override
+    QCoro::Task<UploadOutcome> uploadOnlineBackup(bool showMessage) override
     {
         uploads.append(showMessage);
-        co_return uploadAccepted;
+        co_return UploadOutcome{uploadAccepted, uploadAccepted};
     }
     QCoro::Task<bool> exportCompleteDatabase(bool showSuccessDialog, bool uploadToServer) override
     {

@@ -59,9 +59,14 @@ void addButtonRow(QVBoxLayout *layout, QPushButton *first, QPushButton *second)
 BackupStatusDialog::BackupStatusDialog(const OnlineBackupService &service, QWidget *parent)
     : OverlayDialog(parent), m_hasBackup(service.hasBackup())
 {
+    contentLayout()->setSpacing(14);
+    if (service.isSignInEnded()) {
+        setObjectName(QStringLiteral("SignInEndedDialog"));
+        buildSignInEnded();
+        return;
+    }
     setObjectName(m_hasBackup ? QStringLiteral("OnlineBackupDialog")
                               : QStringLiteral("NoOnlineBackupDialog"));
-    contentLayout()->setSpacing(14);
     if (m_hasBackup)
         buildOnlineBackup(service);
     else
@@ -133,13 +138,20 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
     addButtonRow(layout, m_first, m_second);
 }
 
-void BackupStatusDialog::buildNoBackup()
+QLabel *BackupStatusDialog::wrappedMessage(const QString &text)
 {
-    auto *layout = contentLayout();
-    layout->addWidget(badge(AppColors::lightOrange, true), 0, Qt::AlignHCenter);
-    m_title = boldTitle(QStringLiteral("No Online Backup"));
-    layout->addWidget(m_title);
+    auto *message = plainLabel(text);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignHCenter);
+    message->setFont(AppTheme::font(TextStyle::BodyMedium));
+    // The card has a fixed width; reserve the wrapped height so that no line is cut off.
+    const QMargins margins = contentLayout()->contentsMargins();
+    message->setMinimumHeight(message->heightForWidth(card()->width() - margins.left() - margins.right()));
+    return message;
+}
 
+QWidget *BackupStatusDialog::warningTag(const QString &text)
+{
     auto *tag = new QFrame;
     tag->setObjectName(QStringLiteral("NoBackupTag"));
     auto *tagLayout = new QHBoxLayout(tag);
@@ -147,23 +159,24 @@ void BackupStatusDialog::buildNoBackup()
     tagLayout->setSpacing(6);
     auto *warning = new QLabel;
     warning->setPixmap(BookTheme::pixmap(BookTheme::Icon::Warning, AppColors::lightOrange, 16));
-    auto *tagText = plainLabel(QStringLiteral("No backup found on server"));
+    auto *tagText = plainLabel(text);
     StyleLook::set(tagText, "ink", QStringLiteral("darkOrange"));
     tagText->setFont(AppTheme::font(TextStyle::BodyMedium));
     tagLayout->addWidget(warning);
     tagLayout->addWidget(tagText);
-    layout->addWidget(tag, 0, Qt::AlignHCenter);
+    return tag;
+}
 
-    auto *message =
-        plainLabel(QStringLiteral("Your data will be automatically backed up when you have an internet "
-                                  "connection. Or you can manually backup now."));
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignHCenter);
-    message->setFont(AppTheme::font(TextStyle::BodyMedium));
-    // The card has a fixed width; reserve the wrapped height so that no line is cut off.
-    const QMargins margins = layout->contentsMargins();
-    message->setMinimumHeight(message->heightForWidth(card()->width() - margins.left() - margins.right()));
-    layout->addWidget(message);
+void BackupStatusDialog::buildNoBackup()
+{
+    auto *layout = contentLayout();
+    layout->addWidget(badge(AppColors::lightOrange, true), 0, Qt::AlignHCenter);
+    m_title = boldTitle(QStringLiteral("No Online Backup"));
+    layout->addWidget(m_title);
+    layout->addWidget(warningTag(QStringLiteral("No backup found on server")), 0, Qt::AlignHCenter);
+    layout->addWidget(
+        wrappedMessage(QStringLiteral("Your data will be automatically backed up when you have an internet "
+                                      "connection. Or you can manually backup now.")));
     layout->addSpacing(6);
 
     m_first = new QPushButton(QStringLiteral("Close"));
@@ -173,6 +186,27 @@ void BackupStatusDialog::buildNoBackup()
     makePill(m_second, QStringLiteral("lightOrange"));
     connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
     acceptOnClick(m_second, Choice::Backup);
+    addButtonRow(layout, m_first, m_second);
+}
+
+void BackupStatusDialog::buildSignInEnded()
+{
+    auto *layout = contentLayout();
+    layout->addWidget(badge(AppColors::lightOrange, true), 0, Qt::AlignHCenter);
+    m_title = boldTitle(QStringLiteral("Session expired"));
+    layout->addWidget(m_title);
+    layout->addWidget(warningTag(QStringLiteral("Online backup paused")), 0, Qt::AlignHCenter);
+    layout->addWidget(wrappedMessage(QStringLiteral("Your sign-in has ended, so your data is not backed up "
+                                                    "online. It stays on this computer. Sign in again to "
+                                                    "back it up.")));
+    layout->addSpacing(6);
+
+    m_first = new QPushButton(QStringLiteral("Close"));
+    makeOutlinedPill(m_first);
+    m_second = new QPushButton(QStringLiteral("Sign in again"));
+    makePill(m_second, QStringLiteral("lightOrange"));
+    connect(m_first, &QPushButton::clicked, this, &QDialog::reject);
+    acceptOnClick(m_second, Choice::SignIn);
     addButtonRow(layout, m_first, m_second);
 }
 

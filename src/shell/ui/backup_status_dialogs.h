@@ -18,10 +18,12 @@ public:
     {
         None,
         Backup,
-        Restore
+        Restore,
+        SignIn
     };
 
-    // "Online Backup" when the service reports a backup on the server, else "No Online Backup".
+    // "Online Backup" when the service reports a backup on the server, else "No Online Backup";
+    // "Session expired" instead of either once the service has ended the sign-in.
     BackupStatusDialog(const OnlineBackupService &service, QWidget *parent = nullptr);
 
     Choice choice() const { return m_choice; }
@@ -35,9 +37,13 @@ public:
 private:
     void buildOnlineBackup(const OnlineBackupService &service);
     void buildNoBackup();
+    void buildSignInEnded();
     // The round badge of the dialog's icon, washed with its colour (a little stronger for a warning).
     QWidget *badge(const QColor &iconColor, bool strongWash);
     QWidget *infoRow(BookIcon icon, const QString &label, const QString &value);
+    // An orange tag with a warning sign, and a centred message that wraps within the card.
+    QWidget *warningTag(const QString &text);
+    QLabel *wrappedMessage(const QString &text);
     // A click on the button records the choice and closes the dialog.
     void acceptOnClick(QPushButton *button, Choice choice);
 

@@ -1,8 +1,10 @@
 #include "shell/ui/backup_status_indicator.h"
 
+#include "account/auth_controller.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
+#include "core/controller_registry.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "widgets/book_theme.h"
 
@@ -84,6 +86,7 @@ BackupStatusIndicator::BackupStatusIndicator(OnlineBackupService *service,
                 &BackupStatusIndicator::refresh);
         connect(m_service, &OnlineBackupService::isUploadingChanged, this, &BackupStatusIndicator::refresh);
         connect(m_service, &OnlineBackupService::hasBackupChanged, this, &BackupStatusIndicator::refresh);
+        connect(m_service, &OnlineBackupService::signInEnded, this, &BackupStatusIndicator::refresh);
     }
     refresh();
 }
@@ -111,8 +114,9 @@ void BackupStatusIndicator::refresh()
     case State::HasBackup:
     case State::NoBackup:
         m_button->setIcon(QIcon(indicatorPixmap(m_state == State::HasBackup)));
-        m_button->setToolTip(m_state == State::HasBackup ? QStringLiteral("Online Backup")
-                                                         : QStringLiteral("No Online Backup"));
+        m_button->setToolTip(m_service->isSignInEnded()    ? QStringLiteral("Session expired")
+                             : m_state == State::HasBackup ? QStringLiteral("Online Backup")
+                                                           : QStringLiteral("No Online Backup"));
         m_button->setAccessibleName(m_button->toolTip());
         m_stack->setCurrentIndex(2);
         setFixedSize(40, 40);
@@ -134,4 +138,7 @@ void BackupStatusIndicator::openDialog()
         importExport->uploadOnlineBackup(true);
     else if (choice == BackupStatusDialog::Choice::Restore)
         importExport->restoreFromOnlineBackup();
+    else if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>();
+             auth && choice == BackupStatusDialog::Choice::SignIn)
+        auth->signInAgain();
 }

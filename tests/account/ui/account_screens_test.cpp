@@ -17,6 +17,7 @@
 #include "core/first_frame_loads.h"
 #include "db/app_database.h"
 #include "services/settings_controller.h"
+#include "shell/ui/backup_status_dialogs.h"
 #include "shell/ui/splash_screen.h"
 #include "support/cut_off_server.h"
 #include "support/local_account_service.h"
@@ -50,7 +51,8 @@ protected:
     {
         db().addCategory({.name = category, .order = 0, .createdAt = Timestamp::fromSecs(1'700'000'000)});
         secureStore.write(SecureStorage::userIdKey, userId);
-        const QByteArray document = *registry().find<UnifiedImportExportController>()->buildUploadDocument();
+        const QByteArray document =
+            registry().find<UnifiedImportExportController>()->buildUploadDocument()->readAll();
         db().deleteFullDatabase();
         secureStore.clear();
         AccountService::Request upload{
@@ -423,6 +425,50 @@ TEST_F(SignOutTest, AnUploadAnsweredByAPageOrCutOffEmptiesNothing)
     EXPECT_TRUE(SecureStorage::isLoggedIn());
 }
 
+// A 200 counts as an upload done, but only an answer that names the stored backup (its time as
+// text, or its size as a number) lets the sign-out empty the book: the service's refusals come back
+// as 200 with a word of their own too.
+TEST_F(SignOutTest, OnlyAnAnswerThatNamesTheStoredBackupLetsTheBookGo)
+{
+    const struct
+    {
+        const char *name;
+        QJsonObject answer;
+        bool emptied;
+    } cases[] = {
+        {"a refusal in a 200", {{"error", "quota exceeded"}}, false},
+        {"an empty object", {}, false},
+        {"a time that is no text", {{"last_updated", 1714557600}}, false},
+        {"a size that is no number", {{"file_size", "4096"}}, false},
+        {"the time alone", {{"last_updated", "2024-05-01T10:00:00Z"}}, true},
+        {"the size alone", {{"file_size", 4096}}, true},
+    };
+    for (const auto &c : cases) {
+        secureStore.write(SecureStorage::tokenKey, token);
+        secureStore.write(SecureStorage::userIdKey, userId);
+        if (categoryNames().isEmpty()) {
+            db().updateInvoiceSettings({.companyName = QStringLiteral("দোকান")});
+            db().addCategory({.name = QStringLiteral("খাবার"),
+                              .order = 0,
+                              .createdAt = Timestamp::fromSecs(1'700'000'000)});
+        }
+        dialogs.confirms.clear();
+        server.answer("POST", "/backup/upload", 200, c.answer);
+        // A kept book stays signed in: the failure's question is dismissed.
+        EXPECT_EQ(signOut(), c.emptied) << c.name;
+        EXPECT_EQ(categoryNames().isEmpty(), c.emptied) << c.name;
+        EXPECT_EQ(SecureStorage::isLoggedIn(), !c.emptied) << c.name;
+        if (c.emptied) {
+            EXPECT_TRUE(dialogs.confirms.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(dialogs.confirms.size(), 1) << c.name;
+            EXPECT_EQ(dialogs.confirms[0].title, "Online backup failed") << c.name;
+            EXPECT_EQ(dialogs.confirms[0].cancelText, "Stay signed in") << c.name;
+            EXPECT_TRUE(dialogs.confirms[0].message.contains("without saying that it stored")) << c.name;
+        }
+    }
+}
+
 TEST_F(SignOutTest, TheSettingsEntryAsksFirstAndABookWithoutItsBackupIsNotUploadedOverIt)
 {
     EXPECT_FALSE(QCoro::waitFor(auth->confirmLogout()));
@@ -442,6 +488,153 @@ TEST_F(SignOutTest, TheSettingsEntryAsksFirstAndABookWithoutItsBackupIsNotUpload
     EXPECT_EQ(server.count("/backup/upload"), 0);
     EXPECT_TRUE(dialogs.confirms.last().message.contains("not been restored"));
     EXPECT_EQ(categoryNames(), QStringList{"খাবার"});
+}
+
+// The book's sign-in, with the book once backed up, when its password is then changed on another
+// computer: the service ends every other sign-in of the account, this one among them.
+class SignInEndedTest : public SignOutTest
+{
+protected:
+    void SetUp() override
+    {
+        SignOutTest::SetUp();
+        preferences.setString(AuthController::lastUserIdKey, userId);
+        service = registry().find<OnlineBackupService>();
+        importExport = registry().find<UnifiedImportExportController>();
+        ASSERT_TRUE(finish(importExport->uploadOnlineBackup(false)).stored);
+        passwordChangedElsewhere();
+        // Written after the last upload that reached the service.
+        db().addCategory(
+            {.name = QStringLiteral("চা"), .order = 1, .createdAt = Timestamp::fromSecs(1'700'000'100)});
+    }
+
+    void passwordChangedElsewhere()
+    {
+        auto &accounts = server.accounts();
+        const auto body = [](const QJsonObject &object) {
+            return QJsonDocument(object).toJson(QJsonDocument::Compact);
+        };
+        const auto login = accounts.handle({"POST",
+                                            QStringLiteral("/auth/login/email"),
+                                            {},
+                                            {},
+                                            "application/json",
+                                            body({{"email", "rina@example.com"}, {"password", "secret1"}})});
+        ASSERT_EQ(login.status, 200);
+        const QString other = QJsonDocument::fromJson(login.body).object().value("access_token").toString();
+        const auto change = accounts.handle({"POST",
+                                             QStringLiteral("/auth/password/change"),
+                                             {},
+                                             "Bearer " + other.toUtf8(),
+                                             "application/json",
+                                             body({{"current_password", "secret1"},
+                                                   {"new_password", "secret2"},
+                                                   {"confirm_password", "secret2"}})});
+        ASSERT_EQ(change.status, 200);
+    }
+
+    template <class T> T finish(QCoro::Task<T> task)
+    {
+        EXPECT_TRUE(waitUntil([&] { return task.isReady(); }));
+        return QCoro::waitFor(std::move(task));
+    }
+
+    // Runs the event loop (and the fake clock, which shows the question) until the service has seen
+    // `uploads` uploads in all and none runs any more.
+    void settle(int uploads)
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            clock.advance(10);
+            return server.count("/backup/upload") >= uploads && !service->isUploading();
+        }));
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock.advance(10);
+        }
+    }
+
+    QStringList sessionQuestions() const
+    {
+        QStringList titles;
+        for (const ConfirmRequest &asked : dialogs.confirms)
+            if (asked.title == "Session expired")
+                titles << asked.message;
+        return titles;
+    }
+
+    OnlineBackupService *service = nullptr;
+    UnifiedImportExportController *importExport = nullptr;
+};
+
+TEST_F(SignInEndedTest, TheUserIsToldOnceAutomaticUploadsStopAndTheBookStays)
+{
+    ASSERT_TRUE(service->statusAllowsAutomaticUpload());
+    service->triggerAutoBackup();
+    settle(2);
+    ASSERT_EQ(sessionQuestions().size(), 1);
+    const ConfirmRequest &asked = dialogs.confirms.last();
+    EXPECT_EQ(asked.confirmText, "Sign in again");
+    EXPECT_EQ(asked.cancelText, "Later");
+    EXPECT_TRUE(asked.message.contains("stays on this computer"));
+
+    // Dismissed ("Later"): still signed in on this computer, the book whole, nothing sent any more.
+    EXPECT_TRUE(service->isSignInEnded());
+    EXPECT_FALSE(service->statusAllowsAutomaticUpload());
+    service->triggerAutoBackup();
+    settle(2);
+    EXPECT_EQ(server.count("/backup/upload"), 2);
+    EXPECT_EQ(categoryNames(), (QStringList{"খাবার", "চা"}));
+    EXPECT_TRUE(SecureStorage::isLoggedIn());
+    EXPECT_TRUE(navigator.log.isEmpty() || navigator.log.last() != "offAllNamed /beforeLogin");
+
+    // Another call meets the refusal: not asked again. A backup asked for by hand is not sent.
+    QCoro::waitFor(service->checkBackupStatus());
+    EXPECT_FALSE(finish(importExport->uploadOnlineBackup(true)).accepted);
+    settle(2);
+    EXPECT_EQ(sessionQuestions().size(), 1);
+    EXPECT_EQ(notices.lastError(), UnifiedImportExportController::signInEndedText);
+    EXPECT_EQ(server.count("/backup/upload"), 2);
+
+    // The backup dialog no longer promises an automatic backup; it offers the sign-in.
+    BackupStatusDialog dialog(*service);
+    EXPECT_EQ(dialog.objectName(), "SignInEndedDialog");
+    EXPECT_EQ(dialog.titleLabel()->text(), "Session expired");
+    EXPECT_FALSE(dialog.texts().join(' ').contains("automatically backed up"));
+    EXPECT_EQ(dialog.secondButton()->text(), "Sign in again");
+    QTest::mouseClick(dialog.secondButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.choice(), BackupStatusDialog::Choice::SignIn);
+
+    // Signing out keeps the book: the upload is not even tried, and the question says why.
+    auto task = auth->logout();
+    ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    EXPECT_EQ(server.count("/backup/upload"), 2);
+    EXPECT_TRUE(dialogs.confirms.last().message.contains("ended this sign-in"));
+    EXPECT_EQ(categoryNames(), (QStringList{"খাবার", "চা"}));
+}
+
+// Signing in again with the new password: the book was this account's all along and holds more
+// than its backup. It is not merged over with the older backup; the backup is brought up to date.
+TEST_F(SignInEndedTest, SigningInAgainKeepsTheBookAndBringsTheBackupUpToDate)
+{
+    dialogs.confirmAnswers.enqueue(true);
+    service->triggerAutoBackup();
+    settle(2);
+    ASSERT_EQ(sessionQuestions().size(), 1);
+    EXPECT_EQ(navigator.log.last(), "toNamed /beforeLogin");
+    EXPECT_TRUE(SecureStorage::isLoggedIn()) << "nothing is forgotten before the new sign-in";
+
+    fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret2"));
+    auth->login();
+    ASSERT_TRUE(runUntilRoute(QStringLiteral("/")));
+    ASSERT_TRUE(idle());
+    settle(3);
+    EXPECT_EQ(server.count("/backup/download"), 0);
+    EXPECT_EQ(categoryNames(), (QStringList{"খাবার", "চা"}));
+    EXPECT_FALSE(service->isSignInEnded());
+    ASSERT_EQ(server.count("/backup/upload"), 3);
+    EXPECT_TRUE(server.requests().last().body.contains("চা"));
+    EXPECT_EQ(sessionQuestions().size(), 1);
 }
 
 TEST_F(AccountScreensTest, AnUnverifiedSignInOpensTheCodeScreenTwoSecondsAfterTheMessage)
