@@ -74,6 +74,18 @@ TEST_F(HomeScreenshots, Dialogs)
             dialog.exec();
         });
     }
+
+    // The service has ended the sign-in: the dialog offers to sign in again instead.
+    secureStore.write(OnlineBackupService::tokenKey, QStringLiteral("ended-sign-in"));
+    server.answer("GET", "/backup/status", 401, {{"detail", "Invalid or expired token"}});
+    QCoro::waitFor(withBackup.checkBackupStatus());
+    ASSERT_TRUE(withBackup.isSignInEnded());
+    for (const bool dark : {false, true})
+        shoot(dark, QStringLiteral("home-sign-in-ended-dialog") + (dark ? "-dark" : "-light"),
+              [&](QWidget *host) {
+                  BackupStatusDialog dialog(withBackup, host);
+                  dialog.exec();
+              });
 }
 
 } // namespace
