@@ -19,7 +19,7 @@ PageNavigator::PageNavigator(QStackedWidget *stack, QObject *parent)
 PageNavigator::~PageNavigator()
 {
     for (Page &page : m_pages)
-        ControllerRegistry::instance().releaseOwner(page.widget.data());
+        ControllerRegistry::instance().closePage(page.widget.data());
 }
 
 void PageNavigator::setRoutes(const QList<Route> &routes, std::function<QWidget *()> notFound)
@@ -90,13 +90,10 @@ void PageNavigator::open(const QString &name, const QVariantMap &arguments,
     scope.bindTo(widget);
 
     if (mode == Mode::ReplaceAll) {
-        for (Page &page : m_pages) {
-            scope.adoptFrom(page.widget.data());
+        for (Page &page : m_pages)
             discard(page);
-        }
         m_pages.clear();
     } else if (mode == Mode::ReplaceTop && !m_pages.isEmpty()) {
-        scope.adoptFrom(m_pages.last().widget.data());
         discard(m_pages.last());
         m_pages.removeLast();
     }
@@ -111,9 +108,10 @@ void PageNavigator::discard(Page &page)
 {
     if (!page.widget)
         return;
-    // Released now rather than at the deferred delete, so that a page of the same kind opened in
-    // the same turn of the event loop makes fresh controllers.
-    ControllerRegistry::instance().releaseOwner(page.widget.data());
+    // Out of the registry now, so that a page of the same kind opened before the deferred delete
+    // makes controllers of its own; alive until then, as the hidden page may still be laid out or
+    // painted (a picture arriving, a layout request) and reads them.
+    ControllerRegistry::instance().closePage(page.widget.data());
     m_stack->removeWidget(page.widget);
     page.widget->hide();
     page.widget->deleteLater();

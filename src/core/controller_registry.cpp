@@ -37,7 +37,7 @@ void ControllerRegistry::insert(std::type_index type, const char *className, Con
     m_entries.emplace(type, entry);
     if (!permanent) {
         if (owner)
-            bindOwner(type, owner);
+            addHolder(type, owner);
         else if (!m_scopes.empty())
             m_scopes.back()->m_collected.push_back(type);
     }
@@ -46,32 +46,104 @@ void ControllerRegistry::insert(std::type_index type, const char *className, Con
     created->onInit();
 }
 
-void ControllerRegistry::bindOwner(std::type_index type, QObject *owner)
+void ControllerRegistry::addHolder(std::type_index type, QObject *holder)
 {
     auto it = m_entries.find(type);
-    if (it == m_entries.end() || it->second.permanent)
+    if (it == m_entries.end() || it->second.permanent || it->second.holders.contains(holder))
         return;
-    it->second.owner = owner;
-    if (m_watchedOwners.contains(owner))
-        return;
-    m_watchedOwners.insert(owner);
-    connect(owner, &QObject::destroyed, this, [this, owner] {
-        m_watchedOwners.remove(owner);
-        releaseOwner(owner);
-    });
+    it->second.holders.append(holder);
+    watch(holder);
 }
 
-void ControllerRegistry::releaseOwner(const QObject *owner)
+void ControllerRegistry::watch(const QObject *object)
 {
-    std::vector<std::type_index> doomed;
-    for (auto &[type, entry] : m_entries) {
-        if (!entry.permanent && entry.owner == owner)
-            doomed.push_back(type);
+    if (m_watched.contains(object))
+        return;
+    m_watched.insert(object);
+    connect(object, &QObject::destroyed, this, [this, object] { holderDestroyed(object); });
+}
+
+void ControllerRegistry::noteClaim(std::type_index type, QObject *owner)
+{
+    // Only what a page or a widget holds is claimed; what lives on by itself needs no holder.
+    auto it = m_entries.find(type);
+    if (it->second.permanent || it->second.holders.isEmpty())
+        return;
+    if (owner)
+        addHolder(type, owner);
+    else if (!m_scopes.empty())
+        m_scopes.back()->m_claimed.push_back(type);
+}
+
+bool ControllerRegistry::isClosed(const QObject *holder) const
+{
+    for (const QObject *object = holder; object; object = object->parent()) {
+        if (m_closedPages.contains(object))
+            return true;
     }
-    std::sort(doomed.begin(), doomed.end(),
-              [this](auto a, auto b) { return m_entries.at(a).serial > m_entries.at(b).serial; });
-    for (auto type : doomed)
+    return false;
+}
+
+void ControllerRegistry::closePage(const QObject *page)
+{
+    if (!page)
+        return;
+    watch(page);
+    m_closedPages.insert(page);
+    std::vector<std::pair<std::type_index, qint64>> leaving;
+    for (const auto &[type, entry] : m_entries) {
+        if (!entry.permanent && !entry.holders.isEmpty() &&
+            std::all_of(entry.holders.cbegin(), entry.holders.cend(), [this](auto h) { return isClosed(h); }))
+            leaving.emplace_back(type, entry.serial);
+    }
+    std::sort(leaving.begin(), leaving.end(), [](auto a, auto b) { return a.second > b.second; });
+    for (const auto &[type, serial] : leaving)
         removeType(type);
+}
+
+void ControllerRegistry::holderDestroyed(const QObject *holder)
+{
+    m_watched.remove(holder);
+    m_closedPages.remove(holder);
+    // Taken out of both lists before any is closed: an onClose may call the registry.
+    std::vector<Entry> doomed;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        Entry &entry = it->second;
+        if (entry.holders.removeOne(holder) && entry.holders.isEmpty()) {
+            doomed.push_back(entry);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const qsizetype registeredCount = qsizetype(doomed.size());
+    for (auto it = m_unregistered.begin(); it != m_unregistered.end();) {
+        if (it->holders.removeOne(holder) && it->holders.isEmpty()) {
+            doomed.push_back(*it);
+            it = m_unregistered.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QStringList removedNames;
+    for (qsizetype i = 0; i < registeredCount; ++i)
+        removedNames << doomed[size_t(i)].className;
+    std::sort(doomed.begin(), doomed.end(),
+              [](const Entry &a, const Entry &b) { return a.serial > b.serial; });
+    for (const Entry &entry : doomed) {
+        // The holder is mid-destruction and still connected: nothing the controller says on its
+        // way out may reach it.
+        disconnect(entry.instance, nullptr, holder, nullptr);
+        closeAndDelete(entry);
+    }
+    for (const QString &name : std::as_const(removedNames))
+        emit removed(name);
+}
+
+void ControllerRegistry::closeAndDelete(const Entry &entry)
+{
+    entry.instance->onClose();
+    delete entry.instance;
 }
 
 bool ControllerRegistry::removeType(std::type_index type)
@@ -81,8 +153,10 @@ bool ControllerRegistry::removeType(std::type_index type)
         return false;
     Entry entry = it->second;
     m_entries.erase(it);
-    entry.instance->onClose();
-    delete entry.instance;
+    if (entry.holders.isEmpty())
+        closeAndDelete(entry);
+    else
+        m_unregistered.push_back(entry);
     emit removed(entry.className);
     return true;
 }
@@ -105,15 +179,18 @@ void ControllerRegistry::resetForTesting()
         auto newest = std::max_element(m_entries.begin(), m_entries.end(), [](const auto &a, const auto &b) {
             return a.second.serial < b.second.serial;
         });
-        removeType(newest->first);
+        Entry entry = newest->second;
+        m_entries.erase(newest);
+        closeAndDelete(entry);
+        emit removed(entry.className);
     }
+    std::vector<Entry> unregistered;
+    unregistered.swap(m_unregistered);
+    std::sort(unregistered.begin(), unregistered.end(),
+              [](const Entry &a, const Entry &b) { return a.serial > b.serial; });
+    for (const Entry &entry : unregistered)
+        closeAndDelete(entry);
     m_scopes.clear();
-}
-
-void ControllerRegistry::noteClaim(std::type_index type)
-{
-    if (!m_scopes.empty())
-        m_scopes.back()->m_claimed.push_back(type);
 }
 
 ControllerRegistry::PageScope::PageScope()
@@ -144,17 +221,7 @@ void ControllerRegistry::PageScope::bindTo(QObject *page)
     m_page = page;
     auto &registry = ControllerRegistry::instance();
     for (auto type : m_collected)
-        registry.bindOwner(type, page);
-}
-
-void ControllerRegistry::PageScope::adoptFrom(const QObject *oldPage)
-{
-    if (!m_page || !oldPage)
-        return;
-    auto &registry = ControllerRegistry::instance();
-    for (auto type : m_claimed) {
-        auto it = registry.m_entries.find(type);
-        if (it != registry.m_entries.end() && !it->second.permanent && it->second.owner == oldPage)
-            registry.bindOwner(type, m_page);
-    }
+        registry.addHolder(type, page);
+    for (auto type : m_claimed)
+        registry.addHolder(type, page);
 }

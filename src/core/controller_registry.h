@@ -26,10 +26,14 @@ public:
 // - put<T>(factory, permanent, owner): the first instance of a type wins; a later put of the same
 //   type does not call its factory and returns the registered instance. A new instance is
 //   initialised (onInit) at once.
-// - Ownership: a permanent controller lives until it is removed explicitly. A non-permanent one
-//   belongs to `owner` when one is given, else to the page being built at the moment (see
-//   PageScope), else to nothing. When its owner is destroyed, the registry closes and deletes it.
-// - remove<T>() closes (onClose) and deletes the instance.
+// - Ownership: a permanent controller lives until it is removed explicitly. A non-permanent one is
+//   held by `owner` when one is given, else by the page being built at the moment (see PageScope),
+//   else by nothing (it lives on). A page that finds and uses a held controller holds it too. When
+//   the last of its holders is destroyed, the registry closes and deletes it.
+// - Registered and alive are two things: a closed page (closePage) and remove<T>() take controllers
+//   out of the registry at once, so that the next page of the same kind makes fresh ones, while the
+//   instances live on until their holders are gone. The widgets of a page closed in this turn of
+//   the event loop and deleted in a later one read their controllers to the end.
 class ControllerRegistry : public QObject
 {
     Q_OBJECT
@@ -41,7 +45,7 @@ public:
     {
         static_assert(std::derived_from<T, Controller>);
         if (auto *existing = lookup(typeid(T))) {
-            noteClaim(typeid(T));
+            noteClaim(typeid(T), owner);
             return static_cast<T *>(existing);
         }
         T *created = adoptResult<T>(std::invoke(std::forward<F>(factory)));
@@ -69,13 +73,14 @@ public:
 
     template <class T> bool isPermanent() const { return permanentFlag(typeid(T)); }
 
-    // Closes and deletes the registered T; answers whether one was registered.
+    // Takes the registered T out of the registry; answers whether one was registered. An instance
+    // that no living object holds is closed and deleted at once, else when its last holder goes.
     template <class T> bool remove() { return removeType(typeid(T)); }
 
-    // Closes and deletes the non-permanent controllers that belong to `owner`, newest first. Runs
-    // by itself when the owner is destroyed; a navigator calls it when it takes a page away, so
-    // that the next page of the same kind starts with fresh controllers.
-    void releaseOwner(const QObject *owner);
+    // A navigator took `page` away; the page itself lives on until its deferred delete. The
+    // controllers that only it (or widgets inside it) holds leave the registry now, and are closed
+    // and deleted, newest first, once the page is destroyed.
+    void closePage(const QObject *page);
 
     // Class names of the registered controllers in the order of their registration.
     QStringList registeredNames() const;
@@ -87,9 +92,9 @@ public:
     // are gathered; bindTo(page) hands them to the page and ends the collecting. A scope that ends
     // without bindTo (the page builder threw) removes what it gathered.
     //
-    // A put inside the scope that finds an instance already registered "claims" it: when the page
-    // that owns it is being replaced by this one, adoptFrom(oldPage) moves it to the new page, so
-    // that replacing a page by one of the same kind keeps what the new page relies on.
+    // A put inside the scope that finds an instance another page holds "claims" it: bindTo makes
+    // the new page a holder too, so that the instance outlives both, whichever goes first (a page
+    // replaced by one that relies on its controllers).
     class PageScope
     {
     public:
@@ -98,7 +103,6 @@ public:
         PageScope(const PageScope &) = delete;
         PageScope &operator=(const PageScope &) = delete;
         void bindTo(QObject *page);
-        void adoptFrom(const QObject *oldPage);
 
     private:
         friend class ControllerRegistry;
@@ -121,8 +125,8 @@ private:
         QString className;
         Controller *instance = nullptr;
         bool permanent = false;
-        // Compared only, never dereferenced: the owner may be mid-destruction.
-        const QObject *owner = nullptr;
+        // Each one is alive: a holder leaves this list when it is destroyed.
+        QList<const QObject *> holders;
         qint64 serial = 0;
     };
 
@@ -134,11 +138,19 @@ private:
     void insert(std::type_index type, const char *className, Controller *created, bool permanent,
                 QObject *owner);
     bool removeType(std::type_index type);
-    void bindOwner(std::type_index type, QObject *owner);
-    void noteClaim(std::type_index type);
+    void addHolder(std::type_index type, QObject *holder);
+    void watch(const QObject *object);
+    void noteClaim(std::type_index type, QObject *owner);
+    void holderDestroyed(const QObject *holder);
+    bool isClosed(const QObject *holder) const;
+    static void closeAndDelete(const Entry &entry);
 
     std::map<std::type_index, Entry> m_entries;
+    // Out of the registry, alive while a holder is.
+    std::vector<Entry> m_unregistered;
     std::vector<PageScope *> m_scopes;
-    QSet<const QObject *> m_watchedOwners;
+    QSet<const QObject *> m_watched;
+    // Pages taken away by a navigator and not destroyed yet.
+    QSet<const QObject *> m_closedPages;
     qint64 m_nextSerial = 0;
 };

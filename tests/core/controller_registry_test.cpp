@@ -149,6 +149,64 @@ TEST_F(ControllerRegistryTest, ExplicitOwnerAndFailedPageBuild)
     EXPECT_FALSE(registry().isRegistered<SecondController>());
 }
 
+// A navigator closes a page and deletes it a turn later; in between the page may still be laid out
+// and painted, and a page of the same kind may open.
+TEST_F(ControllerRegistryTest, AClosedPageKeepsItsControllersAliveButOutOfTheRegistry)
+{
+    auto *page = new QObject;
+    auto *field = new QObject(page); // a widget of the page that holds a controller of its own
+    {
+        ControllerRegistry::PageScope scope;
+        registry().put<FirstController>();
+        scope.bindTo(page);
+    }
+    QPointer<FirstController> first = registry().find<FirstController>();
+    QPointer<SecondController> second = registry().put<SecondController>(false, field);
+
+    registry().closePage(page);
+    EXPECT_FALSE(registry().isRegistered<FirstController>());
+    EXPECT_FALSE(registry().isRegistered<SecondController>());
+    EXPECT_TRUE(first && second);
+    EXPECT_FALSE(journal().contains("close First"));
+
+    auto *next = new QObject;
+    {
+        ControllerRegistry::PageScope scope;
+        EXPECT_NE(registry().put<FirstController>(), first.data());
+        scope.bindTo(next);
+    }
+    delete page;
+    EXPECT_FALSE(first || second);
+    EXPECT_TRUE(journal().contains("close First") && journal().contains("close Second"));
+    EXPECT_TRUE(registry().isRegistered<FirstController>());
+    delete next;
+    EXPECT_FALSE(registry().isRegistered<FirstController>());
+}
+
+TEST_F(ControllerRegistryTest, AControllerTwoPagesUseLivesUntilBothAreGone)
+{
+    auto *lower = new QObject;
+    auto *upper = new QObject;
+    for (QObject *page : {lower, upper}) {
+        ControllerRegistry::PageScope scope;
+        registry().put<FirstController>();
+        scope.bindTo(page);
+    }
+    QPointer<FirstController> shared = registry().find<FirstController>();
+    // The lower page goes first (replaced by the upper one), the upper one stays.
+    registry().closePage(lower);
+    EXPECT_EQ(registry().tryFind<FirstController>(), shared.data());
+    delete lower;
+    EXPECT_TRUE(shared);
+
+    // Taken out while held: gone from the registry now, deleted with its last holder.
+    EXPECT_TRUE(registry().remove<FirstController>());
+    EXPECT_FALSE(registry().isRegistered<FirstController>());
+    EXPECT_TRUE(shared);
+    delete upper;
+    EXPECT_FALSE(shared);
+}
+
 } // namespace
 
 #include "controller_registry_test.moc"

@@ -160,6 +160,9 @@ TEST_F(AppRoutesTest, PageControllersGoWithTheirPageAndPermanentOnesStay)
     QPointer<PageController> first = registry().find<PageController>();
     pages->offAllNamed("/other");
     EXPECT_FALSE(registry().isRegistered<PageController>());
+    // The closed page is deleted later; its controller goes with it.
+    EXPECT_FALSE(first.isNull());
+    processEvents();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(registry().isRegistered<KeptController>());
     // A new page of the same kind makes a fresh controller.
