@@ -6,8 +6,10 @@
 #include "widgets/page_keys.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -25,25 +27,12 @@ MainWindow::MainWindow(QWidget *parent)
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::backRequested);
     resize(1100, 720);
     setMinimumSize(420, 560);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
     return PageKeys::focusNext(m_pages, next) || QMainWindow::focusNextPrevChild(next);
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    // Before a sign-in there is no home page and nothing to back up.
-    auto *home = ControllerRegistry::instance().tryFind<HomeController>();
-    if (!home || home->isExitChosen()) {
-        QMainWindow::closeEvent(event);
-        return;
-    }
-    // Kept open until the user chose "Exit"; the flow then quits the application, which closes the
-    // window again. A close while the flow runs (the backup is being written) is ignored by it.
-    event->ignore();
-    home->requestExit();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -55,15 +44,33 @@ bool MainWindow::event(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The desktop's close (the close button) comes to the window's platform side, which counts a
-    // close that arrives while an earlier one is still being handled as done and closes at once. The
-    // exit dialog waits inside the first close, so a second click there would close the window with
-    // no answer and no backup: the window answers the desktop's close itself, and only a close it
-    // accepts goes on as Qt's own.
-    if (watched == windowHandle() && event->type() == QEvent::Close) {
-        auto *close = static_cast<QCloseEvent *>(event);
-        closeEvent(close);
-        return !close->isAccepted();
+    // A quit (from code, or the desktop session's end, which Qt turns into one) closes every window
+    // next: those closes leave at once.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+        // A quit that another window refused leaves the next close to the user again.
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+        return false;
     }
+    // Every close comes to the window's platform side, the user's (the close button, the desktop's
+    // close of the window) and the quit's alike. The platform side counts a close that arrives
+    // while an earlier one is still being handled as done and closes at once; the exit dialog waits
+    // inside the first close, so a second click would close the window with no answer and no
+    // backup: the window answers the close itself, and only one it lets through goes on.
+    if (watched == windowHandle() && event->type() == QEvent::Close)
+        return !closeGoesOn(static_cast<QCloseEvent *>(event));
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::closeGoesOn(QCloseEvent *event)
+{
+    // Before a sign-in there is no home page and nothing to back up.
+    auto *home = ControllerRegistry::instance().tryFind<HomeController>();
+    if (m_quitting || !home || home->isExitChosen())
+        return true;
+    // Kept open until the user chose "Exit"; the flow then quits the application, which closes the
+    // window from code. A close while the flow runs (the backup is being written) is ignored by it.
+    event->ignore();
+    home->requestExit();
+    return false;
 }

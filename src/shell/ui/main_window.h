@@ -6,8 +6,9 @@ class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
 // notices and dialogs are drawn), inside the calculator keyboard's frame. While the home page is
-// there, closing the window runs its exit flow (the exit dialog, the backup on exit when due) and
-// the window closes only once the user chose "Exit".
+// there, the user's close of the window runs its exit flow (the exit dialog, the backup on exit
+// when due) and the window closes only once the user chose "Exit". A close from code (a quit, the
+// end of the desktop session) closes at once.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -25,11 +26,14 @@ signals:
 protected:
     // Tab walks the open dialog, else the page, in reading order.
     bool focusNextPrevChild(bool next) override;
-    void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Answers whether a close goes on; else the exit flow answers it.
+    bool closeGoesOn(QCloseEvent *event);
+
     QWidget *m_pageArea;
     QStackedWidget *m_pages;
+    bool m_quitting = false;
 };

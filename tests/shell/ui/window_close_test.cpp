@@ -1,4 +1,5 @@
-// Closing the window (its close button, the desktop's quit) leaves through the home page's exit flow.
+// The user's close of the window (its close button, the desktop's close of the window) leaves through
+// the home page's exit flow; a close from code (a quit, the end of the desktop session) at once.
 
 #include "backup/unified_import_export_controller.h"
 #include "services/settings_controller.h"
@@ -37,11 +38,12 @@ protected:
         window.show();
     }
 
-    // Sends the window a close, as its close button does; answers whether it closes.
+    // Sends the window a close where its close button's arrives, at its platform side; answers
+    // whether it closes.
     bool close()
     {
         QCloseEvent event;
-        QApplication::sendEvent(&window, &event);
+        QApplication::sendEvent(window.windowHandle(), &event);
         return event.isAccepted();
     }
     // Runs the event loop until the flow has ended; the bound only keeps a broken test from hanging.
@@ -118,17 +120,12 @@ TEST_F(WindowCloseTest, ASecondCloseWhileTheExitDialogIsOpenKeepsTheWindow)
     settings->toggleAutoBackup(false);
     answerExitDialog(false);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const auto closeFromTheDesktop = [this] {
-        QCloseEvent event;
-        QApplication::sendEvent(window.windowHandle(), &event);
-        return event.isAccepted();
-    };
     std::optional<bool> secondClosed;
     dialogs.onShow = [&](const QString &kind) {
         if (kind == HomeController::exitDialogKind)
-            secondClosed = closeFromTheDesktop();
+            secondClosed = close();
     };
-    EXPECT_FALSE(closeFromTheDesktop());
+    EXPECT_FALSE(close());
     QElapsedTimer timer;
     timer.start();
     while (dialogs.shown.isEmpty() && timer.elapsed() < 15'000)
@@ -154,6 +151,31 @@ TEST_F(WindowCloseTest, OnAnotherTabStillRunsTheExitFlow)
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(home->currentIndex(), 2);
     EXPECT_TRUE(close());
+}
+
+// A start-up measurement quits after its first frame, and Qt turns the end of the desktop session
+// into a quit: the application's Quit event, on which QApplication closes every window. Waiting
+// there for an answer would keep the process, and the desktop's logout, waiting.
+TEST_F(WindowCloseTest, AQuitClosesAtOnceWithoutTheExitFlow)
+{
+    // The Quit as the application's event filters see it; handled, it would also end this process's
+    // event loops, so what QApplication does with it next is done here by hand.
+    QEvent quit(QEvent::Quit);
+    static_cast<QObject &>(window).eventFilter(QCoreApplication::instance(), &quit);
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(window.isVisible());
+
+    EXPECT_FALSE(home->isExitDialogShowing());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(backupFiles().isEmpty());
+
+    // Any other close is the user's.
+    window.show();
+    processEvents();
+    answerExitDialog(false);
+    EXPECT_FALSE(close());
+    ASSERT_TRUE(runFlowToItsEnd());
+    EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
 TEST_F(WindowCloseTest, WithoutTheHomePageClosesAtOnce)
