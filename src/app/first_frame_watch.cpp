@@ -4,15 +4,15 @@
 #include <QTimer>
 #include <QWidget>
 
-FirstFrameWatch::FirstFrameWatch(QWidget *window, std::function<void()> then, std::function<bool()> counts)
-    : QObject(window), m_then(std::move(then)), m_counts(std::move(counts))
+FirstFrameWatch::FirstFrameWatch(QWidget *window, std::function<void()> then)
+    : QObject(window), m_then(std::move(then))
 {
     window->installEventFilter(this);
 }
 
 bool FirstFrameWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_painted && (!m_counts || m_counts())) {
+    if (event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         watched->removeEventFilter(this);
         // The window's children paint and the frame is flushed in the same pass as this event; a

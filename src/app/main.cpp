@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/first_frame_watch.h"
+#include "app/first_page_loads.h"
 #include "app/page_navigator.h"
 #include "core/documents_folder.h"
 #include "core/documents_folder_lock.h"
@@ -41,16 +42,13 @@ int main(int argc, char *argv[])
     }
 
     Application application;
-    // The long book reads wait until the first page past the splash is on screen; meanwhile the
-    // screens show that they are loading. A measurement that quits at the first frame never reads them.
+    // The long book reads wait until the first page past the splash is shown; meanwhile the screens
+    // show that they are loading. A measurement that quits at the first frame never reads them.
     FirstFrameLoads::hold();
-    if (parser.isSet(quitAfterFirstFrame)) {
+    if (parser.isSet(quitAfterFirstFrame))
         new FirstFrameWatch(application.window(), [] { QCoreApplication::quit(); });
-    } else {
-        PageNavigator *navigator = application.navigator();
-        new FirstFrameWatch(application.window(), &FirstFrameLoads::release,
-                            [navigator] { return navigator->currentRoute() != QLatin1String("/splash"); });
-    }
+    else
+        new FirstPageLoads(application.navigator(), application.window());
     application.start(parser.value(route));
     return app.exec();
 }

@@ -25,26 +25,4 @@ TEST(FirstFrameWatch, CallsBackOnceAfterTheFirstPaintOnly)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(FirstFrameWatch, OnlyAFramePaintedWhileItCountsCalls)
-{
-    QWidget window;
-    window.resize(200, 120);
-    bool counts = false; // the splash is on screen
-    int calls = 0;
-    new FirstFrameWatch(
-        &window, [&calls] { ++calls; }, [&counts] { return counts; });
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.repaint();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 0);
-
-    counts = true;
-    window.update();
-    ASSERT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }));
-    window.repaint();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-}
-
 } // namespace
