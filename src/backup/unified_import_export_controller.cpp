@@ -144,7 +144,7 @@ std::shared_ptr<QIODevice> UnifiedImportExportController::buildUploadDocument()
     }
     const QString hash = BackupDocument::userHash(*userId);
     std::shared_ptr<QTemporaryFile> document;
-    m_database.transaction([&] {
+    m_database.readTransaction([&] {
         if (BackupDocument::countRows(m_database).isEmptyBook())
             return;
         document = openUploadFile();

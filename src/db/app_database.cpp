@@ -353,13 +353,13 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
     instance().m_openObserver = std::move(observer);
 }
 
-void AppDatabase::beginTransaction()
+void AppDatabase::beginTransaction(Lock lock)
 {
     SQLite::Database &db = connection();
     if (m_readOnly)
         throw BookReadOnlyException(m_filePath);
     if (m_transactionDepth == 0) {
-        db.exec("BEGIN");
+        db.exec(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_pending = PendingChanges{};
     } else {
         db.exec("SAVEPOINT " + savepointName(m_transactionDepth));

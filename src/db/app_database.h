@@ -50,11 +50,30 @@ public:
     // a transaction; a call inside another runs in a savepoint of it. An exception leaving body()
     // undoes what body() wrote (its savepoint only, when nested) and is rethrown. After the outermost
     // commit the parts the transaction wrote are announced through changes() (see book_changes.h).
+    // The outermost call takes the write lock at its start (BEGIN IMMEDIATE): one that read first
+    // could not wait for another program's write and would fail at once with "database is locked".
     template <class F> auto transaction(F &&body) -> std::invoke_result_t<F &>
+    {
+        return runTransaction(Lock::Write, body);
+    }
+    // transaction() for reads that must agree with each other, and nothing else: it takes no write
+    // lock, so it neither waits for another program's write nor holds one up.
+    template <class F> auto readTransaction(F &&body) -> std::invoke_result_t<F &>
+    {
+        return runTransaction(Lock::Read, body);
+    }
+
+private:
+    enum class Lock
+    {
+        Read,
+        Write
+    };
+    template <class F> auto runTransaction(Lock lock, F &body) -> std::invoke_result_t<F &>
     {
         using Result = std::invoke_result_t<F &>;
         auto run = [&]() -> Result {
-            beginTransaction();
+            beginTransaction(lock);
             try {
                 if constexpr (std::is_void_v<Result>) {
                     body();
@@ -79,6 +98,8 @@ public:
             return result;
         }
     }
+
+public:
     bool inTransaction() const { return m_transactionDepth > 0; }
 
     // How many committed writes have been announced so far (each `changed` or `reset` counts one):
@@ -454,7 +475,7 @@ private:
     ~AppDatabase();
 
     void open();
-    void beginTransaction();
+    void beginTransaction(Lock lock = Lock::Write);
     void commitTransaction();
     void rollbackTransaction();
     void publishChanges();
