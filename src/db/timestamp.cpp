@@ -1,5 +1,7 @@
 #include "db/timestamp.h"
 
+#include "core/ports.h"
+
 #include <QHash>
 #include <QTimeZone>
 
@@ -13,7 +15,8 @@ Timestamp Timestamp::fromDateTime(const QDateTime &dt)
 
 Timestamp Timestamp::now()
 {
-    return Timestamp(QDateTime::currentMSecsSinceEpoch() * 1000, false);
+    // The Clock port's time, so that what the books stamp follows a clock a test or a caller set.
+    return fromDateTime(Ports::clock().now());
 }
 
 QDateTime Timestamp::toDateTime() const

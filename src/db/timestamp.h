@@ -18,6 +18,7 @@ public:
     // Whole seconds as the database stores them; read back as local time.
     static Timestamp fromSecs(qint64 secs) { return Timestamp(secs * 1000000, false); }
     static Timestamp fromDateTime(const QDateTime &dt);
+    // Now as the Clock port tells it.
     static Timestamp now();
 
     qint64 micros() const { return m_micros; }

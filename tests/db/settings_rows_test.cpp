@@ -229,3 +229,30 @@ TEST_F(SettingsRowsTest, TheWipeKeepsTheBackupSwitchesAndDropsTheInvoiceSettings
     db.createDefaultInvoiceSettingsIfNeeded();
     EXPECT_GT(db.getInvoiceSettings()->id, oldInvoiceRow) << "ids are not handed out again";
 }
+
+// Two books made in different seconds differed after a round trip: their default rows took the
+// system's time, not the clock the application runs on.
+TEST_F(SettingsRowsTest, DefaultRowsTakeTheirTimesFromTheClockPort)
+{
+    FakeClock clock;
+    clock.setNow(QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)));
+    Ports::setClock(&clock);
+    struct Restore
+    {
+        ~Restore() { Ports::setClock(nullptr); }
+    } restore;
+    const Timestamp expected = Timestamp::fromDateTime(clock.now());
+
+    db.createDefaultInvoiceSettingsIfNeeded();
+    db.setAutoOnlineBackup(false);
+    const InvoiceSetting invoice = db.getInvoiceSettings().value();
+    const AppSetting app = db.getAppSettings().value();
+    EXPECT_EQ(invoice.createdAt, expected);
+    EXPECT_EQ(invoice.updatedAt, expected);
+    EXPECT_EQ(app.createdAt, expected);
+    EXPECT_EQ(app.updatedAt, expected);
+
+    clock.advance(5'000);
+    db.setAutoOfflineBackup(true);
+    EXPECT_EQ(db.getAppSettings()->updatedAt, expected.addSecs(5));
+}
