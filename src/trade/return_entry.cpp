@@ -178,9 +178,13 @@ QString ReturnEntry::refundError() const
         return QStringLiteral("The refund cannot be negative");
     if (!InputLimits::acceptsNumber(*refund))
         return InputLimits::numberTooLargeText(QStringLiteral("The refund"));
-    if (TradeWriter::refundAboveTotal(*refund, returnTotal()))
-        return QStringLiteral("The refund cannot be more than the return total");
-    return {};
+    if (!m_limits)
+        return {};
+    double quantity = 0;
+    for (const ReturnItemInput &row : m_rows)
+        if (row.isSelected)
+            quantity += parseNumber(row.quantityText).value_or(0.0);
+    return m_limits->refundProblem(*refund, returnTotal(), quantity).value_or(QString());
 }
 
 std::optional<QString> ReturnEntry::prepare()

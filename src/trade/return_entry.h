@@ -93,7 +93,8 @@ public:
     QString quantityError(int row) const;
     static inline const QString overLimitText = QStringLiteral("More than can be returned");
     // The message under the refund field, empty when accepted: a refund must be a plain decimal of
-    // 0 or more within the books' amount bound, and no more than the return total.
+    // 0 or more within the books' amount bound, and no more than was paid for the ticked goods
+    // (ReturnLimits::refundProblem).
     QString refundError() const;
 
     // "Process Return" after the fields passed: takes the return number (the counter advances),

@@ -266,8 +266,8 @@ void checkLines(const QList<TradeLineData> &items)
     }
 }
 
-// A return takes no more than its document still holds of each product and of each line, and a
-// purchase return no more than the stock on hand.
+// A return takes no more than its document still holds of each product and of each line, a
+// purchase return no more than the stock on hand, and its refund no more than was paid for its goods.
 void checkReturnable(DocumentKind kind, const ReturnInput &input)
 {
     const ReturnLimits limits = ReturnLimits::read(db(), kind, input.documentId);
@@ -292,6 +292,14 @@ void checkReturnable(DocumentKind kind, const ReturnInput &input)
                                  .arg(quantityText(limits.line(productId, unitPrice)), productName(productId),
                                       quantityText(unitPrice)));
     }
+    double worth = 0.0;
+    double quantity = 0.0;
+    for (const TradeLineData &line : input.items) {
+        worth += line.quantity * line.unitPrice;
+        quantity += line.quantity;
+    }
+    if (const std::optional<QString> problem = limits.refundProblem(input.refundAmount, worth, quantity))
+        throw TradeError(*problem);
 }
 
 using Part = PostingRefusal::Part;
@@ -439,14 +447,6 @@ void TradeWriter::checkReturn(const ReturnInput &input)
         total += line.quantity * line.unitPrice;
     if (!withinBound(total))
         throw TradeError(QStringLiteral("The total is too large"));
-    if (refundAboveTotal(input.refundAmount, total))
-        throw TradeError(QStringLiteral("The refund cannot be more than the return total"));
-}
-
-bool TradeWriter::refundAboveTotal(double refund, double total)
-{
-    // Half a paisa: a refund typed as the total the screen shows (30.30 for 3 x 10.10) is that total.
-    return refund > total + 0.005;
 }
 
 qint64 TradeWriter::createDocument(DocumentKind kind, const DocumentInput &input)

@@ -162,7 +162,8 @@ public:
 
     // Writes the return and its lines (moving stock), the refund's wallet effect and its book entry;
     // answers the new id. Refuses more than what is still returnable of a product or of a line
-    // (ReturnLimits), and a purchase return of more than the stock on hand.
+    // (ReturnLimits), a purchase return of more than the stock on hand, and a refund above what was
+    // paid for the returned goods.
     static qint64 createReturn(DocumentKind kind, const ReturnInput &input);
     // Reverses the return's stock and refund, removes its book entry and marks it deleted; answers
     // false (writing nothing) when it is missing or not active.
@@ -173,8 +174,8 @@ public:
     static double returnableQuantity(qint64 productId, DocumentKind kind, qint64 documentId);
 
     // Refuse what no posting may hold: numbers that are not finite or beyond the books' amount bound
-    // (InputLimits), negative amounts and prices, lines without a positive quantity, a refund above
-    // what the returned goods are worth.
+    // (InputLimits), negative amounts and prices, lines without a positive quantity. A return's
+    // refund is checked against its document inside the posting (ReturnLimits::refundProblem).
     static void checkDocument(const DocumentInput &input);
     // Everything the posting of `input` as a new document (no id) or as an edit of document `id`
     // refuses, read against the file as it is now: checkDocument's refusals, each with the part of
@@ -185,9 +186,6 @@ public:
     // refuse the same inputs.
     static void checkPosting(DocumentKind kind, std::optional<qint64> id, const DocumentInput &input);
     static void checkReturn(const ReturnInput &input);
-    // Whether a refund is more than the goods of its return are worth, beyond what the screens show
-    // as the same amount.
-    static bool refundAboveTotal(double refund, double total);
 
     // "sale" / "purchase", as payment history and return queries name the kinds.
     static QString kindText(DocumentKind kind);

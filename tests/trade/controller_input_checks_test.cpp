@@ -175,7 +175,8 @@ TEST_F(ControllerInputChecksTest, DocumentsAndReturnsRefuseAnInvalidDateAndAnOve
                                      .date = clock.now(),
                                      .returnNumber = QStringLiteral("R-02")});
          },
-         "Failed to create sale return: The refund cannot be more than the return total"},
+         "Failed to create sale return: The refund cannot be more than ৳10.00, the returned goods' "
+         "share of the invoice total"},
         {"a refund of just what the goods are worth",
          [&] {
              shop->createSaleReturn({.documentId = sale,

@@ -196,13 +196,14 @@ TEST_F(FiguresTest, ASmallShopWrittenOutByHand)
     const qint64 today = sell({{soap, 3, 30}, {rice, 2, 55}}, at(2025, 3, 10, 10), 0, 100, 12, 5);
     // January: oil 2 × 100 (20).
     sell({{oil, 2, 100}}, at(2025, 1, 15), 0, 200);
-    // Today a soap comes back (margin 10 off); on 5 March an oil goes back for 100 (100 on).
+    // Today a soap comes back (margin 10 off); on 5 March an oil goes back for the 92 paid for it,
+    // its 100 less its share of the discount plus its share of the shipping (92 on).
     takeBack(today, {{soap, 1, 30}}, at(2025, 3, 10, 10, 30), 30);
-    sendBack(february, {{oil, 1, 100}}, at(2025, 3, 5), 100);
+    sendBack(february, {{oil, 1, 100}}, at(2025, 3, 5), 92);
 
     EXPECT_DOUBLE_EQ(shop->getActualPurchaseCost(rice), 50.5);
     EXPECT_DOUBLE_EQ(shop->getActualPurchaseCost(oil), 90);
-    EXPECT_DOUBLE_EQ(shop->totalProfit(), 23 + 39 + 20 - 10 + 100);
+    EXPECT_DOUBLE_EQ(shop->totalProfit(), 23 + 39 + 20 - 10 + 92);
     EXPECT_DOUBLE_EQ(shop->totalLoss(), 5);
 
     const TodayStatistics d = *shop->todayStatistics();
@@ -229,7 +230,7 @@ TEST_F(FiguresTest, ASmallShopWrittenOutByHand)
     EXPECT_DOUBLE_EQ(m.totalSales, 315 + 217);
     EXPECT_DOUBLE_EQ(m.salesDue, 117);
     EXPECT_DOUBLE_EQ(m.salesVat, 12);
-    EXPECT_DOUBLE_EQ(m.netProfit, 23 + 39 - 10 + 100);
+    EXPECT_DOUBLE_EQ(m.netProfit, 23 + 39 - 10 + 92);
     EXPECT_EQ(m.soldQuantity, 10);
     EXPECT_EQ(m.purchasedQuantity, 10);
     EXPECT_EQ(m.saleReturnQuantity, 1);

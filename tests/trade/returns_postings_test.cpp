@@ -332,6 +332,137 @@ TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheSto
     }
 }
 
+// A refund pays back what was paid for the returned goods: their share of the document's total by
+// line worth (VAT, shipping and other costs added, the discount taken off), and never more than the
+// total less the refunds of earlier returns. Each case posts the bound and refuses a paisa more.
+TEST_F(ReturnPostingTest, ARefundIsBoundByWhatWasPaidForTheReturnedGoods)
+{
+    struct Costs
+    {
+        double vat = 0, discount = 0, shipping = 0, other = 0;
+    };
+    // A return before the one asked, and the document's VAT edited after it.
+    struct Earlier
+    {
+        QList<ReturnItemData> items;
+        double refund = 0;
+        std::optional<double> vatAfter;
+    };
+    struct Case
+    {
+        const char *name;
+        DocumentKind kind;
+        QList<TradeLineData> lines; // product ids are replaced by each case's tea
+        Costs costs;
+        Earlier earlier;
+        QList<ReturnItemData> asked;
+        double bound;
+        QString refusal;
+    };
+    const auto sale = DocumentKind::Sale;
+    const auto purchase = DocumentKind::Purchase;
+    const QString share = QStringLiteral("the returned goods' share of the invoice total");
+    const QString left = QStringLiteral("the invoice total less earlier refunds");
+    const QList<Case> cases{
+        {"1 x 100 with 15 VAT", sale, {{0, 1, 100}}, {.vat = 15}, {}, {{0, 1, 100}}, 115, share},
+        {"3 kg at 84 with 15% VAT", sale, {{0, 3, 84}}, {.vat = 37.8}, {}, {{0, 3, 84}}, 289.8, share},
+        {"2 of 3 at 100 with 5% VAT", sale, {{0, 3, 100}}, {.vat = 15}, {}, {{0, 2, 100}}, 210, share},
+        {"a discount lowers the share", sale, {{0, 2, 100}}, {.discount = 20}, {}, {{0, 1, 100}}, 90, share},
+        {"shipping and other costs shared by line worth",
+         sale,
+         {{0, 1, 300}, {0, 2, 50}},
+         {.shipping = 40, .other = 20},
+         {},
+         {{0, 2, 50}},
+         115,
+         share},
+        {"the second return of one document",
+         sale,
+         {{0, 3, 100}},
+         {.vat = 15},
+         {{{0, 2, 100}}, 210, std::nullopt},
+         {{0, 1, 100}},
+         105,
+         share},
+        {"the VAT taken off after a return refunded it",
+         sale,
+         {{0, 3, 100}},
+         {.vat = 15},
+         {{{0, 2, 100}}, 210, 0},
+         {{0, 1, 100}},
+         90,
+         left},
+        {"a purchase with VAT and shipping",
+         purchase,
+         {{0, 4, 60}},
+         {.vat = 24, .shipping = 16},
+         {},
+         {{0, 4, 60}},
+         280,
+         share},
+        {"a part of a purchase with a discount",
+         purchase,
+         {{0, 4, 60}},
+         {.discount = 40},
+         {},
+         {{0, 1, 60}},
+         50,
+         share},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const bool isSale = c.kind == DocumentKind::Sale;
+        const qint64 tea = addProductRow(QStringLiteral("Tea"), 10, 60);
+        const auto withTea = [tea](QList<TradeLineData> lines) {
+            for (TradeLineData &line : lines)
+                line.productId = tea;
+            return lines;
+        };
+        DocumentInput document{.invoiceNumber = QStringLiteral("D-T%1").arg(n),
+                               .items = withTea(c.lines),
+                               .discountAmount = c.costs.discount,
+                               .otherCost = c.costs.other,
+                               .shippingCost = c.costs.shipping,
+                               .vatAmount = c.costs.vat,
+                               .paymentMethod = QStringLiteral("Cash"),
+                               .date = kSold};
+        const qint64 id = *(isSale ? shop->createSale(document) : shop->createPurchase(document));
+        const auto post = [&](const QList<ReturnItemData> &items, double refund, const QString &number) {
+            const ReturnInput input{.documentId = id,
+                                    .items = withTea(items),
+                                    .refundAmount = refund,
+                                    .date = kReturned,
+                                    .returnNumber = number,
+                                    .walletId = wallet};
+            return isSale ? shop->createSaleReturn(input) : shop->createPurchaseReturn(input);
+        };
+        if (!c.earlier.items.isEmpty()) {
+            ASSERT_TRUE(post(c.earlier.items, c.earlier.refund, QStringLiteral("R-E%1").arg(n)))
+                << notices.lastError().toStdString();
+        }
+        if (c.earlier.vatAfter) {
+            document.vatAmount = *c.earlier.vatAfter;
+            ASSERT_TRUE(isSale ? shop->updateSale(id, document) : shop->updatePurchase(id, document));
+        }
+
+        const QStringList before = dumpFile();
+        EXPECT_EQ(post(c.asked, c.bound + 0.01, QStringLiteral("R-X%1").arg(n)), std::nullopt);
+        EXPECT_EQ(notices.lastError(), (isSale ? QStringLiteral("Failed to create sale return: ")
+                                               : QStringLiteral("Failed to create purchase return: ")) +
+                                           QStringLiteral("The refund cannot be more than ৳%1, %2")
+                                               .arg(QString::number(c.bound, 'f', 2), c.refusal));
+        EXPECT_EQ(dumpFile(), before);
+
+        const double balance = balanceOf(wallet);
+        const auto returned = post(c.asked, c.bound, QStringLiteral("R-A%1").arg(n));
+        ASSERT_TRUE(returned) << notices.lastError().toStdString();
+        EXPECT_DOUBLE_EQ(db.getProductReturnById(*returned)->refundAmount, c.bound);
+        EXPECT_NEAR(balanceOf(wallet), balance + (isSale ? -c.bound : c.bound), 1e-9);
+    }
+}
+
 TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatWasReturned)
 {
     ASSERT_TRUE(returnToShop({{rice, 2, 80}}, 100, wallet));

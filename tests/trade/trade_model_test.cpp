@@ -19,6 +19,10 @@ struct ModelDocument
     std::map<std::pair<qint64, double>, double> lines{}; // per product and unit price
     double paid = 0;
     double due = 0;
+    // The grand total, and what its lines are worth and hold: a refund's bound.
+    double total = 0;
+    double worth = 0;
+    double quantity = 0;
     std::optional<qint64> wallet{};
     std::optional<qint64> party{};
     // The person whose ledger balance holds the due, when a ledger entry was written.
@@ -97,6 +101,14 @@ protected:
         for (const auto &[id, r] : returns)
             if (r.active && r.document == document && r.kind == kind && r.product == product)
                 sum += r.quantity;
+        return sum;
+    }
+    double refunded(qint64 document, DocumentKind kind) const
+    {
+        double sum = 0;
+        for (const auto &[id, r] : returns)
+            if (r.active && r.document == document && r.kind == kind)
+                sum += r.refund;
         return sum;
     }
     double returnedAt(qint64 document, DocumentKind kind, qint64 product, double unitPrice) const
@@ -202,11 +214,14 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
         ModelDocument d{.kind = kind,
                         .paid = in.paidAmount,
                         .due = DocumentAmounts::of(in).due,
+                        .total = DocumentAmounts::of(in).total,
                         .wallet = in.walletId,
                         .party = in.partyId};
         for (const TradeLineData &l : in.items) {
             d.quantities[l.productId] += l.quantity;
             d.lines[{l.productId, l.unitPrice}] += l.quantity;
+            d.worth += l.quantity * l.unitPrice;
+            d.quantity += l.quantity;
         }
         if (d.due > 0 && in.ledgerPersonId)
             d.ledgerPerson = in.ledgerPersonId;
@@ -315,8 +330,13 @@ TEST_F(TradeModelTest, FourHundredRandomStepsKeepWalletsStockAndLedgerEqualToThe
                                                               .returnNumber = number,
                                                               .walletId = r.wallet});
             const bool inStock = key->first == DocumentKind::Sale || quantity <= stock[product];
-            const bool allowed =
-                d.active && quantity <= productLeft && quantity <= lineLeft && inStock && refund <= worth;
+            // What was paid for the goods: their share of the total by worth (by quantity when every
+            // line is free), no more than the total less earlier refunds.
+            const double part = d.worth > 0 ? worth / d.worth : quantity / d.quantity;
+            const double bound = std::min(std::max(d.total, 0.0) * part,
+                                          std::max(d.total - refunded(key->second, key->first), 0.0));
+            const bool allowed = d.active && quantity <= productLeft && quantity <= lineLeft && inStock &&
+                                 refund <= bound + 0.005;
             ASSERT_EQ(id.has_value(), allowed) << "step " << step << " " << notices.lastError().toStdString();
             if (id) {
                 returns[*id] = r;

@@ -121,6 +121,31 @@ TEST_F(ReturnEntryTest, RefundFieldRefusesNegativeNonNumbersAndMoreThanTheGoodsA
     }
 }
 
+// The form lets through what the posting takes: the ticked goods' share of a total with VAT and
+// shipping.
+TEST_F(ReturnEntryTest, TheRefundFieldTakesTheTickedGoodsShareOfTheInvoiceTotal)
+{
+    // 3 kg rice at 84 and 1 oil at 48 (worth 300), 15% VAT 45 and shipping 15: 360 in all.
+    const qint64 id = *shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
+                                         .items = {{rice, 3, 84}, {oil, 1, 48}},
+                                         .shippingCost = 15,
+                                         .vatAmount = 45,
+                                         .paymentMethod = QStringLiteral("Cash"),
+                                         .date = clock.now().addDays(-1)});
+    ReturnEntry entry(*shop, *shop->getSaleDetails(id));
+    entry.loadReturnableQuantities();
+    entry.setSelected(0, true);
+    entry.rows()[0].quantityText = QStringLiteral("2"); // worth 168 of 300: 201.60 of 360
+    for (const auto &[text, error] : QList<std::pair<QString, QString>>{
+             {"201.60", ""},
+             {"201.6049", ""},
+             {"201.61",
+              "The refund cannot be more than ৳201.60, the returned goods' share of the invoice total"}}) {
+        entry.refundText = text;
+        EXPECT_EQ(entry.refundError(), error) << text.toStdString();
+    }
+}
+
 TEST_F(ReturnEntryTest, RefusedSavesUseUpANumberAndNameTheProblemInBengali)
 {
     ReturnEntry entry(*shop, sale());
