@@ -1,5 +1,6 @@
 #include "book/book_writer.h"
 
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -36,10 +37,24 @@ BookWriter::Outcome readChangeable(qint64 id, const char *where, std::optional<T
     return BookWriter::Outcome::Written;
 }
 
+// A title may run over several lines; a name is one line. Neither holds other control characters,
+// which the book would store but show cut (a NUL) or garbled.
+void refuseControlCharacters(const std::optional<QString> &text, bool lineBreaks, const QString &what)
+{
+    if (text && InputLimits::hasControlCharacters(*text, lineBreaks))
+        throw BookError(QStringLiteral("%1 cannot hold control characters").arg(what));
+}
+
+void checkEntry(const BookEntryInput &input)
+{
+    refuseControlCharacters(input.title, true, QStringLiteral("The description"));
+}
+
 } // namespace
 
 qint64 BookWriter::addEntry(const BookEntryInput &input)
 {
+    checkEntry(input);
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         TransactionsCompanion row;
@@ -58,6 +73,7 @@ qint64 BookWriter::addEntry(const BookEntryInput &input)
 
 BookWriter::Outcome BookWriter::updateEntry(qint64 id, const BookEntryInput &input)
 {
+    checkEntry(input);
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         std::optional<Transaction> stored;
@@ -87,6 +103,7 @@ BookWriter::Outcome BookWriter::deleteEntry(qint64 id)
 
 qint64 BookWriter::addCategory(const QString &name)
 {
+    refuseControlCharacters(name, false, QStringLiteral("A category name"));
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         const QList<Category> active = db.getAllCategories();
@@ -100,6 +117,7 @@ qint64 BookWriter::addCategory(const QString &name)
 
 void BookWriter::updateCategory(const Category &listed, const QString &name)
 {
+    refuseControlCharacters(name, false, QStringLiteral("A category name"));
     auto &db = AppDatabase::instance();
     db.transaction([&] {
         // A reorder since the list was loaded has moved the stored order: keep the stored place.
@@ -121,6 +139,7 @@ void BookWriter::deleteCategory(qint64 id)
 
 qint64 BookWriter::addWallet(const QString &name, double balance, bool isDefault, qint64 order)
 {
+    refuseControlCharacters(name, false, QStringLiteral("A wallet name"));
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         if (db.walletNameExists(name))
@@ -138,6 +157,7 @@ qint64 BookWriter::addWallet(const QString &name, double balance, bool isDefault
 
 bool BookWriter::updateWallet(qint64 id, bool isDefault, const QString &name, double balance)
 {
+    refuseControlCharacters(name, false, QStringLiteral("A wallet name"));
     auto &db = AppDatabase::instance();
     return db.transaction([&] {
         const auto stored = db.getWalletById(id);

@@ -29,7 +29,8 @@ struct BookEntryInput
 // The book's writes: entries with their wallet effects, categories and wallets. Each runs in one
 // database transaction and works from the rows as stored at that moment; wallet balances move only
 // through WalletEffects. Refusals throw BookError (or WalletRefused for a wallet id that names no
-// active wallet) and leave the file as it was. The screens learn of the change through the
+// active wallet) and leave the file as it was; among them control characters in an entry's title
+// (line breaks and tabs aside) and in category and wallet names. The screens learn of the change through the
 // database's change hub, never from here.
 class BookWriter
 {

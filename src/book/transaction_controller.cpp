@@ -15,7 +15,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -69,15 +68,20 @@ QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
     }
 }
 
-// An entry's amount is positive and within what the book stores; a refused one is told to the user.
-bool entryAmountAccepted(double amount)
+// An entry's amount shows as at least 0.01 and is within what the book stores, and its date is one
+// the book can show; a refused one is told to the user.
+bool entryAccepted(double amount, const QDateTime &date)
 {
-    if (!std::isfinite(amount) || amount <= 0) {
+    if (!InputLimits::showsAsPositive(amount)) {
         AppSnackBar::error(QStringLiteral("Please enter a valid amount"));
         return false;
     }
     if (!InputLimits::acceptsNumber(amount)) {
         AppSnackBar::error(InputLimits::numberTooLargeText(QStringLiteral("Amount")));
+        return false;
+    }
+    if (!InputLimits::acceptsDate(date)) {
+        AppSnackBar::error(QStringLiteral("Enter a valid date"));
         return false;
     }
     return true;
@@ -503,7 +507,7 @@ bool TransactionController::addTransaction(const std::optional<QString> &title, 
                                            const QDateTime &date, std::optional<qint64> categoryId,
                                            std::optional<qint64> walletId)
 {
-    if (!entryAmountAccepted(amount))
+    if (!entryAccepted(amount, date))
         return false;
     try {
         BookWriter::addEntry({title, amount, isIncome, Timestamp::fromDateTime(date), categoryId, walletId});
@@ -521,7 +525,7 @@ bool TransactionController::updateTransaction(qint64 id, const std::optional<QSt
                                               std::optional<qint64> categoryId,
                                               std::optional<qint64> walletId)
 {
-    if (!entryAmountAccepted(amount))
+    if (!entryAccepted(amount, date))
         return false;
     BookWriter::Outcome outcome = BookWriter::Outcome::Missing;
     try {

@@ -104,7 +104,9 @@ public:
     bool deleteCategory(qint64 id);
 
     // Each answers whether it wrote; refusals and failures are reported as notices. The lists
-    // follow through the change hub; an added or trashed entry is announced on BookEvents.
+    // follow through the change hub; an added or trashed entry is announced on BookEvents. An entry
+    // is refused, as its form refuses it, with an amount below what shows as 0.01 or beyond the
+    // books' bound, a date the book cannot show (InputLimits) or control characters in its title.
     bool addTransaction(const std::optional<QString> &title, double amount, bool isIncome,
                         const QDateTime &date, std::optional<qint64> categoryId,
                         std::optional<qint64> walletId);

@@ -6,7 +6,6 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -148,7 +147,7 @@ bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, dou
         AppSnackBar::error(QStringLiteral("From এবং To একই wallet হতে পারবে না"));
         return false;
     }
-    if (!std::isfinite(amount) || amount <= 0) {
+    if (!InputLimits::showsAsPositive(amount)) {
         AppSnackBar::error(QStringLiteral("সঠিক amount দিন"));
         return false;
     }

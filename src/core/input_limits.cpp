@@ -1,5 +1,6 @@
 #include "core/input_limits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace InputLimits {
@@ -7,6 +8,27 @@ namespace InputLimits {
 bool acceptsNumber(double value)
 {
     return std::isfinite(value) && std::fabs(value) < maxMagnitude;
+}
+
+bool showsAsPositive(double amount)
+{
+    // Half a paisa and more rounds to 0.01 on screen.
+    return std::isfinite(amount) && amount >= 0.005;
+}
+
+bool acceptsDate(const QDateTime &date)
+{
+    return date.isValid() && date.date().year() >= 1900 && date.date().year() <= 9999;
+}
+
+bool hasControlCharacters(const QString &text, bool lineBreaks)
+{
+    return std::any_of(text.cbegin(), text.cend(), [lineBreaks](QChar c) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return !lineBreaks;
+        return c.category() == QChar::Other_Control;
+    });
 }
 
 QString numberTooLargeText(const QString &subject)

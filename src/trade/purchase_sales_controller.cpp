@@ -2,6 +2,7 @@
 
 #include "core/app_snack_bar.h"
 #include "core/first_frame_loads.h"
+#include "core/input_limits.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/book_changes.h"
@@ -36,10 +37,10 @@ QString partyKindText(const QString &type)
     return QStringLiteral("party");
 }
 
-// A date the forms cannot give; stored, it would read as the first second of 1970.
+// A date the forms cannot give; stored, an invalid one would read as the first second of 1970.
 void checkDate(const QDateTime &date)
 {
-    if (!date.isValid())
+    if (!InputLimits::acceptsDate(date))
         throw TradeError(QStringLiteral("Enter a valid date"));
 }
 

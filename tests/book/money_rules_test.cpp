@@ -208,16 +208,62 @@ TEST_F(BookMoneyTest, AFailedEditLeavesEntryAndWalletAsTheyWere)
     EXPECT_EQ(db.getAllTransactionsWithoutFilter().size(), 1);
 }
 
-TEST_F(BookMoneyTest, NonFiniteOrNonPositiveAmountsAreRefused)
+// What the entry form refuses, the controller refuses too, on a new entry and on an edit: the file
+// stays as it was. An invalid date was stored as 1970-01-01, a tiny amount as one that shows 0.00,
+// and a NUL cut the title where it stood.
+TEST_F(BookMoneyTest, EntriesTheFormRefusesAreRefusedByTheController)
 {
     const qint64 a = addWalletRow(QStringLiteral("A"), 100, true, 0);
     reloadAll();
-    for (double amount : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
-        EXPECT_FALSE(book->addTransaction(std::nullopt, amount, true, kDay, std::nullopt, a)) << amount;
-        EXPECT_EQ(notices.lastError(), QStringLiteral("Please enter a valid amount"));
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("Tea"), 30, false, kDay, std::nullopt, a));
+    const qint64 id = lastEntryId();
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> title;
+        double amount;
+        QDateTime date;
+        QString notice;
+    };
+    const QString amount = QStringLiteral("Please enter a valid amount");
+    const QString date = QStringLiteral("Enter a valid date");
+    const QString description = QStringLiteral("The description cannot hold control characters");
+    const QList<Case> cases{
+        {"zero", std::nullopt, 0.0, kDay, amount},
+        {"negative", std::nullopt, -5.0, kDay, amount},
+        {"not a number", std::nullopt, std::nan(""), kDay, amount},
+        {"infinite", std::nullopt, std::numeric_limits<double>::infinity(), kDay, amount},
+        {"1e-300", std::nullopt, 1e-300, kDay, amount},
+        {"the smallest double", std::nullopt, 4.9e-324, kDay, amount},
+        {"below half a paisa", std::nullopt, 0.0049, kDay, amount},
+        {"beyond the bound", std::nullopt, 1e13, kDay,
+         QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
+        {"an invalid date", std::nullopt, 10, QDateTime(), date},
+        {"the year 10000", std::nullopt, 10, QDateTime(QDate(10000, 1, 1), QTime(0, 0)), date},
+        {"the year 1", std::nullopt, 10, QDateTime(QDate(1, 1, 1), QTime(0, 0)), date},
+        {"a NUL in the title", QStringLiteral("Rent") + QChar(0) + QStringLiteral("hidden"), 10, kDay,
+         description},
+        {"an escape in the title", QStringLiteral("Rent\x1b[2J"), 10, kDay, description},
+    };
+    const QList<Transaction> entries = db.getAllTransactionsWithoutFilter();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.notices.clear();
+        EXPECT_FALSE(book->addTransaction(c.title, c.amount, true, c.date, std::nullopt, a));
+        EXPECT_EQ(notices.errors(), QStringList{c.notice});
+        notices.notices.clear();
+        EXPECT_FALSE(book->updateTransaction(id, c.title, c.amount, true, c.date, std::nullopt, a));
+        EXPECT_EQ(notices.errors(), QStringList{c.notice});
+        EXPECT_EQ(db.getAllTransactionsWithoutFilter(), entries);
+        EXPECT_DOUBLE_EQ(balanceOf(a), 70);
     }
-    EXPECT_TRUE(db.getAllTransactionsWithoutFilter().isEmpty());
-    EXPECT_DOUBLE_EQ(balanceOf(a), 100);
+
+    // What the form lets through: half a paisa shows as 0.01, a title of several lines, 1900 and 9999.
+    EXPECT_TRUE(book->addTransaction(QStringLiteral("Rent\nMarch\tpaid"), 0.005, true,
+                                     QDateTime(QDate(9999, 12, 31), QTime(23, 59)), std::nullopt, a));
+    EXPECT_EQ(db.getTransactionById(lastEntryId())->title, QStringLiteral("Rent\nMarch\tpaid"));
+    EXPECT_TRUE(book->updateTransaction(id, QStringLiteral("Tea"), 30, false,
+                                        QDateTime(QDate(1900, 1, 1), QTime(0, 0)), std::nullopt, a));
 }
 
 // ---- transfers ------------------------------------------------------------------------------------
@@ -243,6 +289,8 @@ TEST_F(BookMoneyTest, TransfersMoveBothWalletsOrNothing)
         {a, b, -3, QStringLiteral("সঠিক amount দিন")},
         {a, b, std::nan(""), QStringLiteral("সঠিক amount দিন")},
         {a, b, std::numeric_limits<double>::infinity(), QStringLiteral("সঠিক amount দিন")},
+        {a, b, 4.9e-324, QStringLiteral("সঠিক amount দিন")},
+        {a, b, 0.0049, QStringLiteral("সঠিক amount দিন")},
         {a, b, 1e13, QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
         {a, b, 500.01, QStringLiteral("পর্যাপ্ত balance নেই")},
         {a, 9999, 10, QStringLiteral("Wallet not found")},

@@ -55,6 +55,35 @@ TEST_F(WalletControllerTest, NamesAreUniqueAmongActiveWalletsOnly)
     EXPECT_TRUE(wallets->addWallet(QStringLiteral("Cash"), 1));
 }
 
+// A wallet or category name is one line: a NUL was stored and read back cut at it.
+TEST_F(WalletControllerTest, NamesWithControlCharactersAreRefusedForWalletsAndCategories)
+{
+    ASSERT_TRUE(wallets->addWallet(QStringLiteral("Cash"), 10));
+    ASSERT_TRUE(book->saveCategory(std::nullopt, QStringLiteral("Food")));
+    const Wallet cash = wallets->wallets().at(0);
+    const Category food = book->categories().at(0);
+    const QStringList before{cash.name, food.name};
+    for (const QString &name :
+         {QStringLiteral("Bank") + QChar(0) + QStringLiteral("hidden"), QStringLiteral("Bank\nTwo"),
+          QStringLiteral("Bank\t"), QStringLiteral("\x7f"), QStringLiteral("Bank\u0085")}) {
+        SCOPED_TRACE(name.toStdString());
+        notices.notices.clear();
+        EXPECT_FALSE(wallets->addWallet(name, 5));
+        EXPECT_FALSE(wallets->updateWallet(cash.id, true, name, 10));
+        EXPECT_EQ(notices.errors(),
+                  QStringList(2, QStringLiteral("A wallet name cannot hold control characters")));
+        notices.notices.clear();
+        EXPECT_FALSE(book->saveCategory(std::nullopt, name));
+        EXPECT_FALSE(book->saveCategory(food, name));
+        EXPECT_EQ(notices.errors(),
+                  QStringList(2, QStringLiteral("Error: A category name cannot hold control characters")));
+        EXPECT_EQ(db.getAllWallets().size(), 1);
+        EXPECT_EQ(db.getAllCategories().size(), 1);
+        EXPECT_EQ((QStringList{db.getWalletById(cash.id)->name, db.getCategoryById(food.id)->name}), before);
+    }
+    EXPECT_TRUE(wallets->addWallet(QStringLiteral("বিকাশ"), 5));
+}
+
 TEST_F(WalletControllerTest, EditReplacesTheBalanceAndKeepsOrderAndCreation)
 {
     wallets->addWallet(QStringLiteral("Cash"), 100);

@@ -154,6 +154,11 @@ TEST_F(ControllerInputChecksTest, DocumentsAndReturnsRefuseAnInvalidDateAndAnOve
          "Failed to create sale: Enter a valid date"},
         {"a sale edited to an invalid date", [&] { shop->updateSale(sale, saleOf(invalid)); },
          "Failed to update sale: Enter a valid date"},
+        {"a sale in the year 10000",
+         [&] { shop->createSale(saleOf(QDateTime(QDate(10000, 1, 1), QTime(0, 0)))); },
+         "Failed to create sale: Enter a valid date"},
+        {"a sale in the year 1", [&] { shop->createSale(saleOf(QDateTime(QDate(1, 1, 1), QTime(0, 0)))); },
+         "Failed to create sale: Enter a valid date"},
         {"a purchase without a valid date",
          [&] {
              shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),

@@ -356,11 +356,13 @@ void AddTransactionScreen::connectFields()
     // once "=" has worked out a sum); a new refusal waits for the next save.
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
         const auto amount = AmountText::parsePlainDecimal(text);
-        if (!m_amountError->isHidden() && amount && *amount > 0)
+        if (!m_amountError->isHidden() && amount && InputLimits::showsAsPositive(*amount))
             showError(m_amountError, m_amount, QString());
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_descriptionError->isHidden() && m_description->toPlainText().trimmed().size() <= kTitleLimit)
+        const QString text = m_description->toPlainText().trimmed();
+        if (!m_descriptionError->isHidden() && text.size() <= kTitleLimit &&
+            !InputLimits::hasControlCharacters(text, true))
             showError(m_descriptionError, m_description, QString());
     });
     connect(m_save, &QPushButton::clicked, this, &AddTransactionScreen::saveTransaction);
@@ -475,7 +477,7 @@ bool AddTransactionScreen::saveTransaction()
     const auto amount = AmountText::parsePlainDecimal(amountText);
     if (amountText.trimmed().isEmpty())
         amountMessage = QStringLiteral("Please enter amount");
-    else if (!amount || *amount <= 0)
+    else if (!amount || !InputLimits::showsAsPositive(*amount))
         amountMessage = QStringLiteral("Please enter a valid amount");
     else if (!InputLimits::acceptsNumber(*amount))
         amountMessage = InputLimits::numberTooLargeText(QStringLiteral("Amount"));
@@ -483,6 +485,8 @@ bool AddTransactionScreen::saveTransaction()
     QString descriptionMessage;
     if (description.size() > kTitleLimit)
         descriptionMessage = QStringLiteral("Description must be at most %1 characters").arg(kTitleLimit);
+    else if (InputLimits::hasControlCharacters(description, true))
+        descriptionMessage = QStringLiteral("The description cannot hold control characters");
     showError(m_amountError, m_amount, amountMessage);
     showError(m_descriptionError, m_description, descriptionMessage);
     if (!amountMessage.isEmpty() || !descriptionMessage.isEmpty()) {

@@ -338,7 +338,7 @@ void TransferDialog::submit()
         amount.setError(QStringLiteral("Amount দিন"));
         return;
     }
-    if (!value || *value <= 0) {
+    if (!value || !InputLimits::showsAsPositive(*value)) {
         amount.setError(QStringLiteral("সঠিক amount দিন"));
         return;
     }

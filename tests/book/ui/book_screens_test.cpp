@@ -210,6 +210,10 @@ TEST_F(BookScreensTest, RefusedEntriesKeepTheScreenOpenWithWhatWasTyped)
         {QStringLiteral("1e3"), QStringLiteral("Please enter a valid amount")},
         {QStringLiteral("7+8"), QStringLiteral("Please enter a valid amount")},
         {QStringLiteral("1,500"), QStringLiteral("Please enter a valid amount")},
+        // Shown as 0.00, so not an amount the book can show.
+        {QStringLiteral("0.0049"), QStringLiteral("Please enter a valid amount")},
+        {QStringLiteral("0.") + QString(300, QLatin1Char('0')) + QStringLiteral("1"),
+         QStringLiteral("Please enter a valid amount")},
         // Twice 1e308 made a wallet infinite for good; nothing that large is an amount.
         {QStringLiteral("10000000000000"),
          QStringLiteral("Amount is too large (the limit is 10,000,000,000,000)")},
@@ -223,6 +227,16 @@ TEST_F(BookScreensTest, RefusedEntriesKeepTheScreenOpenWithWhatWasTyped)
         EXPECT_EQ(entry.amountField()->text(), c.text);
     }
     EXPECT_TRUE(db.getAllTransactionsWithoutFilter().isEmpty());
+
+    // Line breaks and tabs are a description's own; other control characters are refused.
+    entry.amountField()->setText(QStringLiteral("12.5"));
+    entry.descriptionField()->setPlainText(QStringLiteral("Rent\x01March"));
+    EXPECT_FALSE(entry.saveTransaction());
+    EXPECT_EQ(entry.descriptionError()->text(),
+              QStringLiteral("The description cannot hold control characters"));
+    EXPECT_TRUE(db.getAllTransactionsWithoutFilter().isEmpty());
+    entry.descriptionField()->setPlainText(QStringLiteral("Rent\nMarch"));
+    EXPECT_TRUE(entry.descriptionError()->isHidden());
 
     // Blanks around a number pass; a second press of Save while the first is handed over does nothing.
     entry.amountField()->setText(QStringLiteral(" 12.5 "));
@@ -382,6 +396,10 @@ TEST_F(BookScreensTest, TransferDialogKeepsTheTwoSidesApart)
     dialog->amountField()->setText(QString());
     QTest::mouseClick(dialog->transferButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->amountError()->text(), QStringLiteral("Amount দিন"));
+    dialog->amountField()->setText(QStringLiteral("0.004"));
+    QTest::mouseClick(dialog->transferButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->amountError()->text(), QStringLiteral("সঠিক amount দিন"));
+    EXPECT_FALSE(dialog->isHidden());
     dialog->amountField()->setText(QStringLiteral("40"));
     QTest::mouseClick(dialog->transferButton(), Qt::LeftButton);
     processEvents();
