@@ -155,6 +155,7 @@ void PurchaseSalesController::onInit()
                     AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
                 }
             });
+    watchForTheNextDay();
     // At start-up the lists are read once the window is on screen; the dashboard shows them as
     // loading until then.
     setLoading(true);
@@ -300,11 +301,14 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
     emit todayStatisticsChanged();
     m_monthStatistics = read->month;
     emit monthStatisticsChanged();
+    m_statisticsDay = now.date();
     m_totalProfit = read->profit;
     emit totalProfitChanged();
     m_totalLoss = read->loss;
     emit totalLossChanged();
     setLoading(false);
+    // A read that ran past midnight worked out the day before.
+    turnTheDay();
 }
 
 void PurchaseSalesController::loadCustomers()
@@ -375,14 +379,40 @@ void PurchaseSalesController::updateFiguresAndLoss()
 void PurchaseSalesController::updateStatistics(const TradeFigures::Totals &totals)
 {
     QStringList problems;
-    m_todayStatistics = orNothing(problems, kTodayProblem,
-                                  [&] { return figures().today(lists(), Ports::clock().now(), totals); });
+    const QDateTime now = Ports::clock().now();
+    m_todayStatistics =
+        orNothing(problems, kTodayProblem, [&] { return figures().today(lists(), now, totals); });
     logProblems(problems);
     emit todayStatisticsChanged();
     m_monthStatistics = calculateMonthStatistics();
     emit monthStatisticsChanged();
+    m_statisticsDay = now.date();
     m_totalProfit = totals.profit;
     emit totalProfitChanged();
+}
+
+void PurchaseSalesController::watchForTheNextDay()
+{
+    const QDateTime now = Ports::clock().now();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    const qint64 hourMs = 60LL * 60 * 1000;
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight), 1, hourMs);
+    Ports::clock().singleShot(int(wait), this, [this] {
+        turnTheDay();
+        watchForTheNextDay();
+    });
+}
+
+void PurchaseSalesController::turnTheDay()
+{
+    // Before the first load there is nothing to turn; a load under way works the day out itself.
+    if (m_isLoading || !m_todayStatistics || Ports::clock().now().date() == m_statisticsDay)
+        return;
+    m_todayStatistics = calculateTodayStatistics();
+    emit todayStatisticsChanged();
+    m_monthStatistics = calculateMonthStatistics();
+    emit monthStatisticsChanged();
+    m_statisticsDay = Ports::clock().now().date();
 }
 
 const TradeFigures &PurchaseSalesController::figures()

@@ -9,6 +9,7 @@
 #include "trade/trade_writer.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -219,6 +220,11 @@ private:
     void updateFiguresAndLoss();
     // Today, month and profit from the lists, the lines and the all-time figures summed over them.
     void updateStatistics(const TradeFigures::Totals &totals);
+    // Today and the month are worked out for one day: a timer wakes at the next midnight (within an
+    // hour, so that a clock set forward or a machine back from sleep is caught) and works them out
+    // again once the day has turned.
+    void watchForTheNextDay();
+    void turnTheDay();
     // Runs a reload after a committed write, reporting its failure as "Failed to refresh: ...".
     void reloadReportingFailure(const std::function<void()> &reload);
     // An input whose date is not valid is refused before the writer sees it.
@@ -249,6 +255,8 @@ private:
     std::optional<TodayStatistics> m_todayStatistics;
     QString m_selectedPeriod = QStringLiteral("today");
     std::optional<MonthStatistics> m_monthStatistics;
+    // The local day today and month statistics were worked out for.
+    QDate m_statisticsDay;
     // The bulk read of lines and costs behind the figures, made once per load.
     std::optional<TradeFigures> m_figures;
 };

@@ -150,6 +150,37 @@ TEST_F(ShopScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
     EXPECT_EQ(month->text(), "April");
 }
 
+// Today's and the month's figures belonged to the day of the last load or posting: after midnight
+// the switch read "January" over December's sales.
+TEST_F(ShopScreensTest, TodayAndTheMonthTurnWithTheDay)
+{
+    // The shop opens on the last evening of the year.
+    registry().remove<PurchaseSalesController>();
+    clock.setNow(QDateTime(QDate(2025, 12, 31), QTime(23, 0)));
+    shop = registry().put<PurchaseSalesController>();
+    shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
+                      .items = {{product, 2, 100}},
+                      .paymentMethod = QStringLiteral("Cash"),
+                      .date = clock.now()});
+    PurchaseSalesDashboard dashboard;
+    dashboard.flush();
+    const auto sale = [&](int period) {
+        dashboard.periodSwitch()->segment(period)->click();
+        dashboard.flush();
+        return dashboard.statCards().at(1)->title() + QLatin1Char(' ') + dashboard.statCards().at(1)->value();
+    };
+    EXPECT_EQ(dashboard.periodSwitch()->segment(1)->text(), "December");
+    EXPECT_EQ(sale(0), "Sale 200/-");
+    EXPECT_EQ(sale(1), "Sale 200/-");
+
+    clock.advance(qint64(2) * 60 * 60 * 1000);
+    dashboard.flush();
+    EXPECT_EQ(dashboard.periodSwitch()->segment(1)->text(), "January");
+    EXPECT_EQ(sale(1), "Sale 0/-");
+    EXPECT_EQ(sale(0), "Sale 0/-");
+    EXPECT_EQ(sale(2), "Total Sales 200/-");
+}
+
 // On a 1920 pixel window the cards stretched to about 950 pixels each, their icon and value far apart.
 TEST_F(ShopScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
 {
