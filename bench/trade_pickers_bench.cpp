@@ -1,6 +1,10 @@
 // The pickers of the entry screens on a large catalogue: 5,000 products and 2,000 ledger persons.
 // Opening the product picker and each keystroke of its search must stay under 50 ms; the person
 // strip paints only the chips in view however many persons there are.
+//
+// Point TOLVEN_DOCUMENTS_DIR at a folder holding a book (the large book of make_large_book) to
+// measure its own catalogue: the benchmark runs on a copy and never changes the book it was given.
+// Without one it writes the catalogue above into a fresh book of its own.
 
 #include "bench_support.h"
 #include "core/controller_registry.h"
@@ -12,9 +16,14 @@
 #include "trade/ui/searchable_selection_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -25,8 +34,6 @@ constexpr int personCount = 2'000;
 void seedCatalogue()
 {
     auto &db = AppDatabase::instance();
-    if (db.getAllProducts().size() >= productCount)
-        return;
     const QStringList words{"চাল", "Rice", "ডাল", "Oil", "Soap", "সাবান", "Tea", "চিনি", "Salt", "Flour"};
     db.transaction([&] {
         for (int i = 0; i < productCount; ++i)
@@ -129,5 +136,24 @@ BENCHMARK(BM_PersonStripPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runBookBenchmarks(argc, argv, seedCatalogue);
+    const QString given = qEnvironmentVariable("TOLVEN_DOCUMENTS_DIR");
+    const QString name = QStringLiteral("income_expense.sqlite");
+    QTemporaryDir own;
+    const QString book = QDir(own.path()).filePath(name);
+    const QString original = given.isEmpty() ? QString() : QDir(given).filePath(name);
+    const bool copied = !original.isEmpty() && QFileInfo::exists(original);
+    if (copied) {
+        // With its log, which may hold writes not yet checkpointed into the file.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFileInfo::exists(original + suffix) && !QFile::copy(original + suffix, book + suffix)) {
+                std::fprintf(stderr, "cannot copy %s\n", qPrintable(original + suffix));
+                return 1;
+            }
+        }
+    }
+    qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(own.path()));
+    return runBookBenchmarks(argc, argv, [copied] {
+        if (!copied)
+            seedCatalogue();
+    });
 }
