@@ -207,6 +207,8 @@ TEST_F(GoogleSignInTest, TheBrowserComesBackWithACodeAndTheAccountIsSignedIn)
     EXPECT_FALSE(opened.hasQuery());
     EXPECT_GE(opened.path().size(), 30);
     EXPECT_EQ(browser.pageStatus, 200);
+    // The sign-in may end before the browser has read the page the redirect answered.
+    ASSERT_TRUE(waitUntil([&] { return browser.statuses.size() == 3; }));
     // The start address sent the browser on; the icon request was ignored; the redirect got the
     // success page, which echoes nothing.
     EXPECT_EQ(browser.statuses, (QList<int>{302, 404, 200}));
@@ -237,6 +239,7 @@ TEST_F(GoogleSignInTest, ARedirectWithAnotherStateIsRefusedAndTheWaitGoesOn)
                       QStringLiteral("/callback?error=access_denied&state=guess"),
                       QStringLiteral("/callback?code=x")};
     ASSERT_TRUE(signIn());
+    ASSERT_TRUE(waitUntil([&] { return browser.statuses.size() == 5; }));
     EXPECT_EQ(browser.statuses, (QList<int>{302, 404, 404, 404, 200}));
     EXPECT_EQ(notices.errors(), QStringList());
     EXPECT_TRUE(SecureStorage::isLoggedIn());
