@@ -8,10 +8,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
-// The longest time the event loop went without turning while it ran: a timer due every 10 ms sees
-// each gap, so 10 is the floor. stop() counts the gap since the last turn too, so that work that
-// ran right before it is not missed.
+// The longest time the event loop went without turning while it ran, and the GUI thread's CPU time
+// in its busiest such stretch: a timer due every 10 ms sees each gap, so 10 ms of wall time is the
+// floor. The CPU time (CLOCK_THREAD_CPUTIME_ID) counts only this thread's own work, so a loaded
+// machine cannot inflate it: it is the figure to trust when other programs share the cores. stop()
+// counts the stretch since the last turn too, so that work that ran right before it is not missed.
 class StallWatch
 {
 public:
@@ -19,25 +22,44 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
     }
     void start()
     {
         m_since.start();
+        m_cpuSince = threadCpuNs();
         m_timer.start();
     }
     qint64 stop()
     {
-        m_longest = std::max(m_longest, m_since.elapsed());
+        turn();
         m_timer.stop();
         return m_longest;
     }
+    // The GUI thread's CPU time in its busiest stretch without a turn, in ms (after stop()).
+    double cpuMs() const { return double(m_mostCpuNs) / 1e6; }
+
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
 private:
+    void turn()
+    {
+        m_longest = std::max(m_longest, m_since.restart());
+        const qint64 cpu = threadCpuNs();
+        m_mostCpuNs = std::max(m_mostCpuNs, cpu - m_cpuSince);
+        m_cpuSince = cpu;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_cpuSince = 0;
+    qint64 m_mostCpuNs = 0;
 };
 
 // Runs the registered benchmarks inside an offscreen application. The book is the one in

@@ -31,6 +31,19 @@ struct LargeBookSizes
     int returns = 200;
     int entries = 100'000; // income and expense entries
     int years = 5;
+
+    // The book `factor` times as large: as many more of every kind of row, over the same years, with
+    // the same wallets, categories and lines per document.
+    LargeBookSizes scaled(double factor) const
+    {
+        LargeBookSizes sizes = *this;
+        for (int LargeBookSizes::*count :
+             {&LargeBookSizes::parties, &LargeBookSizes::persons, &LargeBookSizes::ledgerEntries,
+              &LargeBookSizes::products, &LargeBookSizes::purchases, &LargeBookSizes::sales,
+              &LargeBookSizes::returns, &LargeBookSizes::entries})
+            sizes.*count = int(double(this->*count) * factor);
+        return sizes;
+    }
 };
 
 // What the trash holds after writing: about one row in a hundred of each kind is deleted, as a book

@@ -1,9 +1,10 @@
-// make_large_book <documents-folder | file.sqlite>
+// make_large_book <documents-folder | file.sqlite> [factor]
 //
 // Writes the large book (100,000 sales, 20,000 purchases, 100,000 income and expense entries,
 // 2,000 persons with 50,000 ledger entries, ...) through the query layer in one transaction. Given
 // a folder, the book is its "income_expense.sqlite"; given a file name, the book is written there.
-// An existing book is never overwritten.
+// An existing book is never overwritten. A factor makes it that many times as large (2 for the
+// benchmarks' second run, which shows how each figure grows with the book).
 
 #include "db/app_database.h"
 #include "large_book.h"
@@ -13,16 +14,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_large_book <documents-folder | file.sqlite>\n");
+    const double factor = argc == 3 ? std::atof(argv[2]) : 1.0;
+    if ((argc != 2 && argc != 3) || !(factor > 0)) {
+        std::fprintf(stderr, "usage: make_large_book <documents-folder | file.sqlite> [factor]\n");
         return 2;
     }
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
@@ -37,11 +41,14 @@ int main(int argc, char **argv)
     }
 
     qputenv("TOLVEN_DOCUMENTS_DIR", QFile::encodeName(documents));
+    // The writer's console lines (one per linked entry, hundreds of thousands) cost more than
+    // writing the rows.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     try {
         QElapsedTimer timer;
         timer.start();
         AppDatabase &db = AppDatabase::instance();
-        LargeBookWriter(db).write();
+        LargeBookWriter(db, LargeBookSizes{}.scaled(factor)).write();
         const qint64 writtenMs = timer.elapsed();
         db.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         AppDatabase::resetForTesting();

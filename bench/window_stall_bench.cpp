@@ -6,20 +6,32 @@
 //   TOLVEN_DOCUMENTS_DIR=/folder window_stall_bench              runs on a copy of the book there
 //   window_stall_bench                                           writes a fresh large book first
 //
-// stall_ms  the longest time the event loop went without turning while the action ran (a timer due
-//           every 10 ms sees it, so 10 is the floor; the window should never stand still above 50)
-// Time      the whole action, from the press until the last piece of work it caused ended (a pass
-//           of the event loop longer than 1 ms counts as work), as the mean of the iterations
+// stall_ms    the longest time the event loop went without turning while the action ran (a timer
+//             due every 10 ms sees it, so 10 is the floor; the window should never stand still above
+//             50), the worst of every iteration, the first included
+// gui_cpu_ms  the GUI thread's CPU time (CLOCK_THREAD_CPUTIME_ID) in its busiest stretch without a
+//             turn, the worst of every iteration: other programs' load cannot inflate it, so on a
+//             shared machine it is the figure to trust (the polling of the measurement adds about 1)
+// Time        the whole action, from the press until the last piece of work it caused ended (a pass
+//             of the event loop longer than 1 ms counts as work), as the mean of the iterations
 //
-// Dialogs answer at once (a confirmation is confirmed, a summary closed); notices show as in the
-// application. Under perf, the recording can be limited to the measured actions:
+// The rows Google Benchmark prints are per repetition (and aggregates of them with
+// --benchmark_repetitions); the closing table "worst of every iteration" holds, per action, the
+// median time and the worst stall_ms and gui_cpu_ms over every iteration of every repetition, with
+// the machine's load average. Its first rows are the start-up, measured once: the first page (built
+// before the window shows) and the loads after it until the dashboard has settled.
+//
+// The application's own dialogs are built, shown and painted, and answered by a key once painted (a
+// confirmation is confirmed, a summary closed, the exit dialog answered "stay"); notices show as in
+// the application. Under perf, the recording can be limited to the measured actions:
 //
 //   mkfifo ctl ack
 //   TOLVEN_PERF_CONTROL=ctl,ack perf record -g -D -1 --control fifo:ctl,ack -- window_stall_bench ...
 //
 // Each action leaves the book as it found it where it can (what it posts is removed
 // again for good, what it restores goes back to the trash, an edit is undone), outside the
-// measured time. Emptying the trash runs last and refills the trash before each further run.
+// measured time. Emptying the trash refills the trash before each further run; the deletion of
+// the whole book runs last, once. Every action runs alone too, under any filter.
 
 #include "answering_dialogs.h"
 #include "app/application.h"
@@ -48,8 +60,11 @@
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
+#include "services/settings_controller.h"
+#include "services/theme_controller.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/settings_screen.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_document_actions.h"
 #include "trade/ui/entry_form_screen.h"
@@ -272,13 +287,47 @@ void settleQuietly(const std::function<bool()> &done = [] { return true; })
         clock, [&] { return done() && noticesGone(); }, 150);
 }
 
+// The worst of every iteration of an action, of every repetition, the first included: the rows
+// Google Benchmark prints for repetitions are aggregates, which would drop the cost a user meets
+// once after each start. Printed as the closing table.
+struct Worst
+{
+    qint64 stallMs = 0;
+    double cpuMs = 0;
+    std::vector<double> timesMs;
+};
+std::vector<std::pair<std::string, Worst>> g_worst;
+std::string g_action; // the action being measured
+
+Worst &worstOf(const std::string &action)
+{
+    for (auto &[name, worst] : g_worst)
+        if (name == action)
+            return worst;
+    return g_worst.emplace_back(action, Worst{}).second;
+}
+
+// Notes one iteration of `action`.
+void noteIteration(const std::string &action, qint64 stallMs, double cpuMs, double timeMs)
+{
+    Worst &worst = worstOf(action);
+    worst.stallMs = std::max(worst.stallMs, stallMs);
+    worst.cpuMs = std::max(worst.cpuMs, cpuMs);
+    worst.timesMs.push_back(timeMs);
+}
+
 // The measurement of one action over the iterations: the whole time of each iteration, and the
-// longest stall of all of them as `stall_ms`.
+// worst of all of them as `stall_ms` (the longest the event loop stood still) and `gui_cpu_ms` (the
+// GUI thread's CPU time in its busiest stretch without a turn).
 class Measured
 {
 public:
     explicit Measured(benchmark::State &state) : m_state(state) {}
-    ~Measured() { m_state.counters["stall_ms"] = double(m_stall); }
+    ~Measured()
+    {
+        m_state.counters["stall_ms"] = double(m_stall);
+        m_state.counters["gui_cpu_ms"] = m_cpu;
+    }
 
     // Runs `act`, which adds a row to `table`, and hands the new row's id to `forget`; fails with
     // `none` when no row came. False when the benchmark is to stop.
@@ -315,10 +364,13 @@ public:
         clock.start();
         act();
         const qint64 whole = settle(clock, done, kQuietMs);
-        m_stall = std::max(m_stall, watch.stop());
+        const qint64 stall = watch.stop();
         perf().send("disable");
         if (whole < 0)
             return fail("the action did not settle");
+        m_stall = std::max(m_stall, stall);
+        m_cpu = std::max(m_cpu, watch.cpuMs());
+        noteIteration(g_action, stall, watch.cpuMs(), double(whole));
         m_state.SetIterationTime(double(whole) / 1000.0);
         return true;
     }
@@ -342,6 +394,7 @@ public:
 private:
     benchmark::State &m_state;
     qint64 m_stall = 0;
+    double m_cpu = 0;
 };
 
 // Back on the home page, showing `tab`, with everything settled.
@@ -1190,12 +1243,149 @@ void BM_Import(benchmark::State &state)
     Ports::setFileDialogs(nullptr);
 }
 
+// ---- the whole book at once -------------------------------------------------------------------------------
+
+// Puts every item of `items` into the trash again as its own book deletes it, in one transaction,
+// outside the measurement.
+void trashAllAgain(const QList<TrashItem> &items)
+{
+    showHome(kDashboardTab);
+    db().transaction([&] {
+        for (const TrashItem &item : items) {
+            switch (item.type) {
+            case TrashItemType::transaction:
+                db().softDeleteTransaction(item.id);
+                break;
+            case TrashItemType::category:
+                db().softDeleteCategory(item.id);
+                break;
+            case TrashItemType::person:
+                db().softDeletePerson(item.id);
+                break;
+            case TrashItemType::ledgerTransaction:
+                db().softDeleteLedgerTransaction(item.id);
+                break;
+            case TrashItemType::party:
+                db().softDeleteParty(item.id);
+                break;
+            case TrashItemType::product:
+                db().softDeleteProduct(item.id);
+                break;
+            case TrashItemType::purchase:
+                TradeWriter::deleteDocument(DocumentKind::Purchase, item.id);
+                break;
+            case TrashItemType::sale:
+                TradeWriter::deleteDocument(DocumentKind::Sale, item.id);
+                break;
+            }
+        }
+    });
+    settleQuietly();
+}
+
+// "Restore All" in the trash, confirmed: every item comes back at once. The items go back into the
+// trash after each iteration.
+void BM_RestoreAll(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        UnifiedTrashScreen *screen =
+            measured.require(trashPage(TrashController::allFilter), "the trash did not open");
+        if (!screen)
+            break;
+        const QList<TrashItem> items = screen->controller()->trashItems();
+        if (!measured.expect(!items.isEmpty(), "the trash is empty"))
+            break;
+        state.counters["items"] = double(items.size());
+        const QPointer<TrashController> trash = screen->controller();
+        if (!measured.run([screen] { screen->restoreAllButton()->click(); },
+                          [trash] { return trash && !trash->isLoading() && trash->trashItems().isEmpty(); }))
+            break;
+        trashAllAgain(items);
+    }
+}
+
+// A switch between the light and the dark theme on the home screen; an even number of iterations
+// leaves the theme as it was.
+void BM_SwitchTheme(benchmark::State &state)
+{
+    Measured measured(state);
+    auto *theme = registry().find<ThemeController>();
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        const ThemeMode next = theme->isDarkMode() ? ThemeMode::Light : ThemeMode::Dark;
+        if (!measured.run([theme, next] { theme->setThemeMode(next); }))
+            break;
+    }
+    if (theme->isDarkMode()) {
+        theme->setThemeMode(ThemeMode::Light);
+        settleQuietly();
+    }
+}
+
+// The window's close on the home screen while a backup on exit is due: the backup is written, and
+// the exit dialog, answered with Esc, keeps the application open.
+void BM_ExitFlow(benchmark::State &state)
+{
+    Measured measured(state);
+    HomeController *home = g_home->controller();
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        Ports::preferences().setInt(HomeController::lastExportTimeKey, 0);
+        auto done = std::make_shared<bool>(false);
+        QCoro::Task<> exiting;
+        if (!measured.run([&] { exiting = flagWhenDone(home->requestExit(), done); },
+                          [&] { return *done && !home->isExitDialogShowing(); }))
+            break;
+        const bool written = !QDir(g_folder).entryList({kBackupPattern}, QDir::Files).isEmpty();
+        removeFiles(kBackupPattern);
+        if (!measured.expect(!home->isExitChosen(), "the application quit") ||
+            !measured.expect(written, "no backup was written on exit"))
+            break;
+    }
+}
+
+// "Delete Full Database" on the settings page, both boxes ticked, confirmed: every book is emptied.
+// One iteration, the last action: what it removes does not come back.
+void BM_DeleteFullDatabase(benchmark::State &state)
+{
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        navigator()->toNamed(QStringLiteral("/settings"));
+        settleQuietly();
+        auto *settings = measured.require(currentPage<SettingsScreen>(), "the settings did not open");
+        SettingsTile *entry = settings ? settings->entry(QStringLiteral("Delete Full Database")) : nullptr;
+        if (!measured.expect(entry != nullptr, "the settings have no Delete Full Database"))
+            break;
+        entry->click();
+        settleQuietly();
+        auto *dialog = g_app->window()->findChild<DeleteDatabaseDialog *>();
+        if (!measured.expect(dialog != nullptr, "the deletion dialog did not open"))
+            break;
+        dialog->understandTick()->setChecked(true);
+        dialog->backedUpTick()->setChecked(true);
+        dialog->deleteButton()->setFocus();
+        settleQuietly();
+        if (!measured.run([dialog] { typeKey(dialog->deleteButton(), Qt::Key_Space, QStringLiteral(" ")); },
+                          [] { return shop()->sales().isEmpty() && entries()->transactions().isEmpty(); }))
+            break;
+    }
+}
+
 // ---- registration ---------------------------------------------------------------------------------------
 
 // Every action runs a few times only: the book is large, and each run undoes itself.
-template <class Run> void action(Run run, const char *name)
+template <class Run> benchmark::internal::Benchmark *action(Run run, const char *name, int iterations = 3)
 {
-    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    return benchmark::RegisterBenchmark(name,
+                                        [run, name](benchmark::State &state) {
+                                            g_action = name;
+                                            run(state);
+                                        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations);
 }
 
 void registerActions()
@@ -1261,8 +1451,30 @@ void registerActions()
     action(BM_WriteInvoicePdf, "invoice/write-pdf");
     action(BM_Export, "backup/export");
     action(BM_Import, "backup/import");
-    // Last: what it removes is gone for good.
+    action(BM_SwitchTheme, "theme/switch", 4);
+    action(BM_ExitFlow, "exit/with-backup");
+    action(BM_RestoreAll, "trash/restore-all");
+    // Last: what they remove is gone for good.
     action(BM_EmptyTrash, "trash/empty");
+    action(BM_DeleteFullDatabase, "settings/delete-full-database", 1);
+}
+
+// The closing table: per action the median time and the worst stall and GUI CPU time of every
+// iteration, the first included, with the machine's load (the wall times count other programs'
+// work on a busy machine; the CPU times do not).
+void printWorst()
+{
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("\nworst of every iteration (load average %.2f %.2f %.2f)\n", load[0], load[1], load[2]);
+    std::printf("%-36s %5s %12s %9s %11s\n", "action", "runs", "median_ms", "stall_ms", "gui_cpu_ms");
+    for (auto &[name, worst] : g_worst) {
+        std::vector<double> times = worst.timesMs;
+        std::sort(times.begin(), times.end());
+        const double median = times.empty() ? 0.0 : times[times.size() / 2];
+        std::printf("%-36s %5zu %12.1f %9lld %11.1f\n", name.c_str(), times.size(), median,
+                    static_cast<long long>(worst.stallMs), worst.cpuMs);
+    }
 }
 
 // The book the benchmark works on: a copy of the given one, else a fresh large book.
@@ -1337,17 +1549,32 @@ int main(int argc, char **argv)
     {
         Application app(false);
         g_app = &app;
-        AnsweringDialogs dialogs;
+        KeyAnsweredDialogs dialogs(Ports::dialogs());
+        // The community invitation pops up on its own after a while; it is no user's action.
+        Ports::preferences().setInt(SettingsController::communityLastShownKey, Ports::clock().nowMs());
         Ports::setDialogs(&dialogs);
         app.window()->resize(1100, 720);
+        // The start-up, measured once: the first page, built before the window shows (its whole
+        // time and CPU time), then the loads after it until the dashboard has settled.
         QElapsedTimer loading;
         loading.start();
+        const qint64 cpuBefore = StallWatch::threadCpuNs();
         app.start(QStringLiteral("/"));
+        const qint64 firstPage = loading.elapsed();
+        noteIteration("start/first-page", firstPage, double(StallWatch::threadCpuNs() - cpuBefore) / 1e6,
+                      double(firstPage));
         g_home = dynamic_cast<HomeScreen *>(app.navigator()->currentPage());
         if (!g_home) {
             std::fprintf(stderr, "the home page did not open\n");
             return 1;
         }
+        StallWatch watch;
+        QElapsedTimer afterFirst;
+        watch.start();
+        afterFirst.start();
+        const qint64 loaded = settle(
+            afterFirst, [] { return true; }, kQuietMs);
+        noteIteration("start/settled-dashboard", watch.stop(), watch.cpuMs(), double(loaded));
         settleQuietly();
         std::fprintf(stderr, "the large book loaded in %.1f s\n", double(loading.elapsed()) / 1000.0);
         if (!chooseDocuments()) {
@@ -1358,6 +1585,7 @@ int main(int argc, char **argv)
         registerActions();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        printWorst();
         Ports::setDialogs(nullptr);
         g_app = nullptr;
     }
