@@ -16,8 +16,10 @@
 //
 // stall_ms is the longest time the event loop went without turning while the operation ran (a timer
 // due every 10 ms measures it, so 10 is the floor; the progress dialog must keep moving: at most 100).
+// gui_cpu_ms is the GUI thread's CPU time in its busiest stretch without a turn (a loaded machine
+// cannot inflate it). Both are the worst of every iteration.
 // peak_MB is how far the process's resident memory rose above where it stood before the operation.
-// The ratios are printed at the end.
+// The ratios are printed at the end, of the medians over the repetitions.
 
 #include "answering_dialogs.h"
 #include "app/book_reloader.h"
@@ -48,10 +50,12 @@
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -60,8 +64,26 @@ QString g_scratch; // a folder for documents and empty books
 QString g_export;  // the backup file of the large book that the imports read
 QString g_userId = QStringLiteral("bench-user");
 
-// Mean wall time per iteration (ms) and rows per second, for the ratios printed at the end.
-double g_exportMs = 0, g_sqliteMs = 0, g_importRate = 0, g_mergeRate = 0, g_bareRate = 0;
+// Mean wall time per iteration (ms) and rows per second of each repetition, for the ratios printed
+// at the end: those of the medians, so that one odd repetition does not make them.
+class Repetitions
+{
+public:
+    void add(double value) { m_values.push_back(value); }
+    double median() const
+    {
+        if (m_values.empty())
+            return 0;
+        std::vector<double> sorted = m_values;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
+private:
+    std::vector<double> m_values;
+};
+Repetitions g_exportMs, g_sqliteMs, g_importRate, g_mergeRate, g_bareRate;
 
 const char *const kTables[] = {
     "transactions",        "categories",   "wallets",         "persons",
@@ -108,10 +130,12 @@ void resetPeak()
         clear.write("5");
 }
 
-// Measures one run of `operation`: its longest stall and how far memory rose.
+// Measures one run of `operation`: its longest stall, the GUI thread's CPU time in its busiest
+// stretch, and how far memory rose.
 struct Watched
 {
     qint64 stallMs = 0;
+    double cpuMs = 0;
     double peakMb = 0;
 };
 template <class F> Watched watch(F &&operation)
@@ -123,6 +147,7 @@ template <class F> Watched watch(F &&operation)
     operation();
     Watched result;
     result.stallMs = stalls.stop();
+    result.cpuMs = stalls.cpuMs();
     result.peakMb = double(memoryKb("VmHWM:") - before) / 1024.0;
     return result;
 }
@@ -162,6 +187,7 @@ void BM_ExportDocument(benchmark::State &state)
         const Watched run = watch([&] { written = exportBook(); });
         elapsed += total.elapsed();
         worst.stallMs = std::max(worst.stallMs, run.stallMs);
+        worst.cpuMs = std::max(worst.cpuMs, run.cpuMs);
         worst.peakMb = std::max(worst.peakMb, run.peakMb);
         state.PauseTiming();
         if (written.isEmpty()) {
@@ -172,11 +198,12 @@ void BM_ExportDocument(benchmark::State &state)
         QFile::remove(written);
         state.ResumeTiming();
     }
-    g_exportMs = double(elapsed) / double(state.iterations());
+    g_exportMs.add(double(elapsed) / double(state.iterations()));
     useFolder(QFileInfo(g_book).absolutePath());
     state.counters["MB"] = double(bytes) / 1e6;
     state.counters["rows"] = double(bookRows());
     state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["gui_cpu_ms"] = worst.cpuMs;
     state.counters["peak_MB"] = worst.peakMb;
 }
 BENCHMARK(BM_ExportDocument)->Name("export/document")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -204,7 +231,7 @@ void BM_SqliteJson(benchmark::State &state)
         }
         elapsed += total.elapsed();
     }
-    g_sqliteMs = double(elapsed) / double(state.iterations());
+    g_sqliteMs.add(double(elapsed) / double(state.iterations()));
     state.counters["MB"] = double(QFileInfo(out).size()) / 1e6;
 }
 BENCHMARK(BM_SqliteJson)->Name("export/sqlite3-json")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -281,21 +308,23 @@ void BM_ImportFile(benchmark::State &state)
     registry.put<PurchaseSalesController>(true);
 
     Watched worst;
-    g_importRate = fillRate(state, 201, [&] {
+    g_importRate.add(fillRate(state, 201, [&] {
         QElapsedTimer total;
         total.start();
         const Watched one = watch([] { QCoro::waitFor(importExport()->importCompleteDatabase()); });
         const qint64 ms = total.elapsed();
         worst.stallMs = std::max(worst.stallMs, one.stallMs);
+        worst.cpuMs = std::max(worst.cpuMs, one.cpuMs);
         worst.peakMb = std::max(worst.peakMb, one.peakMb);
         state.PauseTiming();
         const qint64 rows = bookRows();
         state.ResumeTiming();
         return Fill{ms, rows};
-    });
+    }));
     Ports::setDialogs(nullptr);
     Ports::setFileDialogs(nullptr);
     state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["gui_cpu_ms"] = worst.cpuMs;
     state.counters["peak_MB"] = worst.peakMb;
 }
 BENCHMARK(BM_ImportFile)->Name("import/file")->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -333,7 +362,7 @@ void BM_ImportMerge(benchmark::State &state)
     const rapidjson::Document document = parseJson(file.readAll());
     ImmediateClock clock;
     Ports::setClock(&clock);
-    g_mergeRate = fillRate(state, 0, [&] {
+    g_mergeRate.add(fillRate(state, 0, [&] {
         QElapsedTimer total;
         total.start();
         BackupMerge merge(db(), ResetReason::Import);
@@ -349,7 +378,7 @@ void BM_ImportMerge(benchmark::State &state)
         for (const ImportCounters &c : merge.stats().counters)
             rows += c.added + c.replaced;
         return Fill{ms, rows};
-    });
+    }));
     Ports::setClock(nullptr);
 }
 BENCHMARK(BM_ImportMerge)->Name("import/merge")->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -380,7 +409,7 @@ void BM_BareInsert(benchmark::State &state)
         }
         tables.emplace_back(table, std::move(rows));
     }
-    g_bareRate = fillRate(state, 100, [&] {
+    g_bareRate.add(fillRate(state, 100, [&] {
         QElapsedTimer total;
         total.start();
         qint64 rows = 0;
@@ -414,7 +443,7 @@ void BM_BareInsert(benchmark::State &state)
         });
         db().connection().exec("PRAGMA foreign_keys = ON");
         return Fill{total.elapsed(), rows};
-    });
+    }));
 }
 BENCHMARK(BM_BareInsert)->Name("import/bare-insert")->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -441,10 +470,12 @@ void BM_LoadsAfterFirstPage(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         });
         worst.stallMs = std::max(worst.stallMs, one.stallMs);
+        worst.cpuMs = std::max(worst.cpuMs, one.cpuMs);
         worst.peakMb = std::max(worst.peakMb, one.peakMb);
     }
     registry.resetForTesting();
     state.counters["stall_ms"] = double(worst.stallMs);
+    state.counters["gui_cpu_ms"] = worst.cpuMs;
     state.counters["peak_MB"] = worst.peakMb;
 }
 BENCHMARK(BM_LoadsAfterFirstPage)
@@ -481,12 +512,15 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_exportMs > 0 && g_sqliteMs > 0)
-        std::printf("export / sqlite3 -json time: %.2f (target at most 1.0)\n", g_exportMs / g_sqliteMs);
-    if (g_importRate > 0 && g_bareRate > 0)
-        std::printf("import / bare insert rate:   %.2f (target at least 0.5)\n", g_importRate / g_bareRate);
-    if (g_mergeRate > 0 && g_bareRate > 0)
-        std::printf("merge alone / bare insert:   %.2f\n", g_mergeRate / g_bareRate);
+    const auto ratio = [](const Repetitions &of, const Repetitions &to) {
+        return of.median() > 0 && to.median() > 0 ? of.median() / to.median() : 0.0;
+    };
+    if (const double r = ratio(g_exportMs, g_sqliteMs); r > 0)
+        std::printf("export / sqlite3 -json time: %.2f (target at most 1.0)\n", r);
+    if (const double r = ratio(g_importRate, g_bareRate); r > 0)
+        std::printf("import / bare insert rate:   %.2f (target at least 0.5)\n", r);
+    if (const double r = ratio(g_mergeRate, g_bareRate); r > 0)
+        std::printf("merge alone / bare insert:   %.2f\n", r);
     ControllerRegistry::instance().resetForTesting();
     AppDatabase::resetForTesting();
     return 0;
