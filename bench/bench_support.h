@@ -51,15 +51,31 @@ private:
     {
         m_longest = std::max(m_longest, m_since.restart());
         const qint64 cpu = threadCpuNs();
-        m_mostCpuNs = std::max(m_mostCpuNs, cpu - m_cpuSince);
+        if (cpu - m_cpuSince > m_mostCpuNs) {
+            m_mostCpuNs = cpu - m_cpuSince;
+            m_busiestEnd = monotonicNs();
+        }
         m_cpuSince = cpu;
     }
+    static qint64 monotonicNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
 
+public:
+    // When the busiest stretch ended, on CLOCK_MONOTONIC (as `perf record -k CLOCK_MONOTONIC` stamps
+    // its samples): `perf script --time` around it shows what the GUI thread did then.
+    double busiestEndSecs() const { return double(m_busiestEnd) / 1e9; }
+
+private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
     qint64 m_cpuSince = 0;
     qint64 m_mostCpuNs = 0;
+    qint64 m_busiestEnd = 0;
 };
 
 // Runs the registered benchmarks inside an offscreen application. The book is the one in

@@ -28,6 +28,10 @@
 //   mkfifo ctl ack
 //   TOLVEN_PERF_CONTROL=ctl,ack perf record -g -D -1 --control fifo:ctl,ack -- window_stall_bench ...
 //
+// With TOLVEN_STALL_TRACE set, each iteration prints when its busiest stretch ended on
+// CLOCK_MONOTONIC; recorded with `perf record -k CLOCK_MONOTONIC`, `perf script --time` shows the
+// GUI thread's samples of that stretch.
+//
 // Each action leaves the book as it found it where it can (what it posts is removed
 // again for good, what it restores goes back to the trash, an edit is undone), outside the
 // measured time. Emptying the trash refills the trash before each further run; the deletion of
@@ -370,6 +374,9 @@ public:
             return fail("the action did not settle");
         m_stall = std::max(m_stall, stall);
         m_cpu = std::max(m_cpu, watch.cpuMs());
+        if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
+            std::fprintf(stderr, "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n", g_action.c_str(),
+                         watch.cpuMs(), watch.busiestEndSecs());
         noteIteration(g_action, stall, watch.cpuMs(), double(whole));
         m_state.SetIterationTime(double(whole) / 1000.0);
         return true;
