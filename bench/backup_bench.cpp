@@ -111,25 +111,6 @@ qint64 bookRows()
     return rows;
 }
 
-// Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().
-qint64 memoryKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Measures one run of `operation`: its longest stall, the GUI thread's CPU time in its busiest
 // stretch, and how far memory rose.
 struct Watched

@@ -4,11 +4,31 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
+
+// Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().
+inline qint64 memoryKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 // The longest time the event loop went without turning while it ran, and the GUI thread's CPU time
 // in its busiest such stretch: a timer due every 10 ms sees each gap, so 10 ms of wall time is the
