@@ -1,10 +1,8 @@
 #include "backup/backup_merge.h"
 
 #include "core/ports.h"
-#include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/backup_rows.h"
-#include "db/held_checkpoint.h"
 #include "db/query_errors.h"
 #include "db/validation.h"
 
@@ -179,25 +177,11 @@ QCoro::Task<> BackupMerge::run(const rapidjson::Value &data, std::function<void(
     co_await merging;
 }
 
-namespace {
-
-QCoro::Task<> checkpointAside(const std::string &path)
-{
-    if (path.empty())
-        co_return;
-    QCoro::Task<> checkpoint = runOnWorkerThread([path] { HeldCheckpoint::checkpointApart(path); });
-    co_await checkpoint;
-}
-
-} // namespace
-
 QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)> progress, bool stepPauses)
 {
     if (!source.dataIsObject())
         refuse(QStringLiteral("\"data\" must be an object"));
 
-    // The merge writes a whole book: the log is copied into the file after it, on a worker.
-    std::optional<HeldCheckpoint> heldCheckpoint(std::in_place, m_db);
     // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
     // holds its transaction in a scope rather than in a body function.
     AppDatabase::TransactionScope transaction(m_db);
@@ -246,14 +230,9 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     }
     m_db.announceReset(m_reason);
     // The COMMIT waits for the disk: a large merge's takes longer than the progress dialog may stand.
+    // The log it leaves is copied into the book file on a worker after it, as after every commit.
     QCoro::Task<> committing = transaction.commitApart();
     co_await committing;
-    heldCheckpoint.reset();
-    // Only a merge that went through wrote anything to copy: a failed one leaves the book file as it
-    // was, and one inside another transaction has committed nothing yet.
-    QCoro::Task<> checkpoint =
-        checkpointAside(m_db.inTransaction() ? std::string() : m_db.snapshotPath().toStdString());
-    co_await checkpoint;
 }
 
 rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Value &rows,

@@ -8,6 +8,7 @@
 #include "db/migrations.h"
 #include "db/schema.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,6 +224,12 @@ void AppDatabase::open()
     m_readOnly = readOnly;
     // Installed after the opening, so that migrations and indexes are never announced.
     sqlite3_update_hook(db->getHandle(), &AppDatabase::noteWrite, this);
+    // In place of SQLite's own checkpoint, which would run inside a commit on this thread. Setting
+    // wal_autocheckpoint again would replace this hook.
+    sqlite3_wal_autocheckpoint(db->getHandle(), 0);
+    m_logPages = 0;
+    if (!readOnly)
+        sqlite3_wal_hook(db->getHandle(), &AppDatabase::noteLogSize, this);
     m_connection = std::move(db);
 }
 
@@ -243,6 +250,45 @@ void AppDatabase::noteWrite(void *self, int, const char *, const char *table, lo
     database->m_pending.rows.note(database->m_lastTableName, rowId);
 }
 
+int AppDatabase::noteLogSize(void *self, sqlite3 *, const char *, int pages)
+{
+    // Runs inside the COMMIT, on whichever thread ends it (commitApart's worker too): only noted.
+    static_cast<AppDatabase *>(self)->m_logPages = pages;
+    return SQLITE_OK;
+}
+
+void AppDatabase::checkpointIfDue()
+{
+    if (m_checkpointing || m_logPages < checkpointPages || !m_connection)
+        return;
+    const char *file = sqlite3_db_filename(m_connection->getHandle(), "main");
+    if (!file || !*file)
+        return;
+    // Started here and left to run on its own; the next commit past the size starts another.
+    QCoro::Task<> checkpoint = checkpointAside(this, file);
+}
+
+QCoro::Task<> AppDatabase::checkpointAside(AppDatabase *db, std::string path)
+{
+    db->m_checkpointing = true;
+    db->m_logPages = 0;
+    try {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> copying = runOnWorkerThread([path] {
+            // A connection of its own: the book's stays with this thread. PASSIVE copies what no
+            // reader still needs and waits for nobody; it never blocks a writer.
+            SQLite::Database connection(path, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+            connection.setBusyTimeout(kBusyTimeoutMs);
+            connection.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        });
+        co_await copying;
+    } catch (const std::exception &e) {
+        // The log only grows meanwhile; a later commit tries again.
+        qWarning().noquote() << "Checkpoint on a worker failed: " << e.what();
+    }
+    db->m_checkpointing = false;
+}
+
 void AppDatabase::announceReset(ResetReason reason)
 {
     if (m_transactionDepth > 0) {
@@ -258,6 +304,7 @@ void AppDatabase::publishChanges()
     if (m_transactionDepth > 0)
         return;
     announce(std::exchange(m_pending, PendingChanges{}));
+    checkpointIfDue();
 }
 
 void AppDatabase::announce(const PendingChanges &committed)
@@ -309,6 +356,7 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     }
     m_open = false;
     db.announce(committed);
+    db.checkpointIfDue();
 }
 
 void AppDatabase::resetForTesting()
@@ -327,6 +375,9 @@ void AppDatabase::resetForTesting()
     db.m_inSingleWrite = false;
     db.m_savepointPending.clear();
     db.m_lentUntil = {};
+    // A checkpoint still running works on the file of before; the next book starts afresh.
+    db.m_checkpointing = false;
+    db.m_logPages = 0;
 }
 
 BookFileState AppDatabase::fileState()

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
@@ -125,6 +126,10 @@ public:
     };
     // The file a Snapshot of this book opens; empty for a book without one (in memory).
     QString snapshotPath();
+
+    // The log's size, in pages, past which a commit has the log copied into the book file; the copy
+    // runs on a worker's connection, never in the commit (see noteLogSize).
+    static constexpr int checkpointPages = 1000;
 
     // Whether the book file opened for writing, only for reading, or not at all (with the path and
     // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
@@ -479,6 +484,12 @@ private:
     void commitTransaction();
     void rollbackTransaction();
     void publishChanges();
+    // The checkpoint of the write-ahead log never runs inside a commit of this connection (that
+    // would copy the log into the book file, and sync it, while the window waits): SQLite's own is
+    // off, and once a commit leaves the log past checkpointPages a worker's connection runs one.
+    static int noteLogSize(void *self, struct sqlite3 *connection, const char *database, int pages);
+    void checkpointIfDue();
+    static QCoro::Task<> checkpointAside(AppDatabase *db, std::string path);
     static void noteWrite(void *self, int operation, const char *database, const char *table,
                           long long rowId);
 
@@ -529,6 +540,10 @@ private:
     bool m_readOnly = false;
     bool m_inSingleWrite = false;
     std::function<void(SQLite::Database &)> m_openObserver;
+    // The log's pages after the last commit (set by the commit's thread), and whether a checkpoint
+    // runs on a worker.
+    std::atomic<int> m_logPages = 0;
+    bool m_checkpointing = false;
 
     // What the open transaction wrote so far, and the state at the start of each open savepoint, so
     // that rolling back to a savepoint forgets what was written after it.

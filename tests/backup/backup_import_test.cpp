@@ -528,15 +528,16 @@ TEST_F(BackupImportTest, AHandWrittenFileImports)
     EXPECT_EQ(confirmCounts.value(QStringLiteral("wallets")).toInt(), 2);
 }
 
-TEST_F(BackupImportTest, TheMergeHoldsTheAutomaticCheckpointOnlyWhileItRuns)
+// A merge writes a whole book into the log; copying it into the file is a worker's (after every
+// commit alike), never SQLite's own inside a commit on the window's thread, merged or refused.
+TEST_F(BackupImportTest, AfterAMergeTheConnectionStillLeavesTheCheckpointToAWorker)
 {
     writeBook();
     const QByteArray text = exportBook();
     const auto automaticCheckpoint = [this] {
         return db().connection().execAndGet("PRAGMA wal_autocheckpoint").getInt();
     };
-    const int before = automaticCheckpoint();
-    ASSERT_GT(before, 0);
+    ASSERT_EQ(automaticCheckpoint(), 0);
     const struct
     {
         const char *name;
@@ -550,7 +551,7 @@ TEST_F(BackupImportTest, TheMergeHoldsTheAutomaticCheckpointOnlyWhileItRuns)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         importText(c.text);
-        EXPECT_EQ(automaticCheckpoint(), before);
+        EXPECT_EQ(automaticCheckpoint(), 0);
     }
     EXPECT_EQ(notices.successes(), (QStringList{ImportExport::importedText}));
     EXPECT_EQ(notices.errors().size(), 1);
