@@ -263,42 +263,47 @@ void TrashController::followChanges(BookParts parts, const ChangedRows &rows)
     emit trashItemsChanged();
 }
 
-void TrashController::restoreByKind(const TrashItem &item)
+namespace {
+
+// Takes `item` out of the trash as its own kind is restored.
+void restoreKind(AppDatabase &database, const TrashItem &item)
 {
     switch (item.type) {
     case TrashItemType::transaction:
-        m_database.restoreTransaction(item.id);
+        database.restoreTransaction(item.id);
         break;
     case TrashItemType::category:
-        m_database.restoreCategory(item.id);
+        database.restoreCategory(item.id);
         break;
     case TrashItemType::person:
-        m_database.restorePerson(item.id);
+        database.restorePerson(item.id);
         break;
     case TrashItemType::ledgerTransaction:
-        m_database.restoreLedgerTransaction(item.id);
+        database.restoreLedgerTransaction(item.id);
         break;
     case TrashItemType::party:
-        m_database.restoreParty(item.id);
+        database.restoreParty(item.id);
         break;
     case TrashItemType::product:
-        m_database.restoreProduct(item.id);
+        database.restoreProduct(item.id);
         break;
     case TrashItemType::purchase:
-        m_database.restorePurchase(item.id);
+        database.restorePurchase(item.id);
         break;
     case TrashItemType::sale:
-        m_database.restoreSale(item.id);
+        database.restoreSale(item.id);
         break;
     }
 }
+
+} // namespace
 
 void TrashController::restoreItem(const TrashItem &item)
 {
     qInfo().noquote() << "restoreItem started for ID: " << item.id
                       << ", Type: " << trashItemTypeText(item.type);
     try {
-        m_database.transaction([&] { restoreByKind(item); });
+        m_database.transaction([&] { restoreKind(m_database, item); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreItem ERROR: " << e.what();
         AppSnackBar::failure(QStringLiteral("Failed to restore: "), e);
@@ -417,21 +422,23 @@ QCoro::Task<> TrashController::emptyTrash()
     setLoading(false);
 }
 
-void TrashController::restoreAll()
+QCoro::Task<> TrashController::restoreAll()
 {
     const qsizetype total = m_trashItems.size();
     qInfo().noquote() << "restoreAll started. Total items before restore: " << total;
     if (m_trashItems.isEmpty()) {
         AppSnackBar::error(QStringLiteral("Trash is already empty"));
-        return;
+        co_return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
         QStringLiteral("Restore All Items?"),
         QStringLiteral("Are you sure you want to restore all %1 items from trash?").arg(total),
         QStringLiteral("Restore All"), QStringLiteral("Cancel"), kBlue, QStringLiteral("restore"), kBlue);
     if (answer != true)
-        return;
+        co_return;
     setLoading(true);
+    QPointer<TrashController> self(this);
+    AppDatabase &database = m_database;
     const QList<TrashItem> items = m_trashItems;
     QList<qint64> purchases;
     QList<qint64> sales;
@@ -447,29 +454,51 @@ void TrashController::restoreAll()
     qInfo().noquote() << "Collected: Purchases=" << purchases.size() << ", Sales=" << sales.size()
                       << ", Others=" << others.size();
     try {
-        // Whole books change at once: one reset, after the commit, reloads every registered book.
-        m_database.transaction([&] {
-            for (const qint64 id : purchases) {
-                m_database.restorePurchase(id);
-                qInfo().noquote() << "Restored purchase ID: " << id;
+        // Thousands of restores take longer than the window may stand still: they run in slices
+        // with the event loop turning between them, all in one transaction, and the COMMIT waits
+        // for the disk on a worker, as the emptying does. Whole books change at once: one reset,
+        // after the commit, reloads every registered book.
+        AppDatabase::TransactionScope transaction(database);
+        QElapsedTimer slice;
+        slice.start();
+        const auto pauseWhenDue = [&slice] { return slice.elapsed() >= BackupMerge::sliceMs; };
+        for (const qint64 id : purchases) {
+            database.restorePurchase(id);
+            qInfo().noquote() << "Restored purchase ID: " << id;
+            if (pauseWhenDue()) {
+                co_await ClockPause{0};
+                slice.start();
             }
-            for (const qint64 id : sales) {
-                m_database.restoreSale(id);
-                qInfo().noquote() << "Restored sale ID: " << id;
+        }
+        for (const qint64 id : sales) {
+            database.restoreSale(id);
+            qInfo().noquote() << "Restored sale ID: " << id;
+            if (pauseWhenDue()) {
+                co_await ClockPause{0};
+                slice.start();
             }
-            for (const TrashItem &item : others) {
-                restoreByKind(item);
-                qInfo().noquote() << "Restored other item ID: " << item.id
-                                  << ", Type: " << trashItemTypeText(item.type);
+        }
+        for (const TrashItem &item : others) {
+            restoreKind(database, item);
+            qInfo().noquote() << "Restored other item ID: " << item.id
+                              << ", Type: " << trashItemTypeText(item.type);
+            if (pauseWhenDue()) {
+                co_await ClockPause{0};
+                slice.start();
             }
-            m_database.announceReset(ResetReason::RestoreAllFromTrash);
-        });
+        }
+        database.announceReset(ResetReason::RestoreAllFromTrash);
+        QCoro::Task<> committing = transaction.commitApart();
+        co_await committing;
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreAll ERROR: " << e.what();
         AppSnackBar::failure(QStringLiteral("Failed to restore all items: "), e);
-        setLoading(false);
-        return;
+        if (self)
+            self->setLoading(false);
+        co_return;
     }
+    if (!self)
+        co_return;
     loadTrashItems();
     AppSnackBar::success(QStringLiteral("All items restored successfully"));
     qInfo().noquote() << "restoreAll completed successfully";

@@ -73,7 +73,9 @@ public:
     // Ends when the trash is empty (or the emptying failed); the event loop turns meanwhile, with the
     // controller loading.
     QCoro::Task<> emptyTrash();
-    void restoreAll();
+    // Ends when every item is back (or the restore failed); the event loop turns meanwhile, with the
+    // controller loading.
+    QCoro::Task<> restoreAll();
 
 signals:
     void trashItemsChanged();
@@ -82,7 +84,6 @@ signals:
 
 private:
     void setLoading(bool loading);
-    void restoreByKind(const TrashItem &item);
     void followChanges(BookParts parts, const ChangedRows &rows);
 
     AppDatabase &m_database;

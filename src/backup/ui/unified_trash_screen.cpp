@@ -3,6 +3,7 @@
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/format.h"
+#include "core/input_hold.h"
 #include "core/ports.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
@@ -13,7 +14,6 @@
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,39 +74,6 @@ QPixmap restoreIcon(const QColor &color, int size = 22)
     p.drawPolyline(QPolygonF({{3.5, 4}, {4.5, 9}, {9.5, 8}}));
     return pixmap;
 }
-
-// Keeps the user's input from the whole application while the trash is busy: the emptying holds its
-// transaction across turns of the event loop, and a write begun on another page meanwhile would
-// become part of it (and go with it if it failed).
-class InputHold : public QObject
-{
-public:
-    explicit InputHold(QObject *parent) : QObject(parent)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 } // namespace
 

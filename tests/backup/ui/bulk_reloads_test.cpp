@@ -106,11 +106,14 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
         ResetReason reason;
         QList<qsizetype> after;
     } cases[] = {
+        // Both run in slices: they end after turns of the event loop.
         {"restore all",
-         [](TrashController &trash) { trash.restoreAll(); },
+         [this](TrashController &trash) {
+             QCoro::Task<> restoring = trash.restoreAll();
+             ASSERT_TRUE(driveUntil([&] { return restoring.isReady(); }));
+         },
          ResetReason::RestoreAllFromTrash,
          {3, 2, 3, 1, 1}},
-        // The emptying runs in slices: it ends after turns of the event loop.
         {"empty",
          [this](TrashController &trash) {
              QCoro::Task<> emptying = trash.emptyTrash();
@@ -160,7 +163,8 @@ TEST_F(BulkReloadsTest, TheLedgerIsReadAgainWhileTheEventLoopTurns)
     TrashController trash;
     trash.loadTrashItems();
     dialogs.confirmAnswers.enqueue(true);
-    trash.restoreAll();
+    QCoro::Task<> restoring = trash.restoreAll();
+    ASSERT_TRUE(driveUntil([&] { return restoring.isReady(); }));
     QCoro::waitFor(db().changes().settled());
     EXPECT_EQ(ledger->allPersons().size(), 3);
     importText(text);

@@ -423,6 +423,7 @@ TEST_F(TrashScreenTest, RestoreAllIsAllOrNothing)
                            "WHEN NEW.status = 'active' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     dialogs.confirmAnswers.enqueue(true);
     press(screen->restoreAllButton());
+    waitWhileBusy();
     EXPECT_EQ(dialogs.confirms[0].message,
               QStringLiteral("Are you sure you want to restore all 9 items from trash?"));
     ASSERT_EQ(notices.errors().size(), 1);
@@ -435,6 +436,7 @@ TEST_F(TrashScreenTest, RestoreAllIsAllOrNothing)
     db().connection().exec("DROP TRIGGER refuse");
     dialogs.confirmAnswers.enqueue(true);
     press(screen->restoreAllButton());
+    waitWhileBusy();
     EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("All items restored successfully")});
     EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
     // Purchase, sale and entry moved the wallet back: -80 + 300 - 200.
@@ -647,6 +649,35 @@ TEST_F(TrashScreenTest, TheEventLoopTurnsWhileTheTrashEmptiesAndTheUsersInputWai
     // The input is the user's again.
     QTest::mouseClick(screen->chip(QStringLiteral("Sales")), Qt::LeftButton);
     EXPECT_EQ(screen->controller()->selectedFilter(), QStringLiteral("Sales"));
+}
+
+TEST_F(TrashScreenTest, TheEventLoopTurnsWhileTheTrashIsRestoredAndTheUsersInputWaits)
+{
+    writeTrash();
+    deleteEntries(db(), 300);
+    open();
+    const double money = balance();
+    QSignalSpy resets(&db().changes(), &BookChanges::reset);
+    dialogs.confirmAnswers.enqueue(true);
+    bool turnedWhileBusy = false;
+    QTimer::singleShot(0, screen, [&] { turnedWhileBusy = screen->controller()->isLoading(); });
+    QCoro::Task<> restoring = screen->controller()->restoreAll();
+    EXPECT_FALSE(restoring.isReady());
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("loading"));
+    // A press on the page meanwhile reaches nothing: a write it started would join the restore.
+    QTest::mouseClick(screen->chip(QStringLiteral("Sales")), Qt::LeftButton);
+    EXPECT_EQ(resets.size(), 0) << "nothing is told before the commit";
+    finish(restoring);
+
+    EXPECT_TRUE(turnedWhileBusy);
+    EXPECT_EQ(screen->controller()->selectedFilter(), TrashController::allFilter);
+    ASSERT_EQ(resets.size(), 1);
+    EXPECT_EQ(resets[0][0].value<ResetReason>(), ResetReason::RestoreAllFromTrash);
+    EXPECT_EQ(notices.successes(), QStringList{QStringLiteral("All items restored successfully")});
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("empty"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM transactions WHERE status = 'deleted'"), 0);
+    // Purchase, sale and entry moved the wallet back: -80 + 300 - 200.
+    EXPECT_EQ(balance(), money - 80.0 + 300.0 - 200.0);
 }
 
 TEST_F(TrashScreenTest, AnEmptyingThatFailsMidwayLeavesEveryTrashedRow)
