@@ -605,12 +605,21 @@ QCoro::Task<bool> AuthController::logout()
 
     // The service holds the book now: the local copy may go. The wipe is finished before the
     // route changes, and it moves no page itself.
+    // A large book takes seconds to empty: it goes in slices, the window turning.
+    std::optional<QString> failure;
     try {
-        AppDatabase::instance().deleteFullDatabase();
-        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+        QCoro::Task<> wiping = AppDatabase::instance().deleteFullDatabaseInSlices();
+        co_await wiping;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "❌ Delete database error: " << e.what();
-        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return false;
+    if (!failure) {
+        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+    } else {
+        qWarning().noquote() << "❌ Delete database error: " << *failure;
+        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + *failure);
     }
     m_isLoggingOut = false;
     forgetPassword();

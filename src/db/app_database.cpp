@@ -240,6 +240,9 @@ void AppDatabase::noteWrite(void *self, int, const char *, const char *table, lo
     // not announced.
     if (database->m_transactionDepth == 0 && !database->m_inSingleWrite)
         return;
+    // A reset announced already says more than any row could.
+    if (database->m_pending.reset)
+        return;
     // Imports write many rows of one table in a row: look the part up once per table change.
     if (database->m_lastTable != table) {
         database->m_lastTable = table;

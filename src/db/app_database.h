@@ -336,6 +336,25 @@ public:
     };
     // Empties every table but app_settings; the id sequences are kept. Announces the reset Wipe.
     void deleteFullDatabase();
+    // deleteFullDatabase cut into small steps, as TrashEmptying cuts the emptying: each step deletes
+    // one batch of rows of one table, inside a transaction the caller holds. The first step
+    // announces the reset Wipe (so the rows deleted are not noted one by one).
+    class Wiping
+    {
+    public:
+        explicit Wiping(AppDatabase &db) : m_db(db) {}
+        // Runs the next step; false once every table is empty.
+        bool step();
+
+    private:
+        AppDatabase &m_db;
+        size_t m_table = 0;
+    };
+    // deleteFullDatabase in slices of about 20 ms with the event loop turning between them, in one
+    // transaction whose COMMIT waits for the disk on a worker: a large book takes seconds to empty.
+    // The application's input is held meanwhile, since a write begun elsewhere would join the
+    // transaction. Throws as deleteFullDatabase does, the book unchanged.
+    QCoro::Task<> deleteFullDatabaseInSlices();
 
 private:
     // A restored sale or purchase and the entries its creation wrote: the paid amount in the book,

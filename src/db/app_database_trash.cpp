@@ -1,3 +1,4 @@
+#include "core/input_hold.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -6,7 +7,11 @@
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <SQLiteCpp/Database.h>
+#include <coroutine>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +44,21 @@ const char *const kWipedTables[] = {
     "products",
     "parties",
     "invoice_settings",
+};
+
+// Rows the wipe deletes in one step, and the time it works before the event loop turns.
+constexpr int kWipeBatchRows = 500;
+constexpr qint64 kWipeSliceMs = 20;
+
+// An awaitable turn of the event loop.
+struct TurnOfTheLoop
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        QTimer::singleShot(0, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
 };
 
 Timestamp now()
@@ -376,9 +396,44 @@ bool AppDatabase::TrashEmptying::step()
 void AppDatabase::deleteFullDatabase()
 {
     transaction([&] {
-        SQLite::Database &db = connection();
-        for (const char *table : kWipedTables)
-            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)).toStdString());
-        announceReset(ResetReason::Wipe);
+        Wiping wiping(*this);
+        while (wiping.step()) {
+        }
     });
+}
+
+bool AppDatabase::Wiping::step()
+{
+    // Announced first: the rows that go need not be noted one by one for a reset.
+    if (m_table == 0)
+        m_db.announceReset(ResetReason::Wipe);
+    SQLite::Database &db = m_db.connection();
+    while (m_table < std::size(kWipedTables)) {
+        const QString table = QLatin1String(kWipedTables[m_table]);
+        if (db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 LIMIT %2)")
+                        .arg(table)
+                        .arg(kWipeBatchRows)
+                        .toStdString()) > 0)
+            return true;
+        ++m_table;
+    }
+    return false;
+}
+
+QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices()
+{
+    const InputHold hold;
+    TransactionScope transaction(*this);
+    Wiping wiping(*this);
+    QElapsedTimer slice;
+    slice.start();
+    while (wiping.step()) {
+        if (slice.elapsed() >= kWipeSliceMs) {
+            co_await TurnOfTheLoop{};
+            slice.start();
+        }
+    }
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<> committing = transaction.commitApart();
+    co_await committing;
 }

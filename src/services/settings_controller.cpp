@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
+#include <optional>
 
 SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
 
@@ -109,18 +111,26 @@ void SettingsController::contactSupport()
     Ports::launcher().openMail(supportAddress, QStringLiteral("\"Tolven App\" Support"));
 }
 
-void SettingsController::confirmDeleteDatabase()
+QCoro::Task<> SettingsController::confirmDeleteDatabase()
 {
+    QPointer<SettingsController> self(this);
+    std::optional<QString> error;
     try {
         Ports::navigator().back();
         // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
-        m_database.deleteFullDatabase();
+        QCoro::Task<> wiping = m_database.deleteFullDatabaseInSlices();
+        co_await wiping;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!error) {
         AppSnackBar::success(QStringLiteral("Database deleted successfully"));
         Ports::navigator().back();
-    } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
-        Ports::navigator().back();
-        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + error);
-        qWarning().noquote() << "❌ Delete database error: " + error;
+        co_return;
     }
+    Ports::navigator().back();
+    AppSnackBar::error(QStringLiteral("Failed to delete database: ") + *error);
+    qWarning().noquote() << "❌ Delete database error: " + *error;
 }

@@ -2,6 +2,7 @@
 
 #include "core/controller.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
@@ -49,7 +50,9 @@ public:
     void rateApp();
     void shareApp();
     void contactSupport();
-    void confirmDeleteDatabase();
+    // The deletion confirmed in its dialog: the book is emptied in slices (the event loop turns
+    // meanwhile, the input held); ends once it is committed or has failed.
+    QCoro::Task<> confirmDeleteDatabase();
 
     static QString shareText();
 

@@ -8,6 +8,8 @@
 #include "shell/home_fixture.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QKeyEvent>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
@@ -115,7 +117,7 @@ TEST_F(SettingsControllerTest, DeleteWithSomeBooksMissingLogsAndStillSucceeds)
     ASSERT_EQ(book->transactions().size(), 1);
 
     LogCapture log;
-    settings->confirmDeleteDatabase();
+    QCoro::waitFor(settings->confirmDeleteDatabase());
 
     EXPECT_TRUE(log.contains("✅ Transaction controller reloaded"));
     EXPECT_TRUE(log.contains("⚠️ Ledger controller not found: \"LedgerController\" not found"));
@@ -130,12 +132,55 @@ TEST_F(SettingsControllerTest, DeleteWithSomeBooksMissingLogsAndStillSucceeds)
     EXPECT_TRUE(db().getAutoOfflineBackup()) << "the app_settings row survives";
 }
 
+// Counts the keys that reach it.
+class KeyCounter : public QObject
+{
+public:
+    int keys = 0;
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++keys;
+        return QObject::event(event);
+    }
+};
+
+// A large book takes seconds to empty: the window turns meanwhile, and the user's input waits, as a
+// write it started would join the deletion's transaction.
+TEST_F(SettingsControllerTest, TheEventLoopTurnsWhileTheBookIsDeletedAndTheInputWaits)
+{
+    navigator.toNamed("/", {});
+    navigator.toNamed("/settings", {});
+    navigator.toNamed("deleteDialog", {});
+    db().transaction([&] {
+        for (int i = 0; i < 1200; ++i)
+            db().addTransaction(TransactionsCompanion{
+                .amount = 5.0, .isIncome = true, .date = Timestamp::fromDateTime(clock.now())});
+    });
+    KeyCounter page;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(&page, &key);
+    ASSERT_EQ(page.keys, 1);
+
+    QCoro::Task<> deleting = settings->confirmDeleteDatabase();
+    EXPECT_FALSE(deleting.isReady()) << "the commit waits for the disk on a worker";
+    QCoreApplication::sendEvent(&page, &key);
+    QCoro::waitFor(deleting);
+
+    EXPECT_EQ(page.keys, 1) << "the key pressed during the deletion did not arrive";
+    EXPECT_TRUE(db().getAllTransactions().isEmpty());
+    EXPECT_EQ(notices.successes(), QStringList{"Database deleted successfully"});
+    EXPECT_EQ(navigator.stack(), QStringList{"/"});
+    QCoreApplication::sendEvent(&page, &key);
+    EXPECT_EQ(page.keys, 2) << "the input is the user's again";
+}
+
 TEST_F(SettingsControllerTest, DeleteWithNoBookRegisteredDoesNotCrash)
 {
     navigator.toNamed("/", {});
     navigator.toNamed("deleteDialog", {});
     LogCapture log;
-    settings->confirmDeleteDatabase();
+    QCoro::waitFor(settings->confirmDeleteDatabase());
     EXPECT_TRUE(log.contains("⚠️ Transaction controller not found: "));
     EXPECT_TRUE(log.contains("⚠️ Ledger controller not found: "));
     EXPECT_TRUE(log.contains("⚠️ Purchase Sales controller not found: "));
@@ -156,7 +201,7 @@ TEST_F(SettingsControllerTest, AFailedDeletionReportsTheError)
     db().connection().exec("CREATE TEMP TRIGGER keep BEFORE DELETE ON transactions BEGIN "
                            "SELECT RAISE(ABORT, 'row is locked'); END");
     LogCapture log;
-    settings->confirmDeleteDatabase();
+    QCoro::waitFor(settings->confirmDeleteDatabase());
     ASSERT_EQ(notices.errors().size(), 1);
     EXPECT_TRUE(notices.errors()[0].startsWith("Failed to delete database: "));
     EXPECT_TRUE(log.contains("❌ Delete database error: "));

@@ -265,7 +265,8 @@ TEST_F(SettingsScreenTest, DeleteAllNeedsBothTicksThenWipesAndGoesHome)
     EXPECT_EQ(db().getAllTransactions().size(), 1) << "nothing happens before Delete All";
 
     dialog->deleteButton()->click();
-    settle();
+    // The book is deleted in slices, its commit on a worker.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->stack() == QStringList{"/"}; }, 10000));
     EXPECT_TRUE(db().getAllTransactions().isEmpty());
     EXPECT_TRUE(db().getAutoOfflineBackup()) << "the application settings stay";
     EXPECT_EQ(notices.successes(), QStringList{"Database deleted successfully"});
@@ -316,9 +317,9 @@ TEST_F(SettingsScreenTest, LogoutAsksFirstThenSignsOut)
     EXPECT_EQ(pages->currentRoute(), "/settings");
 
     tap("logout");
-    settle();
+    // The local book is deleted in slices, its commit on a worker.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->stack() == QStringList{"/beforeLogin"}; }, 10000));
     EXPECT_FALSE(secureStore.read(OnlineBackupService::tokenKey));
-    EXPECT_EQ(pages->stack(), QStringList{"/beforeLogin"});
 }
 
 TEST_F(SettingsScreenTest, CheckForUpdatesAsksTheService)
