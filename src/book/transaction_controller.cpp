@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -304,17 +305,25 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
         if (listed)
             inserted.append(*row);
     }
-    std::sort(inserted.begin(), inserted.end(), listedBefore);
-    for (const Transaction &row : std::as_const(inserted)) {
+    // Ordered through pointers: the rows stay where they are, and GCC 12 does not mistake a
+    // moved-from title of a sorted row for an uninitialised one.
+    std::vector<const Transaction *> order;
+    order.reserve(size_t(inserted.size()));
+    for (const Transaction &row : std::as_const(inserted))
+        order.push_back(&row);
+    std::sort(order.begin(), order.end(),
+              [](const Transaction *a, const Transaction *b) { return listedBefore(*a, *b); });
+    for (const Transaction *next : order) {
+        const Transaction &row = *next;
         const qsizetype at =
             std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), row, listedBefore) -
             m_transactions.cbegin();
         m_transactions.insert(at, row);
     }
     // Sorted, so an insertion's place is final when it is taken: later ones stand behind it.
-    for (const Transaction &row : std::as_const(inserted))
+    for (const Transaction *row : order)
         steps.append({EntryStep::Kind::Inserted,
-                      std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), row, listedBefore) -
+                      std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), *row, listedBefore) -
                           m_transactions.cbegin()});
     for (const qint64 id : std::as_const(replaced))
         steps.append(
