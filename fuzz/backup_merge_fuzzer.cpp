@@ -20,11 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -33,52 +31,6 @@ namespace {
     std::fprintf(stderr, "Broken promise of the merge: %s %s\n", promise, qPrintable(detail));
     std::abort();
 }
-
-// The tables of the file as the import's own source hands them on, counting the rows of each.
-class CountingFileSource : public BackupSource
-{
-public:
-    CountingFileSource(const QString &path, const BackupFileReader::Outline &outline)
-        : m_outline(outline), m_stream(path, outline, arrays(outline))
-    {
-    }
-
-    bool dataIsObject() const override { return m_outline.dataIsObject; }
-    BackupFileReader::MemberKind table(int key) const override { return m_outline.kinds[size_t(key)]; }
-    QCoro::Task<const rapidjson::Value *> nextRows(int key) override
-    {
-        QCoro::Task<const rapidjson::Value *> reading = m_stream.nextRows(key);
-        const rapidjson::Value *rows = co_await reading;
-        if (rows)
-            m_rows[size_t(key)] += rows->Size();
-        co_return rows;
-    }
-    const rapidjson::Value *settings(int key) const override
-    {
-        const rapidjson::Value *value =
-            qstrcmp(BackupDocument::dataKeys[size_t(key)], "invoice_settings") == 0
-                ? m_outline.invoiceSettings
-                : m_outline.appSettings;
-        return value && !value->IsNull() ? value : nullptr;
-    }
-    qint64 rows(int key) const { return m_rows[size_t(key)]; }
-
-private:
-    static std::vector<int> arrays(const BackupFileReader::Outline &outline)
-    {
-        std::vector<int> keys;
-        for (const auto &[key, step] : BackupMerge::tableSteps) {
-            const int index = BackupDocument::keyIndex(QLatin1String(key));
-            if (outline.kinds[size_t(index)] == BackupFileReader::MemberKind::Array)
-                keys.push_back(index);
-        }
-        return keys;
-    }
-
-    BackupFileReader::Outline m_outline;
-    BackupFileReader::TableStream m_stream;
-    std::array<qint64, 16> m_rows{};
-};
 
 struct Fuzzing
 {
@@ -137,12 +89,12 @@ template <class R> void readsBack(const rapidjson::Value &rows)
     }
 }
 
-void checkMergedBook(AppDatabase &db, const BackupMerge &merge, const CountingFileSource &source)
+void checkMergedBook(AppDatabase &db, const BackupMerge &merge, const BackupFileSource &source)
 {
     for (const auto &[key, step] : BackupMerge::tableSteps) {
         const int index = BackupDocument::keyIndex(QLatin1String(key));
         const ImportCounters &counters = merge.stats().of(key);
-        if (counters.added + counters.replaced + counters.skipped != source.rows(index))
+        if (counters.added + counters.replaced + counters.skipped != source.rowsHandedOn(index))
             broken("every row is counted once:", QLatin1String(key));
     }
     QByteArray text;
@@ -189,7 +141,7 @@ QCoro::Task<> mergeInput(AppDatabase &db, const BackupFileReader::Outline &outli
     BackupMerge merge(db, ResetReason::Import);
     bool merged = false;
     {
-        CountingFileSource source(fuzzing->input, outline);
+        BackupFileSource source(fuzzing->input, outline);
         try {
             QCoro::Task<> merging = merge.run(
                 source, [](double) {}, false);

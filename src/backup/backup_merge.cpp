@@ -431,3 +431,40 @@ void BackupMerge::mergeAppSettings(const rapidjson::Value &object)
     qInfo().noquote() << "📥 App Settings imported: offline=" << offline << ", online=" << online;
     m_appSettings = std::make_pair(offline, online);
 }
+
+namespace {
+
+std::vector<int> arraysInMergeOrder(const BackupFileReader::Outline &outline)
+{
+    std::vector<int> keys;
+    for (const auto &[key, step] : BackupMerge::tableSteps) {
+        const int index = BackupDocument::keyIndex(QLatin1String(key));
+        if (outline.kinds[size_t(index)] == BackupFileReader::MemberKind::Array)
+            keys.push_back(index);
+    }
+    return keys;
+}
+
+} // namespace
+
+BackupFileSource::BackupFileSource(const QString &path, const BackupFileReader::Outline &outline)
+    : m_outline(outline), m_stream(path, outline, arraysInMergeOrder(outline))
+{
+}
+
+QCoro::Task<const rapidjson::Value *> BackupFileSource::nextRows(int key)
+{
+    QCoro::Task<const rapidjson::Value *> reading = m_stream.nextRows(key);
+    const rapidjson::Value *rows = co_await reading;
+    if (rows)
+        m_rows[size_t(key)] += rows->Size();
+    co_return rows;
+}
+
+const rapidjson::Value *BackupFileSource::settings(int key) const
+{
+    const rapidjson::Value *value = qstrcmp(BackupDocument::dataKeys[size_t(key)], "invoice_settings") == 0
+                                        ? m_outline.invoiceSettings
+                                        : m_outline.appSettings;
+    return value && !value->IsNull() ? value : nullptr;
+}

@@ -135,3 +135,23 @@ private:
     // The time since the event loop last turned.
     QElapsedTimer m_slice;
 };
+
+// The data of a backup file, its tables read again from the file a batch of rows at a time in the
+// merge's order, counting the rows handed on of each table.
+class BackupFileSource : public BackupSource
+{
+public:
+    BackupFileSource(const QString &path, const BackupFileReader::Outline &outline);
+
+    bool dataIsObject() const override { return m_outline.dataIsObject; }
+    BackupFileReader::MemberKind table(int key) const override { return m_outline.kinds[size_t(key)]; }
+    QCoro::Task<const rapidjson::Value *> nextRows(int key) override;
+    const rapidjson::Value *settings(int key) const override;
+    // How many rows of the table at `key` were handed on so far.
+    qint64 rowsHandedOn(int key) const { return m_rows[size_t(key)]; }
+
+private:
+    BackupFileReader::Outline m_outline;
+    BackupFileReader::TableStream m_stream;
+    std::array<qint64, BackupDocument::dataKeys.size()> m_rows{};
+};

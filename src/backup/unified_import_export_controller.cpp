@@ -327,51 +327,6 @@ QCoro::Task<> UnifiedImportExportController::importCompleteDatabase()
     setImportProgress(0.0);
 }
 
-namespace {
-
-// The data of a backup file, its tables read again from the file a batch of rows at a time.
-class FileSource : public BackupSource
-{
-public:
-    FileSource(const QString &path, const BackupFileReader::Outline &outline)
-        : m_outline(outline), m_stream(path, outline, arraysInMergeOrder(outline))
-    {
-    }
-
-    bool dataIsObject() const override { return m_outline.dataIsObject; }
-    BackupFileReader::MemberKind table(int key) const override { return m_outline.kinds[size_t(key)]; }
-    QCoro::Task<const rapidjson::Value *> nextRows(int key) override
-    {
-        QCoro::Task<const rapidjson::Value *> reading = m_stream.nextRows(key);
-        co_return co_await reading;
-    }
-    const rapidjson::Value *settings(int key) const override
-    {
-        const rapidjson::Value *value =
-            qstrcmp(BackupDocument::dataKeys[size_t(key)], "invoice_settings") == 0
-                ? m_outline.invoiceSettings
-                : m_outline.appSettings;
-        return value && !value->IsNull() ? value : nullptr;
-    }
-
-private:
-    static std::vector<int> arraysInMergeOrder(const BackupFileReader::Outline &outline)
-    {
-        std::vector<int> keys;
-        for (const auto &[key, step] : BackupMerge::tableSteps) {
-            const int index = BackupDocument::keyIndex(QLatin1String(key));
-            if (outline.kinds[size_t(index)] == BackupFileReader::MemberKind::Array)
-                keys.push_back(index);
-        }
-        return keys;
-    }
-
-    BackupFileReader::Outline m_outline;
-    BackupFileReader::TableStream m_stream;
-};
-
-} // namespace
-
 QCoro::Task<> UnifiedImportExportController::runImport()
 {
     QPointer<UnifiedImportExportController> self(this);
@@ -442,7 +397,7 @@ QCoro::Task<> UnifiedImportExportController::runImport()
         BackupMerge merge(m_database, ResetReason::Import);
         {
             // The tables are read again, each from its place in the file, while the merge takes them.
-            FileSource source(*path, *outline);
+            BackupFileSource source(*path, *outline);
             QCoro::Task<> merging = merge.run(
                 source, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
             co_await merging;
