@@ -1,6 +1,7 @@
 #include "account/account_call.h"
 
 #include "account/user_model.h"
+#include "core/app_snack_bar.h"
 #include "core/json_reading.h"
 
 #include <QJsonArray>
@@ -65,6 +66,11 @@ QString AccountCall::refusalMessage(const QByteArray &body, const QString &fallb
 QString AccountCall::shownText(const std::exception &error)
 {
     return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+}
+
+void AccountCall::showFailure(const std::exception &error)
+{
+    AppSnackBar::error(shownText(error));
 }
 
 QCoro::Task<QJsonObject> AccountCall::run(Spec spec)

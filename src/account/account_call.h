@@ -80,4 +80,6 @@ public:
 
     // The text an account screen shows for an error: every "Exception: " removed.
     static QString shownText(const std::exception &error);
+    // Shows that text as an error notice: what an account screen shows when its call failed.
+    static void showFailure(const std::exception &error);
 };

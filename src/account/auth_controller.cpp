@@ -12,6 +12,7 @@
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 #include "core/service_sign_in.h"
 #include "db/app_database.h"
@@ -140,42 +141,35 @@ QCoro::Task<> AuthController::login()
         co_return;
     }
 
-    QPointer<AuthController> self(this);
     const bool phoneMode = m_isPhoneMode;
-    setLoading(true);
-    std::optional<QString> failure;
-    try {
-        // Two statements: g++ 12 mishandles co_await inside a conditional expression.
-        AuthResponseModel response;
-        if (phoneMode)
-            response = co_await m_authRepository.loginWithPhone(phone, password);
-        else
-            response = co_await m_authRepository.loginWithEmail(email, password);
-        if (!self)
-            co_return;
-        storeSignIn(response);
-        m_isLoggedIn = true;
-        emit changed();
-        AppSnackBar::success(QStringLiteral("Login successful!"));
-        co_await checkAndAutoRestore();
-    } catch (const std::exception &e) {
-        failure = AccountCall::shownText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        AppSnackBar::error(*failure);
-        if (failure->contains(QLatin1String("not verified")) &&
-            failure->contains(QLatin1String("OTP sent"))) {
+    QCoro::Task<> signingIn = GuardedCall::run(
+        this, &AuthController::setLoading,
+        [this, phoneMode, phone, email, password] {
+            return phoneMode ? m_authRepository.loginWithPhone(phone, password)
+                             : m_authRepository.loginWithEmail(email, password);
+        },
+        [this](const AuthResponseModel &response) -> QCoro::Task<> {
+            storeSignIn(response);
+            m_isLoggedIn = true;
+            emit changed();
+            AppSnackBar::success(QStringLiteral("Login successful!"));
+            QCoro::Task<> restoring = checkAndAutoRestore();
+            co_await restoring;
+        },
+        [this, phoneMode, phone, email](const std::exception &e) -> QCoro::Task<> {
+            const QString failure = AccountCall::shownText(e);
+            AppSnackBar::error(failure);
+            if (!failure.contains(QLatin1String("not verified")) ||
+                !failure.contains(QLatin1String("OTP sent")))
+                co_return;
             if (!co_await waitOnClock(verifyRedirectDelayMs, this))
                 co_return;
             Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
                                        {{QStringLiteral("phone"), phoneMode ? QVariant(phone) : QVariant()},
                                         {QStringLiteral("email"), phoneMode ? QVariant() : QVariant(email)},
                                         {QStringLiteral("appSignature"), orNone(m_appSignature)}});
-        }
-    }
-    setLoading(false);
+        });
+    co_await signingIn;
 }
 
 QCoro::Task<> AuthController::registerAccount()
@@ -203,36 +197,31 @@ QCoro::Task<> AuthController::registerAccount()
         co_return;
     }
 
-    QPointer<AuthController> self(this);
     const bool phoneMode = m_isPhoneMode;
-    setLoading(true);
-    try {
-        if (phoneMode) {
-            const QJsonObject answer =
-                co_await m_authRepository.registerWithPhone(name, phone, password, m_appSignature);
-            if (!self)
-                co_return;
-            AppSnackBar::success(
-                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent to your phone")));
-            Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
-                                       {{QStringLiteral("phone"), phone},
-                                        {QStringLiteral("email"), QVariant()},
-                                        {QStringLiteral("appSignature"), orNone(m_appSignature)}});
-        } else {
-            const QJsonObject answer = co_await m_authRepository.registerWithEmail(name, email, password);
-            if (!self)
-                co_return;
-            AppSnackBar::success(
-                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent to your email")));
-            Ports::navigator().toNamed(QStringLiteral("/verify-otp"), {{QStringLiteral("phone"), QVariant()},
-                                                                       {QStringLiteral("email"), email}});
-        }
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> registering = GuardedCall::run(
+        this, &AuthController::setLoading,
+        [this, phoneMode, name, phone, email, password] {
+            return phoneMode ? m_authRepository.registerWithPhone(name, phone, password, m_appSignature)
+                             : m_authRepository.registerWithEmail(name, email, password);
+        },
+        [this, phoneMode, phone, email](const QJsonObject &answer) {
+            if (phoneMode) {
+                AppSnackBar::success(answer.value(QStringLiteral("message"))
+                                         .toString(QStringLiteral("OTP sent to your phone")));
+                Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
+                                           {{QStringLiteral("phone"), phone},
+                                            {QStringLiteral("email"), QVariant()},
+                                            {QStringLiteral("appSignature"), orNone(m_appSignature)}});
+            } else {
+                AppSnackBar::success(answer.value(QStringLiteral("message"))
+                                         .toString(QStringLiteral("OTP sent to your email")));
+                Ports::navigator().toNamed(
+                    QStringLiteral("/verify-otp"),
+                    {{QStringLiteral("phone"), QVariant()}, {QStringLiteral("email"), email}});
+            }
+        },
+        AccountCall::showFailure);
+    co_await registering;
 }
 
 QCoro::Task<> AuthController::handleGoogleSignIn()
@@ -240,41 +229,40 @@ QCoro::Task<> AuthController::handleGoogleSignIn()
     // One sign-in at a time: a second press while the browser is out is ignored.
     if (m_isLoading)
         co_return;
-    QPointer<AuthController> self(this);
-    setLoading(true);
-    std::optional<QString> failure;
-    try {
-        const std::optional<DesktopAuthResult> result = co_await DesktopGoogleAuth::getAuthCode(this);
-        if (!self)
-            co_return;
-        if (!result) {
-            failure = QStringLiteral("Sign-in cancelled");
-        } else {
-            const AuthResponseModel response = co_await m_authRepository.googleDesktop(*result);
-            if (!self)
-                co_return;
-            storeSignIn(response);
-            m_isLoggedIn = true;
-            emit changed();
-            // The account is named: a sign-in that someone else's redirect completed would
-            // otherwise pass for the user's own.
-            const UserModel &user = response.user;
-            const QString account = user.email.value_or(user.phone.value_or(user.name));
-            AppSnackBar::success(account.isEmpty()
-                                     ? QStringLiteral("Google Sign-In successful!")
-                                     : QStringLiteral("Google Sign-In successful! (%1)").arg(account));
-            co_await checkAndAutoRestore();
-        }
-    } catch (const std::exception &e) {
+    const auto failed = [](const std::exception &e) {
         // The error's text names no code, verifier or token.
         qWarning().noquote() << "Desktop Google Sign-In Error: " << e.what();
-        failure = AccountCall::shownText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        AppSnackBar::error(*failure);
-    setLoading(false);
+        AccountCall::showFailure(e);
+    };
+    QCoro::Task<> signingIn = GuardedCall::run(
+        this, &AuthController::setLoading, [this] { return DesktopGoogleAuth::getAuthCode(this); },
+        [this, failed](const std::optional<DesktopAuthResult> &result) -> QCoro::Task<> {
+            if (!result) {
+                AppSnackBar::error(QStringLiteral("Sign-in cancelled"));
+                co_return;
+            }
+            // The flag stays on from the browser's round.
+            QCoro::Task<> exchanging = GuardedCall::run(
+                this, nullptr, [this, result] { return m_authRepository.googleDesktop(*result); },
+                [this](const AuthResponseModel &response) -> QCoro::Task<> {
+                    storeSignIn(response);
+                    m_isLoggedIn = true;
+                    emit changed();
+                    // The account is named: a sign-in that someone else's redirect completed would
+                    // otherwise pass for the user's own.
+                    const UserModel &user = response.user;
+                    const QString account = user.email.value_or(user.phone.value_or(user.name));
+                    AppSnackBar::success(
+                        account.isEmpty() ? QStringLiteral("Google Sign-In successful!")
+                                          : QStringLiteral("Google Sign-In successful! (%1)").arg(account));
+                    QCoro::Task<> restoring = checkAndAutoRestore();
+                    co_await restoring;
+                },
+                failed);
+            co_await exchanging;
+        },
+        failed);
+    co_await signingIn;
 }
 
 QCoro::Task<> AuthController::checkAndAutoRestore()

@@ -3,10 +3,10 @@
 #include "account/secure_storage.h"
 #include "account/sms_code_service.h"
 #include "core/app_snack_bar.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 
 #include <QDebug>
-#include <QPointer>
 
 namespace {
 
@@ -140,72 +140,68 @@ QCoro::Task<> OtpController::verifyOtp()
         AppSnackBar::error(QStringLiteral("Please enter 6-digit OTP"));
         co_return;
     }
-    QPointer<OtpController> self(this);
-    setLoading(true);
     const QVariantMap arguments = m_arguments;
-    try {
-        const AuthResponseModel response = co_await m_authRepository.verifyOtp(m_email, m_phone, code);
-        if (!self)
-            co_return;
-        SecureStorage::saveToken(response.accessToken);
-        const UserModel &user = response.user;
-        SecureStorage::saveUserData(user.id, user.name, user.phone, user.email, user.isAdmin);
-        stopTimer();
-        if (flagArgument(arguments, QStringLiteral("isFromProfileUpdate"))) {
-            const QString token = SecureStorage::getToken().value_or(QString());
-            co_await m_authRepository.updateProfile(
-                textArgument(arguments, QStringLiteral("newName")), m_email, m_phone,
-                textArgument(arguments, QStringLiteral("newProfileImageUrl")), token);
-            if (!self)
-                co_return;
-            AppSnackBar::success(QStringLiteral("Profile updated successfully!"));
-            setLoading(false);
-            Ports::navigator().offAllNamed(QStringLiteral("/profile"));
-            co_return;
-        }
-        if (flagArgument(arguments, QStringLiteral("isFromProfile"))) {
-            AppSnackBar::success(QStringLiteral("Verification successful!"));
-            setLoading(false);
-            Ports::navigator().offAllNamed(QStringLiteral("/profile"));
-            co_return;
-        }
-        AppSnackBar::success(QStringLiteral("Account verified successfully!"));
-        setLoading(false);
-        // Removing every page ends this controller with the code screen.
-        Ports::navigator().offAllNamed(QStringLiteral("/"));
-        co_return;
-    } catch (const AccountServiceError &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
+    const auto failed = [this](const std::exception &e) {
+        AccountCall::showFailure(e);
         // The service refused the code: the next try starts from an empty first cell.
-        m_code.clear();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+        if (dynamic_cast<const AccountServiceError *>(&e))
+            m_code.clear();
+    };
+    QCoro::Task<> verifying = GuardedCall::run(
+        this, &OtpController::setLoading,
+        [this, code] { return m_authRepository.verifyOtp(m_email, m_phone, code); },
+        [this, arguments, failed](const AuthResponseModel &response) -> QCoro::Task<> {
+            SecureStorage::saveToken(response.accessToken);
+            const UserModel &user = response.user;
+            SecureStorage::saveUserData(user.id, user.name, user.phone, user.email, user.isAdmin);
+            stopTimer();
+            if (flagArgument(arguments, QStringLiteral("isFromProfileUpdate"))) {
+                const QString token = SecureStorage::getToken().value_or(QString());
+                // The flag stays on from the verification.
+                QCoro::Task<> updating = GuardedCall::run(
+                    this, nullptr,
+                    [this, arguments, token] {
+                        return m_authRepository.updateProfile(
+                            textArgument(arguments, QStringLiteral("newName")), m_email, m_phone,
+                            textArgument(arguments, QStringLiteral("newProfileImageUrl")), token);
+                    },
+                    [this](const UserModel &) {
+                        AppSnackBar::success(QStringLiteral("Profile updated successfully!"));
+                        setLoading(false);
+                        Ports::navigator().offAllNamed(QStringLiteral("/profile"));
+                    },
+                    failed);
+                co_await updating;
+                co_return;
+            }
+            if (flagArgument(arguments, QStringLiteral("isFromProfile"))) {
+                AppSnackBar::success(QStringLiteral("Verification successful!"));
+                setLoading(false);
+                Ports::navigator().offAllNamed(QStringLiteral("/profile"));
+                co_return;
+            }
+            AppSnackBar::success(QStringLiteral("Account verified successfully!"));
+            setLoading(false);
+            // Removing every page ends this controller with the code screen.
+            Ports::navigator().offAllNamed(QStringLiteral("/"));
+        },
+        failed);
+    co_await verifying;
 }
 
 QCoro::Task<> OtpController::resendOtp()
 {
     if (!m_canResend || m_isLoading)
         co_return;
-    QPointer<OtpController> self(this);
-    setLoading(true);
-    try {
-        const QJsonObject answer = co_await m_authRepository.resendOtp(m_email, m_phone, m_appSignature);
-        if (!self)
-            co_return;
-        AppSnackBar::success(
-            answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP resent successfully")));
-        resetTimer();
-        m_code.clear();
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> resending = GuardedCall::run(
+        this, &OtpController::setLoading,
+        [this] { return m_authRepository.resendOtp(m_email, m_phone, m_appSignature); },
+        [this](const QJsonObject &answer) {
+            AppSnackBar::success(
+                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP resent successfully")));
+            resetTimer();
+            m_code.clear();
+        },
+        AccountCall::showFailure);
+    co_await resending;
 }

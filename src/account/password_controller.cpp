@@ -4,6 +4,7 @@
 #include "account/secure_storage.h"
 #include "account/sms_code_service.h"
 #include "core/app_snack_bar.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 
 #include <QDebug>
@@ -111,27 +112,23 @@ QCoro::Task<> PasswordController::sendForgotOtp()
                                      : QStringLiteral("Please enter email"));
         co_return;
     }
-    QPointer<PasswordController> self(this);
-    setLoading(true);
-    try {
-        // Two statements: g++ 12 mishandles co_await inside a conditional expression.
-        QJsonObject answer;
-        if (phoneMode)
-            answer = co_await m_repository.forgotPassword(m_appSignature, std::nullopt, contact);
-        else
-            answer = co_await m_repository.forgotPassword(std::nullopt, contact, std::nullopt);
-        if (!self)
-            co_return;
-        m_isOtpSent = true;
-        emit changed();
-        AppSnackBar::success(answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent")));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        qWarning().noquote() << "Sending the reset code failed:" << AccountCall::shownText(e);
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> sending = GuardedCall::run(
+        this, &PasswordController::setLoading,
+        [this, phoneMode, contact] {
+            return phoneMode ? m_repository.forgotPassword(m_appSignature, std::nullopt, contact)
+                             : m_repository.forgotPassword(std::nullopt, contact, std::nullopt);
+        },
+        [this](const QJsonObject &answer) {
+            m_isOtpSent = true;
+            emit changed();
+            AppSnackBar::success(
+                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent")));
+        },
+        [](const std::exception &e) {
+            qWarning().noquote() << "Sending the reset code failed:" << AccountCall::shownText(e);
+            AccountCall::showFailure(e);
+        });
+    co_await sending;
 }
 
 QCoro::Task<> PasswordController::verifyForgotOtp()
@@ -145,26 +142,20 @@ QCoro::Task<> PasswordController::verifyForgotOtp()
     const QString contact = m_contact.text().trimmed();
     const QString code = m_code.text().trimmed();
     const bool phoneMode = m_isPhoneMode;
-    QPointer<PasswordController> self(this);
-    setLoading(true);
-    try {
-        QJsonObject answer;
-        if (phoneMode)
-            answer = co_await m_repository.verifyForgotOtp(std::nullopt, code, contact);
-        else
-            answer = co_await m_repository.verifyForgotOtp(contact, code, std::nullopt);
-        if (!self)
-            co_return;
-        const QJsonValue token = answer.value(QStringLiteral("reset_token"));
-        m_resetToken = token.isString() ? std::optional<QString>(token.toString()) : std::nullopt;
-        AppSnackBar::success(QStringLiteral("OTP verified! Set your new password."));
-        Ports::navigator().toNamed(QStringLiteral("/reset-password"));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> verifying = GuardedCall::run(
+        this, &PasswordController::setLoading,
+        [this, phoneMode, contact, code] {
+            return phoneMode ? m_repository.verifyForgotOtp(std::nullopt, code, contact)
+                             : m_repository.verifyForgotOtp(contact, code, std::nullopt);
+        },
+        [this](const QJsonObject &answer) {
+            const QJsonValue token = answer.value(QStringLiteral("reset_token"));
+            m_resetToken = token.isString() ? std::optional<QString>(token.toString()) : std::nullopt;
+            AppSnackBar::success(QStringLiteral("OTP verified! Set your new password."));
+            Ports::navigator().toNamed(QStringLiteral("/reset-password"));
+        },
+        AccountCall::showFailure);
+    co_await verifying;
 }
 
 QCoro::Task<> PasswordController::resetPassword()
@@ -186,24 +177,20 @@ QCoro::Task<> PasswordController::resetPassword()
         AppSnackBar::error(QStringLiteral("Passwords do not match"));
         co_return;
     }
-    QPointer<PasswordController> self(this);
-    setLoading(true);
-    try {
-        co_await m_repository.resetPassword(*m_resetToken, password, m_resetConfirmPassword.text());
-        if (!self)
-            co_return;
-        AppSnackBar::success(QStringLiteral("Password reset successfully! Please login."));
-        clearAll();
-        setLoading(false);
-        // Removing every page ends the forgot-password screen and this controller with it.
-        Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
-        co_return;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> resetting = GuardedCall::run(
+        this, &PasswordController::setLoading,
+        [this, password] {
+            return m_repository.resetPassword(*m_resetToken, password, m_resetConfirmPassword.text());
+        },
+        [this](const QJsonObject &) {
+            AppSnackBar::success(QStringLiteral("Password reset successfully! Please login."));
+            clearAll();
+            setLoading(false);
+            // Removing every page ends the forgot-password screen and this controller with it.
+            Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
+        },
+        AccountCall::showFailure);
+    co_await resetting;
 }
 
 QCoro::Task<> PasswordController::changePassword()
@@ -222,26 +209,23 @@ QCoro::Task<> PasswordController::changePassword()
         AppSnackBar::error(QStringLiteral("Passwords do not match"));
         co_return;
     }
-    QPointer<PasswordController> self(this);
-    setLoading(true);
-    try {
-        const QString token = requireToken();
-        co_await m_repository.changePassword(m_currentPassword.text(), m_newPassword.text(),
-                                             m_confirmPassword.text(), token);
-        if (!self)
-            co_return;
-        AppSnackBar::success(QStringLiteral("Password changed successfully"));
-        setLoading(false);
-        Ports::navigator().back();
-        if (self)
-            clearChangeControllers();
-        co_return;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> changing = GuardedCall::run(
+        this, &PasswordController::setLoading,
+        [this] {
+            return m_repository.changePassword(m_currentPassword.text(), m_newPassword.text(),
+                                               m_confirmPassword.text(), requireToken());
+        },
+        [this](const QJsonObject &) {
+            AppSnackBar::success(QStringLiteral("Password changed successfully"));
+            setLoading(false);
+            QPointer<PasswordController> self(this);
+            // Going back may close the screen, and this controller with it.
+            Ports::navigator().back();
+            if (self)
+                clearChangeControllers();
+        },
+        AccountCall::showFailure);
+    co_await changing;
 }
 
 QCoro::Task<> PasswordController::setPassword()
@@ -256,24 +240,20 @@ QCoro::Task<> PasswordController::setPassword()
         AppSnackBar::error(QStringLiteral("Passwords do not match"));
         co_return;
     }
-    QPointer<PasswordController> self(this);
-    setLoading(true);
-    try {
-        const QString token = requireToken();
-        co_await m_repository.setPassword(m_newPassword.text(), m_confirmPassword.text(), token);
-        if (!self)
-            co_return;
-        AppSnackBar::success(
-            QStringLiteral("Password set successfully! You can now login with email/phone."));
-        setLoading(false);
-        Ports::navigator().back();
-        if (self)
-            clearChangeControllers();
-        co_return;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> setting = GuardedCall::run(
+        this, &PasswordController::setLoading,
+        [this] {
+            return m_repository.setPassword(m_newPassword.text(), m_confirmPassword.text(), requireToken());
+        },
+        [this](const QJsonObject &) {
+            AppSnackBar::success(
+                QStringLiteral("Password set successfully! You can now login with email/phone."));
+            setLoading(false);
+            QPointer<PasswordController> self(this);
+            Ports::navigator().back();
+            if (self)
+                clearChangeControllers();
+        },
+        AccountCall::showFailure);
+    co_await setting;
 }

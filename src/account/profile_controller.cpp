@@ -6,12 +6,12 @@
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
 #include "core/controller_registry.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 #include "services/connectivity_controller.h"
 
 #include <QDebug>
 #include <QJsonDocument>
-#include <QPointer>
 
 namespace {
 
@@ -79,50 +79,44 @@ void ProfileController::setLoading(bool loading)
 
 QCoro::Task<> ProfileController::loadProfile()
 {
-    QPointer<ProfileController> self(this);
     setLoading(true);
-    try {
-        const auto token = storedToken();
-        if (!token) {
-            setLoading(false);
-            // Without the connectivity controller (a book opened without the shell) there is no
-            // signed-in session to leave.
-            if (ControllerRegistry::instance().isRegistered<ConnectivityController>())
-                Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
-            co_return;
-        }
-        if (isConnected()) {
-            try {
-                const UserModel user = co_await m_authRepository.getProfile(*token);
-                if (!self)
-                    co_return;
-                m_profile = user;
-                m_unreachable = false;
-                cacheProfile(user);
-                Ports::secureStore().write(SecureStorage::lastProfileSyncKey,
-                                           Ports::clock().now().toString(Qt::ISODateWithMs));
-                updateControllers(user);
-            } catch (const std::exception &e) {
-                if (!self)
-                    co_return;
-                qWarning().noquote() << "Error fetching profile from server: " << AccountCall::shownText(e);
-                m_unreachable = true;
-                loadFromCache();
-                AppSnackBar::error(QStringLiteral("Using cached data. ") + AccountCall::shownText(e));
-            }
-        } else {
-            loadFromCache();
-        }
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        loadFromCache();
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    if (!self)
+    const auto token = storedToken();
+    if (!token) {
+        setLoading(false);
+        // Without the connectivity controller (a book opened without the shell) there is no
+        // signed-in session to leave.
+        if (ControllerRegistry::instance().isRegistered<ConnectivityController>())
+            Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
         co_return;
-    setLoading(false);
-    emit changed();
+    }
+    // A load ends with the flag off and a change notice for the record in place.
+    const auto loading = [](ProfileController *self, bool on) {
+        self->setLoading(on);
+        if (!on)
+            emit self->changed();
+    };
+    if (!isConnected()) {
+        loadFromCache();
+        loading(this, false);
+        co_return;
+    }
+    QCoro::Task<> fetching = GuardedCall::run(
+        this, loading, [this, token] { return m_authRepository.getProfile(*token); },
+        [this](const UserModel &user) {
+            m_profile = user;
+            m_unreachable = false;
+            cacheProfile(user);
+            Ports::secureStore().write(SecureStorage::lastProfileSyncKey,
+                                       Ports::clock().now().toString(Qt::ISODateWithMs));
+            updateControllers(user);
+        },
+        [this](const std::exception &e) {
+            qWarning().noquote() << "Error fetching profile from server: " << AccountCall::shownText(e);
+            m_unreachable = true;
+            loadFromCache();
+            AppSnackBar::error(QStringLiteral("Using cached data. ") + AccountCall::shownText(e));
+        });
+    co_await fetching;
 }
 
 bool ProfileController::loadFromCache()
@@ -245,68 +239,61 @@ QCoro::Task<> ProfileController::updateProfile()
         co_await sendUpdateVerificationOtp();
         co_return;
     }
-    QPointer<ProfileController> self(this);
-    setLoading(true);
-    try {
-        const auto token = storedToken();
-        if (!token)
-            throw AccountServiceError(QStringLiteral("Not logged in"));
-        const UserModel user =
-            co_await m_authRepository.updateProfile(m_name.text().trimmed(), std::nullopt, std::nullopt,
-                                                    nonEmpty(m_imageUrl.text().trimmed()), *token);
-        if (!self)
-            co_return;
-        m_profile = user;
-        cacheProfile(user);
-        Ports::secureStore().write(SecureStorage::lastProfileSyncKey,
-                                   Ports::clock().now().toString(Qt::ISODateWithMs));
-        SecureStorage::saveUserData(user.id, user.name, user.phone, user.email, user.isAdmin);
-        AppSnackBar::success(QStringLiteral("Profile updated successfully"));
-        setLoading(false);
-        co_await loadProfile();
-        co_return;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> updating = GuardedCall::run(
+        this, &ProfileController::setLoading,
+        [this] {
+            const auto token = storedToken();
+            if (!token)
+                throw AccountServiceError(QStringLiteral("Not logged in"));
+            return m_authRepository.updateProfile(m_name.text().trimmed(), std::nullopt, std::nullopt,
+                                                  nonEmpty(m_imageUrl.text().trimmed()), *token);
+        },
+        [this](const UserModel &user) -> QCoro::Task<> {
+            m_profile = user;
+            cacheProfile(user);
+            Ports::secureStore().write(SecureStorage::lastProfileSyncKey,
+                                       Ports::clock().now().toString(Qt::ISODateWithMs));
+            SecureStorage::saveUserData(user.id, user.name, user.phone, user.email, user.isAdmin);
+            AppSnackBar::success(QStringLiteral("Profile updated successfully"));
+            setLoading(false);
+            QCoro::Task<> reloading = loadProfile();
+            co_await reloading;
+        },
+        AccountCall::showFailure);
+    co_await updating;
 }
 
 QCoro::Task<> ProfileController::sendUpdateVerificationOtp()
 {
-    QPointer<ProfileController> self(this);
-    setLoading(true);
-    try {
-        const auto token = storedToken();
-        if (!token)
-            throw AccountServiceError(QStringLiteral("Not logged in"));
-        const std::optional<QString> email =
-            m_isEmailChanged ? std::optional<QString>(m_email.text().trimmed()) : std::nullopt;
-        const std::optional<QString> phone =
-            m_isPhoneChanged ? std::optional<QString>(m_phone.text().trimmed()) : std::nullopt;
-        const QJsonObject answer = co_await m_authRepository.sendUpdateOtp(email, phone, *token);
-        if (!self)
-            co_return;
-        AppSnackBar::success(
-            answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent for verification")));
-        const QString name = m_name.text().trimmed();
-        const std::optional<QString> image = nonEmpty(m_imageUrl.text().trimmed());
-        if (!co_await waitOnClock(1000, this))
-            co_return;
-        Ports::navigator().toNamed(
-            QStringLiteral("/verify-otp"),
-            {{QStringLiteral("phone"), phone ? QVariant(*phone) : QVariant()},
-             {QStringLiteral("email"), email ? QVariant(*email) : QVariant()},
-             {QStringLiteral("isFromProfileUpdate"), true},
-             {QStringLiteral("newName"), name},
-             {QStringLiteral("newProfileImageUrl"), image ? QVariant(*image) : QVariant()}});
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    const std::optional<QString> email =
+        m_isEmailChanged ? std::optional<QString>(m_email.text().trimmed()) : std::nullopt;
+    const std::optional<QString> phone =
+        m_isPhoneChanged ? std::optional<QString>(m_phone.text().trimmed()) : std::nullopt;
+    QCoro::Task<> sending = GuardedCall::run(
+        this, &ProfileController::setLoading,
+        [this, email, phone] {
+            const auto token = storedToken();
+            if (!token)
+                throw AccountServiceError(QStringLiteral("Not logged in"));
+            return m_authRepository.sendUpdateOtp(email, phone, *token);
+        },
+        [this, email, phone](const QJsonObject &answer) -> QCoro::Task<> {
+            AppSnackBar::success(answer.value(QStringLiteral("message"))
+                                     .toString(QStringLiteral("OTP sent for verification")));
+            const QString name = m_name.text().trimmed();
+            const std::optional<QString> image = nonEmpty(m_imageUrl.text().trimmed());
+            if (!co_await waitOnClock(1000, this))
+                co_return;
+            Ports::navigator().toNamed(
+                QStringLiteral("/verify-otp"),
+                {{QStringLiteral("phone"), phone ? QVariant(*phone) : QVariant()},
+                 {QStringLiteral("email"), email ? QVariant(*email) : QVariant()},
+                 {QStringLiteral("isFromProfileUpdate"), true},
+                 {QStringLiteral("newName"), name},
+                 {QStringLiteral("newProfileImageUrl"), image ? QVariant(*image) : QVariant()}});
+        },
+        AccountCall::showFailure);
+    co_await sending;
 }
 
 QCoro::Task<> ProfileController::sendVerificationOtp()
@@ -317,34 +304,32 @@ QCoro::Task<> ProfileController::sendVerificationOtp()
         AppSnackBar::error(QStringLiteral("Internet connection required for verification"));
         co_return;
     }
-    QPointer<ProfileController> self(this);
-    setLoading(true);
-    try {
-        const auto token = storedToken();
-        if (!token)
-            throw AccountServiceError(QStringLiteral("Not logged in"));
-        const QJsonObject answer = co_await m_authRepository.sendVerificationOtp(*token);
-        if (!self)
-            co_return;
-        AppSnackBar::success(
-            answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent successfully")));
-        if (!co_await waitOnClock(1000, this))
-            co_return;
-        if (m_profile) {
-            const UserModel &user = *m_profile;
-            const bool phone = !blank(user.phone) && !user.phoneVerified;
-            const bool email = !blank(user.email) && !user.emailVerified;
-            Ports::navigator().toNamed(QStringLiteral("/verify-otp"),
-                                       {{QStringLiteral("phone"), phone ? QVariant(*user.phone) : QVariant()},
-                                        {QStringLiteral("email"), email ? QVariant(*user.email) : QVariant()},
-                                        {QStringLiteral("isFromProfile"), true}});
-        }
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> sending = GuardedCall::run(
+        this, &ProfileController::setLoading,
+        [this] {
+            const auto token = storedToken();
+            if (!token)
+                throw AccountServiceError(QStringLiteral("Not logged in"));
+            return m_authRepository.sendVerificationOtp(*token);
+        },
+        [this](const QJsonObject &answer) -> QCoro::Task<> {
+            AppSnackBar::success(
+                answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent successfully")));
+            if (!co_await waitOnClock(1000, this))
+                co_return;
+            if (m_profile) {
+                const UserModel &user = *m_profile;
+                const bool phone = !blank(user.phone) && !user.phoneVerified;
+                const bool email = !blank(user.email) && !user.emailVerified;
+                Ports::navigator().toNamed(
+                    QStringLiteral("/verify-otp"),
+                    {{QStringLiteral("phone"), phone ? QVariant(*user.phone) : QVariant()},
+                     {QStringLiteral("email"), email ? QVariant(*user.email) : QVariant()},
+                     {QStringLiteral("isFromProfile"), true}});
+            }
+        },
+        AccountCall::showFailure);
+    co_await sending;
 }
 
 QCoro::Task<> ProfileController::deleteAccount()
@@ -365,32 +350,28 @@ QCoro::Task<> ProfileController::deleteAccount()
     request.cancelByDefault = true;
     if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
         co_return;
-    QPointer<ProfileController> self(this);
-    setLoading(true);
-    try {
-        const auto token = storedToken();
-        if (!token)
-            throw AccountServiceError(QStringLiteral("Not logged in"));
-        co_await m_authRepository.deleteOwnAccount(*token);
-        if (!self)
-            co_return;
-        clearProfileCache();
-        SecureStorage::clearAll();
-        // The sign-in choice comes next: its form must not offer the deleted account's phone,
-        // e-mail and password.
-        if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>())
-            auth->clearForm();
-        AppSnackBar::success(QStringLiteral("Account deleted successfully"));
-        setLoading(false);
-        // The books stay: deleting the account uploads nothing and wipes nothing.
-        Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
-        co_return;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        AppSnackBar::error(AccountCall::shownText(e));
-    }
-    setLoading(false);
+    QCoro::Task<> deleting = GuardedCall::run(
+        this, &ProfileController::setLoading,
+        [this] {
+            const auto token = storedToken();
+            if (!token)
+                throw AccountServiceError(QStringLiteral("Not logged in"));
+            return m_authRepository.deleteOwnAccount(*token);
+        },
+        [this](const QJsonObject &) {
+            clearProfileCache();
+            SecureStorage::clearAll();
+            // The sign-in choice comes next: its form must not offer the deleted account's phone,
+            // e-mail and password.
+            if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>())
+                auth->clearForm();
+            AppSnackBar::success(QStringLiteral("Account deleted successfully"));
+            setLoading(false);
+            // The books stay: deleting the account uploads nothing and wipes nothing.
+            Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
+        },
+        AccountCall::showFailure);
+    co_await deleting;
 }
 
 void ProfileController::clearProfileCache()

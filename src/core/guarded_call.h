@@ -41,13 +41,11 @@
 // after that await only through a check of its own.
 namespace GuardedCallDetail {
 
-template <typename T>
-struct TaskValue
+template <typename T> struct TaskValue
 {
     static constexpr bool isTask = false;
 };
-template <typename T>
-struct TaskValue<QCoro::Task<T>>
+template <typename T> struct TaskValue<QCoro::Task<T>>
 {
     static constexpr bool isTask = true;
     using type = T;
@@ -120,8 +118,7 @@ private:
     }
 
     // What a step answers to run() (nothing) and to value() (the answer, held).
-    template <typename R>
-    using Held = std::conditional_t<std::is_void_v<R>, void, std::optional<R>>;
+    template <typename R> using Held = std::conditional_t<std::is_void_v<R>, void, std::optional<R>>;
 
     // Runs `step` (`done` or `failed`) with `arguments` and answers what it answers, awaited if it
     // is a task.
@@ -148,7 +145,8 @@ private:
     // Awaits the call, then runs `done` while the owner lives; value() answers `gone` once the
     // owner is gone.
     template <typename R, typename Call, typename Done, typename... Gone>
-    static QCoro::Task<Held<R>> answerDone(Call &call, const QPointer<QObject> &alive, Done &done, Gone &...gone)
+    static QCoro::Task<Held<R>> answerDone(Call &call, const QPointer<QObject> &alive, Done &done,
+                                           Gone &...gone)
     {
         using CallTask = std::invoke_result_t<Call &>;
         CallTask calling = std::invoke(call);
@@ -197,7 +195,8 @@ private:
         } catch (const std::exception &e) {
             reporting.emplace(finish<R>(failed, e));
         }
-        static_assert(std::is_void_v<R> || GuardedCallDetail::TaskValue<Answer>::isTask || std::is_convertible_v<Answer, R>);
+        static_assert(std::is_void_v<R> || GuardedCallDetail::TaskValue<Answer>::isTask ||
+                      std::is_convertible_v<Answer, R>);
         co_return co_await *reporting;
     }
 };

@@ -145,8 +145,7 @@ TEST(GuardedCallTest, AStepThatAwaitsEndsBeforeTheFlagGoesOffAndOnlyWhileTheOwne
         Gate call;
         Gate pause;
         QCoro::Task<> calling = GuardedCall::run(
-            owner, [](Owner *self, bool on) { self->setLoading(on); },
-            [&call] { return answerAt(call, 7); },
+            owner, [](Owner *self, bool on) { self->setLoading(on); }, [&call] { return answerAt(call, 7); },
             // A coroutine lambda with captures: the helper keeps it alive while its task runs.
             [owner, &pause, &log](int answer) -> QCoro::Task<> {
                 owner->note(QStringLiteral("done %1").arg(answer));
