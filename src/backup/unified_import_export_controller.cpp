@@ -7,6 +7,7 @@
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/documents_folder.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 #include "core/worker_thread.h"
 #include "db/app_database.h"
@@ -205,47 +206,53 @@ QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadDocument(bool sh
         AppSnackBar::error(importRunningText);
         co_return UploadOutcome{};
     }
-    QPointer<UnifiedImportExportController> self(this);
-    try {
-        // Read as the book stands at the request: requests that come while it reads or uploads are
-        // served by a later round that reads the book afresh.
-        std::shared_ptr<QIODevice> document = co_await readUploadDocument();
-        if (!self)
-            co_return UploadOutcome{};
-        if (!document) {
-            m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
-            co_return UploadOutcome{};
-        }
-        QPointer<OnlineBackupService> service(m_backupService);
-        const UploadOutcome outcome = co_await m_backupService->uploadBackup(std::move(document));
-        if (!self)
-            co_return outcome;
-        if (outcome.stored)
-            m_lastUploadProblem.clear();
-        else if (outcome.accepted)
-            m_lastUploadProblem =
-                QStringLiteral("The backup service answered without saying that it stored the backup.");
-        else if (service && service->isSignInEnded())
-            m_lastUploadProblem = kSignInEndedProblem;
-        else if (!service || !service->isOnline())
-            m_lastUploadProblem = QStringLiteral("There is no internet connection.");
-        else
-            m_lastUploadProblem =
-                QStringLiteral("The backup service did not accept the backup or did not answer in time.");
-        if (showMessage) {
-            if (outcome.accepted)
-                AppSnackBar::success(onlineBackupDoneText);
-            else
-                AppSnackBar::error(onlineBackupFailedText);
-        }
-        co_return outcome;
-    } catch (const std::exception &e) {
+    const auto failed = [this](const std::exception &e) {
         qWarning().noquote() << "Export error: " << e.what();
         AppSnackBar::error(exportFailedPrefix + errorText(e));
-        if (self)
-            m_lastUploadProblem = exportFailedPrefix + errorText(e);
-        co_return UploadOutcome{};
-    }
+        m_lastUploadProblem = exportFailedPrefix + errorText(e);
+        return UploadOutcome{};
+    };
+    // Read as the book stands at the request: requests that come while it reads or uploads are
+    // served by a later round that reads the book afresh.
+    QCoro::Task<UploadOutcome> uploading = GuardedCall::value<UploadOutcome>(
+        this, nullptr, [this] { return readUploadDocument(); },
+        [this, showMessage, failed](std::shared_ptr<QIODevice> document) -> QCoro::Task<UploadOutcome> {
+            if (!document) {
+                m_lastUploadProblem = QStringLiteral("Nobody is signed in, or the book is empty.");
+                co_return UploadOutcome{};
+            }
+            QPointer<OnlineBackupService> service(m_backupService);
+            QCoro::Task<UploadOutcome> sending = GuardedCall::value<UploadOutcome>(
+                this, nullptr,
+                [this, document]() mutable { return m_backupService->uploadBackup(std::move(document)); },
+                [this, service, showMessage](const UploadOutcome &outcome) {
+                    if (outcome.stored)
+                        m_lastUploadProblem.clear();
+                    else if (outcome.accepted)
+                        m_lastUploadProblem = QStringLiteral(
+                            "The backup service answered without saying that it stored the backup.");
+                    else if (service && service->isSignInEnded())
+                        m_lastUploadProblem = kSignInEndedProblem;
+                    else if (!service || !service->isOnline())
+                        m_lastUploadProblem = QStringLiteral("There is no internet connection.");
+                    else
+                        m_lastUploadProblem = QStringLiteral(
+                            "The backup service did not accept the backup or did not answer in time.");
+                    if (showMessage) {
+                        if (outcome.accepted)
+                            AppSnackBar::success(onlineBackupDoneText);
+                        else
+                            AppSnackBar::error(onlineBackupFailedText);
+                    }
+                    return outcome;
+                },
+                failed,
+                // What the service answered stands, whoever is left to hear it.
+                [](const UploadOutcome &outcome) { return outcome; });
+            co_return co_await sending;
+        },
+        failed, UploadOutcome{});
+    co_return co_await uploading;
 }
 
 QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool showSuccessDialog,
@@ -257,56 +264,64 @@ QCoro::Task<bool> UnifiedImportExportController::exportCompleteDatabase(bool sho
         AppSnackBar::error(importRunningText);
         co_return false;
     }
-    QPointer<UnifiedImportExportController> self(this);
-    try {
-        const std::optional<QString> userId = getUserId();
-        if (!userId || userId->isEmpty()) {
-            AppSnackBar::error(signInToExportText);
-            co_return false;
-        }
-        const QString hash = BackupDocument::userHash(*userId);
-        const QString folder = documentsFolder();
-        if (folder.isEmpty())
-            throw std::runtime_error("The documents folder is not available");
-        const QDateTime exportDate = Ports::clock().now();
-        const QString fileName = BackupDocument::fileName(Ports::clock().now());
-        const QString filePath = folder + QLatin1Char('/') + fileName;
-
-        // The book is read and the file written on a thread of their own, through a connection of
-        // their own, so that the event loop keeps turning however large the book is.
-        const QString bookPath = bookFilePath();
-        auto outcome = std::make_shared<BackupDocument::FileExport>();
-        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<> exporting =
-            runOnWorkerThread([outcome, bookPath, filePath, hash, exportDate, system = m_exportFileSystem] {
-                *outcome = BackupDocument::exportToFile(bookPath, filePath, hash, exportDate, system);
-            });
-        co_await exporting;
-        if (!self)
-            co_return outcome->written;
-        if (outcome->empty) {
-            AppSnackBar::error(noDataText);
-            co_return false;
-        }
-        if (!outcome->written) {
-            AppSnackBar::error(fileNotCreatedText);
-            co_return false;
-        }
-        const BackupDocument::Counts counts = outcome->counts;
-        if (showSuccessDialog) {
-            AppSnackBar::success(exportedText);
-            showLater(exportSummaryKind, {{QStringLiteral("fileName"), fileName},
-                                          {QStringLiteral("filePath"), filePath},
-                                          {QStringLiteral("counts"), counts.toVariantMap()}});
-        }
-        co_return true;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Export error: " << e.what();
-        AppSnackBar::error(exportFailedPrefix + errorText(e));
-        if (self)
-            m_lastUploadProblem = exportFailedPrefix + errorText(e);
+    const std::optional<QString> userId = getUserId();
+    if (!userId || userId->isEmpty()) {
+        AppSnackBar::error(signInToExportText);
         co_return false;
     }
+    const QString hash = BackupDocument::userHash(*userId);
+    // Where the file goes, and what the worker made of it.
+    struct FileExport
+    {
+        QString fileName;
+        QString filePath;
+        BackupDocument::FileExport outcome;
+    };
+    auto file = std::make_shared<FileExport>();
+    QCoro::Task<bool> exporting = GuardedCall::value<bool>(
+        this, nullptr,
+        [this, file, hash] {
+            const QString folder = documentsFolder();
+            if (folder.isEmpty())
+                throw std::runtime_error("The documents folder is not available");
+            const QDateTime exportDate = Ports::clock().now();
+            file->fileName = BackupDocument::fileName(Ports::clock().now());
+            file->filePath = folder + QLatin1Char('/') + file->fileName;
+            // The book is read and the file written on a thread of their own, through a connection
+            // of their own, so that the event loop keeps turning however large the book is.
+            return runOnWorkerThread(
+                [file, bookPath = bookFilePath(), hash, exportDate, system = m_exportFileSystem] {
+                    file->outcome =
+                        BackupDocument::exportToFile(bookPath, file->filePath, hash, exportDate, system);
+                });
+        },
+        [this, file, showSuccessDialog] {
+            if (file->outcome.empty) {
+                AppSnackBar::error(noDataText);
+                return false;
+            }
+            if (!file->outcome.written) {
+                AppSnackBar::error(fileNotCreatedText);
+                return false;
+            }
+            if (showSuccessDialog) {
+                AppSnackBar::success(exportedText);
+                showLater(exportSummaryKind,
+                          {{QStringLiteral("fileName"), file->fileName},
+                           {QStringLiteral("filePath"), file->filePath},
+                           {QStringLiteral("counts"), file->outcome.counts.toVariantMap()}});
+            }
+            return true;
+        },
+        [this](const std::exception &e) {
+            qWarning().noquote() << "Export error: " << e.what();
+            AppSnackBar::error(exportFailedPrefix + errorText(e));
+            m_lastUploadProblem = exportFailedPrefix + errorText(e);
+            return false;
+        },
+        // A file written stays written, whoever is left to hear of it.
+        [file] { return file->outcome.written; });
+    co_return co_await exporting;
 }
 
 // ---- import ----------------------------------------------------------------------------------------
@@ -317,14 +332,16 @@ QCoro::Task<> UnifiedImportExportController::importCompleteDatabase()
         AppSnackBar::error(importRunningText);
         co_return;
     }
-    setImporting(true);
-    setImportProgress(0.0);
-    QPointer<UnifiedImportExportController> self(this);
-    co_await runImport();
-    if (!self)
-        co_return;
-    setImporting(false);
-    setImportProgress(0.0);
+    // The flag of an import or a restore; its progress starts from nothing and goes back to it.
+    const auto importing = [](UnifiedImportExportController *self, bool on) {
+        self->setImporting(on);
+        self->setImportProgress(0.0);
+    };
+    QCoro::Task<> reading = GuardedCall::run(
+        this, importing, [this] { return runImport(); }, [] {},
+        // The import shows its own failures.
+        [](const std::exception &) {});
+    co_await reading;
 }
 
 QCoro::Task<> UnifiedImportExportController::runImport()
@@ -494,15 +511,21 @@ QCoro::Task<bool> UnifiedImportExportController::restoreFromOnlineBackup(bool sh
         AppSnackBar::error(importRunningText);
         co_return false;
     }
-    setImporting(true);
-    setImportProgress(0.0);
-    QPointer<UnifiedImportExportController> self(this);
-    const bool merged = co_await runRestore(showConfirmDialog, showProgressDialog, showSuccessDialog);
-    if (!self)
-        co_return merged;
-    setImporting(false);
-    setImportProgress(0.0);
-    co_return merged;
+    // The flag of an import or a restore; its progress starts from nothing and goes back to it.
+    const auto importing = [](UnifiedImportExportController *self, bool on) {
+        self->setImporting(on);
+        self->setImportProgress(0.0);
+    };
+    const auto merged = [](bool restored) { return restored; };
+    QCoro::Task<bool> restoring = GuardedCall::value<bool>(
+        this, importing,
+        [this, showConfirmDialog, showProgressDialog, showSuccessDialog] {
+            return runRestore(showConfirmDialog, showProgressDialog, showSuccessDialog);
+        },
+        merged,
+        // The restore shows its own failures.
+        [](const std::exception &) { return false; }, merged);
+    co_return co_await restoring;
 }
 
 QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDialog, bool showProgressDialog,
