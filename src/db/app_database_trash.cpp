@@ -1,4 +1,5 @@
 #include "core/input_hold.h"
+#include "core/next_turn.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/companions.h"
@@ -8,7 +9,6 @@
 #include "db/wallet_effects.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <coroutine>
 #include <iterator>
@@ -56,7 +56,7 @@ struct TurnOfTheLoop
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const
     {
-        QTimer::singleShot(0, [handle] { handle.resume(); });
+        onNextTurn(nullptr, [handle] { handle.resume(); });
     }
     void await_resume() const noexcept {}
 };
