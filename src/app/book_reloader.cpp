@@ -3,6 +3,7 @@
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
+#include "core/next_turn.h"
 #include "db/app_database.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/person_detail_controller.h"
@@ -86,6 +87,7 @@ const std::vector<ReloadStepApart> &mergeTable()
          [](ControllerRegistry &registry) -> QCoro::Task<> {
              QCoro::Task<> reloading = registry.find<TransactionController>()->reloadEntries();
              co_await reloading;
+             co_await NextTurn{};
              // Found again: the controller may have gone while its entries were read. The categories
              // are read too: the merge brings categories, and the entries and the filters show them.
              auto *transactions = registry.find<TransactionController>();
@@ -125,14 +127,18 @@ const std::vector<ReloadStepApart> &trashTable()
              if (auto *sales = registry.tryFind<PurchaseSalesController>()) {
                  QCoro::Task<> reloading = sales->reloadAllData();
                  co_await reloading;
+                 co_await NextTurn{};
              }
              if (auto *wallets = registry.tryFind<WalletController>())
                  wallets->loadWallets();
              if (auto *transactions = registry.tryFind<TransactionController>()) {
                  QCoro::Task<> reloading = transactions->reloadEntries();
                  co_await reloading;
-                 if (auto *again = registry.tryFind<TransactionController>())
+                 co_await NextTurn{};
+                 if (auto *again = registry.tryFind<TransactionController>()) {
                      again->loadCategories();
+                     co_await NextTurn{};
+                 }
              }
              if (auto *ledger = registry.tryFind<LedgerController>()) {
                  QCoro::Task<> reloading = ledger->reloadAllPersons();
@@ -166,6 +172,9 @@ QCoro::Task<> runTableApart(const std::vector<ReloadStepApart> &table, const cha
     auto &registry = ControllerRegistry::instance();
     try {
         for (const ReloadStepApart &step : table) {
+            // Each book's new lists reach its screens in an event of their own.
+            if (&step != &table.front())
+                co_await NextTurn{};
             try {
                 QCoro::Task<> running = step.run(registry);
                 co_await running;

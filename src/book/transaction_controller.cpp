@@ -8,6 +8,7 @@
 #include "core/first_frame_loads.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
+#include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/read_apart.h"
 #include "db/row_status.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,7 +236,7 @@ void TransactionController::readAllEntries()
 
 void TransactionController::takeAllEntries(QList<Transaction> entries)
 {
-    m_transactions = std::move(entries);
+    dropList(std::exchange(m_transactions, std::move(entries)));
     m_hasAllEntries = true;
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <coroutine>
 #include <functional>
 
 class QObject;
@@ -10,3 +11,14 @@ class QObject;
 // slices that each post the next one lets the timers in only after every second slice. This goes
 // through the timer list, behind the timers that fell due during the slice.
 void onNextTurn(const QObject *context, std::function<void()> callback);
+
+// `co_await NextTurn{}` goes on at onNextTurn.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        onNextTurn(nullptr, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <functional>
+#include <memory>
 
 // Runs `work` on a thread of its own and resumes the caller on its own thread once it is done, so
 // that a long read or parse never holds up the event loop. An exception that leaves `work` is
@@ -12,6 +14,20 @@
 // event loop's owner goes on tearing down: nothing a worker holds (a connection, a file being
 // written) outlives the application half done. The caller is not resumed after that.
 QCoro::Task<> runOnWorkerThread(std::function<void()> work);
+
+// Drops a list that a reload replaced: a long one (a large book's hundred thousand records, each
+// with its texts) is freed by a worker, as freeing it took the GUI thread tens of milliseconds; a
+// short one here. The records must be safe to destroy on another thread, as Qt's values are.
+template <class T> void dropList(QList<T> list)
+{
+    constexpr qsizetype kLongList = 4096;
+    if (list.size() < kLongList)
+        return;
+    auto held = std::make_shared<QList<T>>(std::move(list));
+    // Left to finish on its own. The list is moved out on the worker, so that whichever thread
+    // drops the task's copy of `held` drops an empty one.
+    QCoro::Task<> dropping = runOnWorkerThread([held] { const QList<T> gone = std::move(*held); });
+}
 
 // Whether the workers are asked to stop. Long work polls it and gives up, undoing what it began
 // (work that is nearly done, such as writing a file, may as well finish).

@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
-#include <coroutine>
 #include <iterator>
 
 namespace {
@@ -49,17 +48,6 @@ const char *const kWipedTables[] = {
 // Rows the wipe deletes in one step, and the time it works before the event loop turns.
 constexpr int kWipeBatchRows = 500;
 constexpr qint64 kWipeSliceMs = 20;
-
-// An awaitable turn of the event loop.
-struct TurnOfTheLoop
-{
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        onNextTurn(nullptr, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 Timestamp now()
 {
@@ -429,7 +417,7 @@ QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices()
     slice.start();
     while (wiping.step()) {
         if (slice.elapsed() >= kWipeSliceMs) {
-            co_await TurnOfTheLoop{};
+            co_await NextTurn{};
             slice.start();
         }
     }

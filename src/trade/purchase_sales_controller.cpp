@@ -4,6 +4,7 @@
 #include "core/first_frame_loads.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
+#include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/book_changes.h"
 #include "db/companions.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -58,7 +60,7 @@ QString capitalised(DocumentKind kind)
 template <class T, class Signal>
 void replace(PurchaseSalesController *controller, T &field, T value, Signal signal)
 {
-    field = std::move(value);
+    dropList(std::exchange(field, std::move(value)));
     emit(controller->*signal)();
 }
 

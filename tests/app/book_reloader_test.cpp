@@ -12,6 +12,8 @@
 #include "trade/purchase_sales_controller.h"
 
 #include <QDateTime>
+#include <QTest>
+#include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
@@ -112,4 +114,27 @@ TEST_F(BookReloaderTest, AMergeReloadsTheBooksInItsOwnOrder)
               (QStringList{"✓ TransactionController reloaded", "✓ LedgerController reloaded",
                            "✓ PersonDetailController reloaded", "✓ PurchaseSalesController reloaded",
                            "🔄 All available controllers reloaded successfully"}));
+}
+
+TEST_F(BookReloaderTest, TheTrashsReloadHandsEachLongListToTheScreensInAnEventOfItsOwn)
+{
+    registerEveryBook();
+    // A call posted by each hand-over runs before the next one: the event loop turned in between.
+    QStringList seen;
+    const auto note = [this, &seen](const char *what) {
+        seen << QString::fromLatin1(what);
+        QTimer::singleShot(0, book, [&seen] { seen << QStringLiteral("turn"); });
+    };
+    QObject::connect(registry().find<PurchaseSalesController>(), &PurchaseSalesController::salesChanged, book,
+                     [&note] { note("sales"); });
+    QObject::connect(book, &TransactionController::transactionsChanged, book, [&note] { note("entries"); });
+    QObject::connect(book, &TransactionController::categoriesChanged, book, [&note] { note("categories"); });
+    QObject::connect(registry().find<LedgerController>(), &LedgerController::allPersonsChanged, book,
+                     [&note] { note("persons"); });
+
+    db().announceReset(ResetReason::RestoreAllFromTrash);
+    QCoro::waitFor(db().changes().settled());
+    QTest::qWait(0);
+    EXPECT_EQ(seen,
+              (QStringList{"sales", "turn", "entries", "turn", "categories", "turn", "persons", "turn"}));
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QList>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -65,6 +66,38 @@ TEST(WorkerThreadTest, StoppingAsksRunningWorkersToGiveUpAndWaitsUntilTheyHaveEn
     bool later = false;
     QCoro::waitFor(runOnWorkerThread([&] { later = !workerThreadsStopping(); }));
     EXPECT_TRUE(later);
+}
+
+// Tells on which thread its last copy was destroyed.
+struct ThreadProbe
+{
+    std::shared_ptr<std::atomic<QThread *>> endedOn;
+    ~ThreadProbe()
+    {
+        if (endedOn)
+            endedOn->store(QThread::currentThread());
+    }
+};
+
+TEST(WorkerThreadTest, ALongDroppedListIsFreedByAWorkerAndAShortOneAtOnce)
+{
+    struct Case
+    {
+        qsizetype size;
+        bool onWorker;
+    };
+    for (const Case c : {Case{10, false}, Case{4095, false}, Case{4096, true}, Case{100'000, true}}) {
+        auto endedOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+        QList<ThreadProbe> list(c.size, ThreadProbe{endedOn});
+        endedOn->store(nullptr);
+        dropList(std::move(list));
+        if (c.onWorker) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return endedOn->load() != nullptr; })) << c.size;
+            EXPECT_NE(endedOn->load(), QThread::currentThread()) << c.size;
+        } else {
+            EXPECT_EQ(endedOn->load(), QThread::currentThread()) << c.size;
+        }
+    }
 }
 
 } // namespace
