@@ -5,6 +5,7 @@
 #include "backup/online_backup_service.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
+#include "core/clock_wait.h"
 #include "core/controller_registry.h"
 #include "core/documents_folder.h"
 #include "core/guarded_call.h"
@@ -26,6 +27,13 @@
 #include <memory>
 
 namespace {
+
+// A backup file the user chose to import, and what its reading found.
+struct ImportFile
+{
+    QString path;
+    BackupFileReader::Outline outline;
+};
 
 QString errorText(const std::exception &e)
 {
@@ -346,14 +354,20 @@ QCoro::Task<> UnifiedImportExportController::importCompleteDatabase()
 
 QCoro::Task<> UnifiedImportExportController::runImport()
 {
-    QPointer<UnifiedImportExportController> self(this);
-    try {
+    const auto failed = [this](const std::exception &e) {
+        closeProgressDialog();
+        qWarning().noquote() << "Import error: " << e.what();
+        AppSnackBar::error(importFailedPrefix + errorText(e));
+    };
+    // The file chosen, read and checked on a thread of its own, keeping only what the checks below
+    // read and where each table begins: the event loop turns meanwhile, and no document of the
+    // whole file is ever held. Null when no file was chosen.
+    const auto choose = [this]() -> QCoro::Task<std::shared_ptr<ImportFile>> {
         const std::optional<QString> path =
             Ports::fileDialogs().openFile(QStringLiteral("Select backup file"), {QStringLiteral("json")});
         if (!path)
-            co_return;
+            co_return std::shared_ptr<ImportFile>();
         setImportProgress(0.1);
-
         // Size and kind are checked before anything is parsed or written.
         {
             QFile file(*path);
@@ -365,82 +379,95 @@ QCoro::Task<> UnifiedImportExportController::runImport()
                         .arg(m_maxImportBytes)
                         .toStdString());
         }
-        // The whole file is read and checked on a thread of its own, keeping only what the checks
-        // below read and where each table begins: the event loop turns meanwhile, and no document
-        // of the whole file is ever held.
-        auto outline = std::make_shared<BackupFileReader::Outline>();
+        auto chosen = std::make_shared<ImportFile>(ImportFile{*path, {}});
         QCoro::Task<> reading =
-            runOnWorkerThread([outline, file = *path] { *outline = BackupFileReader::outline(file); });
+            runOnWorkerThread([chosen] { chosen->outline = BackupFileReader::outline(chosen->path); });
         co_await reading;
-        if (!self)
-            co_return;
-        if (!outline->isObject)
-            throw FormatException(QStringLiteral("The file does not hold a JSON object"));
-        setImportProgress(0.2);
+        co_return chosen;
+    };
+    QCoro::Task<> importing = GuardedCall::run(
+        this, nullptr, choose,
+        [this, failed](std::shared_ptr<ImportFile> chosen) -> QCoro::Task<> {
+            if (!chosen)
+                co_return;
+            const BackupFileReader::Outline &outline = chosen->outline;
+            if (!outline.isObject)
+                throw FormatException(QStringLiteral("The file does not hold a JSON object"));
+            setImportProgress(0.2);
 
-        if (!outline->backupType || *outline->backupType != QLatin1String(BackupDocument::backupType)) {
-            AppSnackBar::error(notBackupFileText);
-            co_return;
-        }
-
-        if (outline->accountLocked) {
-            const std::optional<QString> userId = getUserId();
-            if (!userId || userId->isEmpty()) {
-                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+            if (!outline.backupType || *outline.backupType != QLatin1String(BackupDocument::backupType)) {
+                AppSnackBar::error(notBackupFileText);
                 co_return;
             }
-            if (!outline->userHash || *outline->userHash != BackupDocument::userHash(*userId)) {
-                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
-                co_return;
+
+            if (outline.accountLocked) {
+                const std::optional<QString> userId = getUserId();
+                if (!userId || userId->isEmpty()) {
+                    showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+                    co_return;
+                }
+                if (!outline.userHash || *outline.userHash != BackupDocument::userHash(*userId)) {
+                    showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
+                    co_return;
+                }
             }
-        }
-        setImportProgress(0.25);
+            setImportProgress(0.25);
 
-        if (!outline->counts || !outline->counts->IsObject())
-            throw FormatException(QStringLiteral("\"counts\" is missing or not an object"));
-        const QVariant answer = Ports::dialogs().show(
-            importConfirmKind, {{QStringLiteral("counts"), countsOf(*outline->counts)}});
-        if (!self)
-            co_return;
-        if (answer.typeId() != QMetaType::Bool || !answer.toBool())
-            co_return;
+            if (!outline.counts || !outline.counts->IsObject())
+                throw FormatException(QStringLiteral("\"counts\" is missing or not an object"));
+            QPointer<UnifiedImportExportController> asked(this);
+            const QVariant answer = Ports::dialogs().show(
+                importConfirmKind, {{QStringLiteral("counts"), countsOf(*outline.counts)}});
+            // The question waits in an event loop of its own, where this controller may go.
+            if (!asked || answer.typeId() != QMetaType::Bool || !answer.toBool())
+                co_return;
 
-        openProgressDialog();
-        setImportProgress(0.3);
-        co_await ClockPause{m_stepPauses ? 200 : 0};
+            openProgressDialog();
+            setImportProgress(0.3);
+            if (!co_await waitOnClock(m_stepPauses ? 200 : 0, this))
+                co_return;
 
-        if (!outline->hasData)
-            throw FormatException(QStringLiteral("\"data\" is missing"));
-        BackupMerge merge(m_database, ResetReason::Import);
-        {
-            // The tables are read again, each from its place in the file, while the merge takes them.
-            BackupFileSource source(*path, *outline);
-            QCoro::Task<> merging = merge.run(
-                source, [this](double progress) { setImportProgress(progress); }, m_stepPauses);
+            if (!outline.hasData)
+                throw FormatException(QStringLiteral("\"data\" is missing"));
+            auto merge = std::make_shared<BackupMerge>(m_database, ResetReason::Import);
+            // The merge, once begun, ends in its transaction whether or not this controller stays.
+            QCoro::Task<> merging = GuardedCall::run(
+                this, nullptr,
+                [chosen, merge, stepPauses = m_stepPauses, &database = m_database,
+                 progress =
+                     [self = QPointer<UnifiedImportExportController>(this)](double step) {
+                         if (self)
+                             self->setImportProgress(step);
+                     }]() -> QCoro::Task<> {
+                    {
+                        // The tables are read again, each from its place in the file, while the merge
+                        // takes them.
+                        BackupFileSource source(chosen->path, chosen->outline);
+                        QCoro::Task<> running = merge->run(source, progress, stepPauses);
+                        co_await running;
+                    }
+                    // The books read themselves again after the commit, partly on worker threads.
+                    QCoro::Task<> reloading = database.changes().settled();
+                    co_await reloading;
+                },
+                [this, merge]() -> QCoro::Task<> {
+                    setImportProgress(0.98);
+                    reloadAfterMerge(*merge);
+                    if (!co_await waitOnClock(m_stepPauses ? 100 : 0, this))
+                        co_return;
+                    setImportProgress(1.0);
+                    if (!co_await waitOnClock(m_stepPauses ? 300 : 0, this))
+                        co_return;
+                    closeProgressDialog();
+                    showLater(importSummaryKind,
+                              {{QStringLiteral("importStats"), merge->stats().toVariantMap()}});
+                    AppSnackBar::success(importedText);
+                },
+                failed);
             co_await merging;
-        }
-        // The books read themselves again after the commit, partly on worker threads.
-        QCoro::Task<> reloading = m_database.changes().settled();
-        co_await reloading;
-        if (!self)
-            co_return;
-
-        setImportProgress(0.98);
-        reloadAfterMerge(merge);
-        co_await ClockPause{m_stepPauses ? 100 : 0};
-        setImportProgress(1.0);
-        co_await ClockPause{m_stepPauses ? 300 : 0};
-
-        closeProgressDialog();
-        showLater(importSummaryKind, {{QStringLiteral("importStats"), merge.stats().toVariantMap()}});
-        AppSnackBar::success(importedText);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        closeProgressDialog();
-        qWarning().noquote() << "Import error: " << e.what();
-        AppSnackBar::error(importFailedPrefix + errorText(e));
-    }
+        },
+        failed);
+    co_await importing;
 }
 
 void UnifiedImportExportController::reloadAfterMerge(const BackupMerge &merge)
@@ -531,9 +558,19 @@ QCoro::Task<bool> UnifiedImportExportController::restoreFromOnlineBackup(bool sh
 QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDialog, bool showProgressDialog,
                                                             bool showSuccessDialog)
 {
-    QPointer<UnifiedImportExportController> self(this);
-    bool progressDialog = false;
-    try {
+    // Whether this restore opened the progress dialog, which its end closes.
+    auto progressDialog = std::make_shared<bool>(false);
+    const auto failed = [this, progressDialog](const std::exception &e) {
+        if (*progressDialog)
+            closeProgressDialog();
+        qWarning().noquote() << "Restore error: " << e.what();
+        AppSnackBar::error(restoreFailedPrefix + errorText(e));
+        return false;
+    };
+    using Download = std::shared_ptr<const rapidjson::Document>;
+    // The account's backup as downloaded (null when the download failed); nothing when the user
+    // declined the restore.
+    const auto download = [this, showConfirmDialog]() -> QCoro::Task<std::optional<Download>> {
         if (showConfirmDialog) {
             ConfirmRequest request;
             request.title = restoreTitle;
@@ -544,99 +581,107 @@ QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDial
             request.icon = QStringLiteral("restore");
             request.iconColor = AppColors::appBrandColor;
             if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
-                co_return false;
+                co_return std::nullopt;
         }
-
         setImportProgress(0.1);
-        const std::shared_ptr<const rapidjson::Document> document =
-            co_await m_backupService->downloadBackup();
-        if (!self)
-            co_return false;
-        if (!document) {
-            AppSnackBar::error(downloadFailedText);
-            co_return false;
-        }
-
-        setImportProgress(0.3);
-        const auto type = document->FindMember("backup_type");
-        if (type == document->MemberEnd() || !type->value.IsString() ||
-            QLatin1String(type->value.GetString()) != QLatin1String(BackupDocument::backupType)) {
-            AppSnackBar::error(invalidBackupText);
-            co_return false;
-        }
-
-        // The account check does not depend on the flags: another account's backup never merges.
-        const auto locked = document->FindMember("account_locked");
-        if (locked != document->MemberEnd() && locked->value.IsTrue()) {
-            const std::optional<QString> userId = getUserId();
-            if (!userId || userId->isEmpty()) {
-                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+        QCoro::Task<Download> downloading = m_backupService->downloadBackup();
+        Download document = co_await downloading;
+        co_return std::optional<Download>(std::move(document));
+    };
+    QCoro::Task<bool> restoring = GuardedCall::value<bool>(
+        this, nullptr, download,
+        [this, failed, progressDialog, showProgressDialog,
+         showSuccessDialog](std::optional<Download> downloaded) -> QCoro::Task<bool> {
+            if (!downloaded)
+                co_return false;
+            const Download document = *downloaded;
+            if (!document) {
+                AppSnackBar::error(downloadFailedText);
                 co_return false;
             }
-            const auto hash = document->FindMember("user_hash");
-            if (hash == document->MemberEnd() || !hash->value.IsString() ||
-                QString::fromUtf8(hash->value.GetString()) != BackupDocument::userHash(*userId)) {
-                showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
+
+            setImportProgress(0.3);
+            const auto type = document->FindMember("backup_type");
+            if (type == document->MemberEnd() || !type->value.IsString() ||
+                QLatin1String(type->value.GetString()) != QLatin1String(BackupDocument::backupType)) {
+                AppSnackBar::error(invalidBackupText);
                 co_return false;
             }
-        }
 
-        if (showProgressDialog) {
-            openProgressDialog();
-            progressDialog = true;
-        }
-        setImportProgress(0.4);
-        const auto data = document->FindMember("data");
-        if (data == document->MemberEnd())
-            throw FormatException(QStringLiteral("\"data\" is missing"));
-
-        // The merge reports the file import's progress values; the restore shows its own.
-        static constexpr double restoreSteps[] = {0.45, 0.5,  0.6,  0.65, 0.7,  0.75, 0.8,
-                                                  0.85, 0.88, 0.91, 0.92, 0.93, 0.94, 0.95};
-        static_assert(std::size(restoreSteps) == BackupMerge::tableSteps.size());
-        auto progress = [this](double fileImportStep) {
-            for (size_t i = 0; i < BackupMerge::tableSteps.size(); ++i) {
-                if (BackupMerge::tableSteps[i].second == fileImportStep) {
-                    setImportProgress(restoreSteps[i]);
-                    return;
+            // The account check does not depend on the flags: another account's backup never merges.
+            const auto locked = document->FindMember("account_locked");
+            if (locked != document->MemberEnd() && locked->value.IsTrue()) {
+                const std::optional<QString> userId = getUserId();
+                if (!userId || userId->isEmpty()) {
+                    showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), true}});
+                    co_return false;
+                }
+                const auto hash = document->FindMember("user_hash");
+                if (hash == document->MemberEnd() || !hash->value.IsString() ||
+                    QString::fromUtf8(hash->value.GetString()) != BackupDocument::userHash(*userId)) {
+                    showLater(accountMismatchKind, {{QStringLiteral("notLoggedIn"), false}});
+                    co_return false;
                 }
             }
-            setImportProgress(fileImportStep);
-        };
-        BackupMerge merge(m_database, ResetReason::Restore);
-        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<> merging = merge.run(data->value, progress, false);
-        co_await merging;
-        if (!self)
-            co_return true;
-        QCoro::Task<> reloading = m_database.changes().settled();
-        co_await reloading;
-        if (!self)
-            co_return true;
-        if (merge.appSettings()) {
-            setImportProgress(BackupMerge::appSettingsStep);
-            co_await ClockPause{m_stepPauses ? 100 : 0};
-        }
-        reloadAfterMerge(merge);
-        // The book now holds the account's backup: uploads may replace it again.
-        if (m_backupService)
-            m_backupService->holdAutomaticUploads(false);
-        setImportProgress(1.0);
-        co_await ClockPause{m_stepPauses ? 300 : 0};
-        if (!self)
-            co_return true;
-        if (progressDialog)
-            closeProgressDialog();
-        if (showSuccessDialog)
-            showLater(importSummaryKind, {{QStringLiteral("importStats"), merge.stats().toVariantMap()}});
-        co_return true;
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return false;
-        if (progressDialog)
-            closeProgressDialog();
-        qWarning().noquote() << "Restore error: " << e.what();
-        AppSnackBar::error(restoreFailedPrefix + errorText(e));
-        co_return false;
-    }
+
+            if (showProgressDialog) {
+                openProgressDialog();
+                *progressDialog = true;
+            }
+            setImportProgress(0.4);
+            const auto data = document->FindMember("data");
+            if (data == document->MemberEnd())
+                throw FormatException(QStringLiteral("\"data\" is missing"));
+
+            // The merge reports the file import's progress values; the restore shows its own.
+            static constexpr double restoreSteps[] = {0.45, 0.5,  0.6,  0.65, 0.7,  0.75, 0.8,
+                                                      0.85, 0.88, 0.91, 0.92, 0.93, 0.94, 0.95};
+            static_assert(std::size(restoreSteps) == BackupMerge::tableSteps.size());
+            auto progress = [self = QPointer<UnifiedImportExportController>(this)](double fileImportStep) {
+                if (!self)
+                    return;
+                for (size_t i = 0; i < BackupMerge::tableSteps.size(); ++i) {
+                    if (BackupMerge::tableSteps[i].second == fileImportStep) {
+                        self->setImportProgress(restoreSteps[i]);
+                        return;
+                    }
+                }
+                self->setImportProgress(fileImportStep);
+            };
+            auto merge = std::make_shared<BackupMerge>(m_database, ResetReason::Restore);
+            // The merge, once begun, ends in its transaction whether or not this controller stays;
+            // it merged, so the restore answers true either way.
+            QCoro::Task<bool> merging = GuardedCall::value<bool>(
+                this, nullptr,
+                [document, data = &data->value, merge, progress, &database = m_database]() -> QCoro::Task<> {
+                    QCoro::Task<> running = merge->run(*data, progress, false);
+                    co_await running;
+                    QCoro::Task<> reloading = database.changes().settled();
+                    co_await reloading;
+                },
+                [this, merge, progressDialog, showSuccessDialog]() -> QCoro::Task<bool> {
+                    if (merge->appSettings()) {
+                        setImportProgress(BackupMerge::appSettingsStep);
+                        if (!co_await waitOnClock(m_stepPauses ? 100 : 0, this))
+                            co_return true;
+                    }
+                    reloadAfterMerge(*merge);
+                    // The book now holds the account's backup: uploads may replace it again.
+                    if (m_backupService)
+                        m_backupService->holdAutomaticUploads(false);
+                    setImportProgress(1.0);
+                    if (!co_await waitOnClock(m_stepPauses ? 300 : 0, this))
+                        co_return true;
+                    if (*progressDialog)
+                        closeProgressDialog();
+                    if (showSuccessDialog)
+                        showLater(importSummaryKind,
+                                  {{QStringLiteral("importStats"), merge->stats().toVariantMap()}});
+                    co_return true;
+                },
+                failed, true);
+            co_return co_await merging;
+        },
+        failed, false);
+    co_return co_await restoring;
 }

@@ -590,6 +590,28 @@ TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
     EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
 }
 
+// The controller goes (its registry entry removed) while the import waits: before the merge, and
+// while it merges. The merge, once begun, ends in its one transaction; nothing of the controller
+// runs after it went (AddressSanitizer sees any use of it).
+TEST_F(BackupImportTest, AControllerRemovedWhileItImportsIsNotTouchedAgain)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    for (const double goneAt : {0.3, 0.35}) {
+        SCOPED_TRACE(goneAt);
+        fileDialogs.answers.enqueue(writeFile(QStringLiteral("picked.json"), text));
+        dialogs.dialogAnswers[ImportExport::importConfirmKind].enqueue(true);
+        auto task = controller->importCompleteDatabase();
+        ASSERT_TRUE(driveUntil([&] { return controller->importProgress() >= goneAt; }, 1));
+        registry().remove<UnifiedImportExportController>();
+        ASSERT_TRUE(driveUntil([&] { return task.isReady(); }));
+        EXPECT_TRUE(notices.successes().isEmpty());
+        EXPECT_TRUE(notices.errors().isEmpty());
+        EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
+        controller = registry().put<UnifiedImportExportController>();
+    }
+}
+
 // A deleted sale keeps the ids of the entries its delete removed. A book made afresh from a file hands
 // those ids to the user's next entries; restoring the sale and deleting it again must not take them.
 TEST_F(BackupImportTest, ARestoredSaleLeavesTheEntriesThatTookItsOldIdsToTheirOwner)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,30 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     EXPECT_TRUE(dialogs.confirms.isEmpty());
     EXPECT_EQ(shownKinds(), QStringList{ImportExport::importSummaryKind});
     EXPECT_EQ(notices.successes().size(), 1);
+}
+
+// The controller goes (its registry entry removed) while the restore merges, between two of its
+// tables. The merge ends in its transaction and the restore answers that it merged; nothing of the
+// controller runs after it went (AddressSanitizer sees any use of it).
+TEST_F(OnlineBackupFlowTest, AControllerRemovedWhileItRestoresIsNotTouchedAgain)
+{
+    writeBook();
+    ASSERT_TRUE(finish(controller->uploadOnlineBackup()).stored);
+    const QStringList before = bookRows();
+    db().deleteFullDatabase();
+    // The merge turns the event loop between its tables: the controller goes in the first such turn.
+    bool going = false;
+    QObject::connect(controller, &ImportExport::importProgressChanged, [&](double progress) {
+        if (progress >= 0.45 && !std::exchange(going, true))
+            clock.singleShot(0, nullptr, [&] { registry().remove<UnifiedImportExportController>(); });
+    });
+    EXPECT_TRUE(finish(controller->restoreFromOnlineBackup(false, true, true)));
+    ASSERT_TRUE(going);
+    EXPECT_FALSE(registry().isRegistered<UnifiedImportExportController>());
+    EXPECT_EQ(bookRows(), before);
+    EXPECT_TRUE(notices.errors().isEmpty());
+    EXPECT_EQ(notices.successes(), QStringList{ImportExport::onlineBackupDoneText}) << "the upload's alone";
+    EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
 }
 
 // The upload that follows every write read the whole book into its document inside the call, on
