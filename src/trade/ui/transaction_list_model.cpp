@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,35 @@ template <class Document> bool shows(const TransactionListModel::Row &row, const
         (row.title.constData() == d.invoiceNumber.constData() || row.title == d.invoiceNumber);
     return row.id == d.id && row.date == dateOf(d) && row.amount == d.totalAmount &&
            row.paidAmount == d.paidAmount && row.dueAmount == d.dueAmount && sameTitle;
+}
+
+// Whether `title`, lower-cased, holds `needle`, which is lower-cased already. Invoice numbers are
+// mostly ASCII, whose lower case is one letter for one: such a title is compared in place, letter
+// by letter, instead of being lower-cased into a new text first (a search of a large shop went
+// over a hundred thousand titles on every keystroke).
+bool holdsLowered(QStringView title, QStringView needle)
+{
+    const auto ascii = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (!ascii(title))
+        return title.toString().toLower().contains(needle);
+    const qsizetype length = needle.size();
+    const char16_t *letters = needle.utf16();
+    const char16_t *text = title.utf16();
+    for (qsizetype start = 0; start + length <= title.size(); ++start) {
+        qsizetype i = 0;
+        for (; i < length; ++i) {
+            char16_t c = text[start + i];
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+            if (c != letters[i])
+                break;
+        }
+        if (i == length)
+            return true;
+    }
+    return false;
 }
 
 template <class Document> QList<TransactionListModel::Row> rowsOf(const QList<Document> &documents)
@@ -91,7 +122,6 @@ template <class Document> void TransactionListModel::follow(const QList<Document
         setRows(rowsOf(documents));
         return;
     }
-    m_lowered.clear();
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = documents.size();
     qsizetype head = 0;
@@ -138,8 +168,6 @@ template <class Document> void TransactionListModel::follow(const QList<Document
 void TransactionListModel::setRows(QList<Row> rows)
 {
     finishFilling();
-    // Lowered on the first search, not on opening: most openings never search.
-    m_lowered.clear();
     const auto idOf = [](const Row &r) { return r.id; };
     if (!m_query.isEmpty()) {
         m_rows = std::move(rows);
@@ -204,19 +232,19 @@ const QList<TransactionListModel::Row> &TransactionListModel::shown() const
     return m_query.isEmpty() ? m_rows : m_shown;
 }
 
-QList<TransactionListModel::Row> TransactionListModel::matches()
+QList<TransactionListModel::Row> TransactionListModel::matches() const
 {
     const QString needle = m_query.toLower();
-    if (m_lowered.size() != m_rows.size()) {
-        m_lowered.clear();
-        m_lowered.reserve(m_rows.size());
-        for (const Row &row : m_rows)
-            m_lowered.push_back(row.title.toLower());
-    }
-    QList<Row> shown;
+    // The rows found first, then copied into a list of their exact size: a list grown row by row
+    // copied itself again and again.
+    std::vector<qsizetype> found;
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_lowered[i].contains(needle))
-            shown.push_back(m_rows[i]);
+        if (holdsLowered(m_rows[i].title, needle))
+            found.push_back(i);
+    QList<Row> shown;
+    shown.reserve(qsizetype(found.size()));
+    for (const qsizetype i : found)
+        shown.push_back(m_rows[i]);
     return shown;
 }
 

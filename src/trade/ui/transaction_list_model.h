@@ -60,7 +60,7 @@ public:
 
 private:
     // The rows the query keeps, in list order; the query is not empty.
-    QList<Row> matches();
+    QList<Row> matches() const;
     // The whole list without a query, else the matches.
     const QList<Row> &shown() const;
     template <class Document> void follow(const QList<Document> &documents);
@@ -76,7 +76,6 @@ private:
     std::function<Row(qsizetype)> m_pendingRow;
     qsizetype m_pendingNext = 0;
     qsizetype m_pendingEnd = 0;
-    QList<QString> m_lowered;
     // The matches of a query; empty without one.
     QList<Row> m_shown;
     QString m_query;

@@ -233,6 +233,34 @@ TEST_F(ShopScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
     EXPECT_EQ(screen.model()->rowCount(), 3);
 }
 
+// The search keeps the numbers that, lower-cased, hold the query, lower-cased: ASCII numbers are
+// compared in place and any other is lower-cased whole, with the same answers.
+TEST(TransactionListSearchTest, KeepsTheNumbersThatHoldTheQueryInLowerCase)
+{
+    const QStringList numbers{QStringLiteral("INV-0012"), QStringLiteral("inv-0013"), QStringLiteral("S 01"),
+                              QStringLiteral("ÄRGER-7"),  QStringLiteral("Straße-2"), QStringLiteral("İNV-9"),
+                              QStringLiteral("বিক্রি-১২"), QStringLiteral("X"),        QStringLiteral("")};
+    QList<Sale> sales;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        Sale sale;
+        sale.id = 100 - i;
+        sale.invoiceNumber = numbers[i];
+        sales.append(sale);
+    }
+    TransactionListModel model;
+    model.setDocuments(sales);
+    const QStringList queries{"inv", "INV-00", "nv-001", "är",    "ÄR", "ä",  "ss", "ß",    "i",
+                              "১২",  "বি",     "S 0",    "s 01 ", "x",  "xx", "-",  "0012", "inv-00123"};
+    for (const QString &query : queries) {
+        QStringList expected;
+        for (const QString &number : numbers)
+            if (number.toLower().contains(query.toLower()))
+                expected << number;
+        model.setQuery(query);
+        EXPECT_EQ(shownNumbers(&model), expected) << query.toStdString();
+    }
+}
+
 TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
 {
     for (int d = 1; d <= 30; ++d)
