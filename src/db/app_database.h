@@ -15,7 +15,9 @@
 #include "db/trade_results.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <exception>
@@ -418,6 +420,10 @@ public:
     QList<Purchase> getAllPurchases();
     std::optional<Sale> getSaleById(qint64 id);
     std::optional<Purchase> getPurchaseById(qint64 id);
+    // The invoice number of each sale (purchase) of `ids` that is in the book, whatever its status:
+    // one statement for them all, where the returns list names a document for every return.
+    QHash<qint64, QString> getSaleInvoiceNumbers(const QSet<qint64> &ids);
+    QHash<qint64, QString> getPurchaseInvoiceNumbers(const QSet<qint64> &ids);
     qint64 addSale(const SalesCompanion &sale);
     qint64 addPurchase(const PurchasesCompanion &purchase);
     bool updateSale(const Sale &sale);

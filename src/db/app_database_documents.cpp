@@ -29,6 +29,41 @@ std::optional<Purchase> AppDatabase::getPurchaseById(qint64 id)
     return selectRecord<Purchase>(connection(), QStringLiteral("SELECT * FROM purchases WHERE id = ?"), id);
 }
 
+namespace {
+
+// One statement stepped once for each id.
+QHash<qint64, QString> invoiceNumbersOf(SQLite::Database &db, const QString &sql, const QSet<qint64> &ids)
+{
+    QHash<qint64, QString> numbers;
+    if (ids.isEmpty())
+        return numbers;
+    numbers.reserve(ids.size());
+    RowCursor cursor(db, sql);
+    for (const qint64 id : ids) {
+        sqlite3_reset(cursor.statement());
+        cursor.bind(1, id);
+        if (cursor.next())
+            numbers.insert(id, QString::fromUtf8(
+                                   reinterpret_cast<const char *>(sqlite3_column_text(cursor.statement(), 0)),
+                                   sqlite3_column_bytes(cursor.statement(), 0)));
+    }
+    return numbers;
+}
+
+} // namespace
+
+QHash<qint64, QString> AppDatabase::getSaleInvoiceNumbers(const QSet<qint64> &ids)
+{
+    return invoiceNumbersOf(connection(), QStringLiteral("SELECT invoice_number FROM sales WHERE id = ?"),
+                            ids);
+}
+
+QHash<qint64, QString> AppDatabase::getPurchaseInvoiceNumbers(const QSet<qint64> &ids)
+{
+    return invoiceNumbersOf(connection(), QStringLiteral("SELECT invoice_number FROM purchases WHERE id = ?"),
+                            ids);
+}
+
 qint64 AppDatabase::addSale(const SalesCompanion &sale)
 {
     return write([&] { return insertInto(connection(), sale); });

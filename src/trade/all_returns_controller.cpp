@@ -83,30 +83,20 @@ void AllReturnsController::rebuildOriginalInvoices()
         return;
     m_saleNumbers.clear();
     m_purchaseNumbers.clear();
-    // A shop holds few returns and many documents: each return's document is looked up by its id
-    // rather than the document lists walked.
-    auto fill = [this](const QList<ProductReturn> &returns, QHash<qint64, QString> &numbers, bool sale) {
-        for (const ProductReturn &row : returns) {
-            const qint64 id = row.originalTransactionId;
-            if (numbers.contains(id))
-                continue;
-            try {
-                AppDatabase &db = m_shop->database();
-                std::optional<QString> number;
-                if (sale) {
-                    if (const auto document = db.getSaleById(id))
-                        number = document->invoiceNumber;
-                } else if (const auto document = db.getPurchaseById(id)) {
-                    number = document->invoiceNumber;
-                }
-                if (number)
-                    numbers.insert(id, *number);
-            } catch (const std::exception &) {
-                // Shown as "N/A" like a document that is gone; the card has nothing better to say.
-            }
-        }
+    // A shop holds few returns and many documents: the documents the returns name are looked up by
+    // their ids rather than the document lists walked.
+    const auto documentsOf = [](const QList<ProductReturn> &returns) {
+        QSet<qint64> ids;
+        for (const ProductReturn &row : returns)
+            ids.insert(row.originalTransactionId);
+        return ids;
     };
-    fill(m_shop->saleReturns(), m_saleNumbers, true);
-    fill(m_shop->purchaseReturns(), m_purchaseNumbers, false);
+    try {
+        AppDatabase &db = m_shop->database();
+        m_saleNumbers = db.getSaleInvoiceNumbers(documentsOf(m_shop->saleReturns()));
+        m_purchaseNumbers = db.getPurchaseInvoiceNumbers(documentsOf(m_shop->purchaseReturns()));
+    } catch (const std::exception &) {
+        // Shown as "N/A" like a document that is gone; the card has nothing better to say.
+    }
     emit originalInvoicesChanged();
 }
