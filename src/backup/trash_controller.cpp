@@ -4,6 +4,7 @@
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
 #include "db/app_database.h"
+#include "db/read_apart.h"
 #include "db/trash_rows.h"
 
 #include <QDebug>
@@ -138,6 +139,16 @@ bool trashListedBefore(const TrashItem &a, const TrashItem &b)
     return newestIdFirst ? a.id > b.id : a.id < b.id;
 }
 
+// The whole trash in list order, read from `db` (the application's book or a worker's snapshot).
+QList<TrashItem> readTrash(AppDatabase &db)
+{
+    QList<TrashItem> items;
+    for (const KindReads &kind : kKinds)
+        items.append(kind.all(db));
+    std::sort(items.begin(), items.end(), trashListedBefore);
+    return items;
+}
+
 // The chip label of each kind, in chip order after "All".
 const std::pair<const char *, TrashItemType> kChipKinds[] = {
     {"Income-Expense", TrashItemType::transaction},
@@ -175,7 +186,40 @@ TrashController::TrashController() : m_database(AppDatabase::instance()) {}
 void TrashController::onInit()
 {
     connect(&m_database.changes(), &BookChanges::changed, this, &TrashController::followChanges);
-    loadTrashItems();
+    QCoro::Task<> reading = readTrashApart();
+}
+
+QCoro::Task<> TrashController::readTrashApart()
+{
+    QPointer<TrashController> self(this);
+    qInfo().noquote() << "loadTrashItems started";
+    setReading(true);
+    std::optional<QList<TrashItem>> read;
+    try {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<QList<TrashItem>> reading = readApart(m_database, readTrash);
+        read = co_await reading;
+    } catch (const std::exception &) {
+        // The load below reads again and tells what failed.
+    }
+    if (!self)
+        co_return;
+    if (read) {
+        m_trashItems = std::move(*read);
+        emit trashItemsChanged();
+        qInfo().noquote() << "loadTrashItems completed. Total items: " << m_trashItems.size();
+    }
+    setReading(false);
+    if (!read)
+        loadTrashItems();
+}
+
+void TrashController::setReading(bool reading)
+{
+    if (m_isReading == reading)
+        return;
+    m_isReading = reading;
+    emit isReadingChanged(reading);
 }
 
 void TrashController::setLoading(bool loading)
@@ -214,11 +258,7 @@ void TrashController::loadTrashItems()
     qInfo().noquote() << "loadTrashItems started";
     setLoading(true);
     try {
-        QList<TrashItem> items;
-        for (const KindReads &kind : kKinds)
-            items.append(kind.all(m_database));
-        std::sort(items.begin(), items.end(), trashListedBefore);
-        m_trashItems = items;
+        m_trashItems = readTrash(m_database);
         emit trashItemsChanged();
         qInfo().noquote() << "loadTrashItems completed. Total items: " << m_trashItems.size();
     } catch (const std::exception &e) {
@@ -230,6 +270,10 @@ void TrashController::loadTrashItems()
 
 void TrashController::followChanges(BookParts parts, const ChangedRows &rows)
 {
+    // A read under way answers the book as it is after this change (it reads again when a commit
+    // was announced meanwhile): there is nothing to patch yet.
+    if (m_isReading)
+        return;
     QList<TrashItem> items = m_trashItems;
     bool named = false;
     try {

@@ -63,6 +63,10 @@ public:
     const QList<TrashItem> &trashItems() const { return m_trashItems; }
     QString selectedFilter() const { return m_selectedFilter; }
     bool isLoading() const { return m_isLoading; }
+    // Whether the trash is being read as it opens (on a worker: a large book's trash takes longer to
+    // read than the window may stand still). Unlike the bulk operations' loading, a read holds no
+    // transaction, so nothing need keep the user out meanwhile.
+    bool isReading() const { return m_isReading; }
     // The items of the selected chip's kind, in list order (the whole trash for "All").
     QList<TrashItem> filteredTrashItems() const;
 
@@ -81,13 +85,17 @@ signals:
     void trashItemsChanged();
     void selectedFilterChanged(const QString &filter);
     void isLoadingChanged(bool loading);
+    void isReadingChanged(bool reading);
 
 private:
     void setLoading(bool loading);
+    void setReading(bool reading);
+    QCoro::Task<> readTrashApart();
     void followChanges(BookParts parts, const ChangedRows &rows);
 
     AppDatabase &m_database;
     QList<TrashItem> m_trashItems;
     QString m_selectedFilter = allFilter;
     bool m_isLoading = false;
+    bool m_isReading = false;
 };

@@ -457,6 +457,7 @@ void UnifiedTrashScreen::connectController()
         connect(m_controller, &TrashController::trashItemsChanged, this, &UnifiedTrashScreen::refresh);
         connect(m_controller, &TrashController::selectedFilterChanged, this, &UnifiedTrashScreen::showFilter);
         connect(m_controller, &TrashController::isLoadingChanged, this, &UnifiedTrashScreen::refresh);
+        connect(m_controller, &TrashController::isReadingChanged, this, &UnifiedTrashScreen::refresh);
         connect(m_controller, &TrashController::isLoadingChanged, this, [this](bool loading) {
             if (loading && !m_inputHold)
                 m_inputHold = new InputHold(this);
@@ -506,7 +507,7 @@ void UnifiedTrashScreen::refresh()
                          .arg(filtered.size())
                          .arg(filtered.size() == 1 ? QStringLiteral("item") : QStringLiteral("items")));
     m_model->updateItems(filtered);
-    if (m_controller->isLoading())
+    if (m_controller->isLoading() || m_controller->isReading())
         m_body->setCurrentIndex(0);
     else
         m_body->setCurrentIndex(filtered.isEmpty() ? 1 : 2);

@@ -123,10 +123,12 @@ protected:
         db().softDeleteProductReturn(ret);
     }
 
+    // The trash screen, once its first read (on a worker) is in.
     void open()
     {
         screen = new UnifiedTrashScreen;
         screen->resize(600, 800);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->controller()->isReading(); }));
     }
 
     QStringList rows() const
@@ -480,6 +482,28 @@ QList<TrashItem> freshTrash()
     TrashController fresh;
     fresh.loadTrashItems();
     return fresh.trashItems();
+}
+
+// The trash is read on a worker as it opens: the page shows it loading meanwhile, the user's input
+// is not held (the read holds no transaction), and a deletion committed meanwhile is in the list.
+TEST_F(TrashScreenTest, OpensLoadingWhileItsTrashIsReadApartAndMissesNothingDeletedMeanwhile)
+{
+    writeTrash();
+    screen = new UnifiedTrashScreen;
+    screen->resize(600, 800);
+    EXPECT_TRUE(screen->controller()->isReading());
+    EXPECT_FALSE(screen->controller()->isLoading());
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("loading"));
+    QTest::mouseClick(screen->chip(QStringLiteral("Categories")), Qt::LeftButton);
+    EXPECT_EQ(screen->controller()->selectedFilter(), QStringLiteral("Categories"));
+    const qint64 category =
+        db().addCategory({.name = QStringLiteral("Rent"), .order = 1, .createdAt = at(1'700'000'500)});
+    db().transaction([&] { db().softDeleteCategory(category); });
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->controller()->isReading(); }));
+    EXPECT_EQ(screen->bodyState(), QStringLiteral("list"));
+    EXPECT_EQ(rows(), (QStringList{"Category:খাবার", "Category:Rent"}));
+    EXPECT_EQ(screen->controller()->trashItems(), freshTrash());
 }
 
 TEST_F(TrashScreenTest, ARowChangedElsewhereInTheListKeepsItsScrollPosition)
