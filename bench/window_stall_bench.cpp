@@ -39,6 +39,7 @@
 
 #include "answering_dialogs.h"
 #include "app/application.h"
+#include "app/first_page_loads.h"
 #include "app/page_navigator.h"
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
@@ -51,6 +52,7 @@
 #include "book/ui/wallet_screen.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "db/entry_owners.h"
@@ -1566,6 +1568,10 @@ int main(int argc, char **argv)
         QElapsedTimer loading;
         loading.start();
         const qint64 cpuBefore = StallWatch::threadCpuNs();
+        // As the application's main() starts: the long book reads wait until the first page is
+        // shown, and run after it.
+        FirstFrameLoads::hold();
+        new FirstPageLoads(app.navigator(), app.window());
         app.start(QStringLiteral("/"));
         const qint64 firstPage = loading.elapsed();
         noteIteration("start/first-page", firstPage, double(StallWatch::threadCpuNs() - cpuBefore) / 1e6,
