@@ -1,10 +1,10 @@
 #include "widgets/overlay_dialog.h"
 
 #include "core/app_colors.h"
+#include "widgets/card_shadow.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,11 +43,7 @@ OverlayDialog::OverlayDialog(QWidget *parent)
     setModal(true);
     m_card->setProperty("role", QStringLiteral("dialogCard"));
     m_card->setObjectName(QStringLiteral("DialogCard"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 6);
-    shadow->setColor(AppColors::dialogShadow);
-    m_card->setGraphicsEffect(shadow);
+    m_card->setGraphicsEffect(new CardShadow(32, QPointF(0, 6), AppColors::dialogShadow, m_card));
     m_contentLayout->setContentsMargins(24, 24, 24, 24);
     m_contentLayout->setSpacing(12);
     auto *outer = new QVBoxLayout(this);
