@@ -13,13 +13,16 @@
 #include "backup/ui/backup_dialogs.h"
 #include "core/cached_secure_store.h"
 #include "core/controller_registry.h"
+#include "core/first_frame_loads.h"
 #include "core/system_clock.h"
+#include "core/worker_thread.h"
 #include "invoice/ui/invoice_view_screen.h"
 #include "services/theme_controller.h"
 #include "shell/ui/main_window.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>
+#include <QSslSocket>
 #include <QStackedWidget>
 
 Application::Application(bool installSystemPorts)
@@ -85,4 +88,9 @@ void Application::start(const QString &initialRoute)
     StateHolderBinder::dependencies();
     m_navigator->offAllNamed(initialRoute);
     m_window->show();
+    // The first https address fetched (the invoice's logo, the account service) would load the TLS
+    // library on this thread, tens of milliseconds while the window waits: a worker loads it once
+    // the first page is on screen.
+    FirstFrameLoads::runAfterPaint(
+        this, [] { QCoro::Task<> loading = runOnWorkerThread([] { QSslSocket::supportsSsl(); }); });
 }

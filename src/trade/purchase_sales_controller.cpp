@@ -265,12 +265,17 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             book.figures = TradeFigures::read(db);
             book.stockSummary = db.getStockSummary();
             const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
-            book.purchaseSalesSummary = TradeFigures::summary(lists);
             const TradeFigures &figures = *book.figures;
-            book.today = orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now); });
+            // The walk the figures take after each posting, taken here first: it keeps what each
+            // sale adds, so the first posting does not work that out for every sale while the
+            // window waits.
+            const TradeFigures::Totals totals = figures.totals(lists);
+            book.purchaseSalesSummary = totals.summary;
+            book.today =
+                orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now, totals); });
             book.month = orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
-            book.profit = figures.profit(lists);
-            book.loss = orNothing(book.problems, kLossProblem, [&] { return figures.loss(book.sales); });
+            book.profit = totals.profit;
+            book.loss = totals.loss;
             return book;
         });
         read = co_await reading;

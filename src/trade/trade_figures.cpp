@@ -436,9 +436,10 @@ TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
         t.summary.salesVat += sale.vatAmount;
         const SaleFacts facts = saleFacts(sale.id);
         if (sale.status == kStatusActive) {
-            if (facts.negatives == 1) {
-                t.loss += std::abs(facts.negative);
-            } else if (facts.negatives > 1) {
+            if (facts.negatives <= SaleFacts::kKeptNegatives) {
+                for (int k = 0; k < facts.negatives; ++k)
+                    t.loss += std::abs(facts.negative[std::size_t(k)]);
+            } else {
                 for (const Line &line : saleLines(sale.id))
                     if (const double m = margin(line); m < 0)
                         t.loss += std::abs(m);
@@ -473,7 +474,8 @@ TradeFigures::SaleFacts TradeFigures::saleFacts(qint64 saleId) const
         const double m = margin(line);
         facts.margins += m;
         if (m < 0) {
-            facts.negative = m;
+            if (facts.negatives < SaleFacts::kKeptNegatives)
+                facts.negative[std::size_t(facts.negatives)] = m;
             ++facts.negatives;
         }
         if (!canBeWhole(line.quantity))

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -249,8 +250,11 @@ private:
     {
         // The line margins, added in line order.
         double margins = 0.0;
-        // The negative margin when one line alone has one; with more, the walk reads the lines.
-        double negative = 0.0;
+        // The negative margins in line order, as the loss adds them one by one; a sale with more of
+        // them than are kept here has its lines read by the walk. (Reading every sale's lines again
+        // for the loss was most of the walk's time.)
+        static constexpr int kKeptNegatives = 4;
+        std::array<double, kKeptNegatives> negative{};
         int negatives = 0;
         // The whole quantities, and whether each could be made whole.
         qint64 sold = 0;

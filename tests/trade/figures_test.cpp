@@ -377,3 +377,59 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
     EXPECT_NE(shop->totalProfit(), 0.0);
     EXPECT_GT(shop->totalLoss(), 0.0);
 }
+
+// The walk after a posting adds what it kept of each sale (its margins, its negative margins one by
+// one) instead of reading the sale's lines again; a sale with more negative margins than are kept
+// is read line by line. Either way the figures stay those of the definition, after the load on a
+// worker and after each posting that follows it.
+TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheLastBit)
+{
+    QRandomGenerator random(20261216);
+    clock.setNow(at(2025, 3, 10, 11));
+    QList<qint64> products;
+    for (int i = 0; i < 12; ++i)
+        products << addProductRow(QStringLiteral("P%1").arg(i), 1000, random.bounded(300, 4000) / 7.0);
+    // Every price under the costs, or some over them: sales of one to seven lines, each line with a
+    // negative margin when `below`.
+    auto lines = [&](int count, bool below) {
+        QList<TradeLineData> items;
+        for (int k = 0; k < count; ++k)
+            items.append({products[random.bounded(int(products.size()))], random.bounded(1, 40) / 4.0,
+                          below ? random.bounded(1, 300) / 9.0 : random.bounded(0, 9000) / 3.0});
+        return items;
+    };
+    for (int i = 0; i < 10; ++i)
+        TradeWriter::createDocument(DocumentKind::Purchase, {.invoiceNumber = QStringLiteral("P-%1").arg(i),
+                                                             .items = lines(3, false),
+                                                             .discountAmount = random.bounded(0, 5000) / 9.0,
+                                                             .date = at(2025, 3, 1 + i)});
+    for (int i = 0; i < 60; ++i)
+        TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
+                                                         .items = lines(1 + i % 7, i % 2 == 0),
+                                                         .discountAmount = random.bounded(0, 900) / 11.0,
+                                                         .date = at(2025, 3, 1 + i % 9, 9 + i % 8)});
+    QCoro::waitFor(shop->reloadAllData());
+    auto expectDefinition = [&](const char *step) {
+        EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt)) << step;
+        EXPECT_EQ(shop->totalLoss(), lineByLineLoss(db, *shop, std::nullopt)) << step;
+        const TimeWindow day = TimeWindow::dayOf(clock.now());
+        EXPECT_EQ(shop->todayStatistics()->netProfit, lineByLineProfit(db, *shop, day)) << step;
+        EXPECT_EQ(shop->todayStatistics()->loss, lineByLineLoss(db, *shop, day)) << step;
+    };
+    expectDefinition("loaded on a worker");
+
+    for (int count : {2, 4, 5, 7}) {
+        const std::optional<qint64> id = shop->createSale({.invoiceNumber = QStringLiteral("N-%1").arg(count),
+                                                           .items = lines(count, true),
+                                                           .date = clock.now()});
+        ASSERT_TRUE(id);
+        expectDefinition("a sale posted");
+    }
+    // A purchase moves the costs, and with them the margins the walk kept.
+    shop->createPurchase(
+        {.invoiceNumber = QStringLiteral("P-new"), .items = lines(4, false), .date = clock.now()});
+    expectDefinition("a purchase posted");
+    shop->deleteSale(shop->sales().first().id);
+    expectDefinition("a sale deleted");
+    EXPECT_GT(shop->totalLoss(), 0.0);
+}
