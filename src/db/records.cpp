@@ -62,17 +62,13 @@ private:
 
     static constexpr int kTrialReads = 64;
 
-    // Stored texts are mostly ASCII, which widens byte by byte; anything else goes through the
-    // UTF-8 decoder.
+    // Stored texts are mostly ASCII, which widens byte by byte (Qt's Latin-1 widening does it
+    // several bytes at a time); anything else goes through the UTF-8 decoder.
     static QString decode(const char *bytes, int size)
     {
         if (size == 0 || !isAscii(bytes, size))
             return QString::fromUtf8(bytes, size);
-        QString text(size, Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        for (int i = 0; i < size; ++i)
-            out[i] = static_cast<unsigned char>(bytes[i]);
-        return text;
+        return QString::fromLatin1(bytes, size);
     }
 
     static bool isAscii(const char *bytes, int size)
