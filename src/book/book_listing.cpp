@@ -73,10 +73,12 @@ std::optional<int> BookListing::groupOf(const Transaction &entry) const
     // Titles that start with the query come first; each group keeps the newest-first order.
     static const QString untitled;
     const QString &title = entry.title ? *entry.title : untitled;
-    if (title.startsWith(m_query, Qt::CaseInsensitive))
+    // One search of the title answers both: its first match is at the start exactly when the
+    // title starts with the query.
+    const qsizetype at = title.indexOf(m_query, 0, Qt::CaseInsensitive);
+    if (at == 0)
         return 0;
-    if (title.contains(m_query, Qt::CaseInsensitive) ||
-        (m_mayMatchAmount && amountSearchText(entry.amount).contains(m_query)))
+    if (at > 0 || (m_mayMatchAmount && amountSearchText(entry.amount).contains(m_query)))
         return 1;
     return std::nullopt;
 }
@@ -93,6 +95,7 @@ BookListing BookListing::build(const TransactionController &controller, const QS
     constexpr std::size_t room = 64;
     listing.m_order.reserve(std::size_t(viewEntries.size()) + room);
     std::vector<qsizetype> others;
+    others.reserve(std::size_t(viewEntries.size()));
     for (qsizetype i : viewEntries) {
         if (const auto group = listing.groupOf(source.at(i)))
             (*group == 0 ? listing.m_order : others).push_back(i);
