@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "widgets/focus_ring.h"
+#include "widgets/look_style.h"
 #include "widgets/snack_bar.h"
 #include "widgets/style_look.h"
 
@@ -218,18 +219,14 @@ QMenu::item:selected { background: %brandTint; }
     return css;
 }
 
-// The states in which a rule above names a widget more closely than a screen's look does.
+// The states in which a rule above names a widget more closely than a screen's look does: a shared
+// rule of the same weight gives way to the look, which comes after it.
 QStringList statesOf(const QString &selector)
 {
     const QString widget = selector.section(QLatin1Char(' '), -1);
-    if (widget.startsWith(QLatin1String("QPushButton")))
-        return {QString(), QStringLiteral(":hover"), QStringLiteral(":pressed"), QStringLiteral(":disabled")};
-    if (widget.startsWith(QLatin1String("QToolButton")))
-        return {QString(), QStringLiteral(":hover")};
     if (widget.startsWith(QLatin1String("QLineEdit")) || widget.startsWith(QLatin1String("QPlainTextEdit")) ||
         widget.startsWith(QLatin1String("QTextEdit")))
-        return {QString(), QStringLiteral(":focus"), QStringLiteral("[error=\"true\"]"),
-                QStringLiteral("[error=\"true\"]:focus")};
+        return {QString(), QStringLiteral(":focus")};
     return {QString()};
 }
 
@@ -278,36 +275,40 @@ QString shopLooks(bool dark)
                                        "border-radius: 12px; padding: 0 6px;")
                             .arg(alpha(AppColors::grey, dark ? 90 : 70)));
     css += QStringLiteral("QLineEdit[look=\"listSearch\"]:focus { border: 1.5px solid %brand; }\n");
-    // Buttons that keep their look in every state.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"formButton\"]"),
-                        QStringLiteral("border: none; border-radius: 10px; color: white; font-weight: bold; "
-                                       "padding: 8px 16px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"textButton\"]"),
-                        QStringLiteral("background: transparent; border: none; border-radius: 8px; "
-                                       "font-weight: bold; padding: 6px 12px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"typeChoice\"]"),
-                        QStringLiteral("background: transparent; border-radius: 10px; padding: 8px 16px; "
-                                       "font-weight: 600;"));
+    // Buttons in a tone, drawn by the style: here only their size and text, and no fill of the
+    // shared look under the style's.
+    css += QStringLiteral(
+        "QPushButton[look=\"formButton\"] { background: transparent; border: none; border-radius: 10px; "
+        "font-weight: bold; "
+        "padding: 8px 16px; }\n"
+        "QPushButton[look=\"textButton\"] { background: transparent; border: none; border-radius: 8px; "
+        "font-weight: bold; padding: 6px 12px; }\n"
+        "QPushButton[look=\"typeChoice\"] { background: transparent; border: 1px solid transparent; "
+        "border-radius: 10px; padding: 8px 16px; font-weight: 600; }\n"
+        "QPushButton[look=\"partyCard\"] { background: transparent; border: 1px solid transparent; "
+        "text-align: left; padding: 12px 14px; border-radius: 12px; font-weight: 600; }\n"
+        "QPushButton[look=\"addItem\"] { background: transparent; border: 1px solid transparent; "
+        "border-radius: 10px; padding: 9px; font-weight: 600; }\n"
+        "QPushButton[look=\"process\"] { background: transparent; border: none; border-radius: 8px; padding: "
+        "0 14px; "
+        "font-weight: 600; }\n"
+        "QPushButton[look=\"quickAction\"] { background: transparent; border: none; border-radius: 10px; "
+        "font-weight: 600; padding: 0 8px; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"]"),
                         QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 16px; "
                                        "padding: 5px 12px; color: %text;")
                             .arg(alpha(AppColors::grey, 160)));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"]"),
-                        QStringLiteral("color: white; font-weight: bold;"));
+    css += QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"] { font-weight: bold; }\n");
     css +=
         inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
                      QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 17px; "
                                     "padding: 0 14px; color: %text;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"][chosen=\"true\"]"),
-                        QStringLiteral("color: white; font-weight: 600; border: none;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"]"),
-                        QStringLiteral("text-align: left; padding: 9px 12px; border-radius: 10px; "
-                                       "background: %card; color: %grey; font-weight: normal;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"][picked=\"true\"]"),
-                        QStringLiteral("color: %text; font-weight: 600;"));
+    css += QStringLiteral(
+        "QPushButton[look=\"roundChip\"][chosen=\"true\"] { font-weight: 600; border: none; }\n");
     css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"productPick\"][picked=\"true\"][trouble=\"true\"]"),
-                     QStringLiteral("color: %red;"));
+        QStringLiteral("QPushButton[look=\"productPick\"] { border: 1px solid transparent; text-align: left; "
+                       "padding: 9px 12px; border-radius: 10px; font-weight: normal; }\n"
+                       "QPushButton[look=\"productPick\"][picked=\"true\"] { font-weight: 600; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"dateField\"]"),
                         QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; "
                                        "border: 1px solid %1; background: %card; color: %text;")
@@ -317,19 +318,6 @@ QString shopLooks(bool dark)
                                        "border-radius: 8px; text-align: left; padding: 0 10px; "
                                        "font-weight: normal;")
                             .arg(alpha(AppColors::grey, 120)));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"partyCard\"]"),
-                        QStringLiteral("text-align: left; padding: 12px 14px; border-radius: 12px; "
-                                       "font-weight: 600;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"addItem\"]"),
-                        QStringLiteral("border-radius: 10px; padding: 9px; font-weight: 600; "
-                                       "background: transparent; outline: none;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"process\"]"),
-                        QStringLiteral("color: white; border: none; border-radius: 8px; padding: 0 14px; "
-                                       "font-weight: 600;"));
-    css += QStringLiteral("QPushButton[look=\"process\"]:disabled { background: %grey; }\n");
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"quickAction\"]"),
-                     QStringLiteral("border: none; border-radius: 10px; font-weight: 600; padding: 0 8px;"));
     css +=
         inEveryState(QStringLiteral("QPushButton[look=\"segment\"], QPushButton[look=\"returnTab\"]"),
                      QStringLiteral("background: transparent; border: none; color: %1; font-weight: normal;")
@@ -337,14 +325,19 @@ QString shopLooks(bool dark)
     css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"]"), QStringLiteral("color: %text;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
                         QStringLiteral("color: white; font-weight: bold;"));
+    css += QStringLiteral("QPushButton[look=\"returnTab\"][chosen=\"true\"] { font-weight: 600; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"viewAll\"]"),
                         QStringLiteral("background: transparent; border: none; color: %brand; "
                                        "font-weight: 600; padding: 4px 8px;"));
     css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
     // The tabs of the parties' list: grey, and the tone of their kind when chosen.
-    css += QStringLiteral("QTabBar[look=\"partyTabs\"]::tab, QTabBar[look=\"partyTabs\"]::tab:selected { "
-                          "padding: 10px 12px; border: none; border-bottom: 2px solid transparent; "
-                          "background: transparent; font-weight: normal; color: %grey; }\n");
+    // The tabs of the parties' list: their texts in the colours the list gives them, the chosen one
+    // underlined in its tone by the style.
+    css += QStringLiteral(
+        "QTabBar[look=\"partyTabs\"]::tab { padding: 10px 12px; border: none; "
+        "border-bottom: 2px solid transparent; background: transparent; font-weight: normal; }\n"
+        "QTabBar[look=\"partyTabs\"]::tab:selected { border-bottom: 3px solid transparent; "
+        "font-weight: 600; }\n");
     css += QStringLiteral(
                "QLabel[look=\"newProductNote\"] { color: %1; font-style: italic; padding-top: 6px; }\n")
                .arg(muted);
@@ -352,79 +345,14 @@ QString shopLooks(bool dark)
     css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"], "
                                        "QToolButton[look=\"icon\"][corner=\"18\"]"),
                         QStringLiteral("border-radius: 18px;"));
-    for (const auto &[name, color] : StyleLook::tones()) {
-        const QString tone = QStringLiteral("[tone=\"%1\"]").arg(name);
-        css += QStringLiteral(
-                   "QLineEdit[look=\"formField\"]%1:focus, QPlainTextEdit[look=\"formField\"]%1:focus, "
-                   "QComboBox[look=\"formField\"]%1:focus, "
-                   "QLineEdit[look=\"formField\"]%1[error=\"true\"]:focus, "
-                   "QPlainTextEdit[look=\"formField\"]%1[error=\"true\"]:focus "
-                   "{ border: 1.5px solid %2; }\n")
-                   .arg(tone, hex(color));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"formButton\"]") + tone,
-                            QStringLiteral("background: %1;").arg(hex(color)));
-        css += QStringLiteral(
-                   "QPushButton[look=\"formButton\"]%1:hover { background: %2; }\n"
-                   "QPushButton[look=\"formButton\"]%1:disabled { background: %grey; color: white; }\n")
-                   .arg(tone, hex(color.darker(115)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"textButton\"]") + tone,
-                            QStringLiteral("color: %1;").arg(hex(color)));
-        css += QStringLiteral("QPushButton[look=\"textButton\"]%1:hover { background: %2; }\n")
-                   .arg(tone, alpha(color, 36));
-        css += inEveryState(
-            QStringLiteral("QPushButton[look=\"typeChoice\"]") + tone,
-            QStringLiteral("border: 1px solid %1; color: %2;").arg(alpha(color, 160), hex(color)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"]") + tone,
-                            QStringLiteral("background: %1; border: 1px solid %1;").arg(hex(color)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"][chosen=\"true\"]") + tone,
-                            QStringLiteral("background: %1;").arg(hex(color)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"productPick\"]") + tone,
-                            QStringLiteral("border: 1px solid %1;").arg(alpha(color, 120)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"partyCard\"]") + tone,
-                            QStringLiteral("border: 1px solid %1; background: %2; color: %3;")
-                                .arg(alpha(color, 150), alpha(color, 24), hex(color)));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"addItem\"]") + tone,
-                            QStringLiteral("border: 1px dashed %1; color: %1;").arg(hex(color)));
-        css += QStringLiteral("QPushButton[look=\"addItem\"]%1:hover { background: %2; }\n"
-                              "QPushButton[look=\"addItem\"]%1:focus { border-style: solid; }\n")
-                   .arg(tone, alpha(color, 20));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"process\"]") + tone,
-                            QStringLiteral("background: %1;").arg(hex(color)));
-        css += QStringLiteral("QPushButton[look=\"process\"]%1:disabled { background: %grey; }\n").arg(tone);
-        css += inEveryState(QStringLiteral("QPushButton[look=\"quickAction\"]") + tone,
-                            QStringLiteral("background: %1; color: %2;")
-                                .arg(alpha(color, dark ? 50 : 30), hex(dark ? color.lighter(130) : color)));
-        css += QStringLiteral("QPushButton[look=\"quickAction\"]%1:hover { background: %2; }\n")
-                   .arg(tone, alpha(color, dark ? 70 : 50));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"returnTab\"][chosen=\"true\"]") + tone,
-                            QStringLiteral("color: %1; font-weight: 600;").arg(hex(color)));
-        css += QStringLiteral("QTabBar[look=\"partyTabs\"]%1::tab:selected { border-bottom: 3px solid %2; "
-                              "font-weight: 600; color: %2; }\n"
-                              "QWidget[look=\"tabIndicator\"]%1 { background: %2; border-radius: 1px; }\n")
-                   .arg(tone, hex(color));
-        css += QStringLiteral("QPushButton[look=\"icon\"]%1:hover, QToolButton[look=\"icon\"]%1:hover "
-                              "{ background: %2; }\n")
-                   .arg(tone, alpha(color, 40));
-        // Boxes washed with a tone.
-        css += QStringLiteral(
-                   "QFrame[look=\"tintedBox\"]%1 { background: %2; border: 1px solid %3; "
-                   "border-radius: 12px; }\n"
-                   "QFrame[look=\"softBox\"]%1 { background: %4; border-radius: 8px; }\n"
-                   "QFrame[look=\"dueBox\"]%1 { background: %5; border-radius: 10px; }\n"
-                   "QFrame[look=\"itemRow\"]%1 { background: %6; border: 1px solid %7; "
-                   "border-radius: 12px; }\n"
-                   "QFrame[look=\"itemRow\"][trouble=\"true\"]%1 { background: %8; border: 1px solid %9; }\n")
-                   .arg(tone, alpha(color, 28), alpha(color, 84), alpha(color, 36), alpha(color, 30),
-                        alpha(color, 14), alpha(color, 70), alpha(color, 26), alpha(color, 200));
-        css += QStringLiteral("QFrame[look=\"returnHeader\"]%1 { background: %2; border-radius: 12px; }\n"
-                              "QFrame[look=\"returnSummary\"]%1 { background: %card; border: 1px solid %3; "
-                              "border-radius: 12px; }\n"
-                              "QFrame[look=\"returnLine\"][chosen=\"true\"]%1 { background: %4; "
-                              "border: 1.5px solid %5; border-radius: 10px; }\n"
-                              "QLabel[look=\"iconTile\"]%1 { background: %6; border-radius: 10px; }\n")
-                   .arg(tone, alpha(color, dark ? 50 : 30), alpha(color, 90), alpha(color, dark ? 40 : 22),
-                        hex(color), alpha(color, 40));
-    }
+    // Fields framed in their tone while typed in, boxes washed with a tone: the style draws the
+    // tone, the sheet keeps their borders' widths.
+    css += QStringLiteral(
+        "QLineEdit[look=\"formField\"]:focus, QPlainTextEdit[look=\"formField\"]:focus, "
+        "QComboBox[look=\"formField\"]:focus, QLineEdit[look=\"formField\"][error=\"true\"]:focus, "
+        "QPlainTextEdit[look=\"formField\"][error=\"true\"]:focus { border: 1.5px solid transparent; }\n"
+        "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
+        "{ border: 1px solid transparent; }\n");
     // Cards and boxes of the theme's card colour.
     css += QStringLiteral("QFrame[look=\"summaryCard\"] { background: %card; border: 1px solid %1; "
                           "border-radius: 12px; }\n"
@@ -435,6 +363,8 @@ QString shopLooks(bool dark)
                           "QFrame[look=\"returnLine\"] { background: %card; border: 1px solid %1; "
                           "border-radius: 10px; }\n"
                           "QFrame[look=\"returnLine\"][done=\"true\"] { background: %3; border: none; }\n"
+                          "QFrame[look=\"returnLine\"][chosen=\"true\"] { background: transparent; "
+                          "border: 1.5px solid transparent; }\n"
                           "QFrame[look=\"lowStockRow\"] { background: %4; border: 1px solid %5; "
                           "border-radius: 10px; }\n"
                           "QFrame[look=\"pickerBar\"] { background: %card; border-bottom: 1px solid %6; }\n"
@@ -459,10 +389,6 @@ QString shopLooks(bool dark)
                "QLabel[look=\"recentEmpty\"] { background: %4; color: %grey; border-radius: 10px; }\n")
                .arg(hex(AppColors::blue), alpha(AppColors::green, 40), hex(AppColors::green),
                     alpha(AppColors::grey, 40));
-    // Texts in the theme's secondary colour and in the grey of a summary's names.
-    css += QStringLiteral("QLabel[ink=\"muted\"] { color: %1; }\n"
-                          "QLabel[ink=\"darkGrey\"] { color: %2; }\n")
-               .arg(muted, hex(AppColors::grey.darker(110)));
     return css;
 }
 
@@ -519,10 +445,7 @@ QString pageLooks(bool dark)
                        "QLabel#balanceCaption { font-size: 16px; font-weight: 600; }\n"
                        "QLabel#balanceValue { font-size: 22px; font-weight: bold; }\n")
             .arg(alpha(AppColors::grey, 60), alpha(AppColors::appBrandColor, 22));
-    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
-        css += QStringLiteral("QFrame#balanceCard[tone=\"%1\"] { background: %2; border-radius: 12px; "
-                              "border: 1px solid %3; }\n")
-                   .arg(StyleLook::toneOf(color), alpha(color, 30), alpha(color, 70));
+    css += QStringLiteral("QFrame#balanceCard { border: 1px solid transparent; }\n");
     css += inEveryState(QStringLiteral("QPushButton#chatLink"),
                         QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
                                        "text-align: left; font-weight: 500;"));
@@ -541,11 +464,7 @@ QString pageLooks(bool dark)
         QStringLiteral("#typeTrack QPushButton"),
         QStringLiteral("background: transparent; color: %grey; border: none; border-radius: 10px; "
                        "font-size: 15px; font-weight: normal;"));
-    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
-        css +=
-            inEveryState(QStringLiteral("#typeTrack QPushButton[chosen=\"true\"][tone=\"%1\"]")
-                             .arg(StyleLook::toneOf(color)),
-                         QStringLiteral("background: %1; color: white; font-weight: bold;").arg(hex(color)));
+    css += QStringLiteral("#typeTrack QPushButton[chosen=\"true\"] { font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"pill\"]"),
                         QStringLiteral("border-radius: 16px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][print=\"large\"]"),
@@ -596,18 +515,11 @@ QString pageLooks(bool dark)
                        "font-size: 15px; padding: 6px;"));
     css += QStringLiteral("QPushButton[look=\"kindButton\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::grey, 40));
-    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed}) {
-        const QString tone = StyleLook::toneOf(color);
-        css += inEveryState(
-            QStringLiteral("QPushButton[look=\"kindButton\"][chosen=\"true\"][tone=\"%1\"]").arg(tone),
-            QStringLiteral("background: %1; color: white; font-weight: bold;").arg(hex(color)));
-        css +=
-            QStringLiteral("QFrame#kindSwitch[tone=\"%1\"] { border: 1px solid %2; border-radius: 12px; }\n"
-                           "QLineEdit[look=\"stripSearch\"][tone=\"%1\"]:focus, "
-                           "QLineEdit[look=\"stripSearch\"][tone=\"%1\"][error=\"true\"]:focus "
-                           "{ border: 2px solid %3; padding: 3px 7px; }\n")
-                .arg(tone, alpha(color, 150), hex(color));
-    }
+    css += QStringLiteral(
+        "QPushButton[look=\"kindButton\"][chosen=\"true\"] { font-weight: bold; }\n"
+        "QFrame#kindSwitch { border: 1px solid transparent; }\n"
+        "QLineEdit[look=\"stripSearch\"]:focus, QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus "
+        "{ border: 2px solid transparent; padding: 3px 7px; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
                         QStringLiteral("padding: 4px 8px; border-radius: 17px; font-size: 13px;"));
     css +=
@@ -620,10 +532,7 @@ QString pageLooks(bool dark)
     // The wallets' total, in its tone.
     css += QStringLiteral("#walletScreen QLabel#walletTotal { font-size: 24px; font-weight: bold; }\n"
                           "#walletScreen QLabel#totalCaption { color: %grey; font-size: 13px; }\n");
-    for (const QColor &color : {AppColors::appBrandColor, AppColors::appRed})
-        css += QStringLiteral("#walletScreen QFrame#totalCard[tone=\"%1\"] { background: %card; "
-                              "border-radius: 14px; border: 1px solid %2; }\n")
-                   .arg(StyleLook::toneOf(color), alpha(color, 90));
+    css += QStringLiteral("#walletScreen QFrame#totalCard { border: 1px solid transparent; }\n");
 
     // Notices: the badge and the text in the colours of their kind, for the look the notice was made in.
     for (const NoticeKind kind : {NoticeKind::Success, NoticeKind::Error})
@@ -663,10 +572,6 @@ QString pageLooks(bool dark)
                "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
                "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
                .arg(settings, fieldBorder, alpha(AppColors::blue, 28), quietFill);
-    for (const QColor &color : {AppColors::orange, AppColors::blue, AppColors::purple})
-        css += QStringLiteral("QLabel[look=\"sample\"][tone=\"%1\"] { background: %2; color: %3; }\n"
-                              "QLabel[look=\"sampleTag\"][tone=\"%1\"] { background: %2; }\n")
-                   .arg(StyleLook::toneOf(color), alpha(color, 30), hex(color));
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; color: %text; border: none; padding: 0;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"invoiceSave\"]"),
@@ -698,10 +603,7 @@ QString pageLooks(bool dark)
                        "QProgressBar#downloadProgress { background: %2; border: none; border-radius: 3px; }\n"
                        "QProgressBar#downloadProgress::chunk { background: %brand; border-radius: 3px; }\n")
             .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
-    for (const QColor &color : {AppColors::grey, AppColors::appBrandColor})
-        css += QStringLiteral("QFrame#versionChip[tone=\"%1\"] { background: %2; border: 1px solid %3; "
-                              "border-radius: 12px; }\n")
-                   .arg(StyleLook::toneOf(color), alpha(color, 26), alpha(color, 80));
+    css += QStringLiteral("QFrame#versionChip { border: 1px solid transparent; }\n");
     for (const auto &[name, color] : {std::pair{QStringLiteral("downloadButton"), AppColors::appBrandColor},
                                       std::pair{QStringLiteral("installButton"), Shades::installGreen}}) {
         const QString button = QStringLiteral("#UpdateDialog QPushButton#") + name;
@@ -718,21 +620,11 @@ QString pageLooks(bool dark)
         "QFrame[role=\"card\"][look=\"backupCard\"] { background: %card; border-radius: 14px; }\n"
         "QLabel#HeaderCircle { background: rgba(255,255,255,56); border-radius: 32px; }\n"
         "QLabel#HeaderTitle { color: white; }\n"
-        "QLabel[look=\"pill\"] { color: white; background: rgba(255,255,255,56); "
-        "border-radius: 11px; padding: 2px 10px; }\n"
+        "QLabel[look=\"pill\"] { border-radius: 11px; padding: 2px 10px; }\n"
         "QLabel[look=\"roundBadge\"][badge=\"large\"] { border-radius: 36px; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"solidButton\"]"),
-                        QStringLiteral("color: white; border: none; border-radius: 12px;"));
-    for (const auto &[name, color] : StyleLook::tones()) {
-        css +=
-            QStringLiteral("QFrame#HeaderBand[tone=\"%1\"] { background: %2; border-radius: 16px; }\n"
-                           "QLabel[look=\"pill\"][tone=\"%1\"] { color: %3; background: %4; }\n"
-                           "QFrame#NoteCard[tone=\"%1\"] { background: %5; border: 1px solid %6; "
-                           "border-radius: 14px; }\n")
-                .arg(name, color.name(), hex(color), alpha(color, 36), alpha(color, 30), alpha(color, 120));
-        css += inEveryState(QStringLiteral("QPushButton[look=\"solidButton\"][tone=\"%1\"]").arg(name),
-                            QStringLiteral("background: %1;").arg(color.name()));
-    }
+    css += QStringLiteral(
+        "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
+        "QFrame#NoteCard { border: 1px solid transparent; }\n");
 
     // The notice over the home screen of a book file that could not be read, or only read.
     const auto fileNotice = [&](const QString &state, const QColor &background, const QColor &text) {
@@ -786,21 +678,6 @@ QString pickerLooks(bool dark)
             "%1 QToolButton#pickerArrow { background: transparent; border: none; border-radius: 10px; }\n")
             .arg(card, text, alpha(Qt::white, 40), surface, hex(AppColors::ink),
                  hex(dark ? AppColors::bDimmedDay : AppColors::wDimmedDay));
-    for (const auto &[name, color] : StyleLook::tones())
-        css += QStringLiteral(
-                   "%1 QPushButton#pickerCancel { color: %2; }\n"
-                   "%1 QPushButton#pickerCancel:hover { background: %3; }\n"
-                   "%1 QPushButton#pickerOk { background: %2; }\n"
-                   "%1 QPushButton#pickerOk:hover { background: %4; }\n"
-                   "%1 QLabel#pickerChosen { color: %2; }\n"
-                   "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { background: %2; }\n"
-                   "%1 QCalendarWidget QSpinBox, %1 QCalendarWidget QAbstractItemView "
-                   "{ selection-background-color: %2; }\n"
-                   "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { background: %3; color: %2; }\n"
-                   "%1 QLabel#pickerValue:focus, %1 QLabel#pickerPeriod:focus { border: 2px solid %2; }\n"
-                   "%1 QToolButton#pickerArrow:hover { background: %3; }\n")
-                   .arg(card + QStringLiteral("[tone=\"%1\"]").arg(name), hex(color), alpha(color, 36),
-                        hex(color.darker(115)));
     return css;
 }
 
@@ -830,37 +707,22 @@ QString looks(bool dark)
     css += inEveryState(
         QStringLiteral("QPushButton[look=\"icon\"], QToolButton[look=\"icon\"]"),
         QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 0;"));
-    css += QStringLiteral(
-               "QPushButton[look=\"icon\"]:hover, QToolButton[look=\"icon\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::appBrandColor, 40));
     // The answers of dialogs: pills, outlined or filled with their tone.
     css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedPill\"]"),
                         QStringLiteral("border-radius: 22px; border-color: %grey;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"]"),
-                        QStringLiteral("color: white; border: none; border-radius: 22px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"][pad=\"wide\"]"),
-                        QStringLiteral("min-height: 44px; padding: 0 14px;"));
+    css += QStringLiteral(
+        "QPushButton[look=\"filledPill\"] { background: transparent; border: none; border-radius: 22px; }\n"
+        "QPushButton[look=\"filledPill\"][pad=\"wide\"] { min-height: 44px; padding: 0 14px; }\n");
     css += QStringLiteral("QFrame#NoBackupTag { background: %1; border-radius: 14px; }\n")
                .arg(alpha(AppColors::lightOrange, 40));
     // A round badge behind a dialog's icon, washed with its tone.
     css += QStringLiteral("QLabel[look=\"roundBadge\"] { border-radius: 32px; }\n");
-    for (const auto &[name, color] : StyleLook::tones()) {
-        css += inEveryState(QStringLiteral("QPushButton[look=\"filledPill\"][tone=\"%1\"]").arg(name),
-                            QStringLiteral("background: %1;").arg(hex(color)));
-        css +=
-            QStringLiteral("QLabel[look=\"roundBadge\"][tone=\"%1\"] { background: %2; }\n"
-                           "QLabel[look=\"roundBadge\"][wash=\"strong\"][tone=\"%1\"] { background: %3; }\n")
-                .arg(name, alpha(color, 36), alpha(color, 40));
-    }
     // The home screen's tabs: grey, and their book's tone when chosen.
     css += inEveryState(QStringLiteral("#HomeTabBar QPushButton"),
                         QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "
                                        "padding: 0 8px;")
                             .arg(hex(QColor(Qt::gray))));
-    for (const auto &[name, color] : StyleLook::tones())
-        css +=
-            inEveryState(QStringLiteral("#HomeTabBar QPushButton[selected=\"true\"][tone=\"%1\"]").arg(name),
-                         QStringLiteral("color: %1; font-weight: 600;").arg(hex(color)));
+    css += QStringLiteral("#HomeTabBar QPushButton[selected=\"true\"] { font-weight: 600; }\n");
     css += QStringLiteral("#HomeTabIndicator { background: %brand; border-radius: 1px; }\n");
     // Chips of filter rows and choice strips.
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
@@ -875,27 +737,15 @@ QString looks(bool dark)
                             .arg(alpha(AppColors::appBrandColor, 28)));
     css += QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::appBrandColor, 55));
-    for (const auto &[name, color] : StyleLook::tones())
-        css += inEveryState(
-            QStringLiteral("QPushButton[look=\"chip\"][chosen=\"true\"][tone=\"%1\"]").arg(name),
-            QStringLiteral("background: %1; border: 1px solid %1; color: white; font-weight: 600;")
-                .arg(hex(color)));
+    css += QStringLiteral("QPushButton[look=\"chip\"][chosen=\"true\"] { font-weight: 600; }\n");
     // Lists whose rows paint their own cards.
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
                           "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
                           "QListView[look=\"cards\"][inset=\"top\"] { padding-top: 8px; }\n");
     // Filled buttons of a tone, and the answers of the books' small dialogs.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"filledButton\"]"),
-                        QStringLiteral("border: none; border-radius: 10px; color: white; font-weight: bold; "
-                                       "padding: 6px 14px; font-size: 15px;"));
-    for (const auto &[name, color] : StyleLook::tones()) {
-        css += inEveryState(QStringLiteral("QPushButton[look=\"filledButton\"][tone=\"%1\"]").arg(name),
-                            QStringLiteral("background: %1;").arg(hex(color)));
-        css += QStringLiteral("QPushButton[look=\"filledButton\"][tone=\"%1\"]:hover { background: %2; }\n"
-                              "QPushButton[look=\"filledButton\"][tone=\"%1\"]:disabled { background: %3; "
-                              "color: white; }\n")
-                   .arg(name, hex(color.darker(115)), alpha(AppColors::grey, 200));
-    }
+    css += QStringLiteral(
+        "QPushButton[look=\"filledButton\"] { background: transparent; border: none; border-radius: 10px; "
+        "font-weight: bold; padding: 6px 14px; font-size: 15px; }\n");
     css += inEveryState(QStringLiteral("QPushButton[fit=\"dialog\"]"),
                         QStringLiteral("padding: 8px 18px; font-size: 14px;"));
     // The month picker: its year arrows, answers and months.
@@ -921,14 +771,9 @@ QString looks(bool dark)
         QStringLiteral("QPushButton[look=\"monthCell\"][chosen=\"true\"]"),
         QStringLiteral("background: %1; border: 2px solid %brand; color: %brand; font-weight: bold;")
             .arg(alpha(AppColors::appBrandColor, 40)));
-    // Texts in a tone of the table.
-    for (const auto &[name, color] : StyleLook::tones())
-        css += QStringLiteral("QLabel[ink=\"%1\"] { color: %2; }\n").arg(name, hex(color));
     // The settings' tiles that delete, and the question before the whole book is deleted: its ticks
     // turn red once ticked.
-    css += QStringLiteral("SettingsTile[tone=\"red\"] { background: %1; border-radius: 12px; }\n"
-                          "QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n")
-               .arg(alpha(AppColors::appRed, 28));
+    css += QStringLiteral("QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n");
     css +=
         QStringLiteral(
             "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "
@@ -940,10 +785,6 @@ QString looks(bool dark)
             "image: url(:/icons/tick.svg); }\n")
             .arg(alpha(AppColors::grey, 30), alpha(AppColors::grey, 90), alpha(AppColors::appRed, 30),
                  alpha(AppColors::appRed, 90));
-    // Buttons whose text takes a tone of the table.
-    for (const auto &[name, color] : StyleLook::tones())
-        css += inEveryState(QStringLiteral("QPushButton[ink=\"%1\"]").arg(name),
-                            QStringLiteral("color: %1;").arg(hex(color)));
     // The sign-in: the contact stage's mode buttons (the current one marked), the note on an
     // account made with the browser sign-in, the profile's delete button, the mark of a restore.
     css += inEveryState(QStringLiteral("QPushButton[look=\"modeButton\"]"),
@@ -1019,6 +860,7 @@ QColor AppTheme::textColor(bool dark)
 void AppTheme::apply(QApplication &app, const Theme &theme)
 {
     g_dark = theme.dark;
+    LookStyle::install();
     FocusRing::install();
     QFont base = QApplication::font();
     base.setFamilies(fontFamilies());

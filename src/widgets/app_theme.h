@@ -6,15 +6,15 @@
 
 class QApplication;
 
-// The light and dark looks: a palette plus one style sheet, applied to the whole application and
-// switchable while pages are shown.
+// The light and dark looks: a palette plus one short style sheet, applied to the whole
+// application and switchable while pages are shown.
 //
 // Widgets opt into the shared looks with dynamic properties:
 //   QPushButton  role = "filled" (brand green, the default look), "outlined", "text", "danger"
 //   QFrame       role = "card", "appBar", "tile", "dialogCard"
 //   QLabel       role = "title", "muted", "error"
-// and choose the looks of the kit and the screens (`look`, `tone`, `ink`, ...) through StyleLook,
-// which re-polishes a widget whose property changes while it is shown.
+// and choose the looks of the kit and the screens (`look`, `tone`, `ink`, ...) through StyleLook.
+// The sheet names no tone: LookStyle draws the colours of the table a look takes by its `tone`.
 struct Theme
 {
     bool dark = false;

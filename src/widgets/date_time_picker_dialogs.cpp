@@ -26,8 +26,8 @@
 
 namespace {
 
-// The tone of the colour table nearest to `accent`. The theme's sheet dresses a picker in the
-// table's tones only, so an accent the table lacks is drawn in the tone that looks most like it,
+// The tone of the colour table nearest to `accent`. The style dresses a picker in the table's
+// tones only, so an accent the table lacks is drawn in the tone that looks most like it,
 // its arrows included.
 QColor nearestTone(const QColor &accent)
 {
@@ -44,7 +44,7 @@ QColor nearestTone(const QColor &accent)
 }
 
 // Gives the card the pickers' look in `tone`, a colour of the table. Before the card has children:
-// a child reads the rules that name the card's properties when it is first styled.
+// a child takes its tone from the card when it is first styled.
 void dressCard(QFrame *card, const QColor &tone)
 {
     StyleLook::set(card, "look", QStringLiteral("picker"));

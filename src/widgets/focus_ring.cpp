@@ -1,7 +1,7 @@
 #include "widgets/focus_ring.h"
 
 #include "core/app_colors.h"
-#include "widgets/style_look.h"
+#include "widgets/look_style.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -11,19 +11,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QTextEdit>
 
 namespace {
-
-QColor toneNamed(const QString &tone)
-{
-    for (const auto &[name, color] : StyleLook::tones())
-        if (name == tone)
-            return color;
-    return {};
-}
 
 // The page's tone when the page has one; else the control's own tone or the closest around it.
 QColor toneAround(const QWidget *widget)
@@ -34,7 +24,7 @@ QColor toneAround(const QWidget *widget)
         if (page.isValid())
             return page;
         if (!own.isValid())
-            own = toneNamed(w->property("tone").toString());
+            own = LookStyle::toneColor(w->property("tone").toString());
     }
     return own.isValid() ? own : AppColors::appBrandColor;
 }
@@ -89,20 +79,6 @@ private:
     QPointer<FocusRing> m_ring;
 };
 
-// The platform style, less its own faint focus rectangle: the ring marks the focus instead.
-class RingedStyle : public QProxyStyle
-{
-public:
-    RingedStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        if (element == PE_FrameFocusRect)
-            return;
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-};
-
 FocusWatch *g_watch = nullptr;
 
 } // namespace
@@ -125,7 +101,6 @@ void FocusRing::install()
 {
     if (g_watch)
         return;
-    QApplication::setStyle(new RingedStyle);
     g_watch = new FocusWatch;
     g_watch->setParent(qApp);
     qApp->installEventFilter(g_watch);

@@ -1,6 +1,7 @@
 #include "widgets/style_look.h"
 
 #include "core/app_colors.h"
+#include "widgets/look_style.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,10 +15,6 @@ namespace {
 // Has the style read the sheet again for a widget whose properties changed.
 void repolish(QWidget *widget)
 {
-    // A widget not polished yet reads the sheet when it is first shown: polishing it now as well
-    // would match it against the whole sheet for nothing, once for each property a page sets.
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     // As a sheet of its own would: a frame takes its new border width and the layouts their sizes.
@@ -36,14 +33,24 @@ void set(QWidget *widget, const char *property, const QVariant &value)
 void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant>> properties)
 {
     bool changed = false;
+    bool selected = false;
     for (const auto &[property, value] : properties) {
         if (widget->property(property) == value)
             continue;
         widget->setProperty(property, value);
         changed = true;
+        // The sheet selects on no tone and no ink: the style draws them at paint time.
+        if (qstrcmp(property, "tone") != 0 && qstrcmp(property, "ink") != 0)
+            selected = true;
     }
-    if (changed)
+    // A widget not polished yet reads the sheet and is dressed when it is first shown: doing it
+    // now as well would be for nothing, once for each property a page sets.
+    if (!changed || !widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    if (selected)
         repolish(widget);
+    else
+        LookStyle::restyle(widget);
 }
 
 void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted)

@@ -9,12 +9,14 @@
 
 class QWidget;
 
-// Screens choose a look from the theme's one style sheet by setting dynamic properties the sheet
-// selects on (`look`, `tone`, `selected`, `error`, ...); they never write style text themselves.
+// Screens choose a look by setting dynamic properties (`look`, `tone`, `ink`, `selected`, `error`,
+// ...) that the theme's sheet selects on and LookStyle draws from; they never write style text
+// themselves.
 namespace StyleLook {
 
 // Sets `property` and, when it changed on a widget already polished, has the style read the sheet
-// again: a style sheet does not notice a property change by itself.
+// again (a style sheet does not notice a property change by itself), or only repaint it for a
+// `tone` or an `ink`, which the sheet does not name.
 void set(QWidget *widget, const char *property, const QVariant &value);
 // Sets several properties and has the style read the sheet once for them all.
 void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant>> properties);

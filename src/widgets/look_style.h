@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QProxyStyle>
+
+// The style under the theme's sheet: the platform's Fusion, less its faint focus rectangle (the
+// focus ring marks the focus), which draws the colours of the looks that take a tone of the colour
+// table. The sheet lays those looks out (padding, radius, font, border widths) and names no tone;
+// this style paints their fills, borders and texts from the widget's `look`, `tone` and state at
+// paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
+// repaints instead of re-matching the sheet.
+//
+// It watches the widgets it dresses (their paint events) from their polish on, and those whose
+// look changes later through StyleLook.
+class LookStyle : public QProxyStyle
+{
+public:
+    LookStyle();
+
+    // Sets the style on the application once; calling it again does nothing.
+    static void install();
+    // Has the style look at `widget` again after its look properties changed: watched when the
+    // style dresses it, its text coloured by its `ink`, and repainted.
+    static void restyle(QWidget *widget);
+    // The colour of the table named `tone`, or an invalid colour.
+    static QColor toneColor(const QString &tone);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void dress(QWidget *widget);
+};

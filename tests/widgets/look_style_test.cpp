@@ -1,0 +1,173 @@
+// The theme's looks: a short sheet that lays widgets out and names no tone, and the colours of the
+// table drawn by the style from each widget's `look`, `tone`, `ink` and state.
+
+#include "core/app_colors.h"
+#include "support/theme_scope.h"
+#include "widgets/app_theme.h"
+#include "widgets/style_look.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The colour a widget shows at `point` (by default a little inside its left edge, half way down).
+QColor shownAt(QWidget *widget, QPoint point = {})
+{
+    if (point.isNull())
+        point = QPoint(8, widget->height() / 2);
+    return widget->grab().toImage().pixelColor(point);
+}
+
+class LookStyleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(360, 400);
+        new QVBoxLayout(&window);
+    }
+
+    template <typename W> W *add(W *widget)
+    {
+        window.layout()->addWidget(widget);
+        return widget;
+    }
+
+    void show()
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+};
+
+// The sheet held every look in every tone: 195 KiB, matched against every button at each theme switch.
+TEST_F(LookStyleTest, EachThemesSheetStaysShortAndNamesNoTone)
+{
+    for (const Theme &theme : {LightThemes::lightTheme(), DarkThemes::darkTheme()}) {
+        SCOPED_TRACE(theme.dark ? "dark" : "light");
+        EXPECT_LE(theme.styleSheet.toUtf8().size(), 30 * 1024);
+        EXPECT_FALSE(theme.styleSheet.contains(QLatin1String("[tone=")));
+        EXPECT_FALSE(theme.styleSheet.contains(QLatin1String("[ink=")));
+    }
+}
+
+// Buttons of a look in a tone are filled with it, in both themes, and take a new tone while shown.
+TEST_F(LookStyleTest, ButtonsInAToneAreFilledWithItAndFollowItWhileShown)
+{
+    struct Case
+    {
+        const char *look;
+        bool chosen;
+        bool enabled;
+        QColor fill; // in the tone red, invalid: the tone itself
+    };
+    const Case cases[] = {
+        {"formButton", false, true, {}},
+        {"filledButton", false, true, {}},
+        {"filledPill", false, true, {}},
+        {"process", false, true, {}},
+        {"solidButton", false, true, {}},
+        {"chip", true, true, {}},
+        {"roundChip", true, true, {}},
+        {"walletChip", true, true, {}},
+        {"formButton", false, false, AppColors::grey},
+        {"process", false, false, AppColors::grey},
+    };
+    for (const bool dark : {false, true}) {
+        const ThemeScope theme(dark);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.look) + (c.enabled ? "" : " disabled") + (dark ? " dark" : " light"));
+            QWidget holder;
+            holder.resize(200, 60);
+            auto *button = new QPushButton(QStringLiteral("বিক্রি"), &holder);
+            button->setGeometry(10, 10, 160, 40);
+            button->setEnabled(c.enabled);
+            StyleLook::set(button, {{"look", QString::fromLatin1(c.look)},
+                                    {"tone", QStringLiteral("red")},
+                                    {"chosen", c.chosen}});
+            holder.show();
+            QApplication::processEvents();
+            EXPECT_EQ(shownAt(button), c.fill.isValid() ? c.fill : AppColors::appRed);
+            if (!c.enabled)
+                continue;
+            StyleLook::set(button, "tone", QStringLiteral("blue"));
+            QApplication::processEvents();
+            EXPECT_EQ(shownAt(button), AppColors::blue);
+        }
+    }
+}
+
+// A chip not chosen keeps the sheet's plain look; chosen, the tone's fill.
+TEST_F(LookStyleTest, AChipIsFilledWithItsToneOnlyWhileChosen)
+{
+    const ThemeScope theme;
+    auto *chip = add(new QPushButton(QStringLiteral("Cash")));
+    StyleLook::setChip(chip, false, QStringLiteral("purple"));
+    show();
+    EXPECT_NE(shownAt(chip), AppColors::purple);
+    StyleLook::setChip(chip, true, QStringLiteral("purple"));
+    QApplication::processEvents();
+    EXPECT_EQ(shownAt(chip), AppColors::purple);
+    StyleLook::setChip(chip, false, QStringLiteral("purple"));
+    QApplication::processEvents();
+    EXPECT_NE(shownAt(chip), AppColors::purple);
+}
+
+// A text's ink is its palette's: set before the first show, changed while shown, and kept across
+// theme switches, which give every widget back the palette it had when first styled.
+TEST_F(LookStyleTest, ALabelsInkHoldsAcrossThemeSwitchesAndChangesWhileShown)
+{
+    const ThemeScope theme;
+    auto *figure = add(new QLabel(QStringLiteral("৳ ১২০")));
+    auto *muted = add(new QLabel(QStringLiteral("মোট")));
+    auto *plain = add(new QLabel(QStringLiteral("Total")));
+    figure->setProperty("ink", QStringLiteral("red"));
+    muted->setProperty("ink", QStringLiteral("muted"));
+    show();
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppColors::appRed);
+    EXPECT_EQ(muted->palette().color(QPalette::WindowText), AppColors::wMutedText);
+
+    StyleLook::set(figure, "ink", QStringLiteral("green"));
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppColors::green);
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*qApp, dark);
+        QApplication::processEvents();
+        EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppColors::green);
+        EXPECT_EQ(muted->palette().color(QPalette::WindowText),
+                  dark ? AppColors::bMutedText : AppColors::wMutedText);
+        EXPECT_EQ(plain->palette().color(QPalette::WindowText), AppTheme::textColor(dark));
+    }
+    // An ink taken away gives the text back the theme's colour.
+    StyleLook::set(figure, "ink", QString());
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppTheme::textColor(true));
+}
+
+// A box washed with a tone shows it over the page, and none once it has no tone.
+TEST_F(LookStyleTest, BoxesAreWashedWithTheirTone)
+{
+    const ThemeScope theme;
+    auto *box = add(new QFrame);
+    box->setFixedHeight(40);
+    StyleLook::set(box, {{"look", QStringLiteral("softBox")}, {"tone", QStringLiteral("red")}});
+    auto *bare = add(new QFrame);
+    bare->setFixedHeight(40);
+    show();
+    const QColor page = shownAt(bare, QPoint(20, 20));
+    const QColor washed = shownAt(box, QPoint(20, 20));
+    EXPECT_NE(washed, page);
+    EXPECT_GT(washed.red(), washed.blue());
+    StyleLook::set(box, "tone", QString());
+    QApplication::processEvents();
+    EXPECT_EQ(shownAt(box, QPoint(20, 20)), page);
+}
+
+} // namespace
