@@ -95,6 +95,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QThread>
 #include <QToolButton>
@@ -1508,12 +1509,26 @@ bool prepareBook(const QString &folder)
     return true;
 }
 
+// Whether the sale form can store `sale` unchanged: it refuses a line whose product holds less than
+// the line even with what the sale took back in stock, as a product that went below zero since does
+// (the large book's writer sells past the stock, which the form never would).
+bool stockCovers(const Sale &sale, const QSet<qint64> &belowZero)
+{
+    const QList<SaleItem> lines = db().getSaleItems(sale.id);
+    return std::none_of(lines.cbegin(), lines.cend(),
+                        [&](const SaleItem &line) { return belowZero.contains(line.productId); });
+}
+
 // The documents the actions work on: a sale and a purchase with a party and something paid to
 // edit, another sale without returns to return against, and the newest sale's invoice.
 bool chooseDocuments()
 {
     const QList<Sale> &sales = shop()->sales();
     TradeDocumentActions actions(shop());
+    QSet<qint64> belowZero;
+    for (const Product &product : shop()->products())
+        if (product.currentStock < 0)
+            belowZero.insert(product.id);
     for (const Purchase &purchase : shop()->purchases()) {
         if (purchase.supplierId && purchase.paidAmount >= 1 &&
             !actions.hasActiveReturns(DocumentKind::Purchase, purchase.id)) {
@@ -1524,11 +1539,11 @@ bool chooseDocuments()
     for (const Sale &sale : sales) {
         if (!sale.customerId || sale.paidAmount < 1 || actions.hasActiveReturns(DocumentKind::Sale, sale.id))
             continue;
-        if (!g_editedSale)
+        if (!g_editedSale && stockCovers(sale, belowZero))
             g_editedSale = sale.id;
         else if (!g_returnedSale)
             g_returnedSale = sale.id;
-        else
+        if (g_editedSale && g_returnedSale)
             break;
     }
     if (!sales.isEmpty())
