@@ -92,4 +92,35 @@ QHash<qint64, double> purchasePrices(AppDatabase &db)
     return prices;
 }
 
+std::vector<CostLine> costLines(AppDatabase &db, qint64 productId)
+{
+    QHash<qint64, double> subtotals;
+    SQLite::Statement lines(
+        db.connection(), "SELECT purchase_id, quantity, unit_price FROM purchase_items WHERE purchase_id IN "
+                         "(SELECT purchase_id FROM purchase_items WHERE product_id = ?) "
+                         "ORDER BY purchase_id, created_at, id");
+    lines.bind(1, static_cast<int64_t>(productId));
+    while (lines.executeStep())
+        subtotals[lines.getColumn(0).getInt64()] +=
+            lines.getColumn(1).getDouble() * lines.getColumn(2).getDouble();
+
+    std::vector<CostLine> found;
+    SQLite::Statement own(
+        db.connection(),
+        "SELECT i.purchase_id, i.quantity, i.unit_price, p.status = 'active', p.discount_amount "
+        "FROM purchase_items i LEFT JOIN purchases p ON p.id = i.purchase_id "
+        "WHERE i.product_id = ? ORDER BY i.created_at DESC, i.id DESC");
+    own.bind(1, static_cast<int64_t>(productId));
+    while (own.executeStep()) {
+        CostLine line{.quantity = own.getColumn(1).getDouble(), .unitPrice = own.getColumn(2).getDouble()};
+        if (!own.getColumn(3).isNull() && own.getColumn(3).getInt() != 0) {
+            line.active = true;
+            line.discount = own.getColumn(4).getDouble();
+            line.subtotal = subtotals.value(own.getColumn(0).getInt64());
+        }
+        found.push_back(line);
+    }
+    return found;
+}
+
 } // namespace TradeLines

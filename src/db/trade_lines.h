@@ -41,4 +41,20 @@ QHash<qint64, double> activePurchaseDiscounts(AppDatabase &db);
 // The purchase price of every product, whatever its status, by product id.
 QHash<qint64, double> purchasePrices(AppDatabase &db);
 
+// One purchase line of a product with what its share of the purchase's discount is made of.
+struct CostLine
+{
+    double quantity = 0.0;
+    double unitPrice = 0.0;
+    // Whether the line's purchase exists and is active; the rest is read for such a line only.
+    bool active = false;
+    double discount = 0.0;
+    // The purchase's lines' quantity × unit price, added in the order of its lines (creation time,
+    // then id).
+    double subtotal = 0.0;
+};
+// Every purchase line of the product, newest first (creation time, then id), whatever the status of
+// its purchase: two statements, where reading each line's purchase and its lines takes two a line.
+std::vector<CostLine> costLines(AppDatabase &db, qint64 productId);
+
 } // namespace TradeLines

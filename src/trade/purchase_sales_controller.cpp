@@ -265,11 +265,12 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             book.figures = TradeFigures::read(db);
             book.stockSummary = db.getStockSummary();
             const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
-            const TradeFigures &figures = *book.figures;
+            TradeFigures &figures = *book.figures;
             // The walk the figures take after each posting, taken here first: it keeps what each
             // sale adds, so the first posting does not work that out for every sale while the
-            // window waits.
+            // window waits; nor does the first purchase list the sales of each product.
             const TradeFigures::Totals totals = figures.totals(lists);
+            figures.listSalesOfProducts();
             book.purchaseSalesSummary = totals.summary;
             book.today =
                 orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now, totals); });
@@ -540,24 +541,27 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         loadSuppliers();
     }
     if (!productIds.isEmpty()) {
-        for (const qint64 id : productIds) {
+        for (const qint64 id : productIds)
             splice(m_products, id, m_database.getProductById(id),
                    [](const Product &p) { return p.createdAt; });
-            // A product never bought costs its purchase price, which may just have changed.
-            m_figures->rereadCost(m_database, id);
-        }
         emit productsChanged();
         replace(this, m_lowStockProducts, m_database.getLowStockProducts(),
                 &PurchaseSalesController::lowStockProductsChanged);
     }
+    QSet<qint64> recosted;
     if (!purchaseIds.isEmpty()) {
         for (const qint64 id : purchaseIds) {
             splice(m_purchases, id, m_database.getPurchaseById(id),
                    [](const Purchase &p) { return p.purchaseDate; });
-            m_figures->rereadPurchase(m_database, id);
+            recosted.unite(m_figures->rereadPurchase(m_database, id));
         }
         emit purchasesChanged();
     }
+    // A product never bought costs its purchase price, which may just have changed; the products of
+    // the purchases above have their costs read already (a purchase moves the stock of each).
+    for (const qint64 id : productIds)
+        if (!recosted.contains(id))
+            m_figures->rereadCost(m_database, id);
     if (!saleIds.isEmpty()) {
         for (const qint64 id : saleIds) {
             splice(m_sales, id, m_database.getSaleById(id), [](const Sale &s) { return s.saleDate; });

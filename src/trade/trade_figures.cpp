@@ -133,22 +133,18 @@ TimeWindow TimeWindow::monthOf(const QDateTime &now)
 
 double TradeFigures::actualPurchaseCost(AppDatabase &db, qint64 productId)
 {
-    const QList<PurchaseItem> lines = db.getPurchaseItemsByProductId(productId);
-    if (lines.isEmpty()) {
+    const std::vector<TradeLines::CostLine> lines = TradeLines::costLines(db, productId);
+    if (lines.empty()) {
         const auto product = db.getProductById(productId);
         return product ? product->purchasePrice : 0.0;
     }
     double totalCost = 0.0;
     double totalQuantity = 0.0;
-    for (const PurchaseItem &line : lines) {
-        const auto purchase = db.getPurchaseById(line.purchaseId);
-        if (!purchase || purchase->status != kStatusActive)
+    for (const TradeLines::CostLine &line : lines) {
+        if (!line.active)
             continue;
-        double subtotal = 0.0;
-        for (const PurchaseItem &item : db.getPurchaseItems(purchase->id))
-            subtotal += item.quantity * item.unitPrice;
         const double lineValue = line.quantity * line.unitPrice;
-        const double share = subtotal > 0 ? lineValue / subtotal * purchase->discountAmount : 0.0;
+        const double share = line.subtotal > 0 ? lineValue / line.subtotal * line.discount : 0.0;
         totalQuantity += line.quantity;
         totalCost += lineValue - share;
     }
@@ -247,21 +243,26 @@ void TradeFigures::noteSaleOf(qint64 productId, qint64 saleId)
         sales.push_back(saleId);
 }
 
+void TradeFigures::listSalesOfProducts()
+{
+    if (m_salesOfProductMade)
+        return;
+    m_saleIndex.forEach([this](qint64 sale, qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i < last; ++i)
+            noteSaleOf(m_saleLines[std::size_t(i)].productId, sale);
+    });
+    m_saleOverlay.forEach([this](qint64 sale, const std::vector<Line> &lines) {
+        for (const Line &line : lines)
+            noteSaleOf(line.productId, sale);
+    });
+    m_salesOfProductMade = true;
+}
+
 void TradeFigures::forgetSalesOf(qint64 productId)
 {
     if (m_saleFacts.empty())
         return;
-    if (!m_salesOfProductMade) {
-        m_saleIndex.forEach([this](qint64 sale, qsizetype first, qsizetype last) {
-            for (qsizetype i = first; i < last; ++i)
-                noteSaleOf(m_saleLines[std::size_t(i)].productId, sale);
-        });
-        m_saleOverlay.forEach([this](qint64 sale, const std::vector<Line> &lines) {
-            for (const Line &line : lines)
-                noteSaleOf(line.productId, sale);
-        });
-        m_salesOfProductMade = true;
-    }
+    listSalesOfProducts();
     for (const qint64 sale : m_salesOfProduct.value(productId))
         if (sale >= 0 && sale < qint64(m_saleFacts.size()))
             m_saleFacts[std::size_t(sale)].known = false;
@@ -294,7 +295,7 @@ void TradeFigures::rereadReturn(AppDatabase &db, qint64 returnId)
     }
 }
 
-void TradeFigures::rereadPurchase(AppDatabase &db, qint64 purchaseId)
+QSet<qint64> TradeFigures::rereadPurchase(AppDatabase &db, qint64 purchaseId)
 {
     QList<qint64> products;
     for (const Line &line : purchaseLines(purchaseId))
@@ -305,8 +306,14 @@ void TradeFigures::rereadPurchase(AppDatabase &db, qint64 purchaseId)
         lines.push_back({item.productId, item.quantity, item.unitPrice});
         products << item.productId;
     }
+    // Each product once: a product on both the old and the new lines has one cost.
+    QSet<qint64> recosted;
     for (const qint64 productId : products)
-        rereadCost(db, productId);
+        if (!recosted.contains(productId)) {
+            rereadCost(db, productId);
+            recosted.insert(productId);
+        }
+    return recosted;
 }
 
 double TradeFigures::profit(const TradeLists &lists, const std::optional<TimeWindow> &window) const

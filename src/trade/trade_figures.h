@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <array>
 #include <optional>
 #include <vector>
@@ -123,10 +124,15 @@ public:
     // read); everything else is kept.
     void rereadSale(AppDatabase &db, qint64 saleId);
     void rereadReturn(AppDatabase &db, qint64 returnId);
-    // Also recomputes the cost of every product on the purchase's old or new lines.
-    void rereadPurchase(AppDatabase &db, qint64 purchaseId);
+    // Also recomputes the cost of every product on the purchase's old or new lines, and answers
+    // those products.
+    QSet<qint64> rereadPurchase(AppDatabase &db, qint64 purchaseId);
     // The product's cost again, after its purchase price changed.
     void rereadCost(AppDatabase &db, qint64 productId);
+
+    // Lists the sales of each product now: the first posting that moves a cost lists them otherwise,
+    // which over a large shop is tens of milliseconds of a worker's time better spent at the load.
+    void listSalesOfProducts();
 
     // A bulk-read line with what orders it.
     using BulkLine = DocumentLine;

@@ -431,5 +431,15 @@ TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheL
     expectDefinition("a purchase posted");
     shop->deleteSale(shop->sales().first().id);
     expectDefinition("a sale deleted");
+    // Written past the controller, a purchase reaches it through the book's changes, which name
+    // its products too: each product's cost is read once, after the purchase's lines.
+    const qint64 outside =
+        TradeWriter::createDocument(DocumentKind::Purchase, {.invoiceNumber = QStringLiteral("P-outside"),
+                                                             .items = lines(3, false),
+                                                             .discountAmount = 77.0 / 3,
+                                                             .date = clock.now()});
+    expectDefinition("a purchase written past the controller");
+    TradeWriter::deleteDocument(DocumentKind::Purchase, outside);
+    expectDefinition("that purchase deleted");
     EXPECT_GT(shop->totalLoss(), 0.0);
 }
