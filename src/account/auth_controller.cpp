@@ -267,50 +267,53 @@ QCoro::Task<> AuthController::handleGoogleSignIn()
 
 QCoro::Task<> AuthController::checkAndAutoRestore()
 {
-    QPointer<AuthController> self(this);
-    try {
-        auto &registry = ControllerRegistry::instance();
-        registry.put<OnlineBackupService>();
-        registry.put<UnifiedImportExportController>();
-        registry.put<AutoRestoreController>();
-        OnlineBackupService *service = registry.find<OnlineBackupService>();
-        co_await service->checkBackupStatus();
-        if (!self)
-            co_return;
-        service = registry.tryFind<OnlineBackupService>();
-        // Only an answer for this sign-in counts: what an earlier one read says nothing about it.
-        const bool hasBackup = service && service->isBackupStatusKnown() && service->hasBackup();
-        if (!acceptBookOfAnotherAccount(hasBackup))
-            co_return;
-        // The account whose sign-in the service ended is back: this book stayed signed in to it
-        // all along and holds what its backup holds and what never reached it. Merging the backup
-        // in would put older rows back over newer ones; the next upload brings the backup up to
-        // date instead.
-        const std::optional<QString> ended = std::exchange(m_endedUserId, std::nullopt);
-        if (ended && ended == SecureStorage::getUserId()) {
-            Ports::navigator().offAllNamed(QStringLiteral("/"));
-            if (service)
-                service->triggerAutoBackup();
-            co_return;
-        }
-        if (hasBackup) {
-            // Until the backup is merged, an automatic upload would replace it with this book.
-            service->holdAutomaticUploads(true);
-            Ports::navigator().offAllNamed(QStringLiteral("/auto-restore"));
-            co_await performAutoRestore();
-        } else {
-            if (service && !service->isBackupStatusKnown()) {
-                // The status call failed: a backup may be there that never reached this book, and
-                // the first automatic upload after a later status read would replace it.
-                service->holdAutomaticUploads(true);
-                releaseHoldWhenNoBackup();
+    QCoro::Task<> checking = GuardedCall::run(
+        this, nullptr,
+        [] {
+            auto &registry = ControllerRegistry::instance();
+            registry.put<OnlineBackupService>();
+            registry.put<UnifiedImportExportController>();
+            registry.put<AutoRestoreController>();
+            return registry.find<OnlineBackupService>()->checkBackupStatus();
+        },
+        [this]() -> QCoro::Task<> {
+            auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+            // Only an answer for this sign-in counts: what an earlier one read says nothing about it.
+            const bool hasBackup = service && service->isBackupStatusKnown() && service->hasBackup();
+            if (!acceptBookOfAnotherAccount(hasBackup))
+                co_return;
+            // The account whose sign-in the service ended is back: this book stayed signed in to it
+            // all along and holds what its backup holds and what never reached it. Merging the backup
+            // in would put older rows back over newer ones; the next upload brings the backup up to
+            // date instead.
+            const std::optional<QString> ended = std::exchange(m_endedUserId, std::nullopt);
+            if (ended && ended == SecureStorage::getUserId()) {
+                Ports::navigator().offAllNamed(QStringLiteral("/"));
+                if (service)
+                    service->triggerAutoBackup();
+                co_return;
             }
+            if (hasBackup) {
+                // Until the backup is merged, an automatic upload would replace it with this book.
+                service->holdAutomaticUploads(true);
+                Ports::navigator().offAllNamed(QStringLiteral("/auto-restore"));
+                QCoro::Task<> restoring = performAutoRestore();
+                co_await restoring;
+            } else {
+                if (service && !service->isBackupStatusKnown()) {
+                    // The status call failed: a backup may be there that never reached this book, and
+                    // the first automatic upload after a later status read would replace it.
+                    service->holdAutomaticUploads(true);
+                    releaseHoldWhenNoBackup();
+                }
+                Ports::navigator().offAllNamed(QStringLiteral("/"));
+            }
+        },
+        [](const std::exception &e) {
+            qWarning().noquote() << "Auto-restore check failed: " << e.what();
             Ports::navigator().offAllNamed(QStringLiteral("/"));
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Auto-restore check failed: " << e.what();
-        Ports::navigator().offAllNamed(QStringLiteral("/"));
-    }
+        });
+    co_await checking;
 }
 
 QCoro::Task<> AuthController::releaseHoldWhenNoBackup()
@@ -455,68 +458,71 @@ void AuthController::askToSignInAgain()
 
 QCoro::Task<> AuthController::performAutoRestore()
 {
-    QPointer<AuthController> self(this);
-    try {
-        auto &registry = ControllerRegistry::instance();
-        auto *progress = registry.find<AutoRestoreController>();
-        auto *importExport = registry.find<UnifiedImportExportController>();
-        QPointer<AutoRestoreController> liveProgress(progress);
-        QPointer<UnifiedImportExportController> liveImportExport(importExport);
-
-        struct Step
-        {
-            const char *status;
-            double fraction;
-            int waitMs;
-        };
-        // Timed texts before the restore itself (the download, the check and the merge all happen
-        // in the restore), and the closing steps after it.
-        static const Step before[] = {
-            {"Initializing...", 0.05, 200},       {"Connecting to server...", 0.10, 200},
-            {"Downloading backup...", 0.15, 200}, {"Processing data...", 0.25, 150},
-            {"Verifying data...", 0.35, 150},     {"Preparing import...", 0.45, 100}};
-        static const Step after[] = {
-            {"Finalizing...", 0.92, 300}, {"Updating settings...", 0.96, 300}, {"Completed!", 1.0, 500}};
-        for (const Step &step : before) {
-            if (!liveProgress)
-                throw std::runtime_error("the restore progress went away");
-            liveProgress->updateProgress(QString::fromUtf8(step.status), step.fraction);
-            if (!co_await waitOnClock(step.waitMs, this))
+    struct Step
+    {
+        const char *status;
+        double fraction;
+        int waitMs;
+    };
+    // Timed texts before the restore itself (the download, the check and the merge all happen
+    // in the restore), and the closing steps after it.
+    static const Step before[] = {
+        {"Initializing...", 0.05, 200},       {"Connecting to server...", 0.10, 200},
+        {"Downloading backup...", 0.15, 200}, {"Processing data...", 0.25, 150},
+        {"Verifying data...", 0.35, 150},     {"Preparing import...", 0.45, 100}};
+    static const Step after[] = {
+        {"Finalizing...", 0.92, 300}, {"Updating settings...", 0.96, 300}, {"Completed!", 1.0, 500}};
+    // The restore's progress page, found once for both halves.
+    auto progress = std::make_shared<QPointer<AutoRestoreController>>();
+    QCoro::Task<> restoring = GuardedCall::run(
+        this, nullptr,
+        [this, progress]() -> QCoro::Task<bool> {
+            auto &registry = ControllerRegistry::instance();
+            *progress = registry.find<AutoRestoreController>();
+            QPointer<UnifiedImportExportController> importExport(
+                registry.find<UnifiedImportExportController>());
+            for (const Step &step : before) {
+                if (!*progress)
+                    throw std::runtime_error("the restore progress went away");
+                (*progress)->updateProgress(QString::fromUtf8(step.status), step.fraction);
+                // Once this controller is gone, whatever this answers goes unread.
+                if (!co_await waitOnClock(step.waitMs, this))
+                    co_return false;
+            }
+            if (!importExport)
+                throw std::runtime_error("the import controller went away");
+            QCoro::Task<bool> merging = importExport->restoreFromOnlineBackup(false, false, false);
+            co_return co_await merging;
+        },
+        [this, progress](bool restored) -> QCoro::Task<> {
+            if (!restored) {
+                // The restore has shown why (its notice or the account dialog); the screen must not
+                // claim a completion that did not happen.
+                qWarning().noquote() << "Auto-restore failed: the restore did not merge the backup";
+                if (*progress)
+                    (*progress)->updateProgress(restoreFailedText, (*progress)->restoreProgress());
+                if (!co_await waitOnClock(restoreFailedShowMs, this))
+                    co_return;
+                Ports::navigator().offAllNamed(QStringLiteral("/"));
                 co_return;
-        }
-        if (!liveImportExport)
-            throw std::runtime_error("the import controller went away");
-        const bool restored = co_await liveImportExport->restoreFromOnlineBackup(false, false, false);
-        if (!self)
-            co_return;
-        if (!restored) {
-            // The restore has shown why (its notice or the account dialog); the screen must not
-            // claim a completion that did not happen.
-            qWarning().noquote() << "Auto-restore failed: the restore did not merge the backup";
-            if (liveProgress)
-                liveProgress->updateProgress(restoreFailedText, liveProgress->restoreProgress());
-            if (!co_await waitOnClock(restoreFailedShowMs, this))
-                co_return;
+            }
+            for (const Step &step : after) {
+                if (!*progress)
+                    throw std::runtime_error("the restore progress went away");
+                (*progress)->updateProgress(QString::fromUtf8(step.status), step.fraction);
+                if (!co_await waitOnClock(step.waitMs, this))
+                    co_return;
+            }
             Ports::navigator().offAllNamed(QStringLiteral("/"));
-            co_return;
-        }
-        for (const Step &step : after) {
-            if (!liveProgress)
-                throw std::runtime_error("the restore progress went away");
-            liveProgress->updateProgress(QString::fromUtf8(step.status), step.fraction);
-            if (!co_await waitOnClock(step.waitMs, this))
-                co_return;
-        }
-        Ports::navigator().offAllNamed(QStringLiteral("/"));
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        qWarning().noquote() << "Auto-restore failed: " << e.what();
-        AppSnackBar::error(restoreFailedText);
-        if (auto *progress = ControllerRegistry::instance().tryFind<AutoRestoreController>())
-            progress->updateProgress(restoreFailedText, progress->restoreProgress());
-        Ports::navigator().offAllNamed(QStringLiteral("/"));
-    }
+        },
+        [](const std::exception &e) {
+            qWarning().noquote() << "Auto-restore failed: " << e.what();
+            AppSnackBar::error(restoreFailedText);
+            if (auto *page = ControllerRegistry::instance().tryFind<AutoRestoreController>())
+                page->updateProgress(restoreFailedText, page->restoreProgress());
+            Ports::navigator().offAllNamed(QStringLiteral("/"));
+        });
+    co_await restoring;
 }
 
 QCoro::Task<bool> AuthController::confirmLogout()
@@ -540,33 +546,10 @@ QCoro::Task<bool> AuthController::logout()
         co_return false;
     m_isLoggingOut = true;
     emit changed();
-    QPointer<AuthController> self(this);
 
-    bool uploaded = false;
-    QString problem;
-    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
-    if (service && service->automaticUploadsHeld()) {
-        // The account's online backup never reached this book: uploading the book now would
-        // replace that backup, and emptying the book afterwards would lose both.
-        problem = QStringLiteral("This account's online backup has not been restored into this book, so "
-                                 "the book was not uploaded over it.");
-    } else {
-        QPointer<UnifiedImportExportController> importExport(m_importExportController);
-        if (importExport) {
-            // Only an answer that shows the stored backup lets the book go: a 200 that says
-            // something else may have stored nothing.
-            const UploadOutcome outcome = co_await importExport->uploadOnlineBackup(true);
-            if (!self)
-                co_return false;
-            uploaded = outcome.stored;
-            if (importExport)
-                problem = importExport->lastUploadProblem();
-        } else {
-            problem = QStringLiteral("The backup is not available.");
-        }
-    }
-
-    if (!uploaded) {
+    // Without an upload that stored the book, the user chooses between staying signed in and
+    // signing out with the book kept on this computer.
+    const auto signOutKeepingBook = [this](const QString &problem) {
         ConfirmRequest request;
         request.title = QStringLiteral("Online backup failed");
         request.message = QStringLiteral("Your book could not be saved online. %1\n"
@@ -583,36 +566,58 @@ QCoro::Task<bool> AuthController::logout()
         if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
             m_isLoggingOut = false;
             emit changed();
-            co_return false;
+            return false;
         }
         m_isLoggingOut = false;
         forgetPassword();
         signOutLocally();
-        co_return true;
+        return true;
+    };
+    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+    if (service && service->automaticUploadsHeld()) {
+        // The account's online backup never reached this book: uploading the book now would
+        // replace that backup, and emptying the book afterwards would lose both.
+        co_return signOutKeepingBook(
+            QStringLiteral("This account's online backup has not been restored into this book, so "
+                           "the book was not uploaded over it."));
     }
-
-    // The service holds the book now: the local copy may go. The wipe is finished before the
-    // route changes, and it moves no page itself.
-    // A large book takes seconds to empty: it goes in slices, the window turning.
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> wiping = AppDatabase::instance().deleteFullDatabaseInSlices();
-        co_await wiping;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return false;
-    if (!failure) {
-        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
-    } else {
-        qWarning().noquote() << "❌ Delete database error: " << *failure;
-        AppSnackBar::error(QStringLiteral("Failed to delete database: ") + *failure);
-    }
-    m_isLoggingOut = false;
-    forgetPassword();
-    signOutLocally();
-    co_return true;
+    QPointer<UnifiedImportExportController> importExport(m_importExportController);
+    if (!importExport)
+        co_return signOutKeepingBook(QStringLiteral("The backup is not available."));
+    QCoro::Task<bool> signingOut = GuardedCall::value<bool>(
+        this, nullptr, [importExport] { return importExport->uploadOnlineBackup(true); },
+        [this, importExport, signOutKeepingBook](const UploadOutcome &outcome) -> QCoro::Task<bool> {
+            // Only an answer that shows the stored backup lets the book go: a 200 that says
+            // something else may have stored nothing.
+            if (!outcome.stored)
+                co_return signOutKeepingBook(importExport ? importExport->lastUploadProblem() : QString());
+            const auto signOut = [this] {
+                m_isLoggingOut = false;
+                forgetPassword();
+                signOutLocally();
+                return true;
+            };
+            // The service holds the book now: the local copy may go. The wipe is finished before the
+            // route changes, and it moves no page itself.
+            // A large book takes seconds to empty: it goes in slices, the window turning.
+            QCoro::Task<bool> wiping = GuardedCall::value<bool>(
+                this, nullptr, [] { return AppDatabase::instance().deleteFullDatabaseInSlices(); },
+                [signOut] {
+                    AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+                    return signOut();
+                },
+                [signOut](const std::exception &e) {
+                    const QString failure = QString::fromUtf8(e.what());
+                    qWarning().noquote() << "❌ Delete database error: " << failure;
+                    AppSnackBar::error(QStringLiteral("Failed to delete database: ") + failure);
+                    return signOut();
+                },
+                false);
+            co_return co_await wiping;
+        },
+        // An upload that throws is not a failed upload to ask about: its error goes to the caller.
+        [](const std::exception &) -> bool { throw; }, false);
+    co_return co_await signingOut;
 }
 
 void AuthController::forgetPassword()
