@@ -616,7 +616,7 @@ QCoro::Task<bool> AuthController::logout()
             co_return co_await wiping;
         },
         // An upload that throws is not a failed upload to ask about: its error goes to the caller.
-        [](const std::exception &) -> bool { throw; }, false);
+        GuardedCall::passOn<bool>, false);
     co_return co_await signingOut;
 }
 

@@ -3,6 +3,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
+#include "core/guarded_call.h"
 #include "core/json_reading.h"
 #include "core/ports.h"
 #include "core/service_sign_in.h"
@@ -12,7 +13,6 @@
 
 #include <QDebug>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimeZone>
 
 namespace {
@@ -120,34 +120,40 @@ QCoro::Task<> OnlineBackupService::checkBackupStatus()
     request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
-    QPointer<OnlineBackupService> self(this);
-    const WebAnswer reply = co_await WebCall::send(request);
-    if (!self || !reply.answered(200))
-        co_return;
-
-    const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
-    if (!read)
-        co_return;
-    const QJsonObject &answer = *read;
-    // Only a JSON boolean says whether there is a backup; anything else leaves the status unknown,
-    // so that no automatic upload replaces a backup that may be there.
-    const QJsonValue hasValue = answer.value(QStringLiteral("has_backup"));
-    if (!hasValue.isUndefined() && !hasValue.isBool()) {
-        qWarning().noquote() << "⚠️ The backup status answer is not readable; status left unknown";
-        co_return;
-    }
-    const bool has = hasValue.toBool(false);
-    if (has) {
-        if (answer.contains(QStringLiteral("last_updated"))) {
-            const auto parsed = parseUtc(answer.value(QStringLiteral("last_updated")).toString());
-            m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
-        }
-        // A negative size is no size at all.
-        m_backupFileSize = std::max<qint64>(0, answer.value(QStringLiteral("file_size")).toInteger(0));
-        emit backupDetailsChanged();
-    }
-    noteStatusRead(*token);
-    setHasBackup(has);
+    QCoro::Task<> asking =
+        GuardedCall::run(
+            this, nullptr, [request] { return WebCall::send(request); },
+            [this, token](const WebAnswer &reply) {
+                if (!reply.answered(200))
+                    return;
+                const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
+                if (!read)
+                    return;
+                const QJsonObject &answer = *read;
+                // Only a JSON boolean says whether there is a backup; anything else leaves the status
+                // unknown, so that no automatic upload replaces a backup that may be there.
+                const QJsonValue hasValue = answer.value(QStringLiteral("has_backup"));
+                if (!hasValue.isUndefined() && !hasValue.isBool()) {
+                    qWarning().noquote()
+                        << "⚠️ The backup status answer is not readable; status left unknown";
+                    return;
+                }
+                const bool has = hasValue.toBool(false);
+                if (has) {
+                    if (answer.contains(QStringLiteral("last_updated"))) {
+                        const auto parsed = parseUtc(answer.value(QStringLiteral("last_updated")).toString());
+                        m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
+                    }
+                    // A negative size is no size at all.
+                    m_backupFileSize =
+                        std::max<qint64>(0, answer.value(QStringLiteral("file_size")).toInteger(0));
+                    emit backupDetailsChanged();
+                }
+                noteStatusRead(*token);
+                setHasBackup(has);
+            },
+            GuardedCall::passOn<>);
+    co_await asking;
 }
 
 QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIODevice> document)
@@ -167,41 +173,46 @@ QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIO
     request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
-    QPointer<OnlineBackupService> self(this);
-    const WebAnswer reply = co_await WebCall::send(request);
-    if (!self)
-        co_return UploadOutcome{};
-    if (!reply.answered(200)) {
-        if (reply.outcome == WebAnswer::Outcome::TimedOut)
-            qWarning().noquote() << "⚠️ Upload timeout";
-        setIsUploading(false);
-        co_return UploadOutcome{};
-    }
-    // The service answers a stored backup with one JSON object; a 200 with anything else (the page
-    // of a proxy or a captive portal, an empty body) did not come from it and stored nothing.
-    const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
-    if (!read) {
-        qWarning().noquote() << "⚠️ The upload's answer is not the backup service's: upload not counted";
-        setIsUploading(false);
-        co_return UploadOutcome{};
-    }
-    const QJsonObject &answer = *read;
-    const QJsonValue time = answer.value(QStringLiteral("last_updated"));
-    const auto parsed =
-        answer.contains(QStringLiteral("last_updated")) ? parseUtc(time.toString()) : std::nullopt;
-    m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
-    const QJsonValue size = answer.value(QStringLiteral("file_size"));
-    if (size.isDouble() && size.toDouble() >= 0)
-        m_backupFileSize = size.toInteger();
-    const bool stored = time.isString() || size.isDouble();
-    if (!stored)
-        qWarning().noquote() << "⚠️ The upload's answer names no stored backup (no time, no size)";
-    emit backupDetailsChanged();
-    // The service now holds this sign-in's backup: the status is known.
-    noteStatusRead(*token);
-    setHasBackup(true);
-    setIsUploading(false);
-    co_return UploadOutcome{true, stored};
+    // The flag, on already, goes off once the answer is taken.
+    QCoro::Task<UploadOutcome> sending =
+        GuardedCall::value<UploadOutcome>(
+            this, &OnlineBackupService::setIsUploading, [request] { return WebCall::send(request); },
+            [this, token](const WebAnswer &reply) {
+                if (!reply.answered(200)) {
+                    if (reply.outcome == WebAnswer::Outcome::TimedOut)
+                        qWarning().noquote() << "⚠️ Upload timeout";
+                    return UploadOutcome{};
+                }
+                // The service answers a stored backup with one JSON object; a 200 with anything else (the
+                // page of a proxy or a captive portal, an empty body) did not come from it and stored
+                // nothing.
+                const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
+                if (!read) {
+                    qWarning().noquote()
+                        << "⚠️ The upload's answer is not the backup service's: upload not counted";
+                    return UploadOutcome{};
+                }
+                const QJsonObject &answer = *read;
+                const QJsonValue time = answer.value(QStringLiteral("last_updated"));
+                const auto parsed = answer.contains(QStringLiteral("last_updated"))
+                                        ? parseUtc(time.toString())
+                                        : std::nullopt;
+                m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
+                const QJsonValue size = answer.value(QStringLiteral("file_size"));
+                if (size.isDouble() && size.toDouble() >= 0)
+                    m_backupFileSize = size.toInteger();
+                const bool stored = time.isString() || size.isDouble();
+                if (!stored)
+                    qWarning().noquote()
+                        << "⚠️ The upload's answer names no stored backup (no time, no size)";
+                emit backupDetailsChanged();
+                // The service now holds this sign-in's backup: the status is known.
+                noteStatusRead(*token);
+                setHasBackup(true);
+                return UploadOutcome{true, stored};
+            },
+            GuardedCall::passOn<UploadOutcome>, UploadOutcome{});
+    co_return co_await sending;
 }
 
 QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::downloadBackup()
@@ -218,25 +229,26 @@ QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::dow
     request.owner = this;
     request.maxAnswerBytes = downloadMaxBytes;
 
-    m_isDownloading = true;
-    QPointer<OnlineBackupService> self(this);
-    const WebAnswer reply = co_await WebCall::send(request);
-    if (!self)
-        co_return Result();
-    m_isDownloading = false;
-    if (!reply.answered(200))
-        co_return Result();
-    // Numbers are read as the document holds them: ids beyond 2^53 stay exact.
-    std::shared_ptr<rapidjson::Document> document;
-    try {
-        document = std::make_shared<rapidjson::Document>(parseJson(reply.body));
-    } catch (const FormatException &e) {
-        qWarning().noquote() << "⚠️ The downloaded backup is not readable:" << e.what();
-        co_return Result();
-    }
-    if (!document->IsObject())
-        co_return Result();
-    co_return Result(std::move(document));
+    QCoro::Task<Result> downloading = GuardedCall::value<Result>(
+        this, [](OnlineBackupService *self, bool on) { self->m_isDownloading = on; },
+        [request] { return WebCall::send(request); },
+        [](const WebAnswer &reply) {
+            if (!reply.answered(200))
+                return Result();
+            // Numbers are read as the document holds them: ids beyond 2^53 stay exact.
+            std::shared_ptr<rapidjson::Document> document;
+            try {
+                document = std::make_shared<rapidjson::Document>(parseJson(reply.body));
+            } catch (const FormatException &e) {
+                qWarning().noquote() << "⚠️ The downloaded backup is not readable:" << e.what();
+                return Result();
+            }
+            if (!document->IsObject())
+                return Result();
+            return Result(std::move(document));
+        },
+        GuardedCall::passOn<Result>, Result());
+    co_return co_await downloading;
 }
 
 bool OnlineBackupService::isOnline()

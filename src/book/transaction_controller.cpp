@@ -6,6 +6,7 @@
 #include "core/app_snack_bar.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
+#include "core/guarded_call.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "core/worker_thread.h"
@@ -14,7 +15,6 @@
 #include "db/row_status.h"
 #include "db/wallet_effects.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -146,23 +146,25 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
 {
     if (m_hasAllEntries || m_readingRemaining || m_readingApart)
         co_return;
-    QPointer<TransactionController> self(this);
-    m_readingApart = true;
-    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-    QCoro::Task<std::optional<QList<Transaction>>> reading = allEntriesApart(m_database);
-    std::optional<QList<Transaction>> entries = co_await reading;
-    if (!self)
-        co_return;
-    m_readingApart = false;
-    // A search or the figures may have read every entry here meanwhile; that list is followed since.
-    if (m_hasAllEntries)
-        co_return;
-    if (!entries) {
-        loadRemainingEntries();
-        co_return;
-    }
-    takeAllEntries(std::move(*entries));
-    emit transactionsChanged();
+    QCoro::Task<> reading = GuardedCall::run(
+        this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
+        [this] { return allEntriesApart(m_database); },
+        [this](std::optional<QList<Transaction>> entries) {
+            m_readingApart = false;
+            // A search or the figures may have read every entry here meanwhile; that list is followed
+            // since.
+            if (m_hasAllEntries)
+                return;
+            if (!entries) {
+                loadRemainingEntries();
+                return;
+            }
+            takeAllEntries(std::move(*entries));
+            emit transactionsChanged();
+        },
+        // The read answers nothing for a failure, which the load on this thread tells.
+        [](const std::exception &) {});
+    co_await reading;
 }
 
 void TransactionController::loadRemainingEntries()
@@ -246,20 +248,21 @@ void TransactionController::takeAllEntries(QList<Transaction> entries)
 
 QCoro::Task<> TransactionController::reloadEntries()
 {
-    QPointer<TransactionController> self(this);
-    setLoadingFlag(m_isLoading, true);
-    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-    QCoro::Task<std::optional<QList<Transaction>>> reading = allEntriesApart(m_database);
-    std::optional<QList<Transaction>> entries = co_await reading;
-    if (!self)
-        co_return;
-    if (!entries) {
-        loadTransactions();
-        co_return;
-    }
-    takeAllEntries(std::move(*entries));
-    setLoadingFlag(m_isLoading, false);
-    emit transactionsChanged();
+    QCoro::Task<> reading = GuardedCall::run(
+        this, [](TransactionController *self, bool on) { self->setLoadingFlag(self->m_isLoading, on); },
+        [this] { return allEntriesApart(m_database); },
+        [this](std::optional<QList<Transaction>> entries) {
+            if (!entries) {
+                loadTransactions();
+                return;
+            }
+            takeAllEntries(std::move(*entries));
+            setLoadingFlag(m_isLoading, false);
+            emit transactionsChanged();
+        },
+        // The read answers nothing for a failure, which the load on this thread tells.
+        [](const std::exception &) {});
+    co_await reading;
 }
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)

@@ -109,6 +109,14 @@ public:
         co_return std::move(*answer);
     }
 
+    // A `failed` that hands the error on to whoever awaits the guarded call, the flag left as it is:
+    // for a call whose failures are its caller's business.
+    template <typename R = void>
+    static R passOn(const std::exception &)
+    {
+        throw;
+    }
+
 private:
     template <typename Owner, typename Loading>
     static void setLoading(Owner *owner, Loading &loading, bool on)

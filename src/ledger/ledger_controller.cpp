@@ -3,12 +3,12 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
+#include "core/guarded_call.h"
 #include "db/app_database.h"
 #include "db/read_apart.h"
 #include "ledger/ledger_writer.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -52,25 +52,15 @@ void LedgerController::loadAllPersons()
 
 QCoro::Task<> LedgerController::reloadAllPersons()
 {
-    QPointer<LedgerController> self(this);
-    setLoading(true);
-    std::optional<QList<PersonWithBalance>> read;
-    try {
-        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<QList<PersonWithBalance>> reading =
-            readApart(m_database, [](AppDatabase &book) { return book.getAllPersonsWithBalance(); });
-        read = co_await reading;
-    } catch (const std::exception &) {
-        // The load below reads again and tells what failed.
-    }
-    if (!self)
-        co_return;
-    if (!read) {
-        loadAllPersons();
-        co_return;
-    }
-    takeAllPersons(std::move(*read));
-    setLoading(false);
+    QCoro::Task<> reading = GuardedCall::run(
+        this, &LedgerController::setLoading,
+        [this] {
+            return readApart(m_database, [](AppDatabase &book) { return book.getAllPersonsWithBalance(); });
+        },
+        [this](QList<PersonWithBalance> persons) { takeAllPersons(std::move(persons)); },
+        // The load reads again, on this thread, and tells what failed.
+        [this](const std::exception &) { loadAllPersons(); });
+    co_await reading;
 }
 
 void LedgerController::takeAllPersons(QList<PersonWithBalance> persons)

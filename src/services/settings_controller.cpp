@@ -1,12 +1,12 @@
 #include "services/settings_controller.h"
 
 #include "core/app_snack_bar.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QPointer>
 #include <optional>
 
 SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
@@ -113,24 +113,22 @@ void SettingsController::contactSupport()
 
 QCoro::Task<> SettingsController::confirmDeleteDatabase()
 {
-    QPointer<SettingsController> self(this);
-    std::optional<QString> error;
-    try {
-        Ports::navigator().back();
-        // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
-        QCoro::Task<> wiping = m_database.deleteFullDatabaseInSlices();
-        co_await wiping;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (!error) {
-        AppSnackBar::success(QStringLiteral("Database deleted successfully"));
-        Ports::navigator().back();
-        co_return;
-    }
-    Ports::navigator().back();
-    AppSnackBar::error(QStringLiteral("Failed to delete database: ") + *error);
-    qWarning().noquote() << "❌ Delete database error: " + *error;
+    QCoro::Task<> wiping = GuardedCall::run(
+        this, nullptr,
+        [this] {
+            Ports::navigator().back();
+            // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
+            return m_database.deleteFullDatabaseInSlices();
+        },
+        [] {
+            AppSnackBar::success(QStringLiteral("Database deleted successfully"));
+            Ports::navigator().back();
+        },
+        [](const std::exception &e) {
+            const QString error = QString::fromUtf8(e.what());
+            Ports::navigator().back();
+            AppSnackBar::error(QStringLiteral("Failed to delete database: ") + error);
+            qWarning().noquote() << "❌ Delete database error: " + error;
+        });
+    co_await wiping;
 }

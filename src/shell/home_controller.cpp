@@ -3,6 +3,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
+#include "core/guarded_call.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 
@@ -69,19 +70,17 @@ QCoro::Task<> HomeController::requestExit()
         showExitDialog(false);
         co_return;
     }
-    QPointer<HomeController> self(this);
-    bool written = false;
-    try {
-        written = co_await importExport->exportCompleteDatabase(false);
-    } catch (const std::exception &) {
+    QCoro::Task<> exporting = GuardedCall::run(
+        this, nullptr, [importExport] { return importExport->exportCompleteDatabase(false); },
+        [this](bool written) {
+            // Only a file on disk counts as the export of this half hour.
+            if (written)
+                saveExportTime();
+            showExitDialog(written);
+        },
         // The export reports its own failures; here it only means no file was written.
-    }
-    if (!self)
-        co_return;
-    // Only a file on disk counts as the export of this half hour.
-    if (written)
-        saveExportTime();
-    showExitDialog(written);
+        [this](const std::exception &) { showExitDialog(false); });
+    co_await exporting;
 }
 
 bool HomeController::shouldExportData()

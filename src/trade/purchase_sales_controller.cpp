@@ -2,6 +2,7 @@
 
 #include "core/app_snack_bar.h"
 #include "core/first_frame_loads.h"
+#include "core/guarded_call.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "core/worker_thread.h"
@@ -13,7 +14,6 @@
 
 #include <QDebug>
 #include <QLocale>
-#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <exception>
@@ -229,8 +229,6 @@ void PurchaseSalesController::loadAllData()
 
 QCoro::Task<> PurchaseSalesController::reloadAllData()
 {
-    QPointer<PurchaseSalesController> self(this);
-    setLoading(true);
     // What loadAllData reads, in one snapshot.
     struct Book
     {
@@ -249,74 +247,73 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
         double loss = 0.0;
         QStringList problems;
     };
-    std::optional<Book> read;
     const QDateTime now = Ports::clock().now();
-    try {
-        QCoro::Task<Book> reading = readApart(m_database, [now](AppDatabase &db) {
-            Book book;
-            book.customers = db.getCustomers();
-            book.suppliers = db.getSuppliers();
-            book.products = db.getAllProducts();
-            book.lowStockProducts = db.getLowStockProducts();
-            book.purchases = withRoomAtFront(db.getAllPurchases());
-            book.sales = withRoomAtFront(db.getAllSales());
-            book.saleReturns = db.getSaleReturns();
-            book.purchaseReturns = db.getPurchaseReturns();
-            book.figures = TradeFigures::read(db);
-            book.stockSummary = db.getStockSummary();
-            const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
-            TradeFigures &figures = *book.figures;
-            // The walk the figures take after each posting, taken here first: it keeps what each
-            // sale adds, so the first posting does not work that out for every sale while the
-            // window waits; nor does the first purchase list the sales of each product.
-            const TradeFigures::Totals totals = figures.totals(lists);
-            figures.listSalesOfProducts();
-            book.purchaseSalesSummary = totals.summary;
-            book.today =
-                orNothing(book.problems, kTodayProblem, [&] { return figures.today(lists, now, totals); });
-            book.month = orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
-            book.profit = totals.profit;
-            book.loss = totals.loss;
-            return book;
-        });
-        read = co_await reading;
-    } catch (const std::exception &) {
-        // Read again below, on this thread, which throws what the book's reads throw.
-    }
-    if (!self)
-        co_return;
-    if (!read) {
-        loadAllData();
-        co_return;
-    }
-    replace(this, m_customers, std::move(read->customers), &PurchaseSalesController::customersChanged);
-    replace(this, m_suppliers, std::move(read->suppliers), &PurchaseSalesController::suppliersChanged);
-    replace(this, m_products, std::move(read->products), &PurchaseSalesController::productsChanged);
-    replace(this, m_lowStockProducts, std::move(read->lowStockProducts),
-            &PurchaseSalesController::lowStockProductsChanged);
-    replace(this, m_purchases, std::move(read->purchases), &PurchaseSalesController::purchasesChanged);
-    replace(this, m_sales, std::move(read->sales), &PurchaseSalesController::salesChanged);
-    replace(this, m_saleReturns, std::move(read->saleReturns), &PurchaseSalesController::saleReturnsChanged);
-    replace(this, m_purchaseReturns, std::move(read->purchaseReturns),
-            &PurchaseSalesController::purchaseReturnsChanged);
-    m_figures = std::move(read->figures);
-    m_stockSummary = std::move(read->stockSummary);
-    emit stockSummaryChanged();
-    m_purchaseSalesSummary = std::move(read->purchaseSalesSummary);
-    emit purchaseSalesSummaryChanged();
-    logProblems(read->problems);
-    m_todayStatistics = read->today;
-    emit todayStatisticsChanged();
-    m_monthStatistics = read->month;
-    emit monthStatisticsChanged();
-    m_statisticsDay = now.date();
-    m_totalProfit = read->profit;
-    emit totalProfitChanged();
-    m_totalLoss = read->loss;
-    emit totalLossChanged();
-    setLoading(false);
-    // A read that ran past midnight worked out the day before.
-    turnTheDay();
+    QCoro::Task<> reading = GuardedCall::run(
+        this, &PurchaseSalesController::setLoading,
+        [this, now] {
+            return readApart(m_database, [now](AppDatabase &db) {
+                Book book;
+                book.customers = db.getCustomers();
+                book.suppliers = db.getSuppliers();
+                book.products = db.getAllProducts();
+                book.lowStockProducts = db.getLowStockProducts();
+                book.purchases = withRoomAtFront(db.getAllPurchases());
+                book.sales = withRoomAtFront(db.getAllSales());
+                book.saleReturns = db.getSaleReturns();
+                book.purchaseReturns = db.getPurchaseReturns();
+                book.figures = TradeFigures::read(db);
+                book.stockSummary = db.getStockSummary();
+                const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
+                TradeFigures &figures = *book.figures;
+                // The walk the figures take after each posting, taken here first: it keeps what each
+                // sale adds, so the first posting does not work that out for every sale while the
+                // window waits; nor does the first purchase list the sales of each product.
+                const TradeFigures::Totals totals = figures.totals(lists);
+                figures.listSalesOfProducts();
+                book.purchaseSalesSummary = totals.summary;
+                book.today = orNothing(book.problems, kTodayProblem,
+                                       [&] { return figures.today(lists, now, totals); });
+                book.month =
+                    orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
+                book.profit = totals.profit;
+                book.loss = totals.loss;
+                return book;
+            });
+        },
+        [this, now](Book read) {
+            replace(this, m_customers, std::move(read.customers), &PurchaseSalesController::customersChanged);
+            replace(this, m_suppliers, std::move(read.suppliers), &PurchaseSalesController::suppliersChanged);
+            replace(this, m_products, std::move(read.products), &PurchaseSalesController::productsChanged);
+            replace(this, m_lowStockProducts, std::move(read.lowStockProducts),
+                    &PurchaseSalesController::lowStockProductsChanged);
+            replace(this, m_purchases, std::move(read.purchases), &PurchaseSalesController::purchasesChanged);
+            replace(this, m_sales, std::move(read.sales), &PurchaseSalesController::salesChanged);
+            replace(this, m_saleReturns, std::move(read.saleReturns),
+                    &PurchaseSalesController::saleReturnsChanged);
+            replace(this, m_purchaseReturns, std::move(read.purchaseReturns),
+                    &PurchaseSalesController::purchaseReturnsChanged);
+            m_figures = std::move(read.figures);
+            m_stockSummary = std::move(read.stockSummary);
+            emit stockSummaryChanged();
+            m_purchaseSalesSummary = std::move(read.purchaseSalesSummary);
+            emit purchaseSalesSummaryChanged();
+            logProblems(read.problems);
+            m_todayStatistics = read.today;
+            emit todayStatisticsChanged();
+            m_monthStatistics = read.month;
+            emit monthStatisticsChanged();
+            m_statisticsDay = now.date();
+            m_totalProfit = read.profit;
+            emit totalProfitChanged();
+            m_totalLoss = read.loss;
+            emit totalLossChanged();
+            setLoading(false);
+            // A read that ran past midnight worked out the day before.
+            turnTheDay();
+        },
+        // Read again, on this thread, which throws what the book's reads throw.
+        [this](const std::exception &) { loadAllData(); });
+    co_await reading;
 }
 
 void PurchaseSalesController::loadCustomers()

@@ -185,6 +185,34 @@ TEST(GuardedCallTest, TheValueFormAnswersWhatItsStepAnswersAndGoesWithoutAFlag)
     }
     EXPECT_TRUE(log.isEmpty()) << "no flag was given";
 
+    // An error passed on reaches the caller's own handler; the flag stays as the call found it.
+    for (const bool withValue : {false, true}) {
+        Gate gate;
+        bool caught = false;
+        const auto awaiting = [&]() -> QCoro::Task<> {
+            try {
+                const auto call = [&gate] { return answerAt(gate, std::nullopt); };
+                const auto done = [](int) { return 1; };
+                if (withValue) {
+                    QCoro::Task<int> calling = GuardedCall::value<int>(&owner, &Owner::setLoading, call, done,
+                                                                       GuardedCall::passOn<int>, 0);
+                    co_await calling;
+                } else {
+                    QCoro::Task<> calling =
+                        GuardedCall::run(&owner, &Owner::setLoading, call, done, GuardedCall::passOn<>);
+                    co_await calling;
+                }
+            } catch (const std::runtime_error &e) {
+                caught = QByteArray(e.what()) == "refused";
+            }
+        };
+        QCoro::Task<> awaited = awaiting();
+        gate.open();
+        EXPECT_TRUE(awaited.isReady());
+        EXPECT_TRUE(caught);
+    }
+    EXPECT_EQ(log, (QStringList{"loading on", "loading on"}));
+
     // A call that answers nothing: the step takes nothing, and `gone` nothing either.
     Gate gate;
     auto *gone = new Owner(log);
