@@ -9,6 +9,20 @@
 #include <type_traits>
 #include <utility>
 
+namespace GuardedCallDetail {
+
+template <typename T> struct TaskValue
+{
+    static constexpr bool isTask = false;
+};
+template <typename T> struct TaskValue<QCoro::Task<T>>
+{
+    static constexpr bool isTask = true;
+    using type = T;
+};
+
+} // namespace GuardedCallDetail
+
 // A call a controller makes for its screen (a request to the account service, a read on a worker):
 // while it is out, the screen may close and take the controller with it. The continuation of such a
 // call must not run then, and one forgotten check after one await is enough for it to run on freed
@@ -31,6 +45,8 @@
 //   screen must see it off before a step that follows (a page change): setting it off again does
 //   nothing.
 // - `call` answers the call's task; it runs inside the guard, so what it throws reaches `failed`.
+//   What the task reads after it first waits must live in the closure (captured by value), not in
+//   temporaries of the call's own statement.
 // - `done` and `failed` answer nothing, or a QCoro::Task<> that is awaited before the flag goes off.
 //   Such a task must still check the owner after each await of its own (waitOnClock with the owner
 //   as context answers false once it is gone, and a nested GuardedCall checks for itself).
@@ -39,20 +55,6 @@
 // they answer may be coroutine lambdas with captures. The caller names the returned task before it
 // awaits it (g++ 12 destroys the temporaries of a co_await expression twice), and touches the owner
 // after that await only through a check of its own.
-namespace GuardedCallDetail {
-
-template <typename T> struct TaskValue
-{
-    static constexpr bool isTask = false;
-};
-template <typename T> struct TaskValue<QCoro::Task<T>>
-{
-    static constexpr bool isTask = true;
-    using type = T;
-};
-
-} // namespace GuardedCallDetail
-
 class GuardedCall
 {
 public:
@@ -111,11 +113,7 @@ public:
 
     // A `failed` that hands the error on to whoever awaits the guarded call, the flag left as it is:
     // for a call whose failures are its caller's business.
-    template <typename R = void>
-    static R passOn(const std::exception &)
-    {
-        throw;
-    }
+    template <typename R = void> static R passOn(const std::exception &) { throw; }
 
 private:
     template <typename Owner, typename Loading>
