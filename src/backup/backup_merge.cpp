@@ -242,11 +242,12 @@ rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Va
     rapidjson::SizeType i = from;
     const auto mergeAll = [&](auto tag) {
         using R = decltype(tag);
-        // The clock is read every 64 rows: a row takes microseconds.
+        // The clock is read every 8 rows: a row takes tens of microseconds, on a large book whose
+        // pages are not in memory up to a millisecond.
         while (i < rows.Size()) {
             mergeRow<R>(key, rows[i], counters);
             ++i;
-            if (i % 64 == 0 && m_slice.elapsed() >= sliceMs)
+            if (i % 8 == 0 && m_slice.elapsed() >= sliceMs)
                 return;
         }
     };

@@ -46,7 +46,9 @@ const char *const kWipedTables[] = {
 };
 
 // Rows the wipe deletes in one step, and the time it works before the event loop turns.
-constexpr int kWipeBatchRows = 500;
+// A step over a table with several indexes takes about 0.1 ms a row on the large book (more on
+// a larger one), so a step stays well inside a slice.
+constexpr int kWipeBatchRows = 100;
 constexpr qint64 kWipeSliceMs = 20;
 
 Timestamp now()

@@ -3,6 +3,7 @@
 #include "db/trash_rows.h"
 #include "ledger/ledger_writer.h"
 
+#include <QCoroTask>
 #include <functional>
 
 namespace {
@@ -389,6 +390,20 @@ TEST_F(TrashRemoveTest, TheWipeEmptiesEveryTableButTheApplicationSettingsAndKeep
         db.addTransaction(TransactionsCompanion{.amount = 1.0, .isIncome = true, .date = day(1)});
     EXPECT_GT(next, lastEntry);
     EXPECT_GT(addProduct("B"), product);
+}
+
+TEST_F(TrashRemoveTest, AWipeInSlicesTakesTablesLongerThanOneStepWhole)
+{
+    db.transaction([&] {
+        for (int i = 0; i < 250; ++i) {
+            db.addCategory(
+                CategoriesCompanion{.name = QStringLiteral("C%1").arg(i), .order = i, .createdAt = day(1)});
+            db.addTransaction(TransactionsCompanion{.amount = 1.0, .isIncome = true, .date = day(1)});
+        }
+    });
+    QCoro::waitFor(db.deleteFullDatabaseInSlices());
+    EXPECT_EQ(countRows("categories"), 0);
+    EXPECT_EQ(countRows("transactions"), 0);
 }
 
 TEST_F(TrashRemoveTest, AFailedWipeLeavesEverything)
