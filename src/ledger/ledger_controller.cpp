@@ -21,7 +21,8 @@ const QString kEntriesTable = QStringLiteral("ledger_transactions");
 
 } // namespace
 
-LedgerController::LedgerController(QObject *parent) : Controller(parent), m_database(AppDatabase::instance())
+LedgerController::LedgerController(QObject *parent, FirstRead firstRead)
+    : Controller(parent), m_database(AppDatabase::instance()), m_firstRead(firstRead)
 {
 }
 
@@ -30,13 +31,19 @@ void LedgerController::onInit()
     // Parties reach the ledger through their mirror persons, which are persons writes themselves.
     connect(&m_database.changes(), &BookChanges::changed, this,
             [this](BookParts parts, const ChangedRows &rows) {
-                if (!(parts & (BookParts(BookPart::Persons) | BookPart::LedgerEntries)))
+                // A read under way on a worker answers the ledger as it is after this change (it
+                // reads again when a commit was announced meanwhile).
+                if (!(parts & (BookParts(BookPart::Persons) | BookPart::LedgerEntries)) || m_readingApart)
                     return;
                 // A posting names the one or two persons whose totals moved: only those are read again.
                 if (!rows.known(kPersonsTable) || !rows.known(kEntriesTable) || !patchPersons(rows))
                     loadAllPersons();
             });
-    loadAllPersons();
+    if (m_firstRead == FirstRead::Apart) {
+        QCoro::Task<> reading = reloadAllPersons();
+    } else {
+        loadAllPersons();
+    }
 }
 
 void LedgerController::loadAllPersons()
@@ -52,14 +59,23 @@ void LedgerController::loadAllPersons()
 
 QCoro::Task<> LedgerController::reloadAllPersons()
 {
+    // Changes committed while the read is out are in what it answers (it reads again when a commit
+    // was announced meanwhile): nothing is patched until then.
+    m_readingApart = true;
     QCoro::Task<> reading = GuardedCall::run(
         this, &LedgerController::setLoading,
         [this] {
             return readApart(m_database, [](AppDatabase &book) { return book.getAllPersonsWithBalance(); });
         },
-        [this](QList<PersonWithBalance> persons) { takeAllPersons(std::move(persons)); },
+        [this](QList<PersonWithBalance> persons) {
+            m_readingApart = false;
+            takeAllPersons(std::move(persons));
+        },
         // The load reads again, on this thread, and tells what failed.
-        [this](const std::exception &) { loadAllPersons(); });
+        [this](const std::exception &) {
+            m_readingApart = false;
+            loadAllPersons();
+        });
     co_await reading;
 }
 

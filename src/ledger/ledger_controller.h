@@ -20,7 +20,15 @@ class LedgerController : public Controller
     Q_OBJECT
 
 public:
-    explicit LedgerController(QObject *parent = nullptr);
+    // How the persons are read as the controller starts: at once, or (the ledger tab's, as the
+    // whole ledger's totals take longer than the window may stand still) on a worker while the tab
+    // shows it loading.
+    enum class FirstRead
+    {
+        AtOnce,
+        Apart,
+    };
+    explicit LedgerController(QObject *parent = nullptr, FirstRead firstRead = FirstRead::AtOnce);
 
     void onInit() override;
 
@@ -77,9 +85,11 @@ private:
     void setLoading(bool loading);
 
     AppDatabase &m_database;
+    FirstRead m_firstRead;
     QList<PersonWithBalance> m_persons;
     LedgerSummary m_summary;
     bool m_isLoading = false;
+    bool m_readingApart = false;
     QString m_selectedFilter = QStringLiteral("all");
     QList<PersonWithBalance> m_allPersons;
 };

@@ -120,7 +120,8 @@ void ZedodiHomeScreen::ensureController()
         return;
     auto &registry = ControllerRegistry::instance();
     const bool existed = registry.isRegistered<LedgerController>();
-    m_controller = registry.put<LedgerController>(false, this);
+    m_controller = registry.put<LedgerController>(
+        [] { return new LedgerController(nullptr, LedgerController::FirstRead::Apart); }, false, this);
     // A fresh tab starts with an empty search field; an instance kept from an earlier tab may still
     // hold a search result, so the list starts from every person too.
     if (existed)

@@ -99,6 +99,7 @@ TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAnd
     home.resize(420, 760);
     home.show();
     ASSERT_TRUE(registry().isRegistered<LedgerController>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));
     EXPECT_TRUE(home.showsEmptyState());
 
     QTest::mouseClick(home.addButton(), Qt::LeftButton);
@@ -408,6 +409,25 @@ TEST_F(LedgerScreensTest, DetailRegistersItsControllerAndLetsItGoWhenClosed)
     EXPECT_FALSE(registry().isRegistered<PersonDetailController>());
 }
 
+// The tab reads the whole ledger's totals on a worker as it first shows: it shows itself loading
+// meanwhile, and a person added meanwhile is in the list it shows then.
+TEST_F(LedgerScreensTest, TheTabReadsItsPersonsApartAndMissesNoneAddedMeanwhile)
+{
+    for (int i = 0; i < 5; ++i)
+        addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
+    ZedodiHomeScreen home;
+    home.resize(420, 760);
+    home.show();
+    ASSERT_NE(home.controller(), nullptr);
+    EXPECT_TRUE(home.controller()->isLoading());
+    EXPECT_EQ(home.personList()->model()->rowCount(), 0);
+    addPerson(QStringLiteral("রহিম"), std::nullopt, std::nullopt, 1700009999);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));
+    EXPECT_EQ(home.personList()->model()->rowCount(), 6);
+    EXPECT_EQ(home.controller()->allPersons().first().person.name, QStringLiteral("রহিম"));
+}
+
 // The lists take a change of one row row by row: the row the user is on and the place the list is
 // scrolled to stay when a row comes elsewhere (a reset of the whole list lost both).
 TEST_F(LedgerScreensTest, ThePersonListAndTheHistoryKeepTheirPlaceWhenARowComesElsewhere)
@@ -420,6 +440,7 @@ TEST_F(LedgerScreensTest, ThePersonListAndTheHistoryKeepTheirPlaceWhenARowComesE
     ZedodiHomeScreen home;
     home.resize(420, 760);
     home.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));
     auto detail = detailFor(first);
 
     struct Case
