@@ -173,8 +173,8 @@ QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; 
 QProgressBar { border: none; border-radius: 3px; background: %tile; height: 6px; text-align: center; }
 QProgressBar::chunk { background: %brand; border-radius: 3px; }
 
-QTabBar::tab { background: transparent; color: #9e9e9e; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
-QTabBar::tab:selected { color: %brand; font-weight: 600; border-bottom: 2px solid %brand; }
+QTabBar::tab { background: transparent; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { font-weight: 600; border-bottom: 2px solid transparent; }
 
 QListView, QTreeView, QTableView { background: %background; color: %text; border: none; }
 QScrollArea { background: transparent; border: none; }
@@ -330,7 +330,6 @@ QString shopLooks(bool dark)
                         QStringLiteral("background: transparent; border: none; color: %brand; "
                                        "font-weight: 600; padding: 4px 8px;"));
     css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
-    // The tabs of the parties' list: grey, and the tone of their kind when chosen.
     // The tabs of the parties' list: their texts in the colours the list gives them, the chosen one
     // underlined in its tone by the style.
     css += QStringLiteral(
@@ -771,9 +770,10 @@ QString looks(bool dark)
         QStringLiteral("QPushButton[look=\"monthCell\"][chosen=\"true\"]"),
         QStringLiteral("background: %1; border: 2px solid %brand; color: %brand; font-weight: bold;")
             .arg(alpha(AppColors::appBrandColor, 40)));
-    // The settings' tiles that delete, and the question before the whole book is deleted: its ticks
-    // turn red once ticked.
-    css += QStringLiteral("QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n");
+    // The settings' tiles that delete (washed in their tone by the style), and the question before
+    // the whole book is deleted: its ticks turn red once ticked.
+    css += QStringLiteral("QFrame[role=\"card\"][look=\"dangerTile\"] { background: transparent; }\n"
+                          "QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n");
     css +=
         QStringLiteral(
             "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "

@@ -328,7 +328,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
         dress.roundedSide = look == QLatin1String("sample") ? Qt::RightEdge : Qt::LeftEdge;
         return dress;
     }
-    if (widget->inherits("SettingsTile"))
+    if (look == QLatin1String("dangerTile"))
         return boxedDress(washed(c, 28), {}, 12);
     if (name == QLatin1String("HeaderBand"))
         return boxedDress(c, {}, 16);
@@ -411,6 +411,8 @@ QColor inkOf(const QWidget *widget)
     if (name == QLatin1String("pickerChosen") || name == QLatin1String("pickerValue") ||
         name == QLatin1String("pickerPeriod"))
         return pickerTone(widget);
+    if (lookOf(widget) == QLatin1String("sample"))
+        return toneOfWidget(widget);
     if (lookOf(widget) == QLatin1String("pill")) {
         const QColor tone = toneOfWidget(widget);
         return tone.isValid() ? tone : QColor(Qt::white);

@@ -395,7 +395,7 @@ void SettingsScreen::restyle()
             tile->setIcon(BookTheme::pixmap(BookTheme::Icon(icon.toInt()), color, 24));
     }
     for (SettingsTile *tile : {m_delete, m_logout}) {
-        StyleLook::set(tile, "tone", QStringLiteral("red"));
+        StyleLook::set(tile, {{"look", QStringLiteral("dangerTile")}, {"tone", QStringLiteral("red")}});
         StyleLook::set(tile->titleLabel(), "look", QStringLiteral("dangerTitle"));
     }
 }
