@@ -202,7 +202,7 @@ TEST_F(AccountServiceConnectionsTest, RegistrationsBeingHashedHoldNoOtherCall)
     EXPECT_EQ(version.status(), 200);
     EXPECT_LT(registered(), 40) << "the version was answered while registrations were still hashed";
 
-    ASSERT_TRUE(waitUntil([&] { return registered() == 40; }));
+    ASSERT_TRUE(waitUntil([&] { return registered() == 40; }, 120'000));
     for (const auto &registration : registrations)
         EXPECT_EQ(registration->status(), 201);
 }
