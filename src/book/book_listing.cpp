@@ -104,9 +104,12 @@ BookListing BookListing::build(const TransactionController &controller, const QS
     listing.m_order.insert(listing.m_order.end(), others.cbegin(), others.cend());
 
     listing.m_days.reserve(listing.m_order.size() + room);
+    listing.m_money.reserve(listing.m_order.size() + room);
     LocalDays days;
-    for (qsizetype i : listing.m_order)
+    for (qsizetype i : listing.m_order) {
         listing.m_days.push_back(days.dayOf(source.at(i).date.secs()));
+        listing.m_money.push_back(moneyOf(source.at(i)));
+    }
     listing.sumUp();
     return listing;
 }
@@ -128,14 +131,13 @@ void BookListing::sumUp()
         totals.expense += run.expense;
         run = {};
     };
-    const QList<Transaction> &source = m_controller->transactions();
     for (std::size_t k = 0; k < m_order.size(); ++k) {
         if (m_days[k] != day) {
             flush();
             day = m_days[k];
         }
-        const Transaction &t = source.at(m_order[k]);
-        if (t.isIncome) {
+        const Money &t = m_money[k];
+        if (t.income) {
             run.income += t.amount;
             m_income += t.amount;
         } else {
@@ -163,10 +165,12 @@ void BookListing::insertListed(qsizetype source, int group, const Observer &obse
     const auto from = m_order.cbegin() + (group == 0 ? 0 : m_firstGroup);
     const auto to = group == 0 ? m_order.cbegin() + m_firstGroup : m_order.cend();
     const qsizetype at = std::lower_bound(from, to, source) - m_order.cbegin();
-    const QDate day = LocalDays().dayOf(m_controller->transactions().at(source).date.secs());
+    const Transaction &entry = m_controller->transactions().at(source);
+    const QDate day = LocalDays().dayOf(entry.date.secs());
     observer.aboutToInsert(at);
     m_order.insert(m_order.begin() + at, source);
     m_days.insert(m_days.begin() + at, day);
+    m_money.insert(m_money.begin() + at, moneyOf(entry));
     if (group == 0)
         ++m_firstGroup;
     observer.inserted(at);
@@ -177,6 +181,7 @@ void BookListing::removeListed(qsizetype at, const Observer &observer)
     observer.aboutToRemove(at);
     m_order.erase(m_order.begin() + at);
     m_days.erase(m_days.begin() + at);
+    m_money.erase(m_money.begin() + at);
     if (at < m_firstGroup)
         --m_firstGroup;
     observer.removed(at);
@@ -213,6 +218,7 @@ void BookListing::follow(const QList<EntryStep> &steps, const Observer &observer
             // An entry that stays in its place and on its day changes no row's kind or height.
             if (at >= 0 && group && *group == (at < m_firstGroup ? 0 : 1) &&
                 m_days[std::size_t(at)] == LocalDays().dayOf(source.at(step.at).date.secs())) {
+                m_money[std::size_t(at)] = moneyOf(source.at(step.at));
                 observer.replaced(at);
                 break;
             }

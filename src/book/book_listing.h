@@ -87,6 +87,15 @@ private:
     // The entries of the first group come first in m_order (without a query every entry is in it).
     qsizetype m_firstGroup = 0;
     std::vector<QDate> m_days;
+    // Each listed entry's amount and kind, beside its day: the sums walk these rather than the
+    // entries, which lie far apart in a long book (the walk after each write cost milliseconds).
+    struct Money
+    {
+        double amount = 0.0;
+        bool income = false;
+    };
+    static Money moneyOf(const Transaction &entry) { return {entry.amount, entry.isIncome}; }
+    std::vector<Money> m_money;
     QHash<QDate, DayTotals> m_dayTotals;
     double m_income = 0.0;
     double m_expense = 0.0;
