@@ -27,6 +27,8 @@ protected:
         home = onHome<ZedodiHomeScreen>();
         ASSERT_NE(home, nullptr);
         ASSERT_NE(home->controller(), nullptr);
+        // The tab reads its persons on a worker as it first shows.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !home->controller()->isLoading(); }));
         WalletsCompanion cash;
         cash.name = QStringLiteral("Cash");
         cash.balance = 1000;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -80,6 +81,10 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
         {
             ZedodiHomeScreen home;
             home.setAutoFillBackground(true);
+            // The tab reads its persons on a worker as it first shows: the shot is of the list.
+            home.show();
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return home.controller() && !home.controller()->isLoading(); }));
             save(home, QStringLiteral("ledger-tab") + suffix);
         }
         const auto rahim = [&] {

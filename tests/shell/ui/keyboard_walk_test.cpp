@@ -969,6 +969,11 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
         settle();
         listed.open();
         settle();
+        // The ledger tab and the trash read their lists on a worker as they open.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto *shown = page()->findChild<QAbstractItemView *>(listed.view);
+            return shown && shown->model() && shown->model()->rowCount() > 0;
+        }));
         auto *view = page()->findChild<QAbstractItemView *>(listed.view);
         ASSERT_NE(view, nullptr);
         const QStringList rows = spokenRows(view);
