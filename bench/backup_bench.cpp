@@ -37,6 +37,7 @@
 #include "db/row_json.h"
 #include "large_book.h"
 #include "ledger/ledger_controller.h"
+#include "services/settings_controller.h"
 #include "trade/purchase_sales_controller.h"
 
 #include <QCoreApplication>
@@ -138,8 +139,10 @@ UnifiedImportExportController *importExport()
     auto &registry = ControllerRegistry::instance();
     if (auto *controller = registry.tryFind<UnifiedImportExportController>())
         return controller;
-    registry.put<OnlineBackupService>(true);
-    auto *controller = registry.put<UnifiedImportExportController>(true);
+    auto *service = registry.put<OnlineBackupService>(true);
+    auto *settings = registry.put<SettingsController>(true);
+    auto *controller = registry.put<UnifiedImportExportController>(
+        [&] { return new UnifiedImportExportController(*service, *settings); }, true);
     controller->setStepPauses(false);
     return controller;
 }
@@ -283,8 +286,8 @@ void BM_ImportFile(benchmark::State &state)
     static BookReloader *reloader = new BookReloader(qApp);
     Q_UNUSED(reloader);
     emptyBook(200);
-    registry.put<WalletController>(true);
-    registry.put<TransactionController>(true);
+    auto *wallets = registry.put<WalletController>(true);
+    registry.put<TransactionController>([&] { return new TransactionController(*wallets); }, true);
     registry.put<LedgerController>(true);
     registry.put<PurchaseSalesController>(true);
 
@@ -442,8 +445,9 @@ void BM_LoadsAfterFirstPage(benchmark::State &state)
             // As at start-up: the controllers are made while the first page is built, and their loads
             // run once it is on screen.
             FirstFrameLoads::hold();
-            registry.put<WalletController>(true);
-            auto *book = registry.put<TransactionController>(true);
+            auto *wallets = registry.put<WalletController>(true);
+            auto *book = registry.put<TransactionController>(
+                [&] { return new TransactionController(*wallets); }, true);
             registry.put<LedgerController>(true);
             auto *shop = registry.put<PurchaseSalesController>(true);
             FirstFrameLoads::release();

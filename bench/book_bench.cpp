@@ -56,8 +56,8 @@ template <class Step> void measureMonthBook(benchmark::State &state, Step step)
     if (!bookLoaded(state))
         return;
     auto &registry = ControllerRegistry::instance();
-    registry.put<WalletController>(true);
-    auto *book = registry.put<TransactionController>();
+    auto *wallets = registry.put<WalletController>(true);
+    auto *book = registry.put<TransactionController>([&] { return new TransactionController(*wallets); });
     book->toggleSummaryView(QStringLiteral("month"));
     for (auto _ : state) {
         step(*book);

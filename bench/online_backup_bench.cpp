@@ -18,6 +18,7 @@
 // what a user's process keeps. The clock stands still, so every document is byte for byte the same;
 // its SHA-256 is printed at the end to compare the format across changes.
 
+#include "app/initial_bindings.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "bench_support.h"
@@ -25,6 +26,7 @@
 #include "core/ports.h"
 #include "db/app_database.h"
 #include "large_book.h"
+#include "services/settings_controller.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -138,7 +140,10 @@ void BM_AutomaticUpload(benchmark::State &state)
 {
     auto &registry = ControllerRegistry::instance();
     auto *service = registry.put<OnlineBackupService>(true);
-    auto *importExport = registry.put<UnifiedImportExportController>(true);
+    auto *settings = registry.put<SettingsController>(true);
+    auto *importExport = registry.put<UnifiedImportExportController>(
+        [&] { return new UnifiedImportExportController(*service, *settings); }, true);
+    StateHolderBinder::bindAutomaticUpload(*service, *importExport);
     UploadSink sink;
     qputenv("TOLVEN_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(sink.port()).toUtf8());
     Ports::secureStore().write(OnlineBackupService::tokenKey, QStringLiteral("bench-token"));

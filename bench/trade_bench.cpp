@@ -58,8 +58,8 @@ void BM_SalePosting(benchmark::State &state)
     auto &db = AppDatabase::instance();
     auto &registry = ControllerRegistry::instance();
     if (state.range(0) == 1) {
-        registry.put<WalletController>(true);
-        registry.put<TransactionController>();
+        auto *wallets = registry.put<WalletController>(true);
+        registry.put<TransactionController>([&] { return new TransactionController(*wallets); });
         registry.put<LedgerController>();
     }
     auto *shop = registry.put<PurchaseSalesController>();

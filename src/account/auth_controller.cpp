@@ -10,13 +10,11 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
-#include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
 #include "core/service_sign_in.h"
 #include "db/app_database.h"
-#include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -31,9 +29,9 @@ QVariant orNone(const std::optional<QString> &value)
 
 } // namespace
 
-AuthController::AuthController()
-    : m_importExportController(ControllerRegistry::instance().find<UnifiedImportExportController>()),
-      m_settingsController(ControllerRegistry::instance().find<SettingsController>())
+AuthController::AuthController(UnifiedImportExportController &importExport,
+                               OnlineBackupService &backupService)
+    : m_importExportController(&importExport), m_backupService(&backupService)
 {
     m_authRepository.setOwner(this);
 }
@@ -268,16 +266,9 @@ QCoro::Task<> AuthController::handleGoogleSignIn()
 QCoro::Task<> AuthController::checkAndAutoRestore()
 {
     QCoro::Task<> checking = GuardedCall::run(
-        this, nullptr,
-        [] {
-            auto &registry = ControllerRegistry::instance();
-            registry.put<OnlineBackupService>();
-            registry.put<UnifiedImportExportController>();
-            registry.put<AutoRestoreController>();
-            return registry.find<OnlineBackupService>()->checkBackupStatus();
-        },
+        this, nullptr, [this] { return m_backupService->checkBackupStatus(); },
         [this]() -> QCoro::Task<> {
-            auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+            OnlineBackupService *service = m_backupService;
             // Only an answer for this sign-in counts: what an earlier one read says nothing about it.
             const bool hasBackup = service && service->isBackupStatusKnown() && service->hasBackup();
             if (!acceptBookOfAnotherAccount(hasBackup))
@@ -328,7 +319,7 @@ QCoro::Task<> AuthController::releaseHoldWhenNoBackup()
     for (;;) {
         if (!co_await waitOnClock(statusRetryMs, this))
             co_return;
-        auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
+        OnlineBackupService *service = m_backupService;
         std::optional<QString> now;
         try {
             now = SecureStorage::getToken();
@@ -407,8 +398,7 @@ void AuthController::signOutLocally()
             QStringLiteral("Signed out, but the system keychain refused to forget the sign-in: ") +
             QString::fromUtf8(e.what()));
     }
-    if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
-        service->holdAutomaticUploads(false);
+    m_backupService->holdAutomaticUploads(false);
     m_endedUserId.reset();
     m_isLoggedIn = false;
     emit changed();
@@ -437,8 +427,7 @@ void AuthController::askToSignInAgain()
     qWarning().noquote() << "⚠️ The account service has ended this sign-in; the book is kept";
     // While the account's backup is still to be restored into this book, the sign-in again restores
     // it as any sign-in does; otherwise the book is the account's own.
-    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
-    m_endedUserId = service && service->automaticUploadsHeld() ? std::nullopt : userId;
+    m_endedUserId = m_backupService->automaticUploadsHeld() ? std::nullopt : userId;
     // A sign-out under way asks its own question, which names the ended sign-in.
     if (m_isLoggingOut)
         return;
@@ -472,19 +461,12 @@ QCoro::Task<> AuthController::performAutoRestore()
         {"Verifying data...", 0.35, 150},     {"Preparing import...", 0.45, 100}};
     static const Step after[] = {
         {"Finalizing...", 0.92, 300}, {"Updating settings...", 0.96, 300}, {"Completed!", 1.0, 500}};
-    // The restore's progress page, found once for both halves.
-    auto progress = std::make_shared<QPointer<AutoRestoreController>>();
     QCoro::Task<> restoring = GuardedCall::run(
         this, nullptr,
-        [this, progress]() -> QCoro::Task<bool> {
-            auto &registry = ControllerRegistry::instance();
-            *progress = registry.find<AutoRestoreController>();
-            QPointer<UnifiedImportExportController> importExport(
-                registry.find<UnifiedImportExportController>());
+        [this]() -> QCoro::Task<bool> {
+            QPointer<UnifiedImportExportController> importExport(m_importExportController);
             for (const Step &step : before) {
-                if (!*progress)
-                    throw std::runtime_error("the restore progress went away");
-                (*progress)->updateProgress(QString::fromUtf8(step.status), step.fraction);
+                m_restoreProgress.updateProgress(QString::fromUtf8(step.status), step.fraction);
                 // Once this controller is gone, whatever this answers goes unread.
                 if (!co_await waitOnClock(step.waitMs, this))
                     co_return false;
@@ -494,32 +476,28 @@ QCoro::Task<> AuthController::performAutoRestore()
             QCoro::Task<bool> merging = importExport->restoreFromOnlineBackup(false, false, false);
             co_return co_await merging;
         },
-        [this, progress](bool restored) -> QCoro::Task<> {
+        [this](bool restored) -> QCoro::Task<> {
             if (!restored) {
                 // The restore has shown why (its notice or the account dialog); the screen must not
                 // claim a completion that did not happen.
                 qWarning().noquote() << "Auto-restore failed: the restore did not merge the backup";
-                if (*progress)
-                    (*progress)->updateProgress(restoreFailedText, (*progress)->restoreProgress());
+                m_restoreProgress.updateProgress(restoreFailedText, m_restoreProgress.restoreProgress());
                 if (!co_await waitOnClock(restoreFailedShowMs, this))
                     co_return;
                 Ports::navigator().offAllNamed(QStringLiteral("/"));
                 co_return;
             }
             for (const Step &step : after) {
-                if (!*progress)
-                    throw std::runtime_error("the restore progress went away");
-                (*progress)->updateProgress(QString::fromUtf8(step.status), step.fraction);
+                m_restoreProgress.updateProgress(QString::fromUtf8(step.status), step.fraction);
                 if (!co_await waitOnClock(step.waitMs, this))
                     co_return;
             }
             Ports::navigator().offAllNamed(QStringLiteral("/"));
         },
-        [](const std::exception &e) {
+        [this](const std::exception &e) {
             qWarning().noquote() << "Auto-restore failed: " << e.what();
             AppSnackBar::error(restoreFailedText);
-            if (auto *page = ControllerRegistry::instance().tryFind<AutoRestoreController>())
-                page->updateProgress(restoreFailedText, page->restoreProgress());
+            m_restoreProgress.updateProgress(restoreFailedText, m_restoreProgress.restoreProgress());
             Ports::navigator().offAllNamed(QStringLiteral("/"));
         });
     co_await restoring;
@@ -573,8 +551,7 @@ QCoro::Task<bool> AuthController::logout()
         signOutLocally();
         return true;
     };
-    auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>();
-    if (service && service->automaticUploadsHeld()) {
+    if (m_backupService->automaticUploadsHeld()) {
         // The account's online backup never reached this book: uploading the book now would
         // replace that backup, and emptying the book afterwards would lose both.
         co_return signOutKeepingBook(

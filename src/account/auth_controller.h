@@ -2,6 +2,7 @@
 
 #include "account/auth_repository.h"
 #include "account/text_holder.h"
+#include "backup/auto_restore_controller.h"
 #include "core/controller.h"
 
 #include <QCoroTask>
@@ -9,7 +10,7 @@
 #include <QVariantMap>
 #include <optional>
 
-class SettingsController;
+class OnlineBackupService;
 class UnifiedImportExportController;
 
 // The one account controller: the sign-in and registration form (shared by both screens), sign-in
@@ -32,8 +33,9 @@ public:
     // How often the backup status is asked again after a sign-in that could not read it.
     static constexpr int statusRetryMs = 30'000;
 
-    // Takes the registered import/export and settings controllers, which must be registered before.
-    AuthController();
+    // Signs out and restores after a sign-in through `importExport`, and asks `backupService`
+    // whether a backup waits. Both outlive this controller.
+    AuthController(UnifiedImportExportController &importExport, OnlineBackupService &backupService);
 
     void onInit() override;
     void onClose() override;
@@ -76,6 +78,8 @@ public:
 
     // The client; tests shorten its time limit.
     AuthRepository &authRepository() { return m_authRepository; }
+    // The progress of the restore after a sign-in, which the auto-restore screen shows.
+    AutoRestoreController *restoreProgress() { return &m_restoreProgress; }
 
 signals:
     // Any observable value changed: the screens repaint.
@@ -120,5 +124,6 @@ private:
     // The account whose sign-in the service ended over this book, while its sign-in again is to come.
     std::optional<QString> m_endedUserId;
     UnifiedImportExportController *m_importExportController;
-    SettingsController *m_settingsController;
+    OnlineBackupService *m_backupService;
+    AutoRestoreController m_restoreProgress;
 };

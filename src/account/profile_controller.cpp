@@ -5,7 +5,6 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
-#include "core/controller_registry.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
 #include "services/connectivity_controller.h"
@@ -27,7 +26,8 @@ bool blank(const std::optional<QString> &text)
 
 } // namespace
 
-ProfileController::ProfileController()
+ProfileController::ProfileController(ConnectivityController *connectivity, AuthController *signIn)
+    : m_connectivity(connectivity), m_signIn(signIn)
 {
     m_authRepository.setOwner(this);
 }
@@ -53,8 +53,7 @@ void ProfileController::onClose()
 
 bool ProfileController::isConnected() const
 {
-    auto *connectivity = ControllerRegistry::instance().tryFind<ConnectivityController>();
-    return connectivity && connectivity->isConnected();
+    return m_connectivity && m_connectivity->isConnected();
 }
 
 std::optional<QString> ProfileController::storedToken()
@@ -85,7 +84,7 @@ QCoro::Task<> ProfileController::loadProfile()
         setLoading(false);
         // Without the connectivity controller (a book opened without the shell) there is no
         // signed-in session to leave.
-        if (ControllerRegistry::instance().isRegistered<ConnectivityController>())
+        if (m_connectivity)
             Ports::navigator().offAllNamed(QStringLiteral("/beforeLogin"));
         co_return;
     }
@@ -363,8 +362,8 @@ QCoro::Task<> ProfileController::deleteAccount()
             SecureStorage::clearAll();
             // The sign-in choice comes next: its form must not offer the deleted account's phone,
             // e-mail and password.
-            if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>())
-                auth->clearForm();
+            if (m_signIn)
+                m_signIn->clearForm();
             AppSnackBar::success(QStringLiteral("Account deleted successfully"));
             setLoading(false);
             // The books stay: deleting the account uploads nothing and wipes nothing.

@@ -6,8 +6,10 @@
 #include "core/controller.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <optional>
 
+class AuthController;
 class ConnectivityController;
 
 // The signed-in account's profile: loaded from the service (or, offline and after a failed load,
@@ -18,7 +20,9 @@ class ProfileController : public Controller
     Q_OBJECT
 
 public:
-    ProfileController();
+    // Online per `connectivity`; without one (a book opened without the shell) it is offline and
+    // has no signed-in session to leave. A deleted account's sign-in form is emptied in `signIn`.
+    ProfileController(ConnectivityController *connectivity, AuthController *signIn);
 
     void onInit() override;
     void onClose() override;
@@ -32,7 +36,7 @@ public:
     const std::optional<UserModel> &profile() const { return m_profile; }
     bool isEmailChanged() const { return m_isEmailChanged; }
     bool isPhoneChanged() const { return m_isPhoneChanged; }
-    // Connected per the registered connectivity controller; without one, offline.
+    // Connected per the connectivity controller; without one, offline.
     bool isConnected() const;
     // The last fetch of the record failed: what is shown was saved on this computer.
     bool isServiceUnreachable() const { return m_unreachable; }
@@ -65,6 +69,8 @@ private:
     void setLoading(bool loading);
     static std::optional<QString> storedToken();
 
+    QPointer<ConnectivityController> m_connectivity;
+    QPointer<AuthController> m_signIn;
     AuthRepository m_authRepository;
     TextHolder m_name;
     TextHolder m_email;

@@ -71,10 +71,13 @@ QList<Route> AppRoutes::pages()
         {QStringLiteral("/profile"),
          [] {
              auto &registry = ControllerRegistry::instance();
-             return new ProfileScreen(registry.put<ProfileController>(),
-                                      registry.find<ConnectivityController>());
+             auto *connectivity = registry.find<ConnectivityController>();
+             auto *profile = registry.put<ProfileController>(
+                 [connectivity] { return new ProfileController(connectivity, authController()); });
+             return new ProfileScreen(profile, connectivity);
          }},
-        {QStringLiteral("/auto-restore"), [] { return new AutoRestoreScreen; }},
+        {QStringLiteral("/auto-restore"),
+         [] { return new AutoRestoreScreen(authController()->restoreProgress()); }},
         {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
         {QStringLiteral("/all-sales"), [] { return new AllSalesScreen; }},
         {QStringLiteral("/all-purchases"), [] { return new AllPurchasesScreen; }},

@@ -11,31 +11,38 @@
 #include "services/settings_controller.h"
 #include "trade/purchase_sales_controller.h"
 
-// The order is fixed by what the constructors look up: the import/export controller takes the
-// backup service, the account controller takes the import/export and settings controllers.
+// Each constructor takes what its object uses, so the order follows from the arguments: the
+// import/export controller is built over the backup service and the settings, the account
+// controller over the import/export controller and the backup service.
 void StateHolderBinder::dependencies()
 {
     auto &registry = ControllerRegistry::instance();
     registry.put<ConnectivityController>(true);
-    registry.put<OnlineBackupService>(true);
-    registry.put<CalculatorController>([] { return new CalculatorController; }, true);
+    auto *backup = registry.put<OnlineBackupService>(true);
+    registry.put<CalculatorController>(true);
     registry.put<PurchaseSalesController>();
-    registry.put<SettingsController>();
-    registry.put<UnifiedImportExportController>();
-    registry.put<AuthController>();
-    crossBindings();
+    auto *settings = registry.put<SettingsController>();
+    auto *importExport = registry.put<UnifiedImportExportController>(
+        [&] { return new UnifiedImportExportController(*backup, *settings); });
+    registry.put<AuthController>([&] { return new AuthController(*importExport, *backup); });
+    bindReloads();
+    bindAutomaticUpload(*backup, *importExport);
 }
 
-void StateHolderBinder::crossBindings()
+void StateHolderBinder::bindReloads()
 {
     static BookReloader *reloader = nullptr;
     if (!reloader)
         reloader = new BookReloader(&ControllerRegistry::instance());
-    static const QMetaObject::Connection upload =
-        QObject::connect(&BookEvents::instance(), &BookEvents::entryCommitted, &BookEvents::instance(), [] {
-            // Added and trashed entries reach the online backup by themselves; without the backup
-            // service (a failed start) the write itself has still succeeded.
-            if (auto *service = ControllerRegistry::instance().tryFind<OnlineBackupService>())
-                service->triggerAutoBackup();
-        });
+}
+
+void StateHolderBinder::bindAutomaticUpload(OnlineBackupService &backup,
+                                            UnifiedImportExportController &importExport)
+{
+    // Added and trashed entries reach the online backup by themselves; the write itself has
+    // succeeded whatever the upload does.
+    QObject::connect(&BookEvents::instance(), &BookEvents::entryCommitted, &backup,
+                     &OnlineBackupService::triggerAutoBackup, Qt::UniqueConnection);
+    QObject::connect(&backup, &OnlineBackupService::automaticUploadDue, &importExport,
+                     [&importExport] { importExport.uploadOnlineBackup(false); });
 }

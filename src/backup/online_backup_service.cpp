@@ -1,7 +1,5 @@
 #include "backup/online_backup_service.h"
 
-#include "backup/unified_import_export_controller.h"
-#include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/guarded_call.h"
 #include "core/json_reading.h"
@@ -335,7 +333,5 @@ void OnlineBackupService::triggerAutoBackup()
 {
     if (!m_autoOnlineBackup || !statusAllowsAutomaticUpload())
         return;
-    auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>();
-    if (importExport)
-        importExport->uploadOnlineBackup(false);
+    emit automaticUploadDue();
 }

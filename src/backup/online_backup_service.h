@@ -86,8 +86,8 @@ public:
     virtual void autoSyncIfNeeded();
     // Stores the switch; false when it could not be stored (the switch keeps its value).
     bool toggleAutoOnlineBackup(bool enabled);
-    // Starts a silent upload when automatic online backup is on, without waiting for it. Called by
-    // the books after a change that should reach the online backup.
+    // Asks for a silent upload (automaticUploadDue) when automatic online backup is on and the
+    // status allows it. Run after a change that should reach the online backup.
     void triggerAutoBackup();
 
     QString getTimeAgo() const;
@@ -105,6 +105,8 @@ signals:
     void backupDetailsChanged();
     // The service refused a sign-in token (see isSignInEnded).
     void signInEnded();
+    // A change should reach the online backup now; the start-up bindings start the upload.
+    void automaticUploadDue();
 
 protected:
     void setHasBackup(bool value);

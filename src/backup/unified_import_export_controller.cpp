@@ -6,7 +6,6 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
-#include "core/controller_registry.h"
 #include "core/documents_folder.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
@@ -80,9 +79,9 @@ void rewindUpload(QTemporaryFile &file)
 
 } // namespace
 
-UnifiedImportExportController::UnifiedImportExportController()
-    : m_database(AppDatabase::instance()),
-      m_backupService(ControllerRegistry::instance().find<OnlineBackupService>()),
+UnifiedImportExportController::UnifiedImportExportController(OnlineBackupService &backupService,
+                                                             SettingsController &settings)
+    : m_database(AppDatabase::instance()), m_backupService(&backupService), m_settings(settings),
       m_uploads(new SerialUploads([this](bool showMessage) { return uploadOnce(showMessage); }, this))
 {
 }
@@ -474,21 +473,15 @@ void UnifiedImportExportController::reloadAfterMerge(const BackupMerge &merge)
 {
     if (merge.appSettings()) {
         try {
-            auto *settings = ControllerRegistry::instance().find<SettingsController>();
-            settings->loadAutoBackupPreference();
+            m_settings.loadAutoBackupPreference();
             qInfo().noquote() << "✅ Settings Controller reloaded - Auto Offline Backup: "
-                              << settings->autoBackupEnabled();
+                              << m_settings.autoBackupEnabled();
         } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ Settings Controller not found: " << e.what();
+            qWarning().noquote() << "⚠️ Settings Controller reload failed: " << e.what();
         }
-        try {
-            auto *service = ControllerRegistry::instance().find<OnlineBackupService>();
-            service->reloadAutoBackupStatus();
-            qInfo().noquote() << "✅ Online Backup Service reloaded - Auto Online Backup: "
-                              << service->autoOnlineBackup();
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ Online Backup Service not found: " << e.what();
-        }
+        m_backupService->reloadAutoBackupStatus();
+        qInfo().noquote() << "✅ Online Backup Service reloaded - Auto Online Backup: "
+                          << m_backupService->autoOnlineBackup();
     }
 }
 

@@ -13,6 +13,7 @@
 class AppDatabase;
 class QIODevice;
 class OnlineBackupService;
+class SettingsController;
 
 // The backup of the whole book as one JSON document bound to the signed-in account: exported to a
 // file in the documents folder (or handed to the online backup), imported from a file and merged by
@@ -61,8 +62,9 @@ public:
     static inline const QString importRunningText =
         QStringLiteral("একটি ইমপোর্ট চলছে, শেষ হওয়া পর্যন্ত অপেক্ষা করুন");
 
-    // Takes the registered backup service, which must be registered before.
-    UnifiedImportExportController();
+    // Uploads and downloads through `backupService`; a merge that brings the application's settings
+    // reloads `settings` and the service's switch. Both outlive this controller.
+    UnifiedImportExportController(OnlineBackupService &backupService, SettingsController &settings);
 
     bool isImporting() const { return m_isImporting; }
     double importProgress() const { return m_importProgress; }
@@ -137,6 +139,7 @@ private:
 
     AppDatabase &m_database;
     OnlineBackupService *m_backupService;
+    SettingsController &m_settings;
     bool m_isImporting = false;
     double m_importProgress = 0.0;
     bool m_stepPauses = true;

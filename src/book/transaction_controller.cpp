@@ -4,7 +4,6 @@
 #include "book/book_writer.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/guarded_call.h"
 #include "core/input_limits.h"
@@ -92,8 +91,9 @@ bool entryAccepted(double amount, const QDateTime &date)
 
 } // namespace
 
-TransactionController::TransactionController(QObject *parent)
-    : Controller(parent), m_database(AppDatabase::instance()), m_selectedDate(Ports::clock().now())
+TransactionController::TransactionController(WalletController &wallets, QObject *parent)
+    : Controller(parent), m_database(AppDatabase::instance()), m_wallets(&wallets),
+      m_selectedDate(Ports::clock().now())
 {
 }
 
@@ -188,11 +188,6 @@ bool TransactionController::figuresReadTheRest(const QString &view)
         return false;
     loadRemainingEntries();
     return m_hasAllEntries && m_summaryView == view;
-}
-
-WalletController *TransactionController::walletController() const
-{
-    return ControllerRegistry::instance().tryFind<WalletController>();
 }
 
 void TransactionController::setLoadingFlag(bool &flag, bool value)

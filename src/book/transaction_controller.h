@@ -1,18 +1,19 @@
 #pragma once
 
+#include "book/wallet_controller.h"
 #include "core/controller.h"
 #include "db/records.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <exception>
 #include <optional>
 
 class AppDatabase;
-class WalletController;
 
 // One change a patch made to TransactionController::transactions(), in the order the patch made
 // them: the entry at `at` was taken out, put in, or written over where it stood.
@@ -38,7 +39,8 @@ class TransactionController : public Controller
     Q_OBJECT
 
 public:
-    explicit TransactionController(QObject *parent = nullptr);
+    // Fills `wallets` with the book's wallets and names entries' wallets from it.
+    explicit TransactionController(WalletController &wallets, QObject *parent = nullptr);
 
     void onInit() override;
 
@@ -135,7 +137,8 @@ private:
     // The change hub named the entries a transaction wrote: those rows are read again and put where
     // a full load would list them (or taken out), and the figures follow, as loadTransactions does.
     void patchTransactions(const QSet<qint64> &ids);
-    WalletController *walletController() const;
+    // Null once the wallets went (the registry deletes them apart from this controller).
+    WalletController *walletController() const { return m_wallets.data(); }
     void setLoadingFlag(bool &flag, bool value);
     void readAllEntries();
     // loadRemainingEntries() with the entries read on a worker thread while the event loop turns
@@ -149,6 +152,7 @@ private:
     bool keeps(const Transaction &entry, const std::optional<std::pair<qint64, qint64>> &window) const;
 
     AppDatabase &m_database;
+    QPointer<WalletController> m_wallets;
     QList<Transaction> m_transactions;
     QList<Category> m_categories;
     bool m_isLoadingWallets = false;

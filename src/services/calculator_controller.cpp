@@ -1,16 +1,10 @@
 #include "services/calculator_controller.h"
 
-#include "core/controller_registry.h"
 #include "services/expression_evaluator.h"
 
 #include <algorithm>
 
 CalculatorController::CalculatorController(QObject *parent) : Controller(parent) {}
-
-CalculatorController *CalculatorController::instance()
-{
-    return ControllerRegistry::instance().find<CalculatorController>();
-}
 
 void CalculatorController::onInit()
 {

@@ -34,9 +34,6 @@ class CalculatorController : public Controller
 public:
     explicit CalculatorController(QObject *parent = nullptr);
 
-    // The registered instance (throws ControllerNotFound when there is none).
-    static CalculatorController *instance();
-
     void onInit() override;
 
     bool isKeyboardVisible() const { return m_isKeyboardVisible; }

@@ -2,15 +2,15 @@
 
 #include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 
 #include <QPointer>
 
-HomeController::HomeController()
-    : m_tabs{
+HomeController::HomeController(UnifiedImportExportController &importExport, SettingsController &settings)
+    : m_importExport(importExport), m_settings(settings),
+      m_tabs{
           {QStringLiteral("Deza Rera"), BookIcon::StoreFilled, BookIcon::Store, AppColors::appBrandColor},
           {QStringLiteral("Zed Odi"), BookIcon::People, BookIcon::PeopleOutline, AppColors::appBrandColor},
           {QStringLiteral("Drevi"), BookIcon::BookFilled, BookIcon::Book, AppColors::appBrandColor},
@@ -48,17 +48,13 @@ QCoro::Task<bool> HomeController::handleBackPress()
 
 QCoro::Task<> HomeController::requestExit()
 {
-    auto &registry = ControllerRegistry::instance();
-    auto *importExport = registry.find<UnifiedImportExportController>();
-    auto *settings = registry.find<SettingsController>();
-
     if (m_isExitDialogShowing)
         co_return;
     setExitDialogShowing(true);
 
     bool autoBackupOn = false;
     try {
-        autoBackupOn = settings->isAutoBackupOn();
+        autoBackupOn = m_settings.isAutoBackupOn();
     } catch (const std::exception &) {
         // An unreadable switch counts as off: the user can still leave.
     }
@@ -71,7 +67,7 @@ QCoro::Task<> HomeController::requestExit()
         co_return;
     }
     QCoro::Task<> exporting = GuardedCall::run(
-        this, nullptr, [importExport] { return importExport->exportCompleteDatabase(false); },
+        this, nullptr, [this] { return m_importExport.exportCompleteDatabase(false); },
         [this](bool written) {
             // Only a file on disk counts as the export of this half hour.
             if (written)

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+class SettingsController;
+class UnifiedImportExportController;
+
 // One tab of the home screen and its icons, chosen and not chosen.
 struct TabItem
 {
@@ -32,7 +35,9 @@ public:
     // "backupDisabled"; it answers true when the user chose "Exit".
     static inline const QString exitDialogKind = QStringLiteral("exitDialog");
 
-    HomeController();
+    // The exit flow reads the auto-backup switch of `settings` and exports through `importExport`;
+    // both outlive this controller.
+    HomeController(UnifiedImportExportController &importExport, SettingsController &settings);
 
     int currentIndex() const { return m_currentIndex; }
     bool isExitDialogShowing() const { return m_isExitDialogShowing; }
@@ -61,6 +66,8 @@ private:
     void setExitDialogShowing(bool showing);
     void showExitDialog(bool exported, bool backupDisabled = false);
 
+    UnifiedImportExportController &m_importExport;
+    SettingsController &m_settings;
     int m_currentIndex = 0;
     bool m_isExitDialogShowing = false;
     bool m_exitChosen = false;

@@ -1,11 +1,9 @@
 #include "shell/update_service.h"
 
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/json_reading.h"
 #include "core/ports.h"
 #include "core/web_call.h"
-#include "services/settings_controller.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -57,11 +55,6 @@ UpdateOffer UpdateOffer::fromDialogArguments(const QVariantMap &arguments)
             arguments.value(forceUpdateKey).toBool(), arguments.value(releaseNotesKey).toString()};
 }
 
-QString UpdateService::currentVersion()
-{
-    return ControllerRegistry::instance().find<SettingsController>()->appVersion();
-}
-
 bool UpdateService::isNewerVersion(const QString &latest, const QString &current)
 {
     const QList<uint> latestParts = versionParts(latest);
@@ -101,7 +94,7 @@ bool UpdateService::isPlainVersion(const QString &version)
     return plain.match(version).hasMatch();
 }
 
-QCoro::Task<> UpdateService::checkForUpdate(const QObject *context)
+QCoro::Task<> UpdateService::checkForUpdate(const QObject *context, QString running)
 {
     const QPointer<const QObject> screen(context);
     try {
@@ -116,7 +109,6 @@ QCoro::Task<> UpdateService::checkForUpdate(const QObject *context)
             throw VersionError(answer.errorText.toStdString());
 
         const UpdateOffer offer = parseVersionAnswer(answer.body);
-        const QString running = currentVersion();
         const bool newer = isNewerVersion(offer.latestVersion, running);
         if (!screen)
             co_return;

@@ -39,11 +39,10 @@ public:
     // those of UpdateOffer::dialogArguments.
     static inline const QString updateDialogKind = QStringLiteral("updateDialog");
 
-    // The whole check for the screen `context`: nothing is shown once that screen is gone. Never
-    // fails: a refusal, a time-out or an answer that cannot be read only leaves a console line.
-    static QCoro::Task<> checkForUpdate(const QObject *context);
-    // The running version, as the settings controller loaded it.
-    static QString currentVersion();
+    // The whole check for the screen `context`, against `running` (as the settings
+    // controller loaded it): nothing is shown once that screen is gone. Never fails: a refusal, a
+    // time-out or an answer that cannot be read only leaves a console line.
+    static QCoro::Task<> checkForUpdate(const QObject *context, QString running);
 
     // Whether `latest` is newer than `current`, by their first three numbers (missing numbers
     // count as 0, later ones are not looked at). Throws VersionError for a text that is not

@@ -1,7 +1,6 @@
 #include "trade/all_returns_controller.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "db/app_database.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
@@ -12,17 +11,16 @@ const QString kSaleReturn = QStringLiteral("sale_return");
 
 } // namespace
 
-AllReturnsController::AllReturnsController(QObject *parent)
-    : Controller(parent), m_tabs{{QStringLiteral("Sale Returns"), BookIcon::ReturnBold, BookIcon::Return,
-                                  AppColors::blue},
-                                 {QStringLiteral("Purchase Returns"), BookIcon::ReturnBold, BookIcon::Return,
-                                  AppColors::orange}}
+AllReturnsController::AllReturnsController(PurchaseSalesController &shop, QObject *parent)
+    : Controller(parent), m_shop(&shop), m_tabs{{QStringLiteral("Sale Returns"), BookIcon::ReturnBold,
+                                                 BookIcon::Return, AppColors::blue},
+                                                {QStringLiteral("Purchase Returns"), BookIcon::ReturnBold,
+                                                 BookIcon::Return, AppColors::orange}}
 {
 }
 
 void AllReturnsController::onInit()
 {
-    m_shop = ControllerRegistry::instance().put<PurchaseSalesController>();
     for (auto signal :
          {&PurchaseSalesController::saleReturnsChanged, &PurchaseSalesController::purchaseReturnsChanged,
           &PurchaseSalesController::salesChanged, &PurchaseSalesController::purchasesChanged})

@@ -29,7 +29,8 @@ class AllReturnsController : public Controller
     Q_OBJECT
 
 public:
-    explicit AllReturnsController(QObject *parent = nullptr);
+    // Lists the returns `shop` holds, with the invoice numbers of its documents.
+    explicit AllReturnsController(PurchaseSalesController &shop, QObject *parent = nullptr);
 
     void onInit() override;
 

@@ -40,10 +40,7 @@ protected:
     void SetUp() override
     {
         AccountServiceTest::SetUp();
-        registry().put<OnlineBackupService>(true);
-        registry().put<SettingsController>();
-        registry().put<UnifiedImportExportController>();
-        auth = registry().put<AuthController>();
+        auth = putAuth();
     }
 
     AuthController *auth = nullptr;

@@ -24,19 +24,18 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        StateHolderBinder::crossBindings();
+        StateHolderBinder::bindReloads();
     }
 
     void registerEveryBook()
     {
-        registry().put<WalletController>(true);
-        book = registry().put<TransactionController>();
+        book = putBook();
         registry().put<LedgerController>();
         registry().put<PurchaseSalesController>();
         registry().put<PersonDetailController>([] {
             return new PersonDetailController(PersonWithBalance{Person{}, 0, 0});
         });
-        home = registry().put<HomeController>();
+        home = putHome();
         home->setCurrentIndex(2);
     }
 

@@ -5,6 +5,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "support/database_fixture.h"
 #include "support/document_rows.h"
+#include "support/usual_controllers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +31,7 @@ protected:
     {
         FreshBookTest::SetUp();
         secureStore.write(UnifiedImportExportController::userIdKey, userId);
-        registry().put<OnlineBackupService>(true);
-        controller = registry().put<UnifiedImportExportController>();
+        controller = putImportExport();
     }
 
     static Timestamp at(qint64 secs) { return Timestamp::fromSecs(secs); }

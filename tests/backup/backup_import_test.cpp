@@ -608,7 +608,7 @@ TEST_F(BackupImportTest, AControllerRemovedWhileItImportsIsNotTouchedAgain)
         EXPECT_TRUE(notices.successes().isEmpty());
         EXPECT_TRUE(notices.errors().isEmpty());
         EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
-        controller = registry().put<UnifiedImportExportController>();
+        controller = putImportExport();
     }
 }
 

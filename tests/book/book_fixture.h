@@ -6,6 +6,7 @@
 #include "db/companions.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
+#include "support/usual_controllers.h"
 
 // A fresh database in a temporary documents folder, recording ports, and the two book controllers
 // registered as the home screen registers them.
@@ -17,7 +18,7 @@ protected:
         PortsTest::SetUp();
         AppDatabase::resetForTesting();
         wallets = registry().put<WalletController>(true);
-        book = registry().put<TransactionController>();
+        book = registry().put<TransactionController>([this] { return new TransactionController(*wallets); });
     }
     void TearDown() override
     {

@@ -43,7 +43,6 @@ protected:
 
 TEST_F(CalculatorControllerTest, RegistrationAllowsTheKeyboardAndFocusShowsIt)
 {
-    EXPECT_EQ(CalculatorController::instance(), calculator);
     EXPECT_TRUE(calculator->isKeyboardAllowed());
     EXPECT_FALSE(calculator->isKeyboardVisible());
     EXPECT_EQ(calculator->targetController(), nullptr);

@@ -14,8 +14,8 @@ protected:
     {
         HomeTest::SetUp();
         putBackupFakes();
-        settings = registry().put<SettingsController>();
-        home = registry().put<HomeController>();
+        home = putHome();
+        settings = registry().find<SettingsController>();
     }
 
     void pressBack() { QCoro::waitFor(home->handleBackPress()); }

@@ -2,7 +2,9 @@
 
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "services/settings_controller.h"
 #include "support/database_fixture.h"
+#include "support/usual_controllers.h"
 
 #include <QtMessageHandler>
 
@@ -10,6 +12,8 @@
 class FakeImportExport : public UnifiedImportExportController
 {
 public:
+    using UnifiedImportExportController::UnifiedImportExportController;
+
     QCoro::Task<UploadOutcome> uploadOnlineBackup(bool showMessage) override
     {
         uploads.append(showMessage);
@@ -67,13 +71,14 @@ protected:
     }
 
     // Registers the backup service and import/export doubles where the start-up registers the real
-    // ones.
+    // ones, with the settings the import/export controller takes.
     void putBackupFakes()
     {
         backup = static_cast<FakeBackupService *>(
             registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true));
-        importExport = static_cast<FakeImportExport *>(
-            registry().put<UnifiedImportExportController>([] { return new FakeImportExport; }));
+        auto *settings = registry().put<SettingsController>();
+        importExport = static_cast<FakeImportExport *>(registry().put<UnifiedImportExportController>(
+            [this, settings] { return new FakeImportExport(*backup, *settings); }));
     }
 
     FakeBackupService *backup = nullptr;

@@ -67,7 +67,7 @@ protected:
     void check()
     {
         QObject screen;
-        QCoro::waitFor(UpdateService::checkForUpdate(&screen));
+        QCoro::waitFor(UpdateService::checkForUpdate(&screen, settings->appVersion()));
     }
     QString downloadUrl(const QString &path) const { return server.baseUrl().toString() + path; }
     // Runs the download to its end.
@@ -185,7 +185,7 @@ TEST_F(UpdateServiceTest, AScreenClosedMeanwhileShowsNothing)
     answerVersion({{"latest_version", "9.0.0"}, {"download_url", "https://x.test/a.exe"}});
     {
         auto *screen = new QObject;
-        auto task = UpdateService::checkForUpdate(screen);
+        auto task = UpdateService::checkForUpdate(screen, settings->appVersion());
         delete screen;
         QCoro::waitFor(std::move(task));
     }

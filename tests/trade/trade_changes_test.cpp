@@ -75,7 +75,8 @@ TEST_F(TradeChangesTest, APostingIsAnnouncedOnceWithEveryPartItWroteAndReloadsTh
 TEST_F(TradeChangesTest, TheOtherBooksSeeASaleThroughTheHubWithoutBeingCalled)
 {
     auto *wallets = registry().put<WalletController>(true);
-    auto *book = registry().put<TransactionController>();
+    auto *book =
+        registry().put<TransactionController>([wallets] { return new TransactionController(*wallets); });
     auto *ledger = registry().put<LedgerController>();
     ASSERT_EQ(wallets->wallets().size(), 1);
     ASSERT_TRUE(book->transactions().isEmpty());

@@ -5,6 +5,7 @@
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "ledger/ledger_controller.h"
+#include "support/usual_controllers.h"
 #include "trade_fixture.h"
 
 #include <QRandomGenerator>
@@ -50,8 +51,7 @@ protected:
     void SetUp() override
     {
         TradeControllerTest::SetUp();
-        registry().put<WalletController>(true);
-        book = registry().put<TransactionController>();
+        book = putBook();
         ledgerTab = registry().put<LedgerController>();
     }
 

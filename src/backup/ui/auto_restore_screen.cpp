@@ -2,7 +2,6 @@
 
 #include "backup/auto_restore_controller.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "widgets/style_look.h"
 
 #include <QLabel>
@@ -46,8 +45,8 @@ private:
     double m_progress = 0.0;
 };
 
-AutoRestoreScreen::AutoRestoreScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().put<AutoRestoreController>())
+AutoRestoreScreen::AutoRestoreScreen(AutoRestoreController *progress, QWidget *parent)
+    : QWidget(parent), m_controller(progress)
 {
     setObjectName(QStringLiteral("AutoRestoreScreen"));
     setAutoFillBackground(true);

@@ -6,13 +6,13 @@ class AutoRestoreController;
 class QLabel;
 
 // "/auto-restore": the full-screen progress of the restore that follows a sign-in. No buttons; it
-// shows what the registered AutoRestoreController reports.
+// shows what `progress` reports (the account controller's, which runs the restore).
 class AutoRestoreScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit AutoRestoreScreen(QWidget *parent = nullptr);
+    explicit AutoRestoreScreen(AutoRestoreController *progress, QWidget *parent = nullptr);
 
     QString percentText() const;
     QString statusText() const;

@@ -112,7 +112,8 @@ DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("dreviScreen"));
     auto &registry = ControllerRegistry::instance();
     m_wallets = registry.put<WalletController>(true);
-    m_controller = registry.put<TransactionController>();
+    m_controller =
+        registry.put<TransactionController>([this] { return new TransactionController(*m_wallets); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

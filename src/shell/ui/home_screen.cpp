@@ -1,5 +1,6 @@
 #include "shell/ui/home_screen.h"
 
+#include "account/auth_controller.h"
 #include "account/profile_controller.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/unified_trash_screen.h"
@@ -11,6 +12,8 @@
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "ledger/ui/zedodi_home_screen.h"
+#include "services/connectivity_controller.h"
+#include "services/settings_controller.h"
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
 #include "shell/ui/backup_status_indicator.h"
@@ -42,14 +45,18 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     ExitDialog::registerKind();
     CommunityDialog::registerKind();
 
-    // The wallet controller comes before the book's controller, whose start fills its list.
     auto &registry = ControllerRegistry::instance();
-    m_controller = registry.put<HomeController>();
-    registry.put<ProfileController>();
-    registry.put<WalletController>(true);
-    registry.put<TransactionController>();
     m_importExport = registry.find<UnifiedImportExportController>();
     m_backupService = registry.find<OnlineBackupService>();
+    auto *settings = registry.find<SettingsController>();
+    m_controller = registry.put<HomeController>(
+        [this, settings] { return new HomeController(*m_importExport, *settings); });
+    registry.put<ProfileController>([&registry] {
+        return new ProfileController(registry.tryFind<ConnectivityController>(),
+                                     registry.tryFind<AuthController>());
+    });
+    auto *wallets = registry.put<WalletController>(true);
+    registry.put<TransactionController>([wallets] { return new TransactionController(*wallets); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -488,11 +488,11 @@ void SettingsScreen::checkForUpdate()
         return;
     m_checking = true;
     const QPointer<SettingsScreen> self(this);
-    [](QPointer<SettingsScreen> screen) -> QCoro::Task<> {
-        co_await UpdateService::checkForUpdate(screen.data());
+    [](QPointer<SettingsScreen> screen, QString running) -> QCoro::Task<> {
+        co_await UpdateService::checkForUpdate(screen.data(), std::move(running));
         if (screen)
             screen->m_checking = false;
-    }(self);
+    }(self, m_settings->appVersion());
 }
 
 void SettingsScreen::confirmLogout()

@@ -212,7 +212,7 @@ AllReturnsScreen::AllReturnsScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("AllReturnsScreen"));
     auto &registry = ControllerRegistry::instance();
     m_shop = registry.put<PurchaseSalesController>();
-    m_tabsState = registry.put<AllReturnsController>();
+    m_tabsState = registry.put<AllReturnsController>([this] { return new AllReturnsController(*m_shop); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "account/ui/otp_code_field.h"
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
+#include "app/initial_bindings.h"
 #include "backup/auto_restore_controller.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/first_frame_loads.h"
@@ -196,7 +197,7 @@ TEST_F(AccountScreensTest, ASignInWithABackupOnTheServiceRunsTheRestoreStepsAndE
     fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
     auth->login();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
-    auto *progress = registry().find<AutoRestoreController>();
+    auto *progress = auth->restoreProgress();
     EXPECT_EQ(progress->restoreStatus(), "Initializing...");
     QObject::connect(progress, &AutoRestoreController::changed, progress, [&] {
         steps << QStringLiteral("%1 %2").arg(progress->restoreStatus()).arg(progress->restoreProgress());
@@ -226,7 +227,7 @@ TEST_F(AccountScreensTest, AFailedRestoreAfterSignInSaysSoInsteadOfCompletedAndG
     fillEmailSignIn(QStringLiteral("rina@example.com"), QStringLiteral("secret1"));
     auth->login();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/auto-restore"; }));
-    auto *progress = registry().find<AutoRestoreController>();
+    auto *progress = auth->restoreProgress();
     QStringList statuses;
     QObject::connect(progress, &AutoRestoreController::changed, progress,
                      [&] { statuses << progress->restoreStatus(); });
@@ -501,6 +502,8 @@ protected:
         preferences.setString(AuthController::lastUserIdKey, userId);
         service = registry().find<OnlineBackupService>();
         importExport = registry().find<UnifiedImportExportController>();
+        // What the service finds due reaches the online backup as in the application.
+        StateHolderBinder::bindAutomaticUpload(*service, *importExport);
         ASSERT_TRUE(finish(importExport->uploadOnlineBackup(false)).stored);
         passwordChangedElsewhere();
         // Written after the last upload that reached the service.
@@ -933,7 +936,7 @@ TEST_F(AccountScreensTest, AKeychainThatRefusesTheReadMeansSignedOutNotACrash)
     Ports::setSecureStore(&refusing);
     LogCapture log;
     registry().remove<AuthController>();
-    auto *controller = registry().put<AuthController>();
+    auto *controller = putAuth();
     EXPECT_FALSE(controller->isLoggedIn());
 
     SplashScreen splash;
@@ -953,7 +956,7 @@ TEST_F(AccountScreensTest, AHeldStartReadsTheSignInAfterTheFirstPage)
     {
         ~ReleaseAtEnd() { FirstFrameLoads::release(); }
     } releaseAtEnd;
-    auth = registry().put<AuthController>();
+    auth = putAuth();
     QCoreApplication::processEvents();
     EXPECT_FALSE(auth->isLoggedIn());
 

@@ -32,9 +32,11 @@ protected:
         secureStore.write(SecureStorage::tokenKey, registerAccount(server).token);
     }
 
-    ProfileController *openProfile()
+    // The profile controller as the profile page makes it; `signIn` holds the sign-in form.
+    ProfileController *openProfile(AuthController *signIn = nullptr)
     {
-        auto *controller = registry().put<ProfileController>();
+        auto *controller = registry().put<ProfileController>(
+            [this, signIn] { return new ProfileController(online, signIn); });
         controller->loadProfile();
         EXPECT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
         return controller;
@@ -255,16 +257,13 @@ TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
 // account's phone and password.
 TEST_F(ProfileScreenTest, DeletionEmptiesTheSignInAndRegistrationForm)
 {
-    registry().put<OnlineBackupService>(true);
-    registry().put<SettingsController>();
-    registry().put<UnifiedImportExportController>();
-    AuthController *auth = registry().put<AuthController>(true);
+    AuthController *auth = putAuth(true);
     auth->nameController()->setText(QStringLiteral("Rina"));
     auth->phoneController()->setText(QStringLiteral("01711000000"));
     auth->emailController()->setText(QStringLiteral("rina@example.com"));
     auth->passwordController()->setText(QStringLiteral("secret1"));
     auth->togglePasswordVisibility();
-    ProfileController *controller = openProfile();
+    ProfileController *controller = openProfile(auth);
     dialogs.confirmAnswers.enqueue(true);
     controller->deleteAccount();
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/beforeLogin"; }));

@@ -23,9 +23,9 @@ protected:
     {
         BackupTest::SetUp();
         // The reload tables of the application follow the hub's resets.
-        StateHolderBinder::crossBindings();
+        StateHolderBinder::bindReloads();
         wallets = registry().put<WalletController>(true);
-        book = registry().put<TransactionController>();
+        book = registry().put<TransactionController>([this] { return new TransactionController(*wallets); });
         ledger = registry().put<LedgerController>();
         trade = registry().put<PurchaseSalesController>();
     }

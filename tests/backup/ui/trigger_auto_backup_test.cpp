@@ -15,11 +15,12 @@ protected:
     void SetUp() override
     {
         HomeTest::SetUp();
-        // The wipe's reloads and the upload after an entry are start-up bindings.
-        StateHolderBinder::crossBindings();
         putBackupFakes();
-        registry().put<WalletController>(true);
-        book = registry().put<TransactionController>();
+        // The wipe's reloads and the upload after an entry are start-up bindings.
+        StateHolderBinder::bindReloads();
+        StateHolderBinder::bindAutomaticUpload(*backup, *importExport);
+        auto *wallets = registry().put<WalletController>(true);
+        book = registry().put<TransactionController>([=] { return new TransactionController(*wallets); });
     }
 
     TransactionController *book = nullptr;

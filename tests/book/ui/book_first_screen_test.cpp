@@ -51,7 +51,7 @@ protected:
     void openBook()
     {
         registry().remove<TransactionController>();
-        book = registry().put<TransactionController>();
+        book = putBook();
     }
     static QList<qint64> ids(const QList<Transaction> &entries)
     {

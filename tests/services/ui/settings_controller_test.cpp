@@ -21,7 +21,7 @@ protected:
     {
         HomeTest::SetUp();
         // The wipe's reloads and the upload after an entry are start-up bindings.
-        StateHolderBinder::crossBindings();
+        StateHolderBinder::bindReloads();
         settings = registry().put<SettingsController>();
     }
     SettingsController *settings = nullptr;
@@ -101,9 +101,8 @@ TEST_F(SettingsControllerTest, OutboundLinksGoThroughTheLauncher)
 TEST_F(SettingsControllerTest, DeleteWithSomeBooksMissingLogsAndStillSucceeds)
 {
     db().setAutoOfflineBackup(true);
-    registry().put<WalletController>(true);
-    auto *book = registry().put<TransactionController>();
-    auto *home = registry().put<HomeController>();
+    auto *book = putBook();
+    auto *home = putHome();
     home->setCurrentIndex(2);
     navigator.toNamed("/", {});
     navigator.toNamed("/settings", {});

@@ -27,9 +27,7 @@ protected:
         if (IsSkipped())
             return;
         HomeTest::SetUp();
-        registry().put<OnlineBackupService>(true);
-        registry().put<UnifiedImportExportController>();
-        registry().put<SettingsController>();
+        putImportExport();
     }
 
     // Opens `open` over a home page and saves the window while the dialog shows.

@@ -25,9 +25,8 @@ protected:
         HomeTest::SetUp();
         secureStore.write(UnifiedImportExportController::userIdKey, QStringLiteral("user-42"));
         registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true);
-        registry().put<UnifiedImportExportController>();
-        settings = registry().put<SettingsController>();
-        home = registry().put<HomeController>();
+        home = putHome();
+        settings = registry().find<SettingsController>();
         settings->toggleAutoBackup(true);
         // An empty book is not exported.
         db().addWallet({.name = QStringLiteral("Cash"),
