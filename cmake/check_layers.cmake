@@ -4,7 +4,8 @@
 # A book or service reaches another only through that one's controller or service header; the
 # screens of one book never include the screens of another. Shell's headless files (its controllers
 # and services, outside shell/ui/) stand with the books' controllers. Both "..." and <...> includes
-# of a folder of src/ count: the include path makes either reach it.
+# of a folder of src/ count: the include path makes either reach it. Below the widget kit no file
+# but the registry's own includes the controller registry.
 # Run as: cmake -D SOURCE_DIR=<repository> -P check_layers.cmake
 cmake_policy(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -98,6 +99,11 @@ foreach(file IN LISTS files)
     endif()
     if(NOT ok)
       string(APPEND violations "\n  src/${file} includes \"${header}\"")
+    elseif(header STREQUAL "core/controller_registry.h" AND from_layer LESS 3
+           AND NOT file MATCHES "^core/controller_registry\\.")
+      # Headless code takes its collaborators as constructor arguments; only the screens and the
+      # start-up say which instance lives how long.
+      string(APPEND violations "\n  src/${file} looks controllers up in the registry (\"${header}\")")
     endif()
   endforeach()
 endforeach()

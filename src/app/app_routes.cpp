@@ -8,11 +8,13 @@
 #include "account/ui/profile_screen.h"
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
+#include "backup/online_backup_service.h"
 #include "backup/ui/auto_restore_screen.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "services/connectivity_controller.h"
+#include "services/settings_controller.h"
 #include "shell/ui/home_screen.h"
 #include "shell/ui/not_found_screen.h"
 #include "shell/ui/settings_screen.h"
@@ -60,7 +62,12 @@ QList<Route> AppRoutes::pages()
     return {
         {QStringLiteral("/"), [] { return new HomeScreen; }},
         {QStringLiteral("/splash"), [] { return new SplashScreen; }},
-        {QStringLiteral("/settings"), [] { return new SettingsScreen; }},
+        {QStringLiteral("/settings"),
+         [] {
+             auto &registry = ControllerRegistry::instance();
+             return new SettingsScreen(*registry.find<SettingsController>(), *authController(),
+                                       *registry.find<OnlineBackupService>());
+         }},
         {QStringLiteral("/login"), [] { return new LoginScreen(authController()); }},
         {QStringLiteral("/change-password"), [] { return new ChangePasswordScreen; }},
         {QStringLiteral("/forgot-password"), [] { return new ForgotPasswordScreen; }},

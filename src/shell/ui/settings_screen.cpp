@@ -3,10 +3,8 @@
 #include "account/auth_controller.h"
 #include "account/secure_storage.h"
 #include "backup/online_backup_service.h"
-#include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 #include "shell/ui/update_dialog.h"
@@ -52,8 +50,8 @@ QPixmap chatIcon(int size)
     return QIcon(QStringLiteral(":/icons/wasapp.svg")).pixmap(size, size);
 }
 
-// The online switch's steps; a free coroutine, because the page may close while the upload runs.
-QCoro::Task<> switchOnlineBackup(OnlineBackupService *service, bool on)
+// The online switch's steps.
+void switchOnlineBackup(OnlineBackupService *service, bool on)
 {
     std::optional<QString> token;
     try {
@@ -63,20 +61,18 @@ QCoro::Task<> switchOnlineBackup(OnlineBackupService *service, bool on)
     }
     if (!token || token->isEmpty()) {
         AppSnackBar::error(QStringLiteral("Please login to use online backup"));
-        co_return;
+        return;
     }
     if (!service->toggleAutoOnlineBackup(on)) {
         AppSnackBar::error(QStringLiteral("Failed to save setting"));
-        co_return;
+        return;
     }
     AppSnackBar::success(on ? QStringLiteral("Auto Online Backup Enabled")
                             : QStringLiteral("Auto Online Backup Disabled"));
-    // The silent upload keeps to the rules of every automatic one: it never replaces a backup that
+    // An automatic upload, under the rules of every automatic one: it never replaces a backup that
     // the book has not taken in, nor one this sign-in has not yet learnt about.
-    if (on && service->statusAllowsAutomaticUpload()) {
-        if (auto *importExport = ControllerRegistry::instance().tryFind<UnifiedImportExportController>())
-            co_await importExport->uploadOnlineBackup(false);
-    }
+    if (on)
+        service->triggerAutoBackup();
 }
 
 } // namespace
@@ -256,10 +252,9 @@ void DeleteDatabaseDialog::mousePressEvent(QMouseEvent *event)
 
 // ---- SettingsScreen ------------------------------------------------------------------------------
 
-SettingsScreen::SettingsScreen(QWidget *parent)
-    : QWidget(parent), m_settings(ControllerRegistry::instance().find<SettingsController>()),
-      m_auth(ControllerRegistry::instance().find<AuthController>()),
-      m_onlineBackup(ControllerRegistry::instance().find<OnlineBackupService>())
+SettingsScreen::SettingsScreen(SettingsController &settings, AuthController &auth,
+                               OnlineBackupService &onlineBackup, QWidget *parent)
+    : QWidget(parent), m_settings(&settings), m_auth(&auth), m_onlineBackup(&onlineBackup)
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);

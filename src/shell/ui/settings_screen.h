@@ -93,7 +93,8 @@ class SettingsScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit SettingsScreen(QWidget *parent = nullptr);
+    SettingsScreen(SettingsController &settings, AuthController &auth, OnlineBackupService &onlineBackup,
+                   QWidget *parent = nullptr);
 
     // The entries, top to bottom (the sign-out last).
     const QList<SettingsTile *> &entries() const { return m_entries; }
