@@ -28,10 +28,11 @@ PurchaseSalesController *loadedShop(benchmark::State &state)
 // From the push of "All Sales" to its first painted frame.
 void BM_SalesListOpens(benchmark::State &state)
 {
-    if (!loadedShop(state))
+    auto *shop = loadedShop(state);
+    if (!shop)
         return;
     for (auto _ : state) {
-        AllSalesScreen screen;
+        AllSalesScreen screen(*shop);
         screen.resize(420, 760);
         benchmark::DoNotOptimize(screen.grab());
     }
@@ -40,9 +41,10 @@ void BM_SalesListOpens(benchmark::State &state)
 // One keystroke in the search: the filter over every sale and the repaint of the list.
 void BM_SalesSearchKeystroke(benchmark::State &state)
 {
-    if (!loadedShop(state))
+    auto *shop = loadedShop(state);
+    if (!shop)
         return;
-    AllSalesScreen screen;
+    AllSalesScreen screen(*shop);
     screen.resize(420, 760);
     screen.grab();
     const QStringList queries{QStringLiteral("s"),     QStringLiteral("s-1"),  QStringLiteral("s-12"),

@@ -10,6 +10,7 @@
 #include "account/ui/verify_otp_screen.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/auto_restore_screen.h"
+#include "book/wallet_controller.h"
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
@@ -38,6 +39,18 @@ AuthController *authController()
     return ControllerRegistry::instance().find<AuthController>();
 }
 
+// The shop's controller, registered at start-up; a page built before that registers it.
+PurchaseSalesController &shop()
+{
+    return *ControllerRegistry::instance().put<PurchaseSalesController>();
+}
+
+// The wallets, which live on once made (the book's tab and the return screens use the same).
+WalletController &wallets()
+{
+    return *ControllerRegistry::instance().put<WalletController>(true);
+}
+
 // A return screen for the document in the route's arguments: its details as the menu loaded them,
 // else read afresh by id; the not-found page when the document cannot be read.
 template <class Screen, class Details>
@@ -48,11 +61,10 @@ QWidget *returnScreen(const QString &idKey, std::optional<Details> (PurchaseSale
     if (arguments.value(QStringLiteral("details")).template canConvert<Details>())
         details = arguments.value(QStringLiteral("details")).template value<Details>();
     else if (arguments.contains(idKey))
-        details = (ControllerRegistry::instance().put<PurchaseSalesController>()->*load)(
-            arguments.value(idKey).toLongLong());
+        details = (shop().*load)(arguments.value(idKey).toLongLong());
     if (!details)
         return AppRoutes::notFoundPage();
-    return new Screen(*details);
+    return new Screen(shop(), wallets(), *details);
 }
 
 } // namespace
@@ -86,9 +98,9 @@ QList<Route> AppRoutes::pages()
         {QStringLiteral("/auto-restore"),
          [] { return new AutoRestoreScreen(authController()->restoreProgress()); }},
         {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
-        {QStringLiteral("/all-sales"), [] { return new AllSalesScreen; }},
-        {QStringLiteral("/all-purchases"), [] { return new AllPurchasesScreen; }},
-        {QStringLiteral("/all-returns"), [] { return new AllReturnsScreen; }},
+        {QStringLiteral("/all-sales"), [] { return new AllSalesScreen(shop()); }},
+        {QStringLiteral("/all-purchases"), [] { return new AllPurchasesScreen(shop()); }},
+        {QStringLiteral("/all-returns"), [] { return new AllReturnsScreen(shop()); }},
         {QStringLiteral("/sale-return"),
          [] {
              return returnScreen<AddSaleReturnScreen, SaleWithDetails>(
@@ -99,17 +111,19 @@ QList<Route> AppRoutes::pages()
              return returnScreen<AddPurchaseReturnScreen, PurchaseWithDetails>(
                  QStringLiteral("purchaseId"), &PurchaseSalesController::getPurchaseDetails);
          }},
-        {QStringLiteral("/products"), [] { return new ProductsListScreen; }},
+        {QStringLiteral("/products"), [] { return new ProductsListScreen(shop()); }},
         {QStringLiteral("/add-product"),
-         [] { return AddProductScreen::fromRouteArguments(Ports::navigator().arguments()); }},
-        {QStringLiteral("/low-stock"), [] { return new LowStockAlertScreen; }},
-        {QStringLiteral("/parties"), [] { return new PartiesListScreen; }},
+         [] { return AddProductScreen::fromRouteArguments(Ports::navigator().arguments(), shop()); }},
+        {QStringLiteral("/low-stock"), [] { return new LowStockAlertScreen(shop()); }},
+        {QStringLiteral("/parties"), [] { return new PartiesListScreen(shop()); }},
         {QStringLiteral("/add-party"),
-         [] { return AddPartyScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+         [] { return AddPartyScreen::fromRouteArguments(Ports::navigator().arguments(), shop()); }},
         {QStringLiteral("/add-sale"),
-         [] { return AddSaleScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+         [] { return AddSaleScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets()); }},
         {QStringLiteral("/add-purchase"),
-         [] { return AddPurchaseScreen::fromRouteArguments(Ports::navigator().arguments()); }},
+         [] {
+             return AddPurchaseScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets());
+         }},
     };
 }
 

@@ -1,6 +1,5 @@
 #include "trade/ui/add_party_screen.h"
 
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_field_checks.h"
@@ -49,24 +48,24 @@ public:
 
 } // namespace
 
-AddPartyScreen *AddPartyScreen::fromRouteArguments(const QVariantMap &arguments)
+AddPartyScreen *AddPartyScreen::fromRouteArguments(const QVariantMap &arguments,
+                                                   PurchaseSalesController &shop)
 {
     const QString type = arguments.value(QStringLiteral("type"), kCustomer).toString();
     std::optional<Party> party;
     if (arguments.contains(QStringLiteral("partyId"))) {
         const qint64 id = arguments.value(QStringLiteral("partyId")).toLongLong();
-        auto *controller = ControllerRegistry::instance().find<PurchaseSalesController>();
-        for (const auto *list : {&controller->customers(), &controller->suppliers()})
+        for (const auto *list : {&shop.customers(), &shop.suppliers()})
             for (const Party &candidate : *list)
                 if (candidate.id == id)
                     party = candidate;
     }
-    return new AddPartyScreen(type, party);
+    return new AddPartyScreen(shop, type, party);
 }
 
-AddPartyScreen::AddPartyScreen(const QString &type, std::optional<Party> party, QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
-      m_party(std::move(party)), m_type(m_party ? m_party->type : type)
+AddPartyScreen::AddPartyScreen(PurchaseSalesController &shop, const QString &type, std::optional<Party> party,
+                               QWidget *parent)
+    : QWidget(parent), m_controller(&shop), m_party(std::move(party)), m_type(m_party ? m_party->type : type)
 {
     setObjectName(QStringLiteral("AddPartyScreen"));
     setAutoFillBackground(true);

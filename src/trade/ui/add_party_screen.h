@@ -23,10 +23,11 @@ class AddPartyScreen : public QWidget
     Q_OBJECT
 
 public:
-    AddPartyScreen(const QString &type, std::optional<Party> party = std::nullopt, QWidget *parent = nullptr);
+    AddPartyScreen(PurchaseSalesController &shop, const QString &type,
+                   std::optional<Party> party = std::nullopt, QWidget *parent = nullptr);
     // The route's page: "type" and, to edit, "partyId" (an id that is no longer an active party of
     // that type opens a new-party form).
-    static AddPartyScreen *fromRouteArguments(const QVariantMap &arguments);
+    static AddPartyScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop);
 
     bool isEditing() const { return m_party.has_value(); }
     const QString &type() const { return m_type; }

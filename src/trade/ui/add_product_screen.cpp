@@ -1,6 +1,5 @@
 #include "trade/ui/add_product_screen.h"
 
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_field_checks.h"
@@ -30,22 +29,22 @@ const QStringList &AddProductScreen::units()
     return list;
 }
 
-AddProductScreen *AddProductScreen::fromRouteArguments(const QVariantMap &arguments)
+AddProductScreen *AddProductScreen::fromRouteArguments(const QVariantMap &arguments,
+                                                       PurchaseSalesController &shop)
 {
     std::optional<Product> product;
     if (arguments.contains(QStringLiteral("productId"))) {
         const qint64 id = arguments.value(QStringLiteral("productId")).toLongLong();
-        for (const Product &candidate :
-             ControllerRegistry::instance().find<PurchaseSalesController>()->products())
+        for (const Product &candidate : shop.products())
             if (candidate.id == id)
                 product = candidate;
     }
-    return new AddProductScreen(product);
+    return new AddProductScreen(shop, product);
 }
 
-AddProductScreen::AddProductScreen(std::optional<Product> product, QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
-      m_product(std::move(product))
+AddProductScreen::AddProductScreen(PurchaseSalesController &shop, std::optional<Product> product,
+                                   QWidget *parent)
+    : QWidget(parent), m_controller(&shop), m_product(std::move(product))
 {
     setObjectName(QStringLiteral("AddProductScreen"));
     setAutoFillBackground(true);

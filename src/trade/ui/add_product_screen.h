@@ -25,10 +25,11 @@ class AddProductScreen : public QWidget
 public:
     static const QStringList &units();
 
-    explicit AddProductScreen(std::optional<Product> product = std::nullopt, QWidget *parent = nullptr);
+    explicit AddProductScreen(PurchaseSalesController &shop, std::optional<Product> product = std::nullopt,
+                              QWidget *parent = nullptr);
     // The route's page: "productId" names the product to edit; none, or an id that is no longer an
     // active product, opens a new-product form.
-    static AddProductScreen *fromRouteArguments(const QVariantMap &arguments);
+    static AddProductScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop);
 
     bool isEditing() const { return m_product.has_value(); }
     QLineEdit *nameField() const { return m_name; }

@@ -1,10 +1,10 @@
 #include "trade/ui/add_purchase_screen.h"
 
-#include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 
-AddPurchaseScreen::AddPurchaseScreen(const std::optional<PurchaseWithDetails> &purchase, QWidget *parent)
-    : EntryFormScreen(DocumentEntryForm::Kind::Purchase, parent)
+AddPurchaseScreen::AddPurchaseScreen(PurchaseSalesController &shop, WalletController &wallets,
+                                     const std::optional<PurchaseWithDetails> &purchase, QWidget *parent)
+    : EntryFormScreen(DocumentEntryForm::Kind::Purchase, shop, wallets, parent)
 {
     if (purchase)
         openStored(*purchase);
@@ -12,11 +12,12 @@ AddPurchaseScreen::AddPurchaseScreen(const std::optional<PurchaseWithDetails> &p
         form()->openNew();
 }
 
-AddPurchaseScreen *AddPurchaseScreen::fromRouteArguments(const QVariantMap &arguments)
+AddPurchaseScreen *AddPurchaseScreen::fromRouteArguments(const QVariantMap &arguments,
+                                                         PurchaseSalesController &shop,
+                                                         WalletController &wallets)
 {
     std::optional<PurchaseWithDetails> purchase;
     if (arguments.contains(QStringLiteral("purchaseId")))
-        purchase = ControllerRegistry::instance().find<PurchaseSalesController>()->getPurchaseDetails(
-            arguments.value(QStringLiteral("purchaseId")).toLongLong());
-    return new AddPurchaseScreen(purchase);
+        purchase = shop.getPurchaseDetails(arguments.value(QStringLiteral("purchaseId")).toLongLong());
+    return new AddPurchaseScreen(shop, wallets, purchase);
 }

@@ -8,7 +8,9 @@ class AddPurchaseScreen : public EntryFormScreen
     Q_OBJECT
 
 public:
-    explicit AddPurchaseScreen(const std::optional<PurchaseWithDetails> &purchase = std::nullopt,
+    explicit AddPurchaseScreen(PurchaseSalesController &shop, WalletController &wallets,
+                               const std::optional<PurchaseWithDetails> &purchase = std::nullopt,
                                QWidget *parent = nullptr);
-    static AddPurchaseScreen *fromRouteArguments(const QVariantMap &arguments);
+    static AddPurchaseScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
+                                                 WalletController &wallets);
 };

@@ -1,10 +1,10 @@
 #include "trade/ui/add_sale_screen.h"
 
-#include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 
-AddSaleScreen::AddSaleScreen(const std::optional<SaleWithDetails> &sale, QWidget *parent)
-    : EntryFormScreen(DocumentEntryForm::Kind::Sale, parent)
+AddSaleScreen::AddSaleScreen(PurchaseSalesController &shop, WalletController &wallets,
+                             const std::optional<SaleWithDetails> &sale, QWidget *parent)
+    : EntryFormScreen(DocumentEntryForm::Kind::Sale, shop, wallets, parent)
 {
     if (sale)
         openStored(*sale);
@@ -12,11 +12,11 @@ AddSaleScreen::AddSaleScreen(const std::optional<SaleWithDetails> &sale, QWidget
         form()->openNew();
 }
 
-AddSaleScreen *AddSaleScreen::fromRouteArguments(const QVariantMap &arguments)
+AddSaleScreen *AddSaleScreen::fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
+                                                 WalletController &wallets)
 {
     std::optional<SaleWithDetails> sale;
     if (arguments.contains(QStringLiteral("saleId")))
-        sale = ControllerRegistry::instance().find<PurchaseSalesController>()->getSaleDetails(
-            arguments.value(QStringLiteral("saleId")).toLongLong());
-    return new AddSaleScreen(sale);
+        sale = shop.getSaleDetails(arguments.value(QStringLiteral("saleId")).toLongLong());
+    return new AddSaleScreen(shop, wallets, sale);
 }

@@ -8,8 +8,10 @@ class AddSaleScreen : public EntryFormScreen
     Q_OBJECT
 
 public:
-    explicit AddSaleScreen(const std::optional<SaleWithDetails> &sale = std::nullopt,
+    explicit AddSaleScreen(PurchaseSalesController &shop, WalletController &wallets,
+                           const std::optional<SaleWithDetails> &sale = std::nullopt,
                            QWidget *parent = nullptr);
     // The route's page: "saleId" opens that sale for editing.
-    static AddSaleScreen *fromRouteArguments(const QVariantMap &arguments);
+    static AddSaleScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
+                                             WalletController &wallets);
 };

@@ -207,12 +207,12 @@ private:
 
 } // namespace
 
-AllReturnsScreen::AllReturnsScreen(QWidget *parent) : QWidget(parent)
+AllReturnsScreen::AllReturnsScreen(PurchaseSalesController &shop, QWidget *parent)
+    : QWidget(parent), m_shop(&shop)
 {
     setObjectName(QStringLiteral("AllReturnsScreen"));
-    auto &registry = ControllerRegistry::instance();
-    m_shop = registry.put<PurchaseSalesController>();
-    m_tabsState = registry.put<AllReturnsController>([this] { return new AllReturnsController(*m_shop); });
+    m_tabsState = ControllerRegistry::instance().put<AllReturnsController>(
+        [&shop] { return new AllReturnsController(shop); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

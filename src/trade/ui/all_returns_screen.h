@@ -23,7 +23,7 @@ class AllReturnsScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit AllReturnsScreen(QWidget *parent = nullptr);
+    explicit AllReturnsScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
     ~AllReturnsScreen() override;
 
     AllReturnsController *controller() const { return m_tabsState; }

@@ -1,7 +1,6 @@
 #include "trade/ui/entry_form_screen.h"
 
 #include "book/wallet_controller.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
@@ -275,9 +274,9 @@ void ItemRowWidget::refresh(bool showErrors)
 
 // ---- EntryFormScreen ----------------------------------------------------------------------------------
 
-EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
-      m_wallets(ControllerRegistry::instance().put<WalletController>()),
+EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, PurchaseSalesController &shop,
+                                 WalletController &wallets, QWidget *parent)
+    : QWidget(parent), m_controller(&shop), m_wallets(&wallets),
       m_accent(kind == DocumentEntryForm::Kind::Sale ? BookTheme::saleBlue() : BookTheme::orange())
 {
     registerStockIssueDialog();

@@ -79,7 +79,8 @@ class EntryFormScreen : public QWidget
     Q_OBJECT
 
 public:
-    EntryFormScreen(DocumentEntryForm::Kind kind, QWidget *parent = nullptr);
+    EntryFormScreen(DocumentEntryForm::Kind kind, PurchaseSalesController &shop, WalletController &wallets,
+                    QWidget *parent = nullptr);
     ~EntryFormScreen() override;
 
     DocumentEntryForm *form() const { return m_form; }

@@ -1,6 +1,5 @@
 #include "trade/ui/low_stock_alert_screen.h"
 
-#include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/product_list_model.h"
 #include "trade/ui/trade_widgets.h"
@@ -13,8 +12,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-LowStockAlertScreen::LowStockAlertScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>())
+LowStockAlertScreen::LowStockAlertScreen(PurchaseSalesController &shop, QWidget *parent)
+    : QWidget(parent), m_controller(&shop)
 {
     setObjectName(QStringLiteral("LowStockAlertScreen"));
     setAutoFillBackground(true);

@@ -16,7 +16,7 @@ class LowStockAlertScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit LowStockAlertScreen(QWidget *parent = nullptr);
+    explicit LowStockAlertScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
     ~LowStockAlertScreen() override;
 
     QListView *list() const { return m_list; }

@@ -22,8 +22,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-PartiesListScreen::PartiesListScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>()),
+PartiesListScreen::PartiesListScreen(PurchaseSalesController &shop, QWidget *parent)
+    : QWidget(parent), m_controller(&shop),
       m_tabsController(ControllerRegistry::instance().put<PartiesListController>())
 {
     setObjectName(QStringLiteral("PartiesListScreen"));

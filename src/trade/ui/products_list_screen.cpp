@@ -1,6 +1,5 @@
 #include "trade/ui/products_list_screen.h"
 
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
@@ -23,8 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-ProductsListScreen::ProductsListScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().find<PurchaseSalesController>())
+ProductsListScreen::ProductsListScreen(PurchaseSalesController &shop, QWidget *parent)
+    : QWidget(parent), m_controller(&shop)
 {
     setObjectName(QStringLiteral("ProductsListScreen"));
     setAutoFillBackground(true);

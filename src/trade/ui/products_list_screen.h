@@ -21,7 +21,7 @@ class ProductsListScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProductsListScreen(QWidget *parent = nullptr);
+    explicit ProductsListScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
     ~ProductsListScreen() override;
 
     QListView *list() const { return m_list; }

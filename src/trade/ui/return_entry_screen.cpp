@@ -3,7 +3,6 @@
 #include "book/wallet_controller.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/trade_widgets.h"
@@ -60,10 +59,9 @@ QString whole(double value)
 
 } // namespace
 
-ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget *parent)
-    : QWidget(parent), m_entry(std::move(entry)),
-      m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
-      m_wallets(ControllerRegistry::instance().put<WalletController>(true))
+ReturnEntryScreen::ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, PurchaseSalesController &shop,
+                                     WalletController &wallets, QWidget *parent)
+    : QWidget(parent), m_entry(std::move(entry)), m_shop(&shop), m_wallets(&wallets)
 {
     const bool sale = m_entry->kind() == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AddSaleReturnScreen") : QStringLiteral("AddPurchaseReturnScreen"));
@@ -565,16 +563,14 @@ void ReturnEntryScreen::restyle()
     showWallets();
 }
 
-AddSaleReturnScreen::AddSaleReturnScreen(const SaleWithDetails &saleDetails, QWidget *parent)
-    : ReturnEntryScreen(std::make_unique<ReturnEntry>(
-                            *ControllerRegistry::instance().put<PurchaseSalesController>(), saleDetails),
-                        parent)
+AddSaleReturnScreen::AddSaleReturnScreen(PurchaseSalesController &shop, WalletController &wallets,
+                                         const SaleWithDetails &saleDetails, QWidget *parent)
+    : ReturnEntryScreen(std::make_unique<ReturnEntry>(shop, saleDetails), shop, wallets, parent)
 {
 }
 
-AddPurchaseReturnScreen::AddPurchaseReturnScreen(const PurchaseWithDetails &purchaseDetails, QWidget *parent)
-    : ReturnEntryScreen(std::make_unique<ReturnEntry>(
-                            *ControllerRegistry::instance().put<PurchaseSalesController>(), purchaseDetails),
-                        parent)
+AddPurchaseReturnScreen::AddPurchaseReturnScreen(PurchaseSalesController &shop, WalletController &wallets,
+                                                 const PurchaseWithDetails &purchaseDetails, QWidget *parent)
+    : ReturnEntryScreen(std::make_unique<ReturnEntry>(shop, purchaseDetails), shop, wallets, parent)
 {
 }

@@ -47,7 +47,8 @@ public:
     void selectDate();
 
 protected:
-    ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, QWidget *parent);
+    ReturnEntryScreen(std::unique_ptr<ReturnEntry> entry, PurchaseSalesController &shop,
+                      WalletController &wallets, QWidget *parent);
 
 private:
     struct RowWidgets
@@ -107,7 +108,8 @@ class AddSaleReturnScreen : public ReturnEntryScreen
     Q_OBJECT
 
 public:
-    AddSaleReturnScreen(const SaleWithDetails &saleDetails, QWidget *parent = nullptr);
+    AddSaleReturnScreen(PurchaseSalesController &shop, WalletController &wallets,
+                        const SaleWithDetails &saleDetails, QWidget *parent = nullptr);
 };
 
 class AddPurchaseReturnScreen : public ReturnEntryScreen
@@ -115,5 +117,6 @@ class AddPurchaseReturnScreen : public ReturnEntryScreen
     Q_OBJECT
 
 public:
-    AddPurchaseReturnScreen(const PurchaseWithDetails &purchaseDetails, QWidget *parent = nullptr);
+    AddPurchaseReturnScreen(PurchaseSalesController &shop, WalletController &wallets,
+                            const PurchaseWithDetails &purchaseDetails, QWidget *parent = nullptr);
 };

@@ -1,7 +1,6 @@
 #include "trade/ui/transaction_list_screen.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/ui/document_menu.h"
@@ -21,9 +20,9 @@ namespace {
 
 } // namespace
 
-TransactionListScreen::TransactionListScreen(DocumentKind kind, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
-      m_actions(m_shop)
+TransactionListScreen::TransactionListScreen(DocumentKind kind, PurchaseSalesController &shop,
+                                             QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_shop(&shop), m_actions(m_shop)
 {
     const bool sale = kind == DocumentKind::Sale;
     setObjectName(sale ? QStringLiteral("AllSalesScreen") : QStringLiteral("AllPurchasesScreen"));
@@ -120,9 +119,12 @@ void TransactionListScreen::openMenu(int row, const QPoint &globalPos)
                                                   : QStringLiteral("Return to Supplier"));
 }
 
-AllSalesScreen::AllSalesScreen(QWidget *parent) : TransactionListScreen(DocumentKind::Sale, parent) {}
+AllSalesScreen::AllSalesScreen(PurchaseSalesController &shop, QWidget *parent)
+    : TransactionListScreen(DocumentKind::Sale, shop, parent)
+{
+}
 
-AllPurchasesScreen::AllPurchasesScreen(QWidget *parent)
-    : TransactionListScreen(DocumentKind::Purchase, parent)
+AllPurchasesScreen::AllPurchasesScreen(PurchaseSalesController &shop, QWidget *parent)
+    : TransactionListScreen(DocumentKind::Purchase, shop, parent)
 {
 }

@@ -37,7 +37,7 @@ public:
     void openMenu(int row, const QPoint &globalPos);
 
 protected:
-    TransactionListScreen(DocumentKind kind, QWidget *parent);
+    TransactionListScreen(DocumentKind kind, PurchaseSalesController &shop, QWidget *parent);
 
 private:
     void showDocuments();
@@ -61,7 +61,7 @@ class AllSalesScreen : public TransactionListScreen
     Q_OBJECT
 
 public:
-    explicit AllSalesScreen(QWidget *parent = nullptr);
+    explicit AllSalesScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
 };
 
 // "All Purchases"; its menu's first entry reads "Return to Supplier".
@@ -70,5 +70,5 @@ class AllPurchasesScreen : public TransactionListScreen
     Q_OBJECT
 
 public:
-    explicit AllPurchasesScreen(QWidget *parent = nullptr);
+    explicit AllPurchasesScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
 };

@@ -35,6 +35,9 @@ protected:
         return *shop->getSaleDetails(id);
     }
 
+    // The wallets as the return route hands them to the screen.
+    WalletController &wallets() { return *registry().put<WalletController>(true); }
+
     qint64 rice = 0;
     qint64 oil = 0;
     qint64 cash = 0;
@@ -176,7 +179,7 @@ TEST_F(ReturnEntryTest, RefusedSavesUseUpANumberAndNameTheProblemInBengali)
 TEST_F(ReturnEntryTest, ProcessReturnClosesTheScreenAndPostsOnceForTwoPresses)
 {
     const SaleWithDetails details = sale();
-    AddSaleReturnScreen screen(details);
+    AddSaleReturnScreen screen(*shop, wallets(), details);
     EXPECT_EQ(screen.headerTexts(), (QStringList{"Original Sale: S-01", "Date: 08 Mar 2025",
                                                  "Customer: Walk-in Customer", "Total: ৳590.00"}));
     ASSERT_NE(screen.rowCheck(1), nullptr);
@@ -199,7 +202,7 @@ TEST_F(ReturnEntryTest, ProcessReturnClosesTheScreenAndPostsOnceForTwoPresses)
 
 TEST_F(ReturnEntryTest, AQuantityAboveTheLimitStopsAtTheFieldBeforeANumberIsTaken)
 {
-    AddSaleReturnScreen screen(sale());
+    AddSaleReturnScreen screen(*shop, wallets(), sale());
     static_cast<QCheckBox *>(screen.rowCheck(1))->setChecked(true);
     screen.quantityField(1)->clear();
     QTest::keyClicks(screen.quantityField(1), QStringLiteral("5"));
@@ -225,7 +228,7 @@ TEST_F(ReturnEntryTest, APurchaseReturnTakesStockOutAndShowsItsOwnTexts)
                                              .items = {{oil, 10, 80}},
                                              .paymentMethod = QStringLiteral("Cash"),
                                              .date = clock.now()});
-    AddPurchaseReturnScreen screen(*shop->getPurchaseDetails(id));
+    AddPurchaseReturnScreen screen(*shop, wallets(), *shop->getPurchaseDetails(id));
     EXPECT_EQ(screen.headerTexts().at(2), "Supplier: Karim Traders");
     EXPECT_EQ(screen.rowTexts(0).at(1), "Purchased: 10 pcs @ ৳80.00");
     static_cast<QCheckBox *>(screen.rowCheck(0))->setChecked(true);
@@ -330,7 +333,7 @@ TEST_F(ReturnEntryTest, APurchaseReturnOffersNoMoreThanTheStockOnHand)
     EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
 
     // Nothing is left on hand: the line says so instead of offering a return.
-    AddPurchaseReturnScreen screen(*shop->getPurchaseDetails(id));
+    AddPurchaseReturnScreen screen(*shop, wallets(), *shop->getPurchaseDetails(id));
     EXPECT_EQ(screen.rowCheck(0), nullptr);
     EXPECT_EQ(screen.rowTexts(0), (QStringList{"Sugar", "Out of stock"}));
 }

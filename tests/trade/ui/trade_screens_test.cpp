@@ -207,7 +207,7 @@ TEST_F(ShopScreensTest, SalesSearchIgnoresCaseKeepsSpacesAndClears)
     sell(QStringLiteral("INV-0012"), 1);
     sell(QStringLiteral("INV-0013"), 2);
     sell(QStringLiteral("S 01"), 3);
-    AllSalesScreen screen;
+    AllSalesScreen screen(*shop);
     EXPECT_EQ(screen.shownState(), "list");
     EXPECT_EQ(shownNumbers(screen.model()), (QStringList{"S 01", "INV-0013", "INV-0012"}));
 
@@ -265,7 +265,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
 {
     for (int d = 1; d <= 30; ++d)
         sell(QStringLiteral("S-%1").arg(d, 2, 10, QLatin1Char('0')), 1 + d % 28);
-    AllSalesScreen screen;
+    AllSalesScreen screen(*shop);
     screen.resize(420, 500);
     screen.show();
     processEvents();
@@ -279,7 +279,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
     screen.list()->verticalScrollBar()->setValue(screen.list()->verticalScrollBar()->maximum() / 2);
     const int scrolled = screen.list()->verticalScrollBar()->value();
     const auto freshNumbers = [&] {
-        AllSalesScreen fresh;
+        AllSalesScreen fresh(*shop);
         return shownNumbers(fresh.model());
     };
 
@@ -394,7 +394,7 @@ TEST_F(ShopScreensTest, ProductAndPartyListsChangeOnlyTheRowsAWriteNamed)
 
 TEST_F(ShopScreensTest, EmptyListsShowTheirTextWithoutSearch)
 {
-    AllPurchasesScreen screen;
+    AllPurchasesScreen screen(*shop);
     EXPECT_EQ(screen.shownState(), "empty");
     EXPECT_EQ(screen.emptyText(), "No purchases yet");
 }
@@ -404,7 +404,7 @@ TEST_F(ShopScreensTest, DeleteThroughTheMenuKeepsTheSearch)
     sell(QStringLiteral("INV-01"), 1);
     sell(QStringLiteral("INV-02"), 2);
     sell(QStringLiteral("X-03"), 3);
-    AllSalesScreen screen;
+    AllSalesScreen screen(*shop);
     screen.resize(420, 700);
     screen.show();
     typeInto(screen.searchBar(), QStringLiteral("inv"));
@@ -427,7 +427,7 @@ TEST_F(ShopScreensTest, PurchaseMenuReadsReturnToSupplierAndOpensTheReturnRoute)
                                                    .items = {{product, 2, 50}},
                                                    .paymentMethod = QStringLiteral("Cash"),
                                                    .date = day(1)});
-    AllPurchasesScreen screen;
+    AllPurchasesScreen screen(*shop);
     screen.resize(420, 700);
     screen.show();
     screen.openMenu(0, screen.mapToGlobal(QPoint(100, 100)));
@@ -461,7 +461,7 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     db.connection().exec("DELETE FROM sales WHERE invoice_number = 'S-02'");
     shop->loadAllData();
 
-    AllReturnsScreen screen;
+    AllReturnsScreen screen(*shop);
     AllReturnsController *state = screen.controller();
     EXPECT_EQ(screen.shownState(0), "list");
     EXPECT_EQ(screen.shownState(1), "empty");
@@ -495,7 +495,7 @@ TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
                                         .items = {{product, 1, 100}},
                                         .date = day(5),
                                         .returnNumber = QStringLiteral("R-01")}));
-    AllReturnsScreen screen;
+    AllReturnsScreen screen(*shop);
     dialogs.confirmAnswers.enqueue(true);
     screen.showDeleteConfirmation(screen.model(0)->returnAt(0));
     ASSERT_EQ(dialogs.confirms.size(), 1);
@@ -515,7 +515,7 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
                                             .date = day(9),
                                             .returnNumber = QStringLiteral("R-0%1").arg(i)}));
     }
-    AllReturnsScreen screen;
+    AllReturnsScreen screen(*shop);
     screen.resize(420, 900);
     screen.show();
     processEvents();
@@ -530,7 +530,7 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
 TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTheInvoice)
 {
     sell(QStringLiteral("S-01"), 1);
-    AllSalesScreen screen;
+    AllSalesScreen screen(*shop);
     screen.resize(420, 700);
     screen.show();
     processEvents();
