@@ -4,7 +4,6 @@
 #include "book/ui/date_time_pickers.h"
 #include "book/wallet_controller.h"
 #include "core/amount_text.h"
-#include "core/controller_registry.h"
 #include "core/format.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
@@ -184,13 +183,11 @@ void ChoiceStrip::restyle()
 
 // ---- the screen --------------------------------------------------------------------------------------
 
-AddTransactionScreen::AddTransactionScreen(const std::optional<Transaction> &transaction, QWidget *parent)
-    : QWidget(parent), m_transaction(transaction)
+AddTransactionScreen::AddTransactionScreen(TransactionController &book, WalletController &wallets,
+                                           const std::optional<Transaction> &transaction, QWidget *parent)
+    : QWidget(parent), m_transaction(transaction), m_controller(&book), m_walletController(&wallets)
 {
     setObjectName(QStringLiteral("addTransactionScreen"));
-    auto &registry = ControllerRegistry::instance();
-    m_controller = registry.find<TransactionController>();
-    m_walletController = registry.find<WalletController>();
     startAtEntryOrNow();
 
     auto *root = new QVBoxLayout(this);

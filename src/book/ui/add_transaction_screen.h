@@ -68,7 +68,8 @@ class AddTransactionScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit AddTransactionScreen(const std::optional<Transaction> &transaction, QWidget *parent = nullptr);
+    AddTransactionScreen(TransactionController &book, WalletController &wallets,
+                         const std::optional<Transaction> &transaction, QWidget *parent = nullptr);
     ~AddTransactionScreen() override;
 
     bool isEditMode() const { return m_transaction.has_value(); }

@@ -5,7 +5,6 @@
 #include "book/ui/open_overlay.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/ports.h"
 #include "widgets/book_theme.h"
@@ -149,10 +148,10 @@ void CategoryFormDialog::submit()
 
 // ---- the screen --------------------------------------------------------------------------------------
 
-CategoryScreen::CategoryScreen(QWidget *parent) : QWidget(parent)
+CategoryScreen::CategoryScreen(TransactionController &book, QWidget *parent)
+    : QWidget(parent), m_controller(&book)
 {
     setObjectName(QStringLiteral("categoryScreen"));
-    m_controller = ControllerRegistry::instance().find<TransactionController>();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -83,7 +83,7 @@ class CategoryScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit CategoryScreen(QWidget *parent = nullptr);
+    explicit CategoryScreen(TransactionController &book, QWidget *parent = nullptr);
     ~CategoryScreen() override;
 
     QListView *listView() const { return m_list; }

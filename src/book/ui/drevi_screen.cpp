@@ -626,7 +626,7 @@ bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_balanceBox && event->type() == QEvent::MouseButtonRelease) {
         // From the balance the wallet screen opens without a reload when it closes.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            pushPage(QStringLiteral("/wallets"), [] { return new WalletScreen; });
+            openWalletScreen();
         return false;
     }
     if (m_list && watched == m_list->viewport()) {
@@ -688,7 +688,10 @@ void DreviScreen::confirmDeleteEntry(int row)
 
 void DreviScreen::editTransaction(const Transaction &entry)
 {
-    pushPage(QStringLiteral("/add-transaction"), [entry] { return new AddTransactionScreen(entry); });
+    pushPage(QStringLiteral("/add-transaction"),
+             [book = m_controller.data(), wallets = m_wallets.data(), entry] {
+                 return new AddTransactionScreen(*book, *wallets, entry);
+             });
 }
 
 void DreviScreen::deleteWithConfirmation(qint64 id)
@@ -703,18 +706,21 @@ void DreviScreen::deleteWithConfirmation(qint64 id)
 
 void DreviScreen::openAddScreen()
 {
-    pushPage(QStringLiteral("/add-transaction"), [] { return new AddTransactionScreen(std::nullopt); });
+    pushPage(QStringLiteral("/add-transaction"), [book = m_controller.data(), wallets = m_wallets.data()] {
+        return new AddTransactionScreen(*book, *wallets, std::nullopt);
+    });
 }
 
 void DreviScreen::openCategoryScreen()
 {
     // The lists follow the category and wallet screens' writes through the change hub.
-    pushPage(QStringLiteral("/categories"), [] { return new CategoryScreen; });
+    pushPage(QStringLiteral("/categories"),
+             [book = m_controller.data()] { return new CategoryScreen(*book); });
 }
 
 void DreviScreen::openWalletScreen()
 {
-    pushPage(QStringLiteral("/wallets"), [] { return new WalletScreen; });
+    pushPage(QStringLiteral("/wallets"), [wallets = m_wallets.data()] { return new WalletScreen(*wallets); });
 }
 
 void DreviScreen::pushPage(const QString &name, std::function<QWidget *()> build)

@@ -6,7 +6,6 @@
 #include "core/amount_text.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/input_limits.h"
@@ -365,10 +364,10 @@ QString WalletScreen::moneyText(double amount)
     return toFormattedString(amount) + QStringLiteral("/-");
 }
 
-WalletScreen::WalletScreen(QWidget *parent) : QWidget(parent)
+WalletScreen::WalletScreen(WalletController &wallets, QWidget *parent)
+    : QWidget(parent), m_controller(&wallets)
 {
     setObjectName(QStringLiteral("walletScreen"));
-    m_controller = ControllerRegistry::instance().find<WalletController>();
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -127,7 +127,7 @@ class WalletScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit WalletScreen(QWidget *parent = nullptr);
+    explicit WalletScreen(WalletController &wallets, QWidget *parent = nullptr);
     ~WalletScreen() override;
 
     QListView *listView() const { return m_list; }

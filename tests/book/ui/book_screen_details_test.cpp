@@ -48,7 +48,7 @@ protected:
 TEST_F(BookScreenDetailsTest, RefusedFieldsTurnRedAndTheAmountMessageGoesOnceEqualsFixedIt)
 {
     reload();
-    AddTransactionScreen entry(std::nullopt);
+    AddTransactionScreen entry(*book, *wallets, std::nullopt);
     entry.resize(420, 820);
     entry.show();
     QTest::keyClicks(entry.amountField(), QStringLiteral("7*8"));
@@ -204,7 +204,7 @@ TEST_F(BookScreenDetailsTest, WalletTotalIsBrandGreenAtZeroOrMoreAndRedBelow)
             wallets->deleteWallet(w.id);
         for (int i = 0; i < c.balances.size(); ++i)
             wallets->addWallet(QStringLiteral("W%1").arg(i), c.balances[i]);
-        WalletScreen screen;
+        WalletScreen screen(*wallets);
         screen.resize(420, 820);
         screen.show();
         EXPECT_EQ(screen.totalLabel()->text(), c.total);
@@ -219,7 +219,7 @@ TEST_F(BookScreenDetailsTest, TransferDialogSubmitsOnEnter)
     wallets->addWallet(QStringLiteral("A"), 100);
     wallets->addWallet(QStringLiteral("B"), 0);
     wallets->addWallet(QStringLiteral("C"), 0);
-    WalletScreen screen;
+    WalletScreen screen(*wallets);
     screen.resize(420, 820);
     screen.show();
     TransferDialog *dialog = screen.showTransferDialog();

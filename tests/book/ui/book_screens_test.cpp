@@ -178,7 +178,7 @@ TEST_F(BookScreensTest, EditAndDeleteThroughTheCardMenu)
 TEST_F(BookScreensTest, RefusedEntriesKeepTheScreenOpenWithWhatWasTyped)
 {
     reloadAll();
-    AddTransactionScreen entry(std::nullopt);
+    AddTransactionScreen entry(*book, *wallets, std::nullopt);
     entry.resize(420, 820);
     entry.show();
     QTest::keyClicks(entry.amountField(), QStringLiteral("25"));
@@ -255,7 +255,7 @@ TEST_F(BookScreensTest, BlankDescriptionIsNoTitleAndAHiddenChipStaysChosen)
     addCategoryRow(QStringLiteral("Food"));
     const qint64 travel = addCategoryRow(QStringLiteral("Travel"), 1);
     reloadAll();
-    AddTransactionScreen entry(std::nullopt);
+    AddTransactionScreen entry(*book, *wallets, std::nullopt);
     entry.resize(420, 820);
     entry.show();
     QTest::mouseClick(entry.categoryStrip()->chip(travel), Qt::LeftButton);
@@ -319,7 +319,7 @@ TEST_F(BookScreensTest, MonthPickerAnswersTheFirstOfTheChosenMonth)
 TEST_F(BookScreensTest, WalletDialogsRefuseBadInputBeforeTheyClose)
 {
     reloadAll();
-    WalletScreen screen;
+    WalletScreen screen(*wallets);
     screen.resize(420, 820);
     screen.show();
     EXPECT_EQ(screen.emptyText()->text(), QStringLiteral("No wallets yet"));
@@ -376,7 +376,7 @@ TEST_F(BookScreensTest, TransferDialogKeepsTheTwoSidesApart)
 {
     wallets->addWallet(QStringLiteral("A"), 100);
     wallets->addWallet(QStringLiteral("B"), 0);
-    WalletScreen screen;
+    WalletScreen screen(*wallets);
     screen.resize(420, 820);
     screen.show();
     TransferDialog *dialog = screen.showTransferDialog();
@@ -415,7 +415,7 @@ TEST_F(BookScreensTest, TransferListsDropDownWithEveryWalletAndNothingElse)
     const ThemeScope theme;
     for (const char *name : {"Cash", "bKash", "ব্যাংক"})
         wallets->addWallet(QString::fromUtf8(name), 0);
-    WalletScreen screen;
+    WalletScreen screen(*wallets);
     screen.resize(1100, 720);
     screen.show();
     TransferDialog *dialog = screen.showTransferDialog();
@@ -445,7 +445,7 @@ TEST_F(BookScreensTest, WalletListDragAndDeleteConfirmation)
 {
     for (const char *name : {"A", "B", "C"})
         wallets->addWallet(QString::fromLatin1(name), 0);
-    WalletScreen screen;
+    WalletScreen screen(*wallets);
     EXPECT_TRUE(screen.listModel()->moveRows({}, 0, 1, {}, 3));
     EXPECT_EQ(screen.listModel()->data(screen.listModel()->index(2, 0)).toString(), QStringLiteral("A"));
     EXPECT_EQ(db.getAllWallets().last().name, QStringLiteral("A"));
@@ -468,8 +468,8 @@ TEST_F(BookScreensTest, CardRowsTakeTheirMarkTheirDotsAndARightClick)
     wallets->addWallet(QStringLiteral("ব্যাংক"), 0);
     addCategoryRow(QStringLiteral("Food"));
     reloadAll();
-    WalletScreen walletScreen;
-    CategoryScreen categoryScreen;
+    WalletScreen walletScreen(*wallets);
+    CategoryScreen categoryScreen(*book);
     const auto openedMenus = [](QWidget &screen) { return screen.findChildren<QMenu *>().size(); };
     const auto click = [](QListView *list, int row, Qt::MouseButton button, auto at) {
         const QRect rect = list->visualRect(list->model()->index(row, 0));
@@ -512,7 +512,7 @@ TEST_F(BookScreensTest, CardRowsTakeTheirMarkTheirDotsAndARightClick)
 TEST_F(BookScreensTest, CategoryScreenAddsOnTopRefusesDuplicatesAndReorders)
 {
     reloadAll();
-    CategoryScreen screen;
+    CategoryScreen screen(*book);
     screen.resize(420, 820);
     screen.show();
     EXPECT_EQ(screen.emptyText()->text(), QStringLiteral("No categories yet"));

@@ -85,7 +85,7 @@ TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
     for (bool dark : {false, true}) {
         AppTheme::apply(*qApp, dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        auto *entry = new AddTransactionScreen(std::nullopt);
+        auto *entry = new AddTransactionScreen(*book, *wallets, std::nullopt);
         CalculatorWrapper wrapper(entry);
         wrapper.resize(420, 820);
         wrapper.show();
@@ -95,12 +95,12 @@ TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
         QTest::keyClicks(entry->amountField(), QStringLiteral("640+85"));
         save(wrapper, QStringLiteral("entry-") + theme);
 
-        WalletScreen wallets;
-        wallets.resize(420, 820);
-        wallets.show();
-        save(wallets, QStringLiteral("wallets-") + theme);
+        WalletScreen walletScreen(*wallets);
+        walletScreen.resize(420, 820);
+        walletScreen.show();
+        save(walletScreen, QStringLiteral("wallets-") + theme);
 
-        CategoryScreen categories;
+        CategoryScreen categories(*book);
         categories.resize(420, 820);
         categories.show();
         save(categories, QStringLiteral("categories-") + theme);
@@ -114,10 +114,10 @@ TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
     picker->show();
     save(screen, QStringLiteral("month-picker"));
     delete picker;
-    WalletScreen wallets;
-    wallets.resize(420, 820);
-    wallets.show();
-    auto *transfer = wallets.showTransferDialog();
-    save(wallets, QStringLiteral("transfer"));
+    WalletScreen walletScreen(*wallets);
+    walletScreen.resize(420, 820);
+    walletScreen.show();
+    auto *transfer = walletScreen.showTransferDialog();
+    save(walletScreen, QStringLiteral("transfer"));
     transfer->reject();
 }

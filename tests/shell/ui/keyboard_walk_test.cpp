@@ -87,6 +87,13 @@ protected:
         AppDatabase::resetForTesting();
     }
 
+    // The book's controllers, which the book's tab hands to the pages it pushes.
+    static TransactionController &book()
+    {
+        return *ControllerRegistry::instance().find<TransactionController>();
+    }
+    static WalletController &walletList() { return *ControllerRegistry::instance().find<WalletController>(); }
+
     void seed()
     {
         auto &db = AppDatabase::instance();
@@ -248,12 +255,15 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
         {QStringLiteral("trash"),
          push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; }),
          {}},
-        {QStringLiteral("wallets"), push(QStringLiteral("/wallets"), [] { return new WalletScreen; }), {}},
+        {QStringLiteral("wallets"),
+         push(QStringLiteral("/wallets"), [] { return new WalletScreen(walletList()); }),
+         {}},
         {QStringLiteral("categories"),
-         push(QStringLiteral("/categories"), [] { return new CategoryScreen; }),
+         push(QStringLiteral("/categories"), [] { return new CategoryScreen(book()); }),
          {}},
         {QStringLiteral("income and expense entry"),
-         push(QStringLiteral("/add-transaction"), [] { return new AddTransactionScreen(std::nullopt); }),
+         push(QStringLiteral("/add-transaction"),
+              [] { return new AddTransactionScreen(book(), walletList(), std::nullopt); }),
          QStringLiteral("CalculatorTextField")},
         {QStringLiteral("person"),
          push(QStringLiteral("/person-detail"),
@@ -314,7 +324,7 @@ TEST_F(KeyboardWalkTest, TheEntryFormOpensOnItsAmountBesideTheWalletAndCategoryS
     registry().find<TransactionController>()->loadCategories();
     settle();
     pages()->push(QStringLiteral("/add-transaction"),
-                  []() -> QObject * { return new AddTransactionScreen(std::nullopt); });
+                  []() -> QObject * { return new AddTransactionScreen(book(), walletList(), std::nullopt); });
     settle();
     auto *form = page();
     ASSERT_NE(form, nullptr);
@@ -495,7 +505,8 @@ TEST_F(KeyboardWalkTest, EnterSavesTheOtherForms)
         pages()->offAllNamed(QStringLiteral("/"));
         settle();
         if (form.route == QLatin1String("/add-transaction"))
-            pages()->push(form.route, [] { return new AddTransactionScreen(std::nullopt); });
+            pages()->push(form.route,
+                          [] { return new AddTransactionScreen(book(), walletList(), std::nullopt); });
         else if (form.route == QLatin1String("/add-person"))
             pages()->push(form.route, [] { return new AddPersonScreen(std::nullopt); });
         else
