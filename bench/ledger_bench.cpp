@@ -3,6 +3,7 @@
 // that file; otherwise a book with the full ledger is written here first.
 
 #include "bench_support.h"
+#include "book/wallet_controller.h"
 #include "core/controller_registry.h"
 #include "db/app_database.h"
 #include "large_book.h"
@@ -54,7 +55,7 @@ void BM_OpenLedgerTab(benchmark::State &state)
     }
     state.counters["persons"] = double(persons);
     for (auto _ : state) {
-        ZedodiHomeScreen home;
+        ZedodiHomeScreen home(ControllerRegistry::instance().tryFind<WalletController>());
         home.resize(420, 800);
         home.show();
         const QPixmap painted = home.grab();
@@ -79,7 +80,7 @@ void BM_BusiestPersonDetail(benchmark::State &state)
     const PersonWithBalance person = busiestPerson();
     qint64 entries = 0;
     for (auto _ : state) {
-        PersonDetailScreen detail(person);
+        PersonDetailScreen detail(person, ControllerRegistry::instance().tryFind<WalletController>());
         detail.resize(420, 800);
         detail.show();
         const QPixmap painted = detail.grab();

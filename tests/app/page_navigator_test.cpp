@@ -8,6 +8,7 @@
 #include "account/ui/verify_otp_screen.h"
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
+#include "book/wallet_controller.h"
 #include "core/remote_image_loader.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/ui/invoice_preview_widget.h"
@@ -65,7 +66,8 @@ const std::vector<PageCase> &pagesWithControllers()
         {"person detail",
          [](Navigator &pages) {
              pages.push(QStringLiteral("/person-detail"), [] {
-                 return new PersonDetailScreen(PersonWithBalance{Person{}, 0, 0});
+                 return new PersonDetailScreen(PersonWithBalance{Person{}, 0, 0},
+                                               ControllerRegistry::instance().tryFind<WalletController>());
              });
          },
          controllerOf<PersonDetailScreen>()},

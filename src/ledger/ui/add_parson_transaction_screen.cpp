@@ -2,7 +2,6 @@
 
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
 #include "ledger/ledger_controller.h"
@@ -39,8 +38,8 @@ QString typeLabel(const QString &type)
 
 AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
                                                        std::optional<LedgerTransaction> transaction,
-                                                       QWidget *parent)
-    : QWidget(parent), m_personId(personId), m_transaction(std::move(transaction)),
+                                                       WalletController *wallets, QWidget *parent)
+    : QWidget(parent), m_personId(personId), m_transaction(std::move(transaction)), m_walletList(wallets),
       m_selectedDate(Ports::clock().now())
 {
     setObjectName(QStringLiteral("AddParsonTransactionScreen"));
@@ -82,7 +81,7 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
     outer->addWidget(scroll, 1);
 
     connect(m_amount, &QLineEdit::textChanged, this, &AddParsonTransactionScreen::validateAmount);
-    if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+    if (auto *wallets = m_walletList.data()) {
         connect(wallets, &WalletController::walletsChanged, this, &AddParsonTransactionScreen::showWallets);
         connect(wallets, &WalletController::isLoadingChanged, this, &AddParsonTransactionScreen::showWallets);
     }
@@ -109,7 +108,7 @@ AddParsonTransactionScreen::AddParsonTransactionScreen(qint64 personId,
 
 AddParsonTransactionScreen::~AddParsonTransactionScreen()
 {
-    PageLifetime::disconnectFrom(this, {ControllerRegistry::instance().tryFind<WalletController>()});
+    PageLifetime::disconnectFrom(this, {m_walletList.data()});
 }
 
 QPushButton *AddParsonTransactionScreen::typeButton(const QString &type) const
@@ -231,7 +230,7 @@ void AddParsonTransactionScreen::showType()
 
 void AddParsonTransactionScreen::showWallets()
 {
-    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    auto *wallets = m_walletList.data();
     const bool loading = wallets && wallets->isLoading();
     // A reload after a write keeps the strip as it stands until the list comes back, most often
     // the same; only the first load shows the spinner.

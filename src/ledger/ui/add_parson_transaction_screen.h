@@ -4,6 +4,7 @@
 #include "widgets/chip_key.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class WalletController;
 
 // Records one ledger entry for a person (given or received, optionally through a wallet) or edits
 // one; saving moves the wallet, reloads the ledger and wallet controllers and closes the form.
@@ -24,8 +26,9 @@ class AddParsonTransactionScreen : public QWidget
     Q_OBJECT
 
 public:
+    // The wallet strip lists `wallets` (none: no strip).
     AddParsonTransactionScreen(qint64 personId, std::optional<LedgerTransaction> transaction,
-                               QWidget *parent = nullptr);
+                               WalletController *wallets, QWidget *parent = nullptr);
     ~AddParsonTransactionScreen() override;
 
     bool isEditMode() const { return m_transaction.has_value(); }
@@ -59,6 +62,7 @@ private:
 
     qint64 m_personId;
     std::optional<LedgerTransaction> m_transaction;
+    QPointer<WalletController> m_walletList;
     // The entry written by an earlier press whose later steps failed: a new press updates it
     // rather than adding it, or moving its wallet, a second time.
     std::optional<qint64> m_savedId;

@@ -95,8 +95,8 @@ private:
 
 } // namespace
 
-PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent)
-    : QWidget(parent), m_person(std::move(person)), m_model(new LedgerHistoryModel(this)),
+PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, WalletController *wallets, QWidget *parent)
+    : QWidget(parent), m_person(std::move(person)), m_wallets(wallets), m_model(new LedgerHistoryModel(this)),
       m_delegate(new LedgerHistoryDelegate(this)), m_longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("PersonDetailScreen"));
@@ -143,7 +143,7 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
                                  m_model->entryAt(index.row()));
     });
 
-    if (auto *wallets = ControllerRegistry::instance().tryFind<WalletController>()) {
+    if (auto *wallets = m_wallets.data()) {
         connect(wallets, &WalletController::walletsChanged, this, &PersonDetailScreen::showWallets);
         connect(wallets, &WalletController::isLoadingChanged, this, &PersonDetailScreen::showWallets);
     }
@@ -167,8 +167,8 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, QWidget *parent
 
 PersonDetailScreen::~PersonDetailScreen()
 {
-    PageLifetime::disconnectFrom(this, {ControllerRegistry::instance().tryFind<WalletController>(),
-                                        m_controller.data(), &RemoteImageLoader::instance()});
+    PageLifetime::disconnectFrom(this,
+                                 {m_wallets.data(), m_controller.data(), &RemoteImageLoader::instance()});
 }
 
 QUrl PersonDetailScreen::chatAddress(const QString &phone)
@@ -377,7 +377,7 @@ void PersonDetailScreen::showHistory()
 
 void PersonDetailScreen::showWallets()
 {
-    auto *wallets = ControllerRegistry::instance().tryFind<WalletController>();
+    auto *wallets = m_wallets.data();
     // A reload after a write keeps the strip as it stands until the list comes back, most often
     // the same.
     if (wallets && wallets->isLoading() && !m_walletChipKeys.isEmpty())
@@ -424,10 +424,11 @@ void PersonDetailScreen::showWallets()
 void PersonDetailScreen::openEntryForm(const std::optional<LedgerTransaction> &entry)
 {
     const qint64 personId = m_person.person.id;
-    Ports::navigator().push(QStringLiteral("/add-person-transaction"), [personId, entry]() -> QObject * {
-        // The history and the wallets follow a save through the change hub.
-        return new AddParsonTransactionScreen(personId, entry);
-    });
+    Ports::navigator().push(QStringLiteral("/add-person-transaction"),
+                            [personId, entry, wallets = m_wallets.data()]() -> QObject * {
+                                // The history and the wallets follow a save through the change hub.
+                                return new AddParsonTransactionScreen(personId, entry, wallets);
+                            });
 }
 
 void PersonDetailScreen::editEntry(const LedgerTransaction &entry)

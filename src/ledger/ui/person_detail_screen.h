@@ -13,6 +13,7 @@ class LedgerHistoryModel;
 
 class QHBoxLayout;
 class QLabel;
+class WalletController;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -26,7 +27,8 @@ class PersonDetailScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit PersonDetailScreen(PersonWithBalance person, QWidget *parent = nullptr);
+    // The wallet strip lists `wallets` (none: no strip).
+    PersonDetailScreen(PersonWithBalance person, WalletController *wallets, QWidget *parent = nullptr);
     ~PersonDetailScreen() override;
 
     // Where the chat link of a phone number leads; the build may set another base address.
@@ -60,6 +62,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PersonWithBalance m_person;
+    QPointer<WalletController> m_wallets;
     QPointer<PersonDetailController> m_controller;
     LedgerHistoryModel *m_model;
     LedgerHistoryDelegate *m_delegate;

@@ -37,9 +37,9 @@ const QStringList filterLabels{QStringLiteral("All"), QStringLiteral("Due"), QSt
 
 } // namespace
 
-ZedodiHomeScreen::ZedodiHomeScreen(QWidget *parent)
-    : QWidget(parent), m_model(new PersonListModel(this)), m_delegate(new PersonCardDelegate(this)),
-      m_longPress(new QTimer(this))
+ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, QWidget *parent)
+    : QWidget(parent), m_wallets(wallets), m_model(new PersonListModel(this)),
+      m_delegate(new PersonCardDelegate(this)), m_longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("ZedodiHomeScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -292,8 +292,9 @@ ZedodiHomeScreen::~ZedodiHomeScreen()
 
 void ZedodiHomeScreen::openPerson(const PersonWithBalance &person)
 {
-    Ports::navigator().push(QStringLiteral("/person-detail"),
-                            [person] { return new PersonDetailScreen(person); });
+    Ports::navigator().push(QStringLiteral("/person-detail"), [person, wallets = m_wallets.data()] {
+        return new PersonDetailScreen(person, wallets);
+    });
 }
 
 void ZedodiHomeScreen::editPerson(const PersonWithBalance &person)

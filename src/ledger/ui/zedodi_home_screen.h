@@ -15,6 +15,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class WalletController;
 
 // The ledger home tab ("Zed Odi"): the summary card with the due/loan filter and the three totals,
 // the search field, one card per person and the "Add" button. Everything it shows comes from the
@@ -24,7 +25,8 @@ class ZedodiHomeScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit ZedodiHomeScreen(QWidget *parent = nullptr);
+    // A person's page lists `wallets` in its strip (none: no strip).
+    explicit ZedodiHomeScreen(WalletController *wallets, QWidget *parent = nullptr);
     ~ZedodiHomeScreen() override;
 
     LedgerController *controller() const { return m_controller; }
@@ -57,6 +59,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<LedgerController> m_controller;
+    QPointer<WalletController> m_wallets;
     PersonListModel *m_model;
     PersonCardDelegate *m_delegate;
     QStackedWidget *m_body;

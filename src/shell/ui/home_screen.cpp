@@ -70,7 +70,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("HomePages"));
     m_pages->addWidget(new PurchaseSalesDashboard);
-    m_pages->addWidget(new ZedodiHomeScreen);
+    m_pages->addWidget(new ZedodiHomeScreen(wallets));
     m_pages->addWidget(new DreviScreen);
     layout->addWidget(m_pages, 1);
 

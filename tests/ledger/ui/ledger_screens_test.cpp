@@ -69,8 +69,8 @@ protected:
 
     std::unique_ptr<PersonDetailScreen> detailFor(qint64 personId)
     {
-        auto screen =
-            std::make_unique<PersonDetailScreen>(PersonWithBalance{*db().getPersonById(personId), 0, 0});
+        auto screen = std::make_unique<PersonDetailScreen>(
+            PersonWithBalance{*db().getPersonById(personId), 0, 0}, registry().tryFind<WalletController>());
         screen->resize(420, 760);
         screen->show();
         return screen;
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAndCardColour)
 {
-    ZedodiHomeScreen home;
+    ZedodiHomeScreen home(registry().tryFind<WalletController>());
     home.resize(420, 760);
     home.show();
     ASSERT_TRUE(registry().isRegistered<LedgerController>());
@@ -180,7 +180,7 @@ TEST_F(LedgerScreensTest, ChatLinkOpensTheReducedPercentEncodedAddress)
 TEST_F(LedgerScreensTest, EntryFormOnlySavesPositivePlainAmounts)
 {
     const qint64 id = addPerson(QStringLiteral("Karim"));
-    AddParsonTransactionScreen form(id, std::nullopt);
+    AddParsonTransactionScreen form(id, std::nullopt, registry().tryFind<WalletController>());
     form.show();
     EXPECT_EQ(form.selectedType(), QStringLiteral("given"));
     for (const char *text : {"", "0", "-5", "nan", "inf", "1e3", "0x10", "2+3"}) {
@@ -209,7 +209,7 @@ TEST_F(LedgerScreensTest, EntryFormStartsWithTheDefaultWalletAndStoresTheTypeLab
     const qint64 cash = addWallet(QStringLiteral("Cash"), 100, true);
     registry().put<WalletController>(true);
 
-    AddParsonTransactionScreen form(id, std::nullopt);
+    AddParsonTransactionScreen form(id, std::nullopt, registry().tryFind<WalletController>());
     form.show();
     EXPECT_EQ(form.selectedWalletId(), cash);
     EXPECT_EQ(form.walletChips().size(), 2);
@@ -233,7 +233,7 @@ TEST_F(LedgerScreensTest, EntryFormStartsWithTheDefaultWalletAndStoresTheTypeLab
     EXPECT_EQ(stored.first().date.secs(), clock.now().toSecsSinceEpoch());
 
     // Editing shows the stored amount and choices; clearing the wallet only takes back its effect.
-    AddParsonTransactionScreen edit(id, stored.first());
+    AddParsonTransactionScreen edit(id, stored.first(), registry().tryFind<WalletController>());
     EXPECT_EQ(edit.amountField()->text(), QStringLiteral("40.0"));
     EXPECT_EQ(edit.selectedType(), QStringLiteral("received"));
     EXPECT_EQ(edit.selectedWalletId(), cash);
@@ -258,7 +258,7 @@ TEST_F(LedgerScreensTest, AFailedSavePressedAgainWritesOnceAndMovesTheWalletOnce
     const qint64 id = addPerson(QStringLiteral("Karim"));
     const qint64 cash = addWallet(QStringLiteral("Cash"), 1000, true);
 
-    AddParsonTransactionScreen form(id, std::nullopt);
+    AddParsonTransactionScreen form(id, std::nullopt, registry().tryFind<WalletController>());
     form.show();
     form.amountField()->setText(QStringLiteral("250"));
     form.saveTransaction();
@@ -327,7 +327,7 @@ TEST_F(LedgerScreensTest, FilterSegmentsAndWalletChipsDrawNoFocusFrame)
     addWallet(QStringLiteral("Bank"), 0);
     addEntry(id, 70, QStringLiteral("given"), cash);
     registry().put<WalletController>(true);
-    ZedodiHomeScreen home;
+    ZedodiHomeScreen home(registry().tryFind<WalletController>());
     home.resize(420, 760);
     for (const char *filter : {"all", "due", "loan"}) {
         SCOPED_TRACE(filter);
@@ -356,7 +356,7 @@ TEST_F(LedgerScreensTest, WalletChipsOutliveAReloadOfTheSameWalletsAndFollowARen
     addWallet(QStringLiteral("Bank"), 0);
     auto *wallets = registry().put<WalletController>(true);
     auto detail = detailFor(id);
-    AddParsonTransactionScreen form(id, std::nullopt);
+    AddParsonTransactionScreen form(id, std::nullopt, registry().tryFind<WalletController>());
     form.show();
     processEvents();
     const auto strips = {std::pair{"person page", std::function([&] { return detail->walletChips(); })},
@@ -415,7 +415,7 @@ TEST_F(LedgerScreensTest, TheTabReadsItsPersonsApartAndMissesNoneAddedMeanwhile)
 {
     for (int i = 0; i < 5; ++i)
         addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
-    ZedodiHomeScreen home;
+    ZedodiHomeScreen home(registry().tryFind<WalletController>());
     home.resize(420, 760);
     home.show();
     ASSERT_NE(home.controller(), nullptr);
@@ -437,7 +437,7 @@ TEST_F(LedgerScreensTest, ThePersonListAndTheHistoryKeepTheirPlaceWhenARowComesE
         addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
     for (int i = 0; i < 30; ++i)
         addEntry(first, 10 + i, QStringLiteral("given"), std::nullopt, 1700000000 + i * 60);
-    ZedodiHomeScreen home;
+    ZedodiHomeScreen home(registry().tryFind<WalletController>());
     home.resize(420, 760);
     home.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));

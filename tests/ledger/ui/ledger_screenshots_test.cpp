@@ -79,7 +79,7 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
         AppTheme::apply(app, dark);
         const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         {
-            ZedodiHomeScreen home;
+            ZedodiHomeScreen home(registry().tryFind<WalletController>());
             home.setAutoFillBackground(true);
             // The tab reads its persons on a worker as it first shows: the shot is of the list.
             home.show();
@@ -94,7 +94,7 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
             return PersonWithBalance{};
         }();
         {
-            PersonDetailScreen detail(rahim);
+            PersonDetailScreen detail(rahim, registry().tryFind<WalletController>());
             save(detail, QStringLiteral("ledger-person-detail") + suffix);
         }
         {
@@ -102,7 +102,7 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
             save(form, QStringLiteral("ledger-person-form") + suffix);
         }
         {
-            AddParsonTransactionScreen form(m_rahim, std::nullopt);
+            AddParsonTransactionScreen form(m_rahim, std::nullopt, registry().tryFind<WalletController>());
             form.amountField()->setText(QStringLiteral("1500"));
             save(form, QStringLiteral("ledger-entry-form") + suffix);
         }

@@ -267,14 +267,14 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
          QStringLiteral("CalculatorTextField")},
         {QStringLiteral("person"),
          push(QStringLiteral("/person-detail"),
-              [person] { return new PersonDetailScreen(PersonWithBalance{*person}); }),
+              [person] { return new PersonDetailScreen(PersonWithBalance{*person}, &walletList()); }),
          {}},
         {QStringLiteral("person form"),
          push(QStringLiteral("/add-person"), [] { return new AddPersonScreen(std::nullopt); }),
          QStringLiteral("QLineEdit")},
         {QStringLiteral("ledger entry"),
          push(QStringLiteral("/add-person-transaction"),
-              [personId] { return new AddParsonTransactionScreen(personId, std::nullopt); }),
+              [personId] { return new AddParsonTransactionScreen(personId, std::nullopt, &walletList()); }),
          QStringLiteral("CalculatorTextField")},
         {QStringLiteral("invoice view"), [this] { shop->generateSaleInvoice(sale); }, {}},
         {QStringLiteral("product picker"),
@@ -942,7 +942,7 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
         {"person's entries",
          [this, person] {
              pages()->push(QStringLiteral("/person-detail"), [person]() -> QObject * {
-                 return new PersonDetailScreen(PersonWithBalance{*person});
+                 return new PersonDetailScreen(PersonWithBalance{*person}, &walletList());
              });
          },
          QStringLiteral("historyList"),
