@@ -56,14 +56,17 @@ QColor pickerTone(const QWidget *widget)
 }
 
 // A button's own description of its state (the mouse over it only once it moved there, as the
-// sheet's `:hover` has it), which QPushButton keeps to its kind.
+// sheet's `:hover` has it), which QPushButton keeps to its kind. Named through this class, the
+// protected member is reached by a pointer to QPushButton's own member, so the button is never
+// taken for an object of this class.
 class ButtonState : public QPushButton
 {
 public:
     static QStyleOptionButton of(const QPushButton *button)
     {
         QStyleOptionButton option;
-        static_cast<const ButtonState *>(button)->initStyleOption(&option);
+        void (QPushButton::*describe)(QStyleOptionButton *) const = &ButtonState::initStyleOption;
+        (button->*describe)(&option);
         return option;
     }
 };
