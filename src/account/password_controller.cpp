@@ -90,6 +90,17 @@ void PasswordController::clearAll()
     emit changed();
 }
 
+void PasswordController::backWithNotice(const QString &notice)
+{
+    AppSnackBar::success(notice);
+    setLoading(false);
+    QPointer<PasswordController> self(this);
+    // Going back may close the screen, and this controller with it.
+    Ports::navigator().back();
+    if (self)
+        clearChangeControllers();
+}
+
 QString PasswordController::requireToken()
 {
     const QString token = SecureStorage::getToken().value_or(QString());
@@ -215,15 +226,7 @@ QCoro::Task<> PasswordController::changePassword()
             return m_repository.changePassword(m_currentPassword.text(), m_newPassword.text(),
                                                m_confirmPassword.text(), requireToken());
         },
-        [this](const QJsonObject &) {
-            AppSnackBar::success(QStringLiteral("Password changed successfully"));
-            setLoading(false);
-            QPointer<PasswordController> self(this);
-            // Going back may close the screen, and this controller with it.
-            Ports::navigator().back();
-            if (self)
-                clearChangeControllers();
-        },
+        [this](const QJsonObject &) { backWithNotice(QStringLiteral("Password changed successfully")); },
         AccountCall::showFailure);
     co_await changing;
 }
@@ -246,13 +249,7 @@ QCoro::Task<> PasswordController::setPassword()
             return m_repository.setPassword(m_newPassword.text(), m_confirmPassword.text(), requireToken());
         },
         [this](const QJsonObject &) {
-            AppSnackBar::success(
-                QStringLiteral("Password set successfully! You can now login with email/phone."));
-            setLoading(false);
-            QPointer<PasswordController> self(this);
-            Ports::navigator().back();
-            if (self)
-                clearChangeControllers();
+            backWithNotice(QStringLiteral("Password set successfully! You can now login with email/phone."));
         },
         AccountCall::showFailure);
     co_await setting;

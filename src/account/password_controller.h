@@ -65,6 +65,8 @@ private:
     void getAppSignature();
     void setLoading(bool loading);
     void clearChangeControllers();
+    // A change or a first password stored: the notice, then back to the page before.
+    void backWithNotice(const QString &notice);
     void clearAll();
     // The stored token; throws "Not logged in" without one.
     static QString requireToken();

@@ -68,6 +68,14 @@ std::optional<QString> ProfileController::storedToken()
     return std::nullopt;
 }
 
+QString ProfileController::requireToken()
+{
+    const std::optional<QString> token = storedToken();
+    if (!token)
+        throw AccountServiceError(QStringLiteral("Not logged in"));
+    return *token;
+}
+
 void ProfileController::setLoading(bool loading)
 {
     if (m_isLoading == loading)
@@ -241,11 +249,8 @@ QCoro::Task<> ProfileController::updateProfile()
     QCoro::Task<> updating = GuardedCall::run(
         this, &ProfileController::setLoading,
         [this] {
-            const auto token = storedToken();
-            if (!token)
-                throw AccountServiceError(QStringLiteral("Not logged in"));
             return m_authRepository.updateProfile(m_name.text().trimmed(), std::nullopt, std::nullopt,
-                                                  nonEmpty(m_imageUrl.text().trimmed()), *token);
+                                                  nonEmpty(m_imageUrl.text().trimmed()), requireToken());
         },
         [this](const UserModel &user) -> QCoro::Task<> {
             m_profile = user;
@@ -270,12 +275,7 @@ QCoro::Task<> ProfileController::sendUpdateVerificationOtp()
         m_isPhoneChanged ? std::optional<QString>(m_phone.text().trimmed()) : std::nullopt;
     QCoro::Task<> sending = GuardedCall::run(
         this, &ProfileController::setLoading,
-        [this, email, phone] {
-            const auto token = storedToken();
-            if (!token)
-                throw AccountServiceError(QStringLiteral("Not logged in"));
-            return m_authRepository.sendUpdateOtp(email, phone, *token);
-        },
+        [this, email, phone] { return m_authRepository.sendUpdateOtp(email, phone, requireToken()); },
         [this, email, phone](const QJsonObject &answer) -> QCoro::Task<> {
             AppSnackBar::success(answer.value(QStringLiteral("message"))
                                      .toString(QStringLiteral("OTP sent for verification")));
@@ -305,12 +305,7 @@ QCoro::Task<> ProfileController::sendVerificationOtp()
     }
     QCoro::Task<> sending = GuardedCall::run(
         this, &ProfileController::setLoading,
-        [this] {
-            const auto token = storedToken();
-            if (!token)
-                throw AccountServiceError(QStringLiteral("Not logged in"));
-            return m_authRepository.sendVerificationOtp(*token);
-        },
+        [this] { return m_authRepository.sendVerificationOtp(requireToken()); },
         [this](const QJsonObject &answer) -> QCoro::Task<> {
             AppSnackBar::success(
                 answer.value(QStringLiteral("message")).toString(QStringLiteral("OTP sent successfully")));
@@ -351,12 +346,7 @@ QCoro::Task<> ProfileController::deleteAccount()
         co_return;
     QCoro::Task<> deleting = GuardedCall::run(
         this, &ProfileController::setLoading,
-        [this] {
-            const auto token = storedToken();
-            if (!token)
-                throw AccountServiceError(QStringLiteral("Not logged in"));
-            return m_authRepository.deleteOwnAccount(*token);
-        },
+        [this] { return m_authRepository.deleteOwnAccount(requireToken()); },
         [this](const QJsonObject &) {
             clearProfileCache();
             SecureStorage::clearAll();

@@ -68,6 +68,8 @@ private:
     QCoro::Task<> sendUpdateVerificationOtp();
     void setLoading(bool loading);
     static std::optional<QString> storedToken();
+    // The stored token; throws "Not logged in" without one.
+    static QString requireToken();
 
     QPointer<ConnectivityController> m_connectivity;
     QPointer<AuthController> m_signIn;
