@@ -151,7 +151,7 @@ QToolButton:hover { background: %brandTint; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background: transparent; color: %text; border: 1px solid %enabledBorderStrong; border-radius: 10px;
-    padding: 10px 12px; selection-background-color: %brand; selection-color: white;
+    padding: 10px 12px;
 }
 QComboBox { combobox-popup: 0; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
