@@ -1580,6 +1580,7 @@ int main(int argc, char **argv)
         app.window()->resize(1100, 720);
         // The start-up, measured once: the first page, built before the window shows (its whole
         // time and CPU time), then the loads after it until the dashboard has settled.
+        perf().send("enable");
         QElapsedTimer loading;
         loading.start();
         const qint64 cpuBefore = StallWatch::threadCpuNs();
@@ -1603,6 +1604,11 @@ int main(int argc, char **argv)
         const qint64 loaded = settle(
             afterFirst, [] { return true; }, kQuietMs);
         noteIteration("start/settled-dashboard", watch.stop(), watch.cpuMs(), double(loaded));
+        perf().send("disable");
+        if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
+            std::fprintf(stderr,
+                         "start/settled-dashboard: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n",
+                         watch.cpuMs(), watch.busiestEndSecs());
         settleQuietly();
         std::fprintf(stderr, "the large book loaded in %.1f s\n", double(loading.elapsed()) / 1000.0);
         if (!chooseDocuments()) {
