@@ -11,6 +11,7 @@
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
+#include "core/next_turn.h"
 #include "ledger/ui/zedodi_home_screen.h"
 #include "services/connectivity_controller.h"
 #include "services/settings_controller.h"
@@ -67,12 +68,19 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     auto *fileNotice = new BookFileNotice;
     layout->addWidget(fileNotice);
 
-    m_pages = new QStackedWidget;
+    // The stack goes into its place before the tabs go into it: every move of a built tab into
+    // another parent restyles the whole tab again.
+    m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("HomePages"));
-    m_pages->addWidget(new PurchaseSalesDashboard);
-    m_pages->addWidget(new ZedodiHomeScreen(wallets));
-    m_pages->addWidget(new DreviScreen);
     layout->addWidget(m_pages, 1);
+    m_wallets = wallets;
+    m_pages->addWidget(new PurchaseSalesDashboard(m_pages));
+    m_built.setBit(0);
+    // The ledger and the book are built once the first page is on screen, each on a turn of its
+    // own, or at once when shown before that: building all three kept the window waiting.
+    for (int tab = 1; tab < tabCount; ++tab)
+        m_pages->addWidget(new QWidget);
+    FirstFrameLoads::runAfterPaint(this, [this] { onNextTurn(this, [this] { buildNextHiddenTab(); }); });
 
     connect(m_controller, &HomeController::currentIndexChanged, this, &HomeScreen::showTab);
     connect(m_controller, &HomeController::currentIndexChanged, fileNotice, &BookFileNotice::refresh);
@@ -86,14 +94,15 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
         auto *next = new QShortcut(keys, this);
         next->setContext(Qt::WidgetWithChildrenShortcut);
         connect(next, &QShortcut::activated, this,
-                [this] { m_controller->setCurrentIndex((m_controller->currentIndex() + 1) % 3); });
+                [this] { m_controller->setCurrentIndex((m_controller->currentIndex() + 1) % tabCount); });
     }
     for (const QKeySequence &keys :
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
         auto *previous = new QShortcut(keys, this);
         previous->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(previous, &QShortcut::activated, this,
-                [this] { m_controller->setCurrentIndex((m_controller->currentIndex() + 2) % 3); });
+        connect(previous, &QShortcut::activated, this, [this] {
+            m_controller->setCurrentIndex((m_controller->currentIndex() + tabCount - 1) % tabCount);
+        });
     }
     qApp->installEventFilter(this);
 
@@ -197,8 +206,36 @@ QToolButton *HomeScreen::actionButton(const QString &name) const
     return nullptr;
 }
 
+void HomeScreen::buildTab(int index)
+{
+    if (m_built.testBit(index))
+        return;
+    m_built.setBit(index);
+    QWidget *tab = nullptr;
+    if (index == 1)
+        tab = new ZedodiHomeScreen(m_wallets, m_pages);
+    else
+        tab = new DreviScreen(m_pages);
+    QWidget *placeholder = m_pages->widget(index);
+    m_pages->insertWidget(index, tab);
+    m_pages->removeWidget(placeholder);
+    delete placeholder;
+}
+
+void HomeScreen::buildNextHiddenTab()
+{
+    for (int index = 1; index < tabCount; ++index) {
+        if (!m_built.testBit(index)) {
+            buildTab(index);
+            onNextTurn(this, [this] { buildNextHiddenTab(); });
+            return;
+        }
+    }
+}
+
 void HomeScreen::showTab(int index)
 {
+    buildTab(index);
     m_pages->setCurrentIndex(index);
     restyleTabs();
     placeIndicator(isVisible());
@@ -291,7 +328,7 @@ void HomeScreen::wheelEvent(QWheelEvent *event)
     if (qAbs(m_wheelX) >= 240) {
         const int step = m_wheelX < 0 ? 1 : -1;
         m_wheelX = 0;
-        const int index = qBound(0, m_controller->currentIndex() + step, 2);
+        const int index = qBound(0, m_controller->currentIndex() + step, tabCount - 1);
         m_controller->setCurrentIndex(index);
     }
     event->accept();

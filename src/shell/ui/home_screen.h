@@ -3,6 +3,7 @@
 #include "core/ports.h"
 #include "shell/home_controller.h"
 
+#include <QBitArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class UnifiedImportExportController;
+class WalletController;
 
 // The route "/": the app bar (logo, online backup status, trash, import, export, settings), the
 // bar of three tabs and the three books below it. A back request on another tab returns to the
@@ -46,8 +48,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr int tabCount = 3;
+
     QWidget *buildAppBar();
     QWidget *buildTabBar();
+    // Builds tab `index` in place of its stand-in, unless it is built already.
+    void buildTab(int index);
+    void buildNextHiddenTab();
     void showTab(int index);
     void restyleTabs();
     void placeIndicator(bool animate);
@@ -62,6 +69,8 @@ private:
     QList<QPushButton *> m_tabButtons;
     QList<QToolButton *> m_actions;
     QStackedWidget *m_pages = nullptr;
+    QPointer<WalletController> m_wallets;
+    QBitArray m_built{tabCount, false};
     QPointer<QWidget> m_watchedWindow;
     int m_wheelX = 0;
     bool m_firstFrameDone = false;

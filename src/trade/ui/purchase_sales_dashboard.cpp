@@ -134,20 +134,24 @@ PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
     setObjectName(QStringLiteral("PurchaseSalesDashboard"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QStackedWidget;
+    m_body = new QStackedWidget(this);
     outer->addWidget(m_body);
 
-    auto *spinnerPage = new QWidget;
+    auto *spinnerPage = new QWidget(m_body);
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     m_spinner = new BusySpinner(spinnerPage);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_body->addWidget(spinnerPage);
 
-    auto *scroll = new QScrollArea;
+    // Each widget is made in its final parent, and the page goes into the scroll area while it is
+    // still empty: the scroll area measures the page it is given, which styles all of it, and every
+    // later move of a styled widget into another parent styles it all over again.
+    auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(scroll);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("dashboardPage"));
     // On a wide window the cards would stretch until a card's icon and its value stood far apart;
@@ -157,6 +161,7 @@ PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
+    scroll->setWidget(page);
     column->addWidget(buildQuickActions());
 
     m_lowStock = new QWidget;
@@ -182,10 +187,8 @@ PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
     m_recentSales->setSpacing(0);
     column->addLayout(m_recentSales);
     column->addStretch(1);
-    scroll->setWidget(page);
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
-    m_body->addWidget(scroll);
 
     for (auto signal :
          {&PurchaseSalesController::isLoadingChanged, &PurchaseSalesController::lowStockProductsChanged,

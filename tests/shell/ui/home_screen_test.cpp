@@ -1,7 +1,10 @@
 #include "app/widget_dialogs.h"
 #include "book/transaction_controller.h"
+#include "book/ui/drevi_screen.h"
 #include "core/first_frame_loads.h"
 #include "db/companions.h"
+#include "ledger/ledger_controller.h"
+#include "ledger/ui/zedodi_home_screen.h"
 #include "services/settings_controller.h"
 #include "shell/home_controller.h"
 #include "shell/home_fixture.h"
@@ -111,6 +114,58 @@ TEST_F(HomeScreenTest, AtStartUpTheTabsShowThatTheyAreLoadingUntilTheFirstFrameI
     dashboard->flush();
     EXPECT_FALSE(dashboard->showsSpinner());
     EXPECT_EQ(book->transactions().size(), 150);
+}
+
+// The first page is built alone; the ledger and the book follow once it is on screen, and a tab
+// chosen before that is built as it is shown, by a click or by the keyboard.
+TEST_F(HomeScreenTest, TheHiddenTabsAreBuiltAfterTheFirstPageOrWhenChosen)
+{
+    const auto built = [this] {
+        return QList<bool>{qobject_cast<PurchaseSalesDashboard *>(screen->pages()->widget(0)) != nullptr,
+                           qobject_cast<ZedodiHomeScreen *>(screen->pages()->widget(1)) != nullptr,
+                           qobject_cast<DreviScreen *>(screen->pages()->widget(2)) != nullptr};
+    };
+    FirstFrameLoads::hold();
+    makeScreen();
+    EXPECT_EQ(built(), (QList<bool>{true, false, false}));
+    EXPECT_EQ(screen->pages()->count(), 3);
+
+    QTest::mouseClick(screen->tabButton(2), Qt::LeftButton);
+    EXPECT_EQ(built(), (QList<bool>{true, false, true}));
+    EXPECT_EQ(screen->pages()->currentIndex(), 2);
+    EXPECT_TRUE(screen->pages()->widget(2)->isVisible());
+
+    // Ctrl+Tab from the book goes round to the first tab, then to the ledger.
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(screen, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(built(), (QList<bool>{true, true, true}));
+    EXPECT_EQ(screen->pages()->currentIndex(), 1);
+    auto *ledger = qobject_cast<ZedodiHomeScreen *>(screen->pages()->currentWidget());
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_TRUE(ledger->isVisible());
+    EXPECT_NE(ledger->controller(), nullptr) << "the ledger registers its controller as it shows";
+    EXPECT_EQ(screen->pages()->count(), 3);
+}
+
+TEST_F(HomeScreenTest, TheHiddenTabsAreBuiltOnceTheFirstPageIsOut)
+{
+    FirstFrameLoads::hold();
+    makeScreen();
+    processEvents();
+    EXPECT_EQ(qobject_cast<ZedodiHomeScreen *>(screen->pages()->widget(1)), nullptr);
+
+    FirstFrameLoads::release();
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return qobject_cast<ZedodiHomeScreen *>(screen->pages()->widget(1)) &&
+               qobject_cast<DreviScreen *>(screen->pages()->widget(2));
+    }));
+    EXPECT_EQ(screen->pages()->currentIndex(), 0);
+    EXPECT_TRUE(screen->pages()->widget(0)->isVisible());
+    EXPECT_FALSE(screen->pages()->widget(1)->isVisible());
+    EXPECT_FALSE(screen->pages()->widget(2)->isVisible());
+    EXPECT_EQ(screen->pages()->count(), 3);
+    EXPECT_FALSE(registry().isRegistered<LedgerController>()) << "the ledger reads its persons as it shows";
 }
 
 TEST_F(HomeScreenTest, TheIndicatorHasFourStates)
