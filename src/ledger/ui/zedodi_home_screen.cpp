@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,7 @@ ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, QWidget *parent)
 
     m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
     m_addButton->setObjectName(QStringLiteral("addPersonButton"));
+    m_addButton->installEventFilter(this);
     connect(m_addButton, &QPushButton::clicked, this, [] {
         Ports::navigator().push(QStringLiteral("/add-person"),
                                 [] { return new AddPersonScreen(std::nullopt); });
@@ -281,8 +284,13 @@ void ZedodiHomeScreen::showPersons()
 
 void ZedodiHomeScreen::showLoading()
 {
-    m_body->setCurrentIndex(m_controller && m_controller->isLoading() ? 0 : 1);
+    const bool loading = m_controller && m_controller->isLoading();
+    m_body->setCurrentIndex(loading ? 0 : 1);
     m_addButton->raise();
+    // The focus given to the tab while it was loading went to "Add", the one control it showed; once
+    // the list is there it goes where it goes on a tab that shows at once, unless the user moved it.
+    if (!loading && std::exchange(m_focusAwaitsList, false) && m_addButton->hasFocus())
+        m_filterButtons.first()->setFocus(Qt::OtherFocusReason);
 }
 
 ZedodiHomeScreen::~ZedodiHomeScreen()
@@ -345,6 +353,14 @@ void ZedodiHomeScreen::listReleased(const QPoint &viewportPos)
 
 bool ZedodiHomeScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_addButton) {
+        // Placed by the window (the tab shown, the page back on top), not by the user's key or click.
+        if (event->type() == QEvent::FocusIn)
+            m_focusAwaitsList = m_body->currentIndex() == 0 &&
+                                static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason;
+        else if (event->type() == QEvent::FocusOut)
+            m_focusAwaitsList = false;
+    }
     if (watched == m_list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);

@@ -76,4 +76,6 @@ private:
     QTimer *m_longPress;
     QPoint m_pressPos;
     bool m_longPressFired = false;
+    // The window put the focus on "Add" while the list was loading, and it is still there.
+    bool m_focusAwaitsList = false;
 };

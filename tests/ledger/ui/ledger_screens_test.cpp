@@ -14,12 +14,15 @@
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -426,6 +429,61 @@ TEST_F(LedgerScreensTest, TheTabReadsItsPersonsApartAndMissesNoneAddedMeanwhile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));
     EXPECT_EQ(home.personList()->model()->rowCount(), 6);
     EXPECT_EQ(home.controller()->allPersons().first().person.name, QStringLiteral("রহিম"));
+}
+
+// The tab shown while its persons are read has "Add" as its one control, and the window gives the
+// focus to it; once the list is there the focus goes to the first filter, as on a tab that shows at
+// once, but never away from where the user put it meanwhile.
+TEST_F(LedgerScreensTest, TheFirstFocusGoesToTheFirstFilterOnceThePersonsAreRead)
+{
+    addPerson(QStringLiteral("রহিম"), std::nullopt, std::nullopt, 1700000000);
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(QWidget *add, QWidget *outside)> meanwhile; // where the focus ends up
+        bool toFilter;
+    } cases[] = {
+        {"untouched", [](QWidget *, QWidget *) { return nullptr; }, true},
+        {"moved away",
+         [](QWidget *, QWidget *outside) {
+             outside->setFocus(Qt::TabFocusReason);
+             return outside;
+         },
+         false},
+        {"moved away and back by key",
+         [](QWidget *add, QWidget *outside) {
+             outside->setFocus(Qt::TabFocusReason);
+             add->setFocus(Qt::BacktabFocusReason);
+             return add;
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *outside = new QPushButton(QStringLiteral("Outside"));
+        column->addWidget(outside);
+        auto *tabs = new QStackedWidget;
+        column->addWidget(tabs);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        tabs->addWidget(before);
+        auto *home = new ZedodiHomeScreen(nullptr);
+        tabs->addWidget(home);
+        host.resize(420, 760);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host)) << c.name;
+        before->setFocus();
+
+        tabs->setCurrentIndex(1);
+        ASSERT_TRUE(home->controller()->isLoading()) << c.name;
+        ASSERT_EQ(QApplication::focusWidget(), home->addButton()) << c.name;
+        QWidget *expected = c.meanwhile(home->addButton(), outside);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !home->controller()->isLoading(); })) << c.name;
+        if (c.toFilter)
+            expected = home->filterButton(QStringLiteral("all"));
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.name;
+    }
 }
 
 // The lists take a change of one row row by row: the row the user is on and the place the list is
