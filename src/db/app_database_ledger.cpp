@@ -106,8 +106,17 @@ int AppDatabase::softDeleteLedgerTransaction(qint64 id)
 int AppDatabase::permanentlyDeleteLedgerTransaction(qint64 id)
 {
     return write([&] {
-        return execBound(connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"),
-                         id);
+        // The ledger patches the persons whose entries a transaction names, finding each entry's
+        // person after the commit; a removed entry has no person left to find, so the removal
+        // names its person with it (a person removed for good is named by its own removal).
+        const std::optional<LedgerTransaction> stored = getLedgerTransactionById(id);
+        const int removed = execBound(
+            connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"), id);
+        if (stored && removed > 0) {
+            m_pending.parts |= BookPart::Persons;
+            m_pending.rows.note(QStringLiteral("persons"), stored->personId);
+        }
+        return removed;
     });
 }
 

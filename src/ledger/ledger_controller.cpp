@@ -114,10 +114,10 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
         QSet<qint64> persons = rows.rowsOf(kPersonsTable);
         for (const qint64 id : rows.rowsOf(kEntriesTable)) {
             const std::optional<LedgerTransaction> entry = m_database.getLedgerTransactionById(id);
-            // Whose a removed entry was is not known any more.
-            if (!entry)
-                return false;
-            persons.insert(entry->personId);
+            // A removed entry's person is named beside it: its removal names it, and so does the
+            // removal of the person that took the entry with it.
+            if (entry)
+                persons.insert(entry->personId);
         }
         for (const qint64 id : std::as_const(persons))
             read.emplace_back(id, m_database.getPersonWithBalance(id));

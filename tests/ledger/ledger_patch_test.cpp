@@ -62,8 +62,8 @@ TEST_F(LedgerTest, APatchedPersonListEqualsAFullLoadAfterEveryKindOfWrite)
                           std::runtime_error);
          },
          true},
-        {"an entry removed for good (whose it was is gone)",
-         [&] { db().permanentlyDeleteLedgerTransaction(salmaEntry); }, false},
+        {"an entry removed for good (its removal names its person)",
+         [&] { db().permanentlyDeleteLedgerTransaction(salmaEntry); }, true},
         {"an entry moved to another person",
          [&] {
              LedgerTransaction changed = db().getLedgerTransactionsByPerson(karim).first();
@@ -71,6 +71,8 @@ TEST_F(LedgerTest, APatchedPersonListEqualsAFullLoadAfterEveryKindOfWrite)
              db().updateLedgerTransaction(changed);
          },
          false},
+        {"an active person removed for good with its entries", [&] { db().permanentlyDeletePerson(rahim); },
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
