@@ -171,8 +171,10 @@ LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *p
     setObjectName(QStringLiteral("LedgerPersonSelector"));
     auto &registry = ControllerRegistry::instance();
     m_ownsLedger = !registry.isRegistered<LedgerController>();
-    // Registered for as long as the strip lives when nobody else keeps one.
-    m_ledger = registry.put<LedgerController>(false, this);
+    // Registered for as long as the strip lives when nobody else keeps one. Its persons are read on a
+    // worker: a form opens without waiting for a large ledger, and the strip shows once they are in.
+    m_ledger = registry.put<LedgerController>(
+        [] { return new LedgerController(nullptr, LedgerController::FirstRead::Apart); }, false, this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -52,7 +52,8 @@ private:
 // the ledger loads or has no persons. Thousands of persons are one list model, painted as they
 // scroll into view.
 //
-// When no ledger controller is registered, the strip registers one for as long as it lives.
+// When no ledger controller is registered, the strip registers one for as long as it lives, which
+// reads the persons on a worker thread.
 class LedgerPersonSelector : public QWidget
 {
     Q_OBJECT

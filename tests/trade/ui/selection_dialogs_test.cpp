@@ -1,4 +1,5 @@
 #include "ledger/ledger_controller.h"
+#include "support/wait_until.h"
 #include "trade/trade_text.h"
 #include "trade/ui/add_product_screen.h"
 #include "trade/ui/ledger_person_selector.h"
@@ -132,6 +133,9 @@ TEST_F(SelectionDialogsTest, PersonStripBadgesNamesAndToggle)
     auto strip = std::make_unique<LedgerPersonSelector>(QColor(Qt::blue));
     ASSERT_TRUE(strip->ownsLedger());
     ASSERT_TRUE(registry().isRegistered<LedgerController>());
+    // Its own ledger reads the persons on a worker: the strip waits hidden until they are in.
+    EXPECT_TRUE(strip->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !strip->ledger()->isLoading(); }));
     EXPECT_FALSE(strip->isHidden());
     QHash<qint64, QString> badges, names;
     for (int row = 0; row < strip->model()->rowCount(); ++row) {
