@@ -1,7 +1,9 @@
 #include "trade/all_returns_controller.h"
 
 #include "core/app_colors.h"
+#include "core/guarded_call.h"
 #include "db/app_database.h"
+#include "db/read_apart.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 
@@ -72,15 +74,16 @@ QList<ProductReturn> AllReturnsController::shownReturns(int index) const
 QString AllReturnsController::originalInvoice(const ProductReturn &row) const
 {
     const auto &numbers = row.returnType == kSaleReturn ? m_saleNumbers : m_purchaseNumbers;
-    return numbers.value(row.originalTransactionId, QStringLiteral("N/A"));
+    if (const auto found = numbers.constFind(row.originalTransactionId); found != numbers.cend())
+        return *found;
+    // Not known yet rather than gone: the card leaves the line out until the read answers.
+    return m_reading ? QString() : QStringLiteral("N/A");
 }
 
 void AllReturnsController::rebuildOriginalInvoices()
 {
     if (!m_shop)
         return;
-    m_saleNumbers.clear();
-    m_purchaseNumbers.clear();
     // A shop holds few returns and many documents: the documents the returns name are looked up by
     // their ids rather than the document lists walked.
     const auto documentsOf = [](const QList<ProductReturn> &returns) {
@@ -89,12 +92,35 @@ void AllReturnsController::rebuildOriginalInvoices()
             ids.insert(row.originalTransactionId);
         return ids;
     };
-    try {
-        AppDatabase &db = m_shop->database();
-        m_saleNumbers = db.getSaleInvoiceNumbers(documentsOf(m_shop->saleReturns()));
-        m_purchaseNumbers = db.getPurchaseInvoiceNumbers(documentsOf(m_shop->purchaseReturns()));
-    } catch (const std::exception &) {
-        // Shown as "N/A" like a document that is gone; the card has nothing better to say.
-    }
-    emit originalInvoicesChanged();
+    // A large shop's returns name thousands of documents, each a lookup of its own: they are read on
+    // a worker while the list shows. The numbers known so far stay until the new table answers; only
+    // the latest read's table is taken.
+    const quint64 request = ++m_requests;
+    m_reading = true;
+    QCoro::Task<> reading = GuardedCall::run(
+        this, nullptr,
+        [&db = m_shop->database(), sales = documentsOf(m_shop->saleReturns()),
+         purchases = documentsOf(m_shop->purchaseReturns())] {
+            return readApart(db, [sales, purchases](AppDatabase &book) {
+                return std::pair(book.getSaleInvoiceNumbers(sales),
+                                 book.getPurchaseInvoiceNumbers(purchases));
+            });
+        },
+        [this, request](std::pair<QHash<qint64, QString>, QHash<qint64, QString>> numbers) {
+            if (request != m_requests)
+                return;
+            m_reading = false;
+            m_saleNumbers = std::move(numbers.first);
+            m_purchaseNumbers = std::move(numbers.second);
+            emit originalInvoicesChanged();
+        },
+        [this, request](const std::exception &) {
+            if (request != m_requests)
+                return;
+            // Shown as "N/A" like a document that is gone; the card has nothing better to say.
+            m_reading = false;
+            m_saleNumbers.clear();
+            m_purchaseNumbers.clear();
+            emit originalInvoicesChanged();
+        });
 }

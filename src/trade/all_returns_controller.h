@@ -46,8 +46,11 @@ public:
     // is empty, else those whose number contains it, ignoring case.
     QList<ProductReturn> shownReturns(int index) const;
     // The invoice number of the sale or purchase the return was made against, of any status, or
-    // "N/A" when no such document exists. Read from one table built on each load of the lists.
+    // "N/A" when no such document exists; empty while the table is first read. Read from one table
+    // built on each load of the lists, on a worker.
     QString originalInvoice(const ProductReturn &row) const;
+    // Whether the table of invoice numbers is being read.
+    bool isLoading() const { return m_reading; }
 
 signals:
     void selectedTabIndexChanged(int index);
@@ -66,4 +69,7 @@ private:
     // Invoice numbers by document id, for the sale returns and the purchase returns.
     QHash<qint64, QString> m_saleNumbers;
     QHash<qint64, QString> m_purchaseNumbers;
+    // Reads of the table asked for, and whether the latest is still out.
+    quint64 m_requests = 0;
+    bool m_reading = false;
 };

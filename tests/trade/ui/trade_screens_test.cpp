@@ -1,6 +1,7 @@
 // The dashboard, the sales and purchases lists and the returns list, driven offscreen.
 
 #include "db/statement_counter.h"
+#include "support/wait_until.h"
 #include "trade/all_returns_controller.h"
 #include "trade/trade_fixture.h"
 #include "trade/ui/all_returns_screen.h"
@@ -467,13 +468,22 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     EXPECT_EQ(screen.shownState(1), "empty");
     EXPECT_EQ(screen.emptyText(1), "No purchase returns yet");
     ASSERT_EQ(screen.model(0)->rowCount(), 2);
-    QStringList from;
-    for (int row = 0; row < 2; ++row)
-        from << ReturnCardDelegate::texts(screen.model(0)->returnAt(row),
-                                          screen.model(0)->originalInvoice(screen.model(0)->returnAt(row)))
-                    .last();
-    from.sort();
-    EXPECT_EQ(from, (QStringList{"From: N/A", "From: S-01"}));
+    const auto fromLines = [&] {
+        QStringList from;
+        for (int row = 0; row < 2; ++row)
+            from << ReturnCardDelegate::texts(
+                        screen.model(0)->returnAt(row),
+                        screen.model(0)->originalInvoice(screen.model(0)->returnAt(row)))
+                        .last();
+        from.sort();
+        return from;
+    };
+    // The numbers are read on a worker: until they are in, the cards leave the line out rather than
+    // call a document gone.
+    ASSERT_TRUE(state->isLoading());
+    EXPECT_EQ(fromLines(), (QStringList{"", ""}));
+    ASSERT_TRUE(waitUntil([&] { return !state->isLoading(); }));
+    EXPECT_EQ(fromLines(), (QStringList{"From: N/A", "From: S-01"}));
 
     typeInto(screen.searchBar(0), QStringLiteral("r-A"));
     EXPECT_EQ(state->searchQuery(), "r-A");
@@ -516,6 +526,7 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
                                             .returnNumber = QStringLiteral("R-0%1").arg(i)}));
     }
     AllReturnsScreen screen(*shop);
+    ASSERT_TRUE(waitUntil([&] { return !screen.controller()->isLoading(); }));
     screen.resize(420, 900);
     screen.show();
     processEvents();
@@ -524,6 +535,12 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
     screen.grab();
     screen.grab();
     EXPECT_EQ(statements.count(), 0);
+    EXPECT_EQ(screen.model(0)->originalInvoice(screen.model(0)->returnAt(0)), "S-05");
+    // A posting reads the table again; the numbers known stay on the cards meanwhile.
+    sell(QStringLiteral("S-06"), 10);
+    ASSERT_TRUE(screen.controller()->isLoading());
+    EXPECT_EQ(screen.model(0)->originalInvoice(screen.model(0)->returnAt(0)), "S-05");
+    ASSERT_TRUE(waitUntil([&] { return !screen.controller()->isLoading(); }));
     EXPECT_EQ(screen.model(0)->originalInvoice(screen.model(0)->returnAt(0)), "S-05");
 }
 
