@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -47,6 +48,9 @@ private:
     qint64 m_from = 0;
     qint64 m_to = 0;
 };
+
+// Room for the entries added after a listing was built.
+constexpr std::size_t listingRoom = 64;
 
 // An amount's text holds only digits, a point and a minus sign: other queries never match one, and
 // the amounts need not be written out.
@@ -92,8 +96,7 @@ BookListing BookListing::build(const TransactionController &controller, const QS
     const QList<Transaction> &source = controller.transactions();
     const QList<qsizetype> viewEntries = controller.filteredIndexes();
 
-    constexpr std::size_t room = 64;
-    listing.m_order.reserve(std::size_t(viewEntries.size()) + room);
+    listing.m_order.reserve(std::size_t(viewEntries.size()) + listingRoom);
     std::vector<qsizetype> others;
     others.reserve(std::size_t(viewEntries.size()));
     for (qsizetype i : viewEntries) {
@@ -102,16 +105,31 @@ BookListing BookListing::build(const TransactionController &controller, const QS
     }
     listing.m_firstGroup = qsizetype(listing.m_order.size());
     listing.m_order.insert(listing.m_order.end(), others.cbegin(), others.cend());
-
-    listing.m_days.reserve(listing.m_order.size() + room);
-    listing.m_money.reserve(listing.m_order.size() + room);
-    LocalDays days;
-    for (qsizetype i : listing.m_order) {
-        listing.m_days.push_back(days.dayOf(source.at(i).date.secs()));
-        listing.m_money.push_back(moneyOf(source.at(i)));
-    }
-    listing.sumUp();
+    listing.sumUpListed(source);
     return listing;
+}
+
+BookListing BookListing::ofEveryEntry(const QList<Transaction> &entries)
+{
+    BookListing listing;
+    listing.m_order.reserve(std::size_t(entries.size()) + listingRoom);
+    listing.m_order.resize(std::size_t(entries.size()));
+    std::iota(listing.m_order.begin(), listing.m_order.end(), qsizetype(0));
+    listing.m_firstGroup = entries.size();
+    listing.sumUpListed(entries);
+    return listing;
+}
+
+void BookListing::sumUpListed(const QList<Transaction> &source)
+{
+    m_days.reserve(m_order.size() + listingRoom);
+    m_money.reserve(m_order.size() + listingRoom);
+    LocalDays days;
+    for (qsizetype i : m_order) {
+        m_days.push_back(days.dayOf(source.at(i).date.secs()));
+        m_money.push_back(moneyOf(source.at(i)));
+    }
+    sumUp();
 }
 
 void BookListing::sumUp()

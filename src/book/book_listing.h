@@ -43,6 +43,11 @@ public:
 
     // `query` is the search text already in lower case, not trimmed.
     static BookListing build(const TransactionController &controller, const QString &query);
+    // What build() lists without a query, a category, a wallet or a period: every one of `entries`.
+    // It reads only `entries`, so a worker that read them works it out; it lists nothing until
+    // bound to the controller that took them, unchanged.
+    static BookListing ofEveryEntry(const QList<Transaction> &entries);
+    void bindTo(const TransactionController &controller) { m_controller = &controller; }
 
     // Follows the steps of a patch of the controller's entries (TransactionController::
     // transactionsPatched) as if the listing were built again with the same query: the same entries
@@ -75,6 +80,8 @@ private:
     qsizetype listedAt(qsizetype source) const;
     void insertListed(qsizetype source, int group, const Observer &observer);
     void removeListed(qsizetype at, const Observer &observer);
+    // The days and the money of the listed entries of `source`, then the sums.
+    void sumUpListed(const QList<Transaction> &source);
     // The day totals and the sums, from the listed entries and their days.
     void sumUp();
 

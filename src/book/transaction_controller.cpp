@@ -1,6 +1,7 @@
 #include "book/transaction_controller.h"
 
 #include "book/book_events.h"
+#include "book/book_listing.h"
 #include "book/book_writer.h"
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
@@ -46,12 +47,19 @@ std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair
     return {income, expense};
 }
 
+// Every active entry and the listing of them all, made on a worker thread.
+struct EveryEntryRead
+{
+    QList<Transaction> entries;
+    std::shared_ptr<BookListing> listing;
+};
+
 // Every active entry, read on a worker thread; nothing when the read failed: the caller reads again on
 // its own thread, where the failure is reported.
-QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
+QCoro::Task<std::optional<EveryEntryRead>> allEntriesApart(AppDatabase &db)
 {
     try {
-        QCoro::Task<QList<Transaction>> reading = readApart(db, [](AppDatabase &book) {
+        QCoro::Task<EveryEntryRead> reading = readApart(db, [](AppDatabase &book) {
             QList<Transaction> entries = book.getAllTransactions();
             // A new entry mostly goes first, and a list grows at its front by being copied whole:
             // the room is made here, off the window's thread, rather than at the first entry added.
@@ -62,7 +70,8 @@ QCoro::Task<std::optional<QList<Transaction>>> allEntriesApart(AppDatabase &db)
             entries.prepend(Transaction{});
 #pragma GCC diagnostic pop
             entries.removeFirst();
-            return entries;
+            auto listing = std::make_shared<BookListing>(BookListing::ofEveryEntry(entries));
+            return EveryEntryRead{std::move(entries), std::move(listing)};
         });
         co_return co_await reading;
     } catch (const std::exception &) {
@@ -149,18 +158,18 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
     QCoro::Task<> reading = GuardedCall::run(
         this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
         [this] { return allEntriesApart(m_database); },
-        [this](std::optional<QList<Transaction>> entries) {
+        [this](std::optional<EveryEntryRead> read) {
             m_readingApart = false;
             // A search or the figures may have read every entry here meanwhile; that list is followed
             // since.
             if (m_hasAllEntries)
                 return;
-            if (!entries) {
+            if (!read) {
                 loadRemainingEntries();
                 return;
             }
-            takeAllEntries(std::move(*entries));
-            emit transactionsChanged();
+            takeAllEntries(std::move(read->entries));
+            announceAllEntries(std::move(read->listing));
         },
         // The read answers nothing for a failure, which the load on this thread tells.
         [](const std::exception &) {});
@@ -241,19 +250,35 @@ void TransactionController::takeAllEntries(QList<Transaction> entries)
         calculateTodaySummary();
 }
 
+void TransactionController::announceAllEntries(std::shared_ptr<BookListing> listing)
+{
+    m_listingOfEveryEntry = std::move(listing);
+    emit transactionsChanged();
+    m_listingOfEveryEntry.reset();
+}
+
+std::shared_ptr<BookListing> TransactionController::takeListingOfEveryEntry()
+{
+    std::shared_ptr<BookListing> listing = std::exchange(m_listingOfEveryEntry, nullptr);
+    if (!listing || viewWindow() || m_selectedCategoryId || m_selectedWalletId)
+        return nullptr;
+    listing->bindTo(*this);
+    return listing;
+}
+
 QCoro::Task<> TransactionController::reloadEntries()
 {
     QCoro::Task<> reading = GuardedCall::run(
         this, [](TransactionController *self, bool on) { self->setLoadingFlag(self->m_isLoading, on); },
         [this] { return allEntriesApart(m_database); },
-        [this](std::optional<QList<Transaction>> entries) {
-            if (!entries) {
+        [this](std::optional<EveryEntryRead> read) {
+            if (!read) {
                 loadTransactions();
                 return;
             }
-            takeAllEntries(std::move(*entries));
+            takeAllEntries(std::move(read->entries));
             setLoadingFlag(m_isLoading, false);
-            emit transactionsChanged();
+            announceAllEntries(std::move(read->listing));
         },
         // The read answers nothing for a failure, which the load on this thread tells.
         [](const std::exception &) {});

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -34,6 +35,8 @@ struct EntryStep
 // The income and expense book: every active entry and category in memory, the summary view with
 // its selected date and figures, the screen's two filters, and the entry writes with their
 // wallet effects.
+class BookListing;
+
 class TransactionController : public Controller
 {
     Q_OBJECT
@@ -70,6 +73,11 @@ public:
     void loadFirstEntries();
     void loadRemainingEntries();
     bool hasAllEntries() const { return m_hasAllEntries; }
+    // While transactionsChanged tells of every entry read on a worker thread: the listing of them
+    // all (BookListing::ofEveryEntry), worked out on that thread, when the view keeps every entry
+    // (no category, no wallet, the total view); a screen without a search takes it instead of going
+    // over the whole book on the window's thread. Null otherwise, and once taken.
+    std::shared_ptr<BookListing> takeListingOfEveryEntry();
     static constexpr qint64 firstEntriesCount = 100;
     void loadWallets();
     // loadTransactions() after a bulk rewrite, the entries read on a worker thread while the event
@@ -145,6 +153,9 @@ private:
     // (after the first page, a large book would hold the window up); a read here meanwhile wins.
     QCoro::Task<> readRemainingEntriesApart();
     void takeAllEntries(QList<Transaction> entries);
+    // transactionsChanged after takeAllEntries(), with the listing of the entries taken to take
+    // meanwhile.
+    void announceAllEntries(std::shared_ptr<BookListing> listing);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
     // The current view's window of seconds; none for the total view.
@@ -160,6 +171,7 @@ private:
     bool m_hasAllEntries = true;
     bool m_readingRemaining = false;
     bool m_readingApart = false;
+    std::shared_ptr<BookListing> m_listingOfEveryEntry;
     bool m_isLoadingCategories = false;
     std::optional<qint64> m_selectedCategoryId;
     std::optional<qint64> m_selectedWalletId;

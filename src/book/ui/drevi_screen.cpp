@@ -426,7 +426,10 @@ void DreviScreen::refreshList()
         if (m_controller->hasAllEntries())
             return;
     }
-    m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+    if (const auto listed = m_searchQuery.isEmpty() ? m_controller->takeListingOfEveryEntry() : nullptr)
+        m_model->setListing(std::move(*listed));
+    else
+        m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
     showListOrEmpty();
 }
 

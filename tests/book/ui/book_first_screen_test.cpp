@@ -2,15 +2,19 @@
 // in between is a figure over part of the book.
 
 #include "book/book_fixture.h"
+#include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/drevi_screen.h"
 #include "core/first_frame_loads.h"
 #include "core/format.h"
 #include "services/calculator_controller.h"
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -155,6 +159,78 @@ TEST_F(BookFirstScreenTest, WhileStartUpHoldsLoadsTheRestWaitsForTheRelease)
     FirstFrameLoads::release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return book->hasAllEntries(); }));
     EXPECT_EQ(book->transactions().size(), 280);
+}
+
+// The book read whole on a worker comes with its listing worked out there, taken once while the
+// change is told, and only where the view lists every entry; it lists what a build here lists.
+TEST_F(BookFirstScreenTest, TheListingOfEveryEntryComesWithTheEntriesReadApart)
+{
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 250, true);
+    const qint64 food = addCategoryRow(QStringLiteral("খাবার"));
+    writeBook(40, 7);
+    addEntryRow(77, false, clock.now().addDays(-3), cash, QStringLiteral("বাজার"), food);
+    const auto expectSameListing = [](const BookListing &taken, const BookListing &built) {
+        ASSERT_EQ(taken.size(), built.size());
+        for (qsizetype i = 0; i < built.size(); ++i) {
+            ASSERT_EQ(taken.entry(i).id, built.entry(i).id) << i;
+            ASSERT_EQ(taken.day(i), built.day(i)) << i;
+            EXPECT_DOUBLE_EQ(taken.dayTotals(built.day(i)).income, built.dayTotals(built.day(i)).income) << i;
+            EXPECT_DOUBLE_EQ(taken.dayTotals(built.day(i)).expense, built.dayTotals(built.day(i)).expense)
+                << i;
+        }
+        EXPECT_DOUBLE_EQ(taken.income(), built.income());
+        EXPECT_DOUBLE_EQ(taken.expense(), built.expense());
+    };
+    // What a screen would find on each change told: a listing to take, and whether a second take
+    // found one too.
+    struct Found
+    {
+        bool listing = false;
+        bool again = false;
+    };
+    QList<Found> found;
+    const auto watch = [&] {
+        return QObject::connect(book, &TransactionController::transactionsChanged, book, [&] {
+            const std::shared_ptr<BookListing> taken = book->takeListingOfEveryEntry();
+            found.append({taken != nullptr, book->takeListingOfEveryEntry() != nullptr});
+            if (taken)
+                expectSameListing(*taken, BookListing::build(*book, QString()));
+        });
+    };
+
+    openBook();
+    ASSERT_FALSE(book->hasAllEntries());
+    QMetaObject::Connection watching = watch();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return book->hasAllEntries(); }));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].listing) << "the rest of the first screen";
+    EXPECT_FALSE(found[0].again);
+    EXPECT_EQ(book->takeListingOfEveryEntry(), nullptr) << "once the change was told";
+
+    const struct
+    {
+        const char *view;
+        std::function<void()> set;
+        bool listing;
+    } cases[] = {
+        {"total", [] {}, true},
+        {"category", [&] { book->setSelectedCategoryId(food); }, false},
+        {"wallet", [&] { book->setSelectedWalletId(cash); }, false},
+        {"month", [&] { book->toggleSummaryView(QStringLiteral("month")); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        openBook();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return book->hasAllEntries(); }));
+        c.set();
+        found.clear();
+        watching = watch();
+        QCoro::waitFor(book->reloadEntries());
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].listing, c.listing);
+        EXPECT_FALSE(found[0].again);
+    }
+    QObject::disconnect(watching);
 }
 
 } // namespace
