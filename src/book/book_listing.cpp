@@ -69,8 +69,7 @@ QString BookListing::amountSearchText(double amount)
 
 std::optional<int> BookListing::groupOf(const Transaction &entry) const
 {
-    const auto categoryId = m_controller->selectedCategoryId();
-    if (categoryId && entry.categoryId != categoryId)
+    if (m_categoryId && entry.categoryId != m_categoryId)
         return std::nullopt;
     if (m_query.isEmpty())
         return 0;
@@ -89,12 +88,24 @@ std::optional<int> BookListing::groupOf(const Transaction &entry) const
 
 BookListing BookListing::build(const TransactionController &controller, const QString &query)
 {
+    BookListing listing = compute(requestOf(controller, query));
+    listing.bindTo(controller);
+    return listing;
+}
+
+BookListing::Request BookListing::requestOf(const TransactionController &controller, const QString &query)
+{
+    return {controller.transactions(), controller.viewFilter(), controller.selectedCategoryId(), query};
+}
+
+BookListing BookListing::compute(const Request &request)
+{
     BookListing listing;
-    listing.m_controller = &controller;
-    listing.m_query = query;
-    listing.m_mayMatchAmount = !query.isEmpty() && mayMatchAmount(query);
-    const QList<Transaction> &source = controller.transactions();
-    const QList<qsizetype> viewEntries = controller.filteredIndexes();
+    listing.m_categoryId = request.categoryId;
+    listing.m_query = request.query;
+    listing.m_mayMatchAmount = !request.query.isEmpty() && mayMatchAmount(request.query);
+    const QList<Transaction> &source = request.entries;
+    const QList<qsizetype> viewEntries = request.view.indexesIn(source);
 
     listing.m_order.reserve(std::size_t(viewEntries.size()) + listingRoom);
     std::vector<qsizetype> others;
@@ -130,6 +141,14 @@ void BookListing::sumUpListed(const QList<Transaction> &source)
         m_money.push_back(moneyOf(source.at(i)));
     }
     sumUp();
+}
+
+void BookListing::keepEntries()
+{
+    if (!m_controller || m_keeps)
+        return;
+    m_kept = m_controller->transactions();
+    m_keeps = true;
 }
 
 void BookListing::sumUp()
@@ -207,7 +226,7 @@ void BookListing::removeListed(qsizetype at, const Observer &observer)
 
 void BookListing::follow(const QList<EntryStep> &steps, const Observer &observer)
 {
-    if (!m_controller)
+    if (!m_controller || m_keeps)
         return;
     const TransactionController &controller = *m_controller;
     const QList<Transaction> &source = controller.transactions();

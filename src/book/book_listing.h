@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the book screen lists: the entries of the current view after the category filter and the
@@ -19,10 +20,25 @@
 // It reads the controller's list of entries (no copy) through positions into it, so a long book is
 // filtered without copying its records, and a patch of a few entries is followed (follow()) without
 // going over the whole book again. A listing holds while the controller's list stays as it was
-// built or followed; one whose controller is gone lists nothing.
+// built or followed, or, once it keeps the list it was built from (keepEntries()), until it is
+// replaced; one whose controller is gone lists nothing.
+//
+// A long book's listing is worked out on a worker (compute()) from a Request, which holds what the
+// build reads, and bound to the controller once it is back.
 class BookListing
 {
 public:
+    // What a build reads: the entries (a shared copy of the controller's list), the view's filter,
+    // the category filter and the search.
+    struct Request
+    {
+        QList<Transaction> entries;
+        EntryViewFilter view;
+        std::optional<qint64> categoryId;
+        QString query;
+    };
+    // From this many entries on, the book screen works its listing out on a worker.
+    static constexpr qsizetype buildApartFrom = 4096;
     struct DayTotals
     {
         double income = 0.0;
@@ -48,6 +64,16 @@ public:
     // bound to the controller that took them, unchanged.
     static BookListing ofEveryEntry(const QList<Transaction> &entries);
     void bindTo(const TransactionController &controller) { m_controller = &controller; }
+    static Request requestOf(const TransactionController &controller, const QString &query);
+    // The listing of `request`, on any thread; it lists nothing until bound to the controller whose
+    // list the request holds, on the controller's thread.
+    static BookListing compute(const Request &request);
+
+    // Holds on to the controller's list as it is now, which the listing goes on reading when the
+    // controller replaces it; follow() no longer applies then. Until the listing goes, the old list
+    // stays in memory: releaseKept() hands it over to be dropped where that costs nothing.
+    void keepEntries();
+    QList<Transaction> releaseKept() { return std::exchange(m_kept, {}); }
 
     // Follows the steps of a patch of the controller's entries (TransactionController::
     // transactionsPatched) as if the listing were built again with the same query: the same entries
@@ -58,7 +84,7 @@ public:
     bool isEmpty() const { return size() == 0; }
     const Transaction &entry(qsizetype i) const
     {
-        return m_controller->transactions().at(m_order.at(std::size_t(i)));
+        return (m_keeps ? m_kept : m_controller->transactions()).at(m_order.at(std::size_t(i)));
     }
     // The local calendar day of entry(i).
     QDate day(qsizetype i) const { return m_days.at(std::size_t(i)); }
@@ -86,6 +112,10 @@ private:
     void sumUp();
 
     QPointer<const TransactionController> m_controller;
+    // The list the positions point into, once the controller's is no longer it.
+    QList<Transaction> m_kept;
+    bool m_keeps = false;
+    std::optional<qint64> m_categoryId;
     QString m_query;
     bool m_mayMatchAmount = false;
     // Vectors with room to spare: a new entry mostly goes first, which a QList makes room for by

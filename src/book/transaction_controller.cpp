@@ -136,10 +136,10 @@ void TransactionController::loadFirstEntries()
     try {
         if (const auto last = m_database.getActiveTransactionDateAt(firstEntriesCount - 1)) {
             const Timestamp dayStart = Timestamp::fromSecs(dayWindow(last->toDateTime()).first);
-            m_transactions = m_database.getActiveTransactionsSince(dayStart);
+            replaceEntries(m_database.getActiveTransactionsSince(dayStart));
             m_hasAllEntries = !m_database.hasActiveTransactionsBefore(dayStart);
         } else {
-            m_transactions = m_database.getAllTransactions();
+            replaceEntries(m_database.getAllTransactions());
             m_hasAllEntries = true;
         }
     } catch (const std::exception &e) {
@@ -240,9 +240,15 @@ void TransactionController::readAllEntries()
     }
 }
 
+void TransactionController::replaceEntries(QList<Transaction> entries)
+{
+    emit transactionsAboutToBeReplaced();
+    dropList(std::exchange(m_transactions, std::move(entries)));
+}
+
 void TransactionController::takeAllEntries(QList<Transaction> entries)
 {
-    dropList(std::exchange(m_transactions, std::move(entries)));
+    replaceEntries(std::move(entries));
     m_hasAllEntries = true;
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();
@@ -453,31 +459,39 @@ std::optional<std::pair<qint64, qint64>> TransactionController::viewWindow() con
     return std::nullopt;
 }
 
-bool TransactionController::keeps(const Transaction &entry,
-                                  const std::optional<std::pair<qint64, qint64>> &window) const
+bool EntryViewFilter::keeps(const Transaction &entry) const
 {
     if (window) {
         const qint64 secs = entry.date.secs();
         if (secs < window->first || secs > window->second || entry.status != kStatusActive)
             return false;
     }
-    return !m_selectedWalletId || entry.walletId == m_selectedWalletId;
+    return !walletId || entry.walletId == walletId;
+}
+
+QList<qsizetype> EntryViewFilter::indexesIn(const QList<Transaction> &entries) const
+{
+    QList<qsizetype> result;
+    result.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (keeps(entries.at(i)))
+            result.append(i);
+    return result;
+}
+
+EntryViewFilter TransactionController::viewFilter() const
+{
+    return {viewWindow(), m_selectedWalletId};
 }
 
 bool TransactionController::inView(const Transaction &entry) const
 {
-    return keeps(entry, viewWindow());
+    return viewFilter().keeps(entry);
 }
 
 QList<qsizetype> TransactionController::filteredIndexes() const
 {
-    const auto window = viewWindow();
-    QList<qsizetype> result;
-    result.reserve(m_transactions.size());
-    for (qsizetype i = 0; i < m_transactions.size(); ++i)
-        if (keeps(m_transactions.at(i), window))
-            result.append(i);
-    return result;
+    return viewFilter().indexesIn(m_transactions);
 }
 
 QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const

@@ -32,6 +32,19 @@ struct EntryStep
     bool operator==(const EntryStep &) const = default;
 };
 
+// Which entries the book's current view keeps: those inside its window of seconds (none for the
+// total view; active ones only) and of the chosen wallet. A value, so that a worker may apply it
+// to a list it was handed.
+struct EntryViewFilter
+{
+    std::optional<std::pair<qint64, qint64>> window;
+    std::optional<qint64> walletId;
+
+    bool keeps(const Transaction &entry) const;
+    // The positions in `entries` of the entries kept.
+    QList<qsizetype> indexesIn(const QList<Transaction> &entries) const;
+};
+
 // The income and expense book: every active entry and category in memory, the summary view with
 // its selected date and figures, the screen's two filters, and the entry writes with their
 // wallet effects.
@@ -94,6 +107,8 @@ public:
     QList<Transaction> getFilteredTransactionsByMonth() const;
     // The same entries as positions in transactions().
     QList<qsizetype> filteredIndexes() const;
+    // What decides those entries.
+    EntryViewFilter viewFilter() const;
     // Whether an entry is one of those entries (the view's window and the wallet filter).
     bool inView(const Transaction &entry) const;
     double totalWalletBalance() const;
@@ -130,6 +145,9 @@ public:
     static std::pair<qint64, qint64> monthWindow(const QDateTime &date);
 
 signals:
+    // The whole list is about to be replaced by another (a load, not a patch): whoever reads it
+    // through positions may take a copy of it now, which stays as it is.
+    void transactionsAboutToBeReplaced();
     void transactionsChanged();
     // A patch of a few entries: the steps it made, announced just before its transactionsChanged, so
     // that a list can follow them row by row instead of listing every entry again.
@@ -156,11 +174,12 @@ private:
     // transactionsChanged after takeAllEntries(), with the listing of the entries taken to take
     // meanwhile.
     void announceAllEntries(std::shared_ptr<BookListing> listing);
+    // Puts `entries` in place of the list, told first by transactionsAboutToBeReplaced.
+    void replaceEntries(QList<Transaction> entries);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
     // The current view's window of seconds; none for the total view.
     std::optional<std::pair<qint64, qint64>> viewWindow() const;
-    bool keeps(const Transaction &entry, const std::optional<std::pair<qint64, qint64>> &window) const;
 
     AppDatabase &m_database;
     QPointer<WalletController> m_wallets;

@@ -2,6 +2,7 @@
 
 #include "book/transaction_controller.h"
 #include "core/format.h"
+#include "core/worker_thread.h"
 
 #include <QLocale>
 
@@ -13,8 +14,15 @@ BookListModel::BookListModel(const TransactionController *names, QObject *parent
 void BookListModel::setListing(BookListing listing)
 {
     beginResetModel();
-    m_listing = std::move(listing);
+    BookListing old = std::exchange(m_listing, std::move(listing));
     endResetModel();
+    // A listing that kept a replaced list may hold its last copy: a large book's is freed apart.
+    dropList(old.releaseKept());
+}
+
+void BookListModel::keepEntries()
+{
+    m_listing.keepEntries();
 }
 
 void BookListModel::follow(const QList<EntryStep> &steps)

@@ -31,6 +31,8 @@ public:
     explicit BookListModel(const TransactionController *names = nullptr, QObject *parent = nullptr);
 
     void setListing(BookListing listing);
+    // The listing shown goes on reading the controller's list as it is now (BookListing::keepEntries).
+    void keepEntries();
     // Follows a patch of the controller's entries row by row: the cards of the entries taken out or
     // put in go or come with the row before them, so that a view keeps its place and what it holds.
     void follow(const QList<EntryStep> &steps);

@@ -14,6 +14,7 @@
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/ports.h"
+#include "core/worker_thread.h"
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/elided_label.h"
@@ -40,6 +41,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -252,6 +255,8 @@ void DreviScreen::connectLongPress()
 void DreviScreen::connectControllers()
 {
     connect(m_controller, &TransactionController::transactionsPatched, this, &DreviScreen::followPatch);
+    connect(m_controller, &TransactionController::transactionsAboutToBeReplaced, m_model,
+            &BookListModel::keepEntries);
     connect(m_controller, &TransactionController::transactionsChanged, this, &DreviScreen::refreshList);
     connect(m_controller, &TransactionController::filtersChanged, this, [this] {
         refreshFilterPanel();
@@ -405,9 +410,16 @@ void DreviScreen::refreshBody()
 
 void DreviScreen::followPatch(const QList<EntryStep> &steps)
 {
+    m_followedPatch = true;
+    // A listing being worked out read the list before the patch, and the one shown may read an
+    // earlier list: the list is made here, at once, from the list as it now is.
+    if (std::exchange(m_listingApart, false)) {
+        ++m_listings;
+        m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+        return;
+    }
     // A patch comes only while every entry is held, as the listing was built from.
     m_model->follow(steps);
-    m_followedPatch = true;
 }
 
 void DreviScreen::refreshList()
@@ -426,10 +438,55 @@ void DreviScreen::refreshList()
         if (m_controller->hasAllEntries())
             return;
     }
-    if (const auto listed = m_searchQuery.isEmpty() ? m_controller->takeListingOfEveryEntry() : nullptr)
+    const quint64 listing = ++m_listings;
+    m_listingApart = false;
+    // A reload that read every entry on a worker listed them there too.
+    if (const auto listed = m_searchQuery.isEmpty() ? m_controller->takeListingOfEveryEntry() : nullptr) {
         m_model->setListing(std::move(*listed));
-    else
+        showListOrEmpty();
+        return;
+    }
+    BookListing::Request request = BookListing::requestOf(*m_controller, m_searchQuery);
+    if (request.entries.size() >= BookListing::buildApartFrom) {
+        QCoro::Task<> working = listApart(listing, std::move(request));
+        return;
+    }
+    m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+    showListOrEmpty();
+}
+
+QCoro::Task<> DreviScreen::listApart(quint64 listing, BookListing::Request request)
+{
+    // A long book's listing takes the GUI thread tens of milliseconds, more with every entry: it is
+    // worked out on a worker while the list shows what it showed (the listing shown keeps the list
+    // it reads when the controller replaces it).
+    m_listingApart = true;
+    QPointer<DreviScreen> self(this);
+    auto held = std::make_shared<BookListing::Request>(std::move(request));
+    auto built = std::make_shared<std::optional<BookListing>>();
+    ++m_listingsOut;
+    try {
+        QCoro::Task<> building = runOnWorkerThread([held, built] {
+            built->emplace(BookListing::compute(*held));
+            // After a reload this may be the last copy of the list replaced: it is let go here.
+            *held = {};
+        });
+        co_await building;
+    } catch (const std::exception &) {
+        built->reset();
+    }
+    if (!self)
+        co_return;
+    --m_listingsOut;
+    if (listing != m_listings || !m_controller)
+        co_return;
+    m_listingApart = false;
+    if (*built) {
+        (*built)->bindTo(*m_controller);
+        m_model->setListing(std::move(**built));
+    } else {
         m_model->setListing(BookListing::build(*m_controller, m_searchQuery));
+    }
     showListOrEmpty();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "book/book_listing.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
@@ -58,6 +60,8 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QListView *listView() const { return m_list; }
+    // Listings being worked out on workers, the ones a later listing overtook included.
+    int listingsOut() const { return m_listingsOut; }
     BookListModel *listModel() const { return m_model; }
     QPushButton *addButton() const { return m_addButton; }
     QPushButton *categoryButton() const { return m_categoryButton; }
@@ -96,6 +100,8 @@ private:
     void connectControllers();
     QWidget *buildSearchRow();
     void refreshList();
+    // Lists `request` from a worker, unless a later listing was asked for meanwhile.
+    QCoro::Task<> listApart(quint64 listing, BookListing::Request request);
     void followPatch(const QList<EntryStep> &steps);
     // The list, or the empty state with its text, and the figures of what is listed.
     void showListOrEmpty();
@@ -151,6 +157,10 @@ private:
     QPoint m_pressPos;
     // The list followed the patch whose transactionsChanged comes next.
     bool m_followedPatch = false;
+    // Listings asked for; the latest is being worked out on a worker while m_listingApart.
+    quint64 m_listings = 0;
+    bool m_listingApart = false;
+    int m_listingsOut = 0;
     // What the wallet tiles and the filter chips were last made from; the same again changes
     // nothing but the tiles' balances.
     QString m_tilesMadeFrom;
