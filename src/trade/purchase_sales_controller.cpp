@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <exception>
@@ -219,7 +220,7 @@ void PurchaseSalesController::loadAllData()
         loadPurchaseReturns();
         // One read of every line serves all figures of this load.
         m_figures = TradeFigures::read(m_database);
-        updateFiguresAndLoss();
+        updateFigures(Walk::Here, true);
     } catch (...) {
         setLoading(false);
         throw;
@@ -239,13 +240,8 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
         QList<ProductReturn> saleReturns, purchaseReturns;
         std::optional<TradeFigures> figures;
         std::optional<StockSummary> stockSummary;
-        std::optional<PurchaseSalesSummary> purchaseSalesSummary;
         // Worked out on the worker too: over a large shop they take a while.
-        TodayStatistics today;
-        MonthStatistics month;
-        double profit = 0.0;
-        double loss = 0.0;
-        QStringList problems;
+        WalkedFigures walked;
     };
     const QDateTime now = Ports::clock().now();
     QCoro::Task<> reading = GuardedCall::run(
@@ -263,24 +259,12 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
                 book.purchaseReturns = db.getPurchaseReturns();
                 book.figures = TradeFigures::read(db);
                 book.stockSummary = db.getStockSummary();
-                const TradeLists lists{book.purchases, book.sales, book.saleReturns, book.purchaseReturns};
-                TradeFigures &figures = *book.figures;
-                // The walk the figures take after each posting, taken here first: it keeps what each
-                // sale adds, so the first posting does not work that out for every sale while the
-                // window waits; nor does the first purchase list the sales of each product.
-                const TradeFigures::Totals totals = figures.totals(lists);
-                figures.listSalesOfProducts();
-                book.purchaseSalesSummary = totals.summary;
-                book.today = orNothing(book.problems, kTodayProblem,
-                                       [&] { return figures.today(lists, now, totals); });
-                book.month =
-                    orNothing(book.problems, kMonthProblem, [&] { return figures.month(lists, now); });
-                book.profit = totals.profit;
-                book.loss = totals.loss;
+                book.walked = walkFigures(
+                    *book.figures, {book.purchases, book.sales, book.saleReturns, book.purchaseReturns}, now);
                 return book;
             });
         },
-        [this, now](Book read) {
+        [this](Book read) {
             replace(this, m_customers, std::move(read.customers), &PurchaseSalesController::customersChanged);
             replace(this, m_suppliers, std::move(read.suppliers), &PurchaseSalesController::suppliersChanged);
             replace(this, m_products, std::move(read.products), &PurchaseSalesController::productsChanged);
@@ -293,20 +277,11 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             replace(this, m_purchaseReturns, std::move(read.purchaseReturns),
                     &PurchaseSalesController::purchaseReturnsChanged);
             m_figures = std::move(read.figures);
+            // A walk still out on a worker walked the lists these replace.
+            ++m_walks;
             m_stockSummary = std::move(read.stockSummary);
             emit stockSummaryChanged();
-            m_purchaseSalesSummary = std::move(read.purchaseSalesSummary);
-            emit purchaseSalesSummaryChanged();
-            logProblems(read.problems);
-            m_todayStatistics = read.today;
-            emit todayStatisticsChanged();
-            m_monthStatistics = read.month;
-            emit monthStatisticsChanged();
-            m_statisticsDay = now.date();
-            m_totalProfit = read.profit;
-            emit totalProfitChanged();
-            m_totalLoss = read.loss;
-            emit totalLossChanged();
+            showFigures(read.walked, true);
             setLoading(false);
             // A read that ran past midnight worked out the day before.
             turnTheDay();
@@ -359,41 +334,106 @@ void PurchaseSalesController::loadSummaries()
 {
     // One read of every line serves all figures of this load.
     m_figures = TradeFigures::read(m_database);
-    updateFigures();
+    updateFigures(Walk::Here, false);
 }
 
-TradeFigures::Totals PurchaseSalesController::updateFigures()
+PurchaseSalesController::WalkedFigures PurchaseSalesController::walkFigures(const TradeFigures &figures,
+                                                                            const TradeLists &lists,
+                                                                            const QDateTime &now)
+{
+    WalkedFigures walked;
+    // Summed from the lists, which hold the active documents: the same figures as a read of every
+    // row, without one after each posting.
+    const TradeFigures::Totals totals = figures.totals(lists);
+    walked.summary = totals.summary;
+    walked.today =
+        orNothing(walked.problems, kTodayProblem, [&] { return figures.today(lists, now, totals); });
+    walked.month = orNothing(walked.problems, kMonthProblem, [&] { return figures.month(lists, now); });
+    walked.day = now.date();
+    walked.profit = totals.profit;
+    walked.loss = totals.loss;
+    return walked;
+}
+
+namespace {
+
+// Lists of more documents than this are walked on a worker after a change: below it the walk takes
+// a fraction of a millisecond, and the figures show with the change itself.
+constexpr qsizetype kWalkHereAtMost = 2048;
+
+} // namespace
+
+void PurchaseSalesController::updateFigures(Walk where, bool withLoss)
 {
     m_stockSummary = m_database.getStockSummary();
     emit stockSummaryChanged();
-    // Summed from the lists, which hold the active documents: the same figures as a read of every
-    // row, without one after each posting.
-    const TradeFigures::Totals totals = figures().totals(lists());
-    m_purchaseSalesSummary = totals.summary;
-    emit purchaseSalesSummaryChanged();
-    updateStatistics(totals);
-    return totals;
+    const quint64 walk = ++m_walks;
+    if (where == Walk::ApartWhenLong && m_sales.size() + m_purchases.size() > kWalkHereAtMost) {
+        QCoro::Task<> walking = walkApart(walk, withLoss);
+        return;
+    }
+    showFigures(walkFigures(figures(), lists(), Ports::clock().now()), withLoss);
 }
 
-void PurchaseSalesController::updateFiguresAndLoss()
+QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
 {
-    m_totalLoss = updateFigures().loss;
-    emit totalLossChanged();
-}
-
-void PurchaseSalesController::updateStatistics(const TradeFigures::Totals &totals)
-{
-    QStringList problems;
+    // Copies: the lists share their rows until this controller changes them, and the figures share
+    // their bulk read. A change meanwhile makes this walk's answer stale, and the controller's own
+    // rows its own.
+    struct Walked
+    {
+        std::optional<TradeFigures> figures;
+        QList<Purchase> purchases;
+        QList<Sale> sales;
+        QList<ProductReturn> saleReturns, purchaseReturns;
+        std::optional<WalkedFigures> answer;
+    };
+    auto walked = std::make_shared<Walked>(
+        Walked{figures(), m_purchases, m_sales, m_saleReturns, m_purchaseReturns, std::nullopt});
     const QDateTime now = Ports::clock().now();
-    m_todayStatistics =
-        orNothing(problems, kTodayProblem, [&] { return figures().today(lists(), now, totals); });
-    logProblems(problems);
+    const QPointer<PurchaseSalesController> alive(this);
+    try {
+        QCoro::Task<> walking = runOnWorkerThread([walked, now] {
+            walked->answer = walkFigures(
+                *walked->figures,
+                {walked->purchases, walked->sales, walked->saleReturns, walked->purchaseReturns}, now);
+            // Let go here: once the controller has changed its lists, these copies are the last
+            // holders of a hundred thousand rows, which the GUI thread would otherwise free.
+            walked->figures.reset();
+            walked->purchases = {};
+            walked->sales = {};
+            walked->saleReturns = {};
+            walked->purchaseReturns = {};
+        });
+        co_await walking;
+    } catch (const std::exception &e) {
+        if (alive && walk == m_walks)
+            AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
+        co_return;
+    }
+    if (!alive || walk != m_walks)
+        co_return;
+    showFigures(*walked->answer, withLoss);
+    // A walk that ran past midnight worked out the day before.
+    turnTheDay();
+}
+
+void PurchaseSalesController::showFigures(const WalkedFigures &walked, bool withLoss)
+{
+    m_purchaseSalesSummary = walked.summary;
+    emit purchaseSalesSummaryChanged();
+    logProblems(walked.problems);
+    m_todayStatistics = walked.today;
     emit todayStatisticsChanged();
-    m_monthStatistics = calculateMonthStatistics();
+    m_monthStatistics = walked.month;
     emit monthStatisticsChanged();
-    m_statisticsDay = now.date();
-    m_totalProfit = totals.profit;
+    m_statisticsDay = walked.day;
+    m_totalProfit = walked.profit;
     emit totalProfitChanged();
+    if (withLoss) {
+        m_totalLoss = walked.loss;
+        emit totalLossChanged();
+    }
 }
 
 void PurchaseSalesController::watchForTheNextDay()
@@ -483,7 +523,7 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             break;
         }
         reloadWrittenProducts();
-        updateFiguresAndLoss();
+        updateFigures(Walk::ApartWhenLong, true);
     });
 }
 
@@ -573,7 +613,7 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
             m_figures->rereadReturn(m_database, id);
     }
     if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty())
-        updateFiguresAndLoss();
+        updateFigures(Walk::ApartWhenLong, true);
     return true;
 }
 
@@ -718,7 +758,7 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
         // A product never bought costs its purchase price, which the form may just have changed.
         if (m_figures) {
             m_figures->rereadCost(m_database, id);
-            updateFiguresAndLoss();
+            updateFigures(Walk::ApartWhenLong, true);
         }
     });
     AppSnackBar::success(QStringLiteral("Product updated successfully"));

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -60,7 +61,10 @@ struct ProductFields
 // Operations run synchronously on the UI thread. Writes go through TradeWriter, one transaction per
 // operation; each catches every failure and reports it as "Failed to <operation>: <error>". A write
 // that committed is reported as done even when the reload after it fails; that failure gets its own
-// notice.
+// notice. After a change the lists follow at once; the summaries, today, month, profit and loss,
+// which walk every document, follow on a worker thread once the lists are long (their signals come
+// after the change's own, in the same order as ever; a walk that a later change overtook shows
+// nothing).
 class PurchaseSalesController : public Controller
 {
     Q_OBJECT
@@ -213,13 +217,36 @@ private:
     bool patchWritten(const ChangedRows &rows);
     // The products the last own write named, read again in place; all of them when it named none.
     void reloadWrittenProducts();
-    // The stock and the summaries, today, month and profit from the lists and the lines read so far;
-    // answers the all-time figures it summed, the loss among them.
-    TradeFigures::Totals updateFigures();
-    // updateFigures, then the loss from the same walk.
-    void updateFiguresAndLoss();
-    // Today, month and profit from the lists, the lines and the all-time figures summed over them.
-    void updateStatistics(const TradeFigures::Totals &totals);
+    // What the walk over every document works out.
+    struct WalkedFigures
+    {
+        PurchaseSalesSummary summary;
+        TodayStatistics today;
+        MonthStatistics month;
+        double profit = 0.0;
+        double loss = 0.0;
+        // The local day today and the month were worked out for.
+        QDate day;
+        // Figures that could not be worked out, for the log.
+        QStringList problems;
+    };
+    // Touches nothing but what it is given, so that it may run on a worker.
+    static WalkedFigures walkFigures(const TradeFigures &figures, const TradeLists &lists,
+                                     const QDateTime &now);
+    // Where the walk runs: a load reads its lists here and walks them here too; after a change the
+    // walk over long lists runs on a worker.
+    enum class Walk
+    {
+        Here,
+        ApartWhenLong
+    };
+    // The stock summary, then the summaries, today, month and profit from the lists and the lines read
+    // so far, and the loss `withLoss`.
+    void updateFigures(Walk where, bool withLoss);
+    // Walks a copy of the lists and the figures on a worker; shows what it found unless a later
+    // update overtook it.
+    QCoro::Task<> walkApart(quint64 walk, bool withLoss);
+    void showFigures(const WalkedFigures &walked, bool withLoss);
     // Today and the month are worked out for one day: a timer wakes at the next midnight (within an
     // hour, so that a clock set forward or a machine back from sleep is caught) and works them out
     // again once the day has turned.
@@ -259,4 +286,7 @@ private:
     QDate m_statisticsDay;
     // The bulk read of lines and costs behind the figures, made once per load.
     std::optional<TradeFigures> m_figures;
+    // Counts the updates of the figures: a walk on a worker shows what it found only when no later
+    // update began meanwhile.
+    quint64 m_walks = 0;
 };

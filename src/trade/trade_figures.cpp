@@ -154,13 +154,15 @@ double TradeFigures::actualPurchaseCost(AppDatabase &db, qint64 productId)
 TradeFigures TradeFigures::read(AppDatabase &db)
 {
     TradeFigures figures;
+    auto bulk = std::make_shared<Bulk>();
 
     const std::vector<BulkLine> sales = TradeLines::sales(db);
-    figures.m_saleIndex.build(sales, figures.m_saleLines);
+    bulk->saleIndex.build(sales, bulk->saleLines);
     const std::vector<BulkLine> returns = TradeLines::returns(db);
-    figures.m_returnIndex.build(returns, figures.m_returnLines);
+    bulk->returnIndex.build(returns, bulk->returnLines);
     const std::vector<BulkLine> purchases = TradeLines::purchases(db);
-    figures.m_purchaseIndex.build(purchases, figures.m_purchaseLines);
+    bulk->purchaseIndex.build(purchases, bulk->purchaseLines);
+    figures.m_bulk = std::move(bulk);
 
     // Discount of each active purchase and the subtotal of its lines, summed in line order.
     struct PurchaseFacts
@@ -228,56 +230,15 @@ TradeFigures::Range TradeFigures::range(const std::vector<Line> &lines, const In
 
 void TradeFigures::rereadCost(AppDatabase &db, qint64 productId)
 {
-    const double cost = actualPurchaseCost(db, productId);
-    const double *known = m_costs.find(productId);
-    // The margins of every sale of the product move with its cost.
-    if (!known || !(*known == cost))
-        forgetSalesOf(productId);
-    m_costs.insert(productId, cost);
-}
-
-void TradeFigures::noteSaleOf(qint64 productId, qint64 saleId)
-{
-    std::vector<qint64> &sales = m_salesOfProduct[productId];
-    if (sales.empty() || sales.back() != saleId)
-        sales.push_back(saleId);
-}
-
-void TradeFigures::listSalesOfProducts()
-{
-    if (m_salesOfProductMade)
-        return;
-    m_saleIndex.forEach([this](qint64 sale, qsizetype first, qsizetype last) {
-        for (qsizetype i = first; i < last; ++i)
-            noteSaleOf(m_saleLines[std::size_t(i)].productId, sale);
-    });
-    m_saleOverlay.forEach([this](qint64 sale, const std::vector<Line> &lines) {
-        for (const Line &line : lines)
-            noteSaleOf(line.productId, sale);
-    });
-    m_salesOfProductMade = true;
-}
-
-void TradeFigures::forgetSalesOf(qint64 productId)
-{
-    if (m_saleFacts.empty())
-        return;
-    listSalesOfProducts();
-    for (const qint64 sale : m_salesOfProduct.value(productId))
-        if (sale >= 0 && sale < qint64(m_saleFacts.size()))
-            m_saleFacts[std::size_t(sale)].known = false;
+    m_costs.insert(productId, actualPurchaseCost(db, productId));
 }
 
 void TradeFigures::rereadSale(AppDatabase &db, qint64 saleId)
 {
-    if (saleId >= 0 && saleId < qint64(m_saleFacts.size()))
-        m_saleFacts[std::size_t(saleId)].known = false;
     std::vector<Line> &lines = m_saleOverlay[saleId];
     lines.clear();
     for (const SaleItem &item : db.getSaleItems(saleId)) {
         lines.push_back({item.productId, item.quantity, item.unitPrice});
-        if (m_salesOfProductMade)
-            noteSaleOf(item.productId, saleId);
         // A product added since the bulk read has no cost yet.
         if (!m_costs.contains(item.productId))
             rereadCost(db, item.productId);
@@ -441,22 +402,16 @@ TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
         t.summary.totalSales += sale.totalAmount;
         t.summary.salesDue += sale.dueAmount;
         t.summary.salesVat += sale.vatAmount;
-        const SaleFacts facts = saleFacts(sale.id);
-        if (sale.status == kStatusActive) {
-            if (facts.negatives <= SaleFacts::kKeptNegatives) {
-                for (int k = 0; k < facts.negatives; ++k)
-                    t.loss += std::abs(facts.negative[std::size_t(k)]);
-            } else {
-                for (const Line &line : saleLines(sale.id))
-                    if (const double m = margin(line); m < 0)
-                        t.loss += std::abs(m);
-            }
+        const bool active = sale.status == kStatusActive;
+        double margins = 0.0;
+        for (const Line &line : saleLines(sale.id)) {
+            const double m = margin(line);
+            margins += m;
+            if (active && m < 0)
+                t.loss += std::abs(m);
+            addWholeQuantity(t.sold, line.quantity);
         }
-        if (!facts.whole)
-            t.sold.reset();
-        else if (t.sold)
-            *t.sold += facts.sold;
-        t.profit += facts.margins - sale.discountAmount;
+        t.profit += margins - sale.discountAmount;
     }
     for (const ProductReturn &taken : lists.saleReturns)
         for (const Line &line : returnLines(taken.id)) {
@@ -469,34 +424,6 @@ TradeFigures::Totals TradeFigures::totals(const TradeLists &lists) const
             addWholeQuantity(t.purchaseReturned, line.quantity);
     }
     return t;
-}
-
-TradeFigures::SaleFacts TradeFigures::saleFacts(qint64 saleId) const
-{
-    const bool kept = saleId >= 0 && saleId < kFactIds;
-    if (kept && saleId < qint64(m_saleFacts.size()) && m_saleFacts[std::size_t(saleId)].known)
-        return m_saleFacts[std::size_t(saleId)];
-    SaleFacts facts;
-    for (const Line &line : saleLines(saleId)) {
-        const double m = margin(line);
-        facts.margins += m;
-        if (m < 0) {
-            if (facts.negatives < SaleFacts::kKeptNegatives)
-                facts.negative[std::size_t(facts.negatives)] = m;
-            ++facts.negatives;
-        }
-        if (!canBeWhole(line.quantity))
-            facts.whole = false;
-        else if (facts.whole)
-            facts.sold += static_cast<qint64>(line.quantity);
-    }
-    facts.known = true;
-    if (kept) {
-        if (saleId >= qint64(m_saleFacts.size()))
-            m_saleFacts.resize(std::size_t(saleId) + 1 + m_saleFacts.size() / 2);
-        m_saleFacts[std::size_t(saleId)] = facts;
-    }
-    return facts;
 }
 
 TodayStatistics TradeFigures::today(const TradeLists &lists, const QDateTime &now, const Totals &totals) const

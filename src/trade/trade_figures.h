@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +47,10 @@ struct TradeLists
 // its purchase's discount. Reading that line by line costs several queries per line; this class reads
 // every purchase, sale and return line once and keeps each product's cost, summing in the same order
 // as the line-by-line definition, so the results are the same to the last bit.
+//
+// A copy is cheap and stands apart from the original: the bulk read is shared (it is never changed
+// after it), and what a posting reads again is copied. So the figures after a posting can be worked
+// out on a worker from a copy while the original takes the next posting.
 class TradeFigures
 {
 public:
@@ -109,14 +113,17 @@ public:
         const Line *begin() const { return first; }
         const Line *end() const { return last; }
     };
-    Range saleLines(qint64 saleId) const { return range(m_saleLines, m_saleIndex, m_saleOverlay, saleId); }
+    Range saleLines(qint64 saleId) const
+    {
+        return range(m_bulk->saleLines, m_bulk->saleIndex, m_saleOverlay, saleId);
+    }
     Range purchaseLines(qint64 purchaseId) const
     {
-        return range(m_purchaseLines, m_purchaseIndex, m_purchaseOverlay, purchaseId);
+        return range(m_bulk->purchaseLines, m_bulk->purchaseIndex, m_purchaseOverlay, purchaseId);
     }
     Range returnLines(qint64 returnId) const
     {
-        return range(m_returnLines, m_returnIndex, m_returnOverlay, returnId);
+        return range(m_bulk->returnLines, m_bulk->returnIndex, m_returnOverlay, returnId);
     }
 
     // After a posting, the lines of the documents it wrote are read again and the costs of the products
@@ -129,10 +136,6 @@ public:
     QSet<qint64> rereadPurchase(AppDatabase &db, qint64 purchaseId);
     // The product's cost again, after its purchase price changed.
     void rereadCost(AppDatabase &db, qint64 productId);
-
-    // Lists the sales of each product now: the first posting that moves a cost lists them otherwise,
-    // which over a large shop is tens of milliseconds of a worker's time better spent at the load.
-    void listSalesOfProducts();
 
     // A bulk-read line with what orders it.
     using BulkLine = DocumentLine;
@@ -249,41 +252,13 @@ private:
     }
     static void addWhole(qint64 &sum, const Range &lines);
 
-    // What one sale adds to the all-time figures, kept between walks: a posting changes one sale,
-    // so the walk after it reads the lines of that sale alone. Each part is summed as its own walk
-    // sums it, so adding the parts sale by sale gives the same figures to the last bit.
-    struct SaleFacts
+    // Every line as the bulk read found it.
+    struct Bulk
     {
-        // The line margins, added in line order.
-        double margins = 0.0;
-        // The negative margins in line order, as the loss adds them one by one; a sale with more of
-        // them than are kept here has its lines read by the walk. (Reading every sale's lines again
-        // for the loss was most of the walk's time.)
-        static constexpr int kKeptNegatives = 4;
-        std::array<double, kKeptNegatives> negative{};
-        int negatives = 0;
-        // The whole quantities, and whether each could be made whole.
-        qint64 sold = 0;
-        bool whole = true;
-        bool known = false;
+        std::vector<Line> saleLines, purchaseLines, returnLines;
+        Index saleIndex, purchaseIndex, returnIndex;
     };
-    SaleFacts saleFacts(qint64 saleId) const;
-    // Each sale's facts by id while the ids are dense enough for a table; a sale beyond it is read
-    // line by line on every walk. Forgotten for a sale read again, and for the sales of a product
-    // whose cost moves.
-    static constexpr qint64 kFactIds = qint64(1) << 24;
-    mutable std::vector<SaleFacts> m_saleFacts;
-    // Forgets the facts of each sale with a line of the product, whose cost moved.
-    void forgetSalesOf(qint64 productId);
-    void noteSaleOf(qint64 productId, qint64 saleId);
-    // The sales with a line of each product (a sale read again may stay listed under a product it
-    // no longer names), made when a cost first moves: a purchase posting moves the cost of its
-    // products, and the walk after it reads again the sales of those products alone.
-    QHash<qint64, std::vector<qint64>> m_salesOfProduct;
-    bool m_salesOfProductMade = false;
-
-    std::vector<Line> m_saleLines, m_purchaseLines, m_returnLines;
-    Index m_saleIndex, m_purchaseIndex, m_returnIndex;
+    std::shared_ptr<const Bulk> m_bulk = std::make_shared<const Bulk>();
     Overlay m_saleOverlay, m_purchaseOverlay, m_returnOverlay;
     Costs m_costs;
 };

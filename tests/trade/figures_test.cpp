@@ -1,7 +1,9 @@
 // Cost, profit, loss and the day and month figures of buying and selling.
 
+#include "core/worker_thread.h"
 #include "trade_fixture.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 namespace {
@@ -378,10 +380,8 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
     EXPECT_GT(shop->totalLoss(), 0.0);
 }
 
-// The walk after a posting adds what it kept of each sale (its margins, its negative margins one by
-// one) instead of reading the sale's lines again; a sale with more negative margins than are kept
-// is read line by line. Either way the figures stay those of the definition, after the load on a
-// worker and after each posting that follows it.
+// The figures after the load on a worker and after each posting that follows it stay those of the
+// definition: sales of up to seven lines, with some or all margins negative.
 TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheLastBit)
 {
     QRandomGenerator random(20261216);
@@ -442,4 +442,80 @@ TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheL
     TradeWriter::deleteDocument(DocumentKind::Purchase, outside);
     expectDefinition("that purchase deleted");
     EXPECT_GT(shop->totalLoss(), 0.0);
+}
+
+// Over long lists the walk after a change runs on a worker: the change returns with the lists
+// followed and the figures as they were; they follow once the walk is back, in their usual order,
+// and equal the definition. A walk that a later change overtook shows nothing.
+TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
+{
+    QRandomGenerator random(20261217);
+    clock.setNow(at(2025, 3, 10, 11));
+    QList<qint64> products;
+    for (int i = 0; i < 8; ++i)
+        products << addProductRow(QStringLiteral("P%1").arg(i), 100000, random.bounded(300, 4000) / 7.0);
+    auto lines = [&](int count) {
+        QList<TradeLineData> items;
+        for (int k = 0; k < count; ++k)
+            items.append({products[random.bounded(int(products.size()))], random.bounded(1, 40) / 4.0,
+                          random.bounded(1, 9000) / 9.0});
+        return items;
+    };
+    TradeWriter::createDocument(
+        DocumentKind::Purchase,
+        {.invoiceNumber = QStringLiteral("P-0"), .items = lines(6), .date = at(2025, 3, 1)});
+    // One more than is walked here.
+    db.transaction([&] {
+        for (int i = 0; i < 2048; ++i)
+            TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
+                                                             .items = lines(1 + i % 3),
+                                                             .discountAmount = random.bounded(0, 900) / 11.0,
+                                                             .date = at(2025, 3, 1 + i % 10, 9 + i % 8)});
+    });
+    shop->loadAllData();
+    ASSERT_EQ(shop->sales().size() + shop->purchases().size(), 2049);
+
+    QStringList shown;
+    const auto note = [&](const char *name) { return [&shown, name] { shown << QString::fromUtf8(name); }; };
+    QObject::connect(shop, &PurchaseSalesController::purchaseSalesSummaryChanged, note("summary"));
+    QObject::connect(shop, &PurchaseSalesController::todayStatisticsChanged, note("today"));
+    QObject::connect(shop, &PurchaseSalesController::monthStatisticsChanged, note("month"));
+    QObject::connect(shop, &PurchaseSalesController::totalProfitChanged, note("profit"));
+    QObject::connect(shop, &PurchaseSalesController::totalLossChanged, note("loss"));
+    // Every walk out has ended, and what each found was handed back.
+    const auto walksBack = [] {
+        stopWorkerThreads();
+        QCoreApplication::processEvents();
+    };
+    const auto expectDefinition = [&](const char *step) {
+        EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt)) << step;
+        EXPECT_EQ(shop->totalLoss(), lineByLineLoss(db, *shop, std::nullopt)) << step;
+        const TimeWindow day = TimeWindow::dayOf(clock.now());
+        EXPECT_EQ(shop->todayStatistics()->netProfit, lineByLineProfit(db, *shop, day)) << step;
+        EXPECT_EQ(shop->todayStatistics()->loss, lineByLineLoss(db, *shop, day)) << step;
+        EXPECT_EQ(shop->monthStatistics()->netProfit,
+                  lineByLineProfit(db, *shop, TimeWindow::monthOf(clock.now())))
+            << step;
+    };
+    const QStringList inOrder = {"summary", "today", "month", "profit", "loss"};
+
+    const double profitBefore = shop->totalProfit();
+    const std::optional<qint64> posted =
+        shop->createSale({.invoiceNumber = QStringLiteral("N-1"), .items = lines(3), .date = clock.now()});
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(std::any_of(shop->sales().cbegin(), shop->sales().cend(),
+                            [&](const Sale &sale) { return sale.id == *posted; }));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(shop->totalProfit(), profitBefore);
+    walksBack();
+    EXPECT_EQ(shown, inOrder);
+    expectDefinition("a sale posted");
+
+    // Two changes before either walk is back: the second's walk alone shows.
+    shown.clear();
+    shop->deleteSale(*posted);
+    shop->createPurchase({.invoiceNumber = QStringLiteral("P-new"), .items = lines(4), .date = clock.now()});
+    walksBack();
+    EXPECT_EQ(shown, inOrder);
+    expectDefinition("a sale deleted, then a purchase posted");
 }
