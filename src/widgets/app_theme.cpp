@@ -69,13 +69,12 @@ Tones darkTones()
             QColor::fromRgba(0xFF616161)};
 }
 
-// Colours only the style sheet uses, named with the theme they belong to (w light, b dark).
+// Colours of the looks that differ between the themes, named with the theme they belong to (w
+// light, b dark).
 namespace Shades {
 // The hairline around the books' text fields.
 const QColor wFieldBorder = QColor::fromRgba(0xFFD6D6D6);
 const QColor bFieldBorder = QColor::fromRgba(0xFF4A4B4D);
-// The update dialog's button that installs a downloaded update.
-const QColor installGreen = QColor::fromRgba(0xFF2E7D32);
 // The notice of a book file that could not be read (red) or can only be read (amber): fill and text.
 const QColor wUnreadableFill = QColor::fromRgba(0xFFFDECEA);
 const QColor wUnreadableText = QColor::fromRgba(0xFF8C1D18);
@@ -86,6 +85,51 @@ const QColor wReadOnlyText = QColor::fromRgba(0xFF6B4500);
 const QColor bReadOnlyFill = QColor::fromRgba(0xFF4D3B12);
 const QColor bReadOnlyText = QColor::fromRgba(0xFFFFE2A8);
 } // namespace Shades
+
+// The update dialog's button that installs a downloaded update.
+const QColor installGreen = QColor::fromRgba(0xFF2E7D32);
+
+QColor washed(const QColor &color, int alpha)
+{
+    QColor tinted = color;
+    tinted.setAlpha(alpha);
+    return tinted;
+}
+
+ThemeShades shadesFor(const Tones &t, bool dark)
+{
+    ThemeShades s;
+    s.card = t.card;
+    s.surface = dark ? t.card : AppColors::wBackground;
+    s.appBar = t.appBar;
+    s.tile = t.tile;
+    s.background = t.background;
+    s.text = t.text;
+    s.label = t.label;
+    s.errorText = t.errorText;
+    s.border = t.enabledBorder;
+    s.strongBorder = dark ? t.enabledBorder : QColor::fromRgba(0xFFE0E0E0);
+    s.outlinedText = t.outlinedText;
+    s.brandTint = washed(AppColors::appBrandColor, dark ? 0x33 : 0x1f);
+    s.disabled = t.disabled;
+    s.disabledText = dark ? QColor::fromRgba(0xFF9E9E9E) : QColor(Qt::white);
+    s.icon = t.icon;
+    s.scrollHandle = dark ? QColor::fromRgba(0xFF4A4B4D) : QColor::fromRgba(0xFFCFCFCF);
+    s.fieldBorder = dark ? Shades::bFieldBorder : Shades::wFieldBorder;
+    s.muted = dark ? AppColors::bMutedText : AppColors::wMutedText;
+    s.quietFill = dark ? AppColors::bBorder : AppColors::paleGrey;
+    s.pickerText = dark ? AppColors::bIcon : AppColors::ink;
+    s.dimmedDay = dark ? AppColors::bDimmedDay : AppColors::wDimmedDay;
+    s.chipText = dark ? QColor::fromRgba(0xFFBDBDBD) : QColor::fromRgba(0xFF616161);
+    s.filterText = dark ? QColor(Qt::white) : QColor(Qt::black);
+    s.unreadableFill = dark ? Shades::bUnreadableFill : Shades::wUnreadableFill;
+    s.unreadableText = dark ? Shades::bUnreadableText : Shades::wUnreadableText;
+    s.readOnlyFill = dark ? Shades::bReadOnlyFill : Shades::wReadOnlyFill;
+    s.readOnlyText = dark ? Shades::bReadOnlyText : Shades::wReadOnlyText;
+    s.filledRadius = dark ? 10 : 12;
+    s.dark = dark;
+    return s;
+}
 
 QPalette paletteFor(const Tones &t, bool dark)
 {
@@ -110,47 +154,40 @@ QPalette paletteFor(const Tones &t, bool dark)
     return p;
 }
 
-QString looks(bool dark);
+QString looks();
 
-QString styleSheetFor(const Tones &t, bool dark)
+QString styleSheetFor()
 {
     const QString brand = hex(AppColors::appBrandColor);
     const QString brandPressed = hex(AppColors::appBrandColor.darker(120));
-    const QString brandTint = dark ? QStringLiteral("#33019764") : QStringLiteral("#1f019764");
     QString css = QStringLiteral(R"(
-QToolTip { background: %card; color: %text; border: 1px solid %enabledBorder; padding: 4px; }
+QToolTip { padding: 4px; }
 
-QFrame[role="appBar"] { background: %appBar; border: none; border-bottom: 1px solid %enabledBorder; }
-QFrame[role="card"] { background: %cardSurface; border: none; border-radius: 12px; }
-QFrame[role="tile"] { background: %tile; border: none; border-radius: 10px; }
-QFrame[role="dialogCard"] { background: %dialog; border: none; border-radius: 24px; }
+QFrame[role="appBar"] { background: transparent; border: none; border-bottom: 1px solid transparent; }
+QFrame[role="card"] { background: transparent; border: none; border-radius: 12px; }
+QFrame[role="tile"] { background: transparent; border: none; border-radius: 10px; }
+QFrame[role="dialogCard"] { background: transparent; border: none; border-radius: 24px; }
 
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
-QLabel[role="muted"] { color: %label; }
-QLabel[role="error"] { color: %errorText; }
 
 QPushButton {
-    background: %brand; color: white; border: none; border-radius: %filledRadius;
+    background: %brand; color: white; border: none; border-radius: 12px;
     padding: 12px 30px; font-size: 16px; font-weight: 700;
 }
 QPushButton:hover { background: %brandHover; }
 QPushButton:pressed { background: %brandPressed; }
-QPushButton:disabled { background: %disabled; color: %disabledText; }
 QPushButton[role="outlined"] {
-    background: transparent; color: %outlinedText; border: 1px solid %enabledBorderStrong; border-radius: 22px;
+    background: transparent; border: 1px solid transparent; border-radius: 22px;
 }
-QPushButton[role="outlined"]:hover { background: %brandTint; }
 QPushButton[role="text"] {
     background: transparent; color: %brand; border: none; border-radius: 10px;
     padding: 6px 12px; font-size: 14px; font-weight: 500;
 }
-QPushButton[role="text"]:hover { background: %brandTint; }
 QPushButton[role="danger"] { background: %red; }
-QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; color: %icon; }
-QToolButton:hover { background: %brandTint; }
+QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
-    background: transparent; color: %text; border: 1px solid %enabledBorderStrong; border-radius: 10px;
+    background: transparent; border: 1px solid transparent; border-radius: 10px;
     padding: 10px 12px;
 }
 QComboBox { combobox-popup: 0; }
@@ -162,56 +199,31 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
 QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
-QComboBox QAbstractItemView {
-    background: %cardSurface; color: %text; selection-background-color: %brandTint; selection-color: %text;
-    border: 1px solid %enabledBorder;
-}
 
-QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %enabledBorderStrong; border-radius: 4px; background: transparent; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid transparent; border-radius: 4px; background: transparent; }
 QCheckBox::indicator:checked { background: %brand; border-color: %brand; image: url(:/icons/tick.svg); }
 QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
-QProgressBar { border: none; border-radius: 3px; background: %tile; height: 6px; text-align: center; }
+QProgressBar { border: none; border-radius: 3px; background: transparent; height: 6px; text-align: center; }
 QProgressBar::chunk { background: %brand; border-radius: 3px; }
 
 QTabBar::tab { background: transparent; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { font-weight: 600; border-bottom: 2px solid transparent; }
 
-QListView, QTreeView, QTableView { background: %background; color: %text; border: none; }
+QListView, QTreeView, QTableView { border: none; }
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: %scrollHandle; border-radius: 5px; min-height: 30px; }
+QScrollBar::handle:vertical { background: transparent; border-radius: 5px; min-height: 30px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle:horizontal { background: %scrollHandle; border-radius: 5px; min-width: 30px; }
+QScrollBar::handle:horizontal { background: transparent; border-radius: 5px; min-width: 30px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QMenu { background: %cardSurface; color: %text; border: 1px solid %enabledBorder; }
-QMenu::item:selected { background: %brandTint; }
 )");
-    css += looks(dark);
+    css += looks();
     const QList<std::pair<QString, QString>> values = {
         {QStringLiteral("%brandHover"), hex(AppColors::appBrandColor.lighter(110))},
         {QStringLiteral("%brandPressed"), brandPressed},
-        {QStringLiteral("%brandTint"), brandTint},
         {QStringLiteral("%brand"), brand},
-        {QStringLiteral("%cardSurface"), hex(dark ? t.card : AppColors::wBackground)},
-        {QStringLiteral("%card"), hex(t.card)},
-        {QStringLiteral("%dialog"), hex(dark ? AppColors::bCard : AppColors::wBackground)},
-        {QStringLiteral("%appBar"), hex(t.appBar)},
-        {QStringLiteral("%tile"), hex(t.tile)},
-        {QStringLiteral("%textOnBrand"), QStringLiteral("#ffffff")},
-        {QStringLiteral("%text"), hex(t.text)},
-        {QStringLiteral("%icon"), hex(t.icon)},
-        {QStringLiteral("%label"), hex(t.label)},
-        {QStringLiteral("%errorText"), hex(t.errorText)},
         {QStringLiteral("%red"), hex(AppColors::appRed)},
-        {QStringLiteral("%enabledBorderStrong"), dark ? hex(t.enabledBorder) : QStringLiteral("#ffe0e0e0")},
-        {QStringLiteral("%enabledBorder"), hex(t.enabledBorder)},
-        {QStringLiteral("%outlinedText"), hex(t.outlinedText)},
-        {QStringLiteral("%disabledText"), dark ? QStringLiteral("#ff9e9e9e") : QStringLiteral("#ffffffff")},
-        {QStringLiteral("%disabled"), hex(t.disabled)},
-        {QStringLiteral("%filledRadius"), dark ? QStringLiteral("10px") : QStringLiteral("12px")},
-        {QStringLiteral("%scrollHandle"), dark ? QStringLiteral("#ff4a4b4d") : QStringLiteral("#ffcfcfcf")},
-        {QStringLiteral("%background"), hex(t.background)},
         {QStringLiteral("%grey"), hex(AppColors::grey)},
     };
     for (const auto &[key, value] : values)
@@ -245,35 +257,29 @@ QString inEveryState(const QString &selectors, const QString &body)
 
 QString alpha(const QColor &color, int alpha)
 {
-    QColor tinted = color;
-    tinted.setAlpha(alpha);
-    return hex(tinted);
+    return hex(washed(color, alpha));
 }
 
 // The shop's screens: its forms' fields, buttons and boxes, framed and filled in the tone of the
 // document or party they are about.
-QString shopLooks(bool dark)
+QString shopLooks()
 {
-    const QString fieldBorder = dark ? hex(QColor(0x4A, 0x4B, 0x4D)) : hex(QColor(0xD6, 0xD6, 0xD6));
-    const QString muted = hex(dark ? AppColors::bMutedText : AppColors::wMutedText);
     QString css;
     // Fields: a little taller than the books' fields, framed in their tone while typed in. A combo
     // box is named in its focus too, where the shared rules frame it in the brand.
-    const QString fieldBody = QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
-                                             "padding: 7px 9px; color: %text;")
-                                  .arg(fieldBorder);
+    const QString fieldBody = QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                             "border-radius: 10px; padding: 7px 9px;");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"formField\"], QPlainTextEdit[look=\"formField\"]"),
                         fieldBody);
     css += QStringLiteral("QComboBox[look=\"formField\"], QComboBox[look=\"formField\"]:focus { %1 }\n")
                .arg(fieldBody);
-    css += QStringLiteral("QLineEdit[look=\"formField\"]:disabled { color: %1; background: %2; }\n")
-               .arg(muted, alpha(AppColors::grey, 40));
+    css += QStringLiteral("QLineEdit[look=\"formField\"]:disabled { background: %1; }\n")
+               .arg(alpha(AppColors::grey, 40));
     css += QStringLiteral("QLineEdit[look=\"formField\"][small=\"true\"] { font-size: 12px; }\n");
     // The search field of a list of documents.
     css += inEveryState(QStringLiteral("QLineEdit[look=\"listSearch\"]"),
-                        QStringLiteral("background: %card; color: %text; border: 1px solid %1; "
-                                       "border-radius: 12px; padding: 0 6px;")
-                            .arg(alpha(AppColors::grey, dark ? 90 : 70)));
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 12px; padding: 0 6px;"));
     css += QStringLiteral("QLineEdit[look=\"listSearch\"]:focus { border: 1.5px solid %brand; }\n");
     // Buttons in a tone, drawn by the style: here only their size and text, and no fill of the
     // shared look under the style's.
@@ -296,13 +302,13 @@ QString shopLooks(bool dark)
         "font-weight: 600; padding: 0 8px; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"]"),
                         QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 16px; "
-                                       "padding: 5px 12px; color: %text;")
+                                       "padding: 5px 12px;")
                             .arg(alpha(AppColors::grey, 160)));
     css += QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"] { font-weight: bold; }\n");
     css +=
         inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
                      QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 17px; "
-                                    "padding: 0 14px; color: %text;"));
+                                    "padding: 0 14px;"));
     css += QStringLiteral(
         "QPushButton[look=\"roundChip\"][chosen=\"true\"] { font-weight: 600; border: none; }\n");
     css +=
@@ -311,10 +317,10 @@ QString shopLooks(bool dark)
                        "QPushButton[look=\"productPick\"][picked=\"true\"] { font-weight: 600; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"dateField\"]"),
                         QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; "
-                                       "border: 1px solid %1; background: %card; color: %text;")
+                                       "border: 1px solid %1; background: transparent;")
                             .arg(alpha(AppColors::grey, 140)));
     css += inEveryState(QStringLiteral("QPushButton[look=\"returnDate\"]"),
-                        QStringLiteral("background: %card; color: %text; border: 1px solid %1; "
+                        QStringLiteral("background: transparent; border: 1px solid %1; "
                                        "border-radius: 8px; text-align: left; padding: 0 10px; "
                                        "font-weight: normal;")
                             .arg(alpha(AppColors::grey, 120)));
@@ -322,7 +328,6 @@ QString shopLooks(bool dark)
         inEveryState(QStringLiteral("QPushButton[look=\"segment\"], QPushButton[look=\"returnTab\"]"),
                      QStringLiteral("background: transparent; border: none; color: %1; font-weight: normal;")
                          .arg(hex(AppColors::grey)));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"]"), QStringLiteral("color: %text;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
                         QStringLiteral("color: white; font-weight: bold;"));
     css += QStringLiteral("QPushButton[look=\"returnTab\"][chosen=\"true\"] { font-weight: 600; }\n");
@@ -337,9 +342,7 @@ QString shopLooks(bool dark)
         "border-bottom: 2px solid transparent; background: transparent; font-weight: normal; }\n"
         "QTabBar[look=\"partyTabs\"]::tab:selected { border-bottom: 3px solid transparent; "
         "font-weight: 600; }\n");
-    css += QStringLiteral(
-               "QLabel[look=\"newProductNote\"] { color: %1; font-style: italic; padding-top: 6px; }\n")
-               .arg(muted);
+    css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
     // Round icon buttons of a tone, a little smaller than the title bar's.
     css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"], "
                                        "QToolButton[look=\"icon\"][corner=\"18\"]"),
@@ -353,28 +356,27 @@ QString shopLooks(bool dark)
         "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
         "{ border: 1px solid transparent; }\n");
     // Cards and boxes of the theme's card colour.
-    css += QStringLiteral("QFrame[look=\"summaryCard\"] { background: %card; border: 1px solid %1; "
-                          "border-radius: 12px; }\n"
-                          "QFrame[look=\"statCard\"] { background: %card; border: 1px solid %2; "
-                          "border-radius: 10px; }\n"
-                          "QFrame[look=\"summaryPanel\"] { border: 1px solid %brand; border-radius: 12px; "
-                          "background: %card; }\n"
-                          "QFrame[look=\"returnLine\"] { background: %card; border: 1px solid %1; "
-                          "border-radius: 10px; }\n"
-                          "QFrame[look=\"returnLine\"][done=\"true\"] { background: %3; border: none; }\n"
-                          "QFrame[look=\"returnLine\"][chosen=\"true\"] { background: transparent; "
-                          "border: 1.5px solid transparent; }\n"
-                          "QFrame[look=\"lowStockRow\"] { background: %4; border: 1px solid %5; "
-                          "border-radius: 10px; }\n"
-                          "QFrame[look=\"pickerBar\"] { background: %card; border-bottom: 1px solid %6; }\n"
-                          "QFrame[look=\"divider\"] { color: %1; }\n")
-               .arg(alpha(AppColors::grey, 90), alpha(AppColors::grey, dark ? 90 : 80),
-                    alpha(AppColors::grey, dark ? 50 : 36), alpha(AppColors::appRed, dark ? 36 : 16),
-                    alpha(AppColors::appRed, dark ? 90 : 60), alpha(AppColors::grey, 60));
-    css += QStringLiteral("PeriodSwitch { background: %1; border-radius: 10px; }\n"
+    css +=
+        QStringLiteral(
+            "QFrame[look=\"summaryCard\"] { background: transparent; border: 1px solid transparent; "
+            "border-radius: 12px; }\n"
+            "QFrame[look=\"statCard\"] { background: transparent; border: 1px solid transparent; "
+            "border-radius: 10px; }\n"
+            "QFrame[look=\"summaryPanel\"] { border: 1px solid transparent; border-radius: 12px; "
+            "background: transparent; }\n"
+            "QFrame[look=\"returnLine\"] { background: transparent; border: 1px solid transparent; "
+            "border-radius: 10px; }\n"
+            "QFrame[look=\"returnLine\"][done=\"true\"] { border: none; }\n"
+            "QFrame[look=\"returnLine\"][chosen=\"true\"] { background: transparent; "
+            "border: 1.5px solid transparent; }\n"
+            "QFrame[look=\"lowStockRow\"] { background: transparent; border: 1px solid transparent; "
+            "border-radius: 10px; }\n"
+            "QFrame[look=\"pickerBar\"] { background: transparent; border-bottom: 1px solid transparent; }\n"
+            "QFrame[look=\"divider\"] { color: %1; }\n")
+            .arg(alpha(AppColors::grey, 90));
+    css += QStringLiteral("PeriodSwitch { background: transparent; border-radius: 10px; }\n"
                           "QWidget[look=\"switchHighlight\"] { background: %brand; border-radius: 10px; }\n"
-                          "QWidget#sheetContent { background: transparent; }\n")
-               .arg(alpha(AppColors::appBrandColor, dark ? 50 : 28));
+                          "QWidget#sheetContent { background: transparent; }\n");
     // Small labels on a fill: badges, tags and the empty box of the dashboard's recent documents.
     css += QStringLiteral(
                "QLabel[look=\"lowStockBadge\"] { background: %red; color: white; border-radius: 5px; "
@@ -393,18 +395,14 @@ QString shopLooks(bool dark)
 
 // The looks of the books' screens and the application's dialogs, chosen by object names and dynamic
 // properties; screen names lead where two screens give the same name to different parts.
-QString pageLooks(bool dark)
+QString pageLooks()
 {
-    const QString fieldBorder = hex(dark ? Shades::bFieldBorder : Shades::wFieldBorder);
-    const QString quietFill = hex(dark ? AppColors::bBorder : AppColors::paleGrey);
     QString css;
     // The books' text fields: a card fill and a hairline, framed in the brand while typed in.
     const QString fields =
         QStringLiteral("QLineEdit[look=\"bookField\"], QPlainTextEdit[look=\"bookField\"]");
-    css +=
-        inEveryState(fields, QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
-                                            "padding: 6px 8px; color: %text;")
-                                 .arg(fieldBorder));
+    css += inEveryState(fields, QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                               "border-radius: 10px; padding: 6px 8px;"));
     css += QStringLiteral(
         "QLineEdit[look=\"bookField\"]:focus, QPlainTextEdit[look=\"bookField\"]:focus, "
         "QLineEdit[look=\"bookField\"][error=\"true\"]:focus, "
@@ -418,17 +416,15 @@ QString pageLooks(bool dark)
                           "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
 
     // The ledger's home: its summary, figures, filter and search.
-    css += QStringLiteral("#ZedodiHomeScreen QFrame#summaryCard { background: %card; border-radius: 14px; "
-                          "border: 1px solid %1; }\n"
-                          "QLabel#dueFigure, QLabel#loanFigure, QLabel#peopleFigure { font-size: 19px; "
-                          "font-weight: bold; }\n")
-               .arg(alpha(AppColors::grey, dark ? 60 : 50));
+    css +=
+        QStringLiteral("#ZedodiHomeScreen QFrame#summaryCard { background: transparent; border-radius: 14px; "
+                       "border: 1px solid transparent; }\n"
+                       "QLabel#dueFigure, QLabel#loanFigure, QLabel#peopleFigure { font-size: 19px; "
+                       "font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
                         QStringLiteral("border-radius: 19px;"));
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
-                     QStringLiteral("background: %1; color: %2; border: none; outline: none;")
-                         .arg(quietFill, dark ? QStringLiteral("#ffffffff") : QStringLiteral("#ff000000")));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
+                        QStringLiteral("background: transparent; border: none; outline: none;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][chosen=\"true\"]"),
                         QStringLiteral("background: %brand; color: white; font-weight: bold;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"first\"]"),
@@ -437,28 +433,28 @@ QString pageLooks(bool dark)
                         QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;"));
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
-    css +=
-        QStringLiteral("QFrame#infoCard { background: %card; border-radius: 14px; border: 1px solid %1; }\n"
-                       "QLabel#personName { font-size: 18px; font-weight: 600; color: %text; }\n"
-                       "QScrollArea[look=\"walletBand\"] { background: %2; border-radius: 10px; }\n"
-                       "QLabel#balanceCaption { font-size: 16px; font-weight: 600; }\n"
-                       "QLabel#balanceValue { font-size: 22px; font-weight: bold; }\n")
-            .arg(alpha(AppColors::grey, 60), alpha(AppColors::appBrandColor, 22));
+    css += QStringLiteral("QFrame#infoCard { background: transparent; border-radius: 14px; "
+                          "border: 1px solid transparent; }\n"
+                          "QLabel#personName { font-size: 18px; font-weight: 600; }\n"
+                          "QScrollArea[look=\"walletBand\"] { background: %1; border-radius: 10px; }\n"
+                          "QLabel#balanceCaption { font-size: 16px; font-weight: 600; }\n"
+                          "QLabel#balanceValue { font-size: 22px; font-weight: bold; }\n")
+               .arg(alpha(AppColors::appBrandColor, 22));
     css += QStringLiteral("QFrame#balanceCard { border: 1px solid transparent; }\n");
     css += inEveryState(QStringLiteral("QPushButton#chatLink"),
                         QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
                                        "text-align: left; font-weight: 500;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"]"),
-                        QStringLiteral("background: %1; color: %text; border: none; border-radius: 13px; "
+                        QStringLiteral("background: %1; border: none; border-radius: 13px; "
                                        "padding: 0 12px; font-weight: normal; outline: none;")
                             .arg(alpha(AppColors::appBrandColor, 40)));
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"][chosen=\"true\"]"),
                         QStringLiteral("background: %brand; color: white; font-weight: 600;"));
 
     // The ledger's forms: the kind of entry, the wallet strip, the date and the save button.
-    css += QStringLiteral("QWidget#typeTrack { background: %1; border-radius: 12px; }\n"
-                          "QWidget#dateRow { background: %2; border-radius: 10px; }\n")
-               .arg(quietFill, alpha(AppColors::appBrandColor, 22));
+    css += QStringLiteral("QWidget#typeTrack { background: transparent; border-radius: 12px; }\n"
+                          "QWidget#dateRow { background: %1; border-radius: 10px; }\n")
+               .arg(alpha(AppColors::appBrandColor, 22));
     css += inEveryState(
         QStringLiteral("#typeTrack QPushButton"),
         QStringLiteral("background: transparent; color: %grey; border: none; border-radius: 10px; "
@@ -472,46 +468,42 @@ QString pageLooks(bool dark)
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
     css +=
-        QStringLiteral("#dreviScreen QFrame#summaryCard { background: %card; border-radius: 16px; }\n"
-                       "#dreviScreen QFrame#filterPanel { background: %1; border-radius: 12px; }\n"
+        QStringLiteral("#dreviScreen QFrame#summaryCard { background: transparent; border-radius: 16px; }\n"
+                       "#dreviScreen QFrame#filterPanel { background: transparent; border-radius: 12px; }\n"
                        "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
-                       "#dreviScreen QFrame#walletTile { background: %card; border-radius: 10px; "
-                       "border-left: 4px solid %brand; }\n"
-                       "#walletTile QLabel#walletTileName { font-size: 12px; font-weight: 600; color: %text; "
+                       "#dreviScreen QFrame#walletTile { background: transparent; border-radius: 10px; "
+                       "border-left: 4px solid transparent; }\n"
+                       "#walletTile QLabel#walletTileName { font-size: 12px; font-weight: 600; "
                        "border: none; }\n"
                        "#walletTile QLabel#walletTileBalance { font-size: 13px; font-weight: bold; "
-                       "border: none; }\n")
-            .arg(alpha(AppColors::appBrandColor, dark ? 30 : 18));
+                       "border: none; }\n");
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
     css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"]"),
-                        QStringLiteral("background: %1; color: %text; border: none; border-radius: 9px; "
-                                       "padding: 4px 6px;")
-                            .arg(quietFill));
+                        QStringLiteral("background: transparent; border: none; border-radius: 9px; "
+                                       "padding: 4px 6px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"][chosen=\"true\"]"),
                         QStringLiteral("background: %brand; color: white; font-weight: bold;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"clearChips\"]"),
                         QStringLiteral("background: %red; color: white; border: none; border-radius: 11px; "
                                        "font-weight: bold; font-size: 14px; padding: 0; outline: none;"));
     css += inEveryState(QStringLiteral("QLineEdit[look=\"searchField\"]"),
-                        QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px; "
-                                       "padding: 5px 8px; color: %text;")
-                            .arg(alpha(AppColors::grey, 140)));
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 10px; padding: 5px 8px;"));
     css += QStringLiteral(
         "QLineEdit[look=\"searchField\"]:focus, QLineEdit[look=\"searchField\"][error=\"true\"]:focus "
         "{ border: 1px solid %brand; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"squareButton\"]"),
-                        QStringLiteral("background: %card; border: 1px solid %1; border-radius: 10px;")
+                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 10px;")
                             .arg(alpha(AppColors::grey, 140)));
     css += QStringLiteral("QPushButton[look=\"squareButton\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::appBrandColor, 40));
 
     // The entry form: the kind switch, the strips' search, the date and time, the save action.
-    css += inEveryState(
-        QStringLiteral("QPushButton[look=\"kindButton\"]"),
-        QStringLiteral("background: transparent; color: %text; border: none; border-radius: 9px; "
-                       "font-size: 15px; padding: 6px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"kindButton\"]"),
+                        QStringLiteral("background: transparent; border: none; border-radius: 9px; "
+                                       "font-size: 15px; padding: 6px;"));
     css += QStringLiteral("QPushButton[look=\"kindButton\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::grey, 40));
     css += QStringLiteral(
@@ -554,25 +546,25 @@ QString pageLooks(bool dark)
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note, the preview and the save action.
     const QString settings = QStringLiteral("#InvoiceSettingsScreen ");
-    css += QStringLiteral(
-               "%1QFrame#settingsForm { background: %card; border-radius: 14px; }\n"
-               "%1QLabel#sectionHeading { font-size: 16px; font-weight: bold; color: %brand; }\n"
-               "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; color: %text; }\n"
-               "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
-               "%1QFrame#multiLineFrame { background: %card; border: 1px solid %2; border-radius: 10px; }\n"
-               "%1QFrame#infoBox { background: %3; border-radius: 8px; }\n"
-               "%1QLabel#infoText { color: %text; font-size: 13px; }\n"
-               "%1QFrame#previewCard { background: %4; border-radius: 14px; }\n"
-               "%1QLabel#previewTitle { font-weight: bold; font-size: 15px; color: %brand; }\n"
-               "%1QLabel#previewHint { font-size: 12px; color: %grey; }\n"
-               "%1QWidget#savingIndicator { background: %brand; border-radius: 18px; }\n"
-               "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
-               "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
-               "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
-               "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
-               .arg(settings, fieldBorder, alpha(AppColors::blue, 28), quietFill);
+    css += QStringLiteral("%1QFrame#settingsForm { background: transparent; border-radius: 14px; }\n"
+                          "%1QLabel#sectionHeading { font-size: 16px; font-weight: bold; color: %brand; }\n"
+                          "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
+                          "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
+                          "%1QFrame#multiLineFrame { background: transparent; border: 1px solid transparent; "
+                          "border-radius: 10px; }\n"
+                          "%1QFrame#infoBox { background: %2; border-radius: 8px; }\n"
+                          "%1QLabel#infoText { font-size: 13px; }\n"
+                          "%1QFrame#previewCard { background: transparent; border-radius: 14px; }\n"
+                          "%1QLabel#previewTitle { font-weight: bold; font-size: 15px; color: %brand; }\n"
+                          "%1QLabel#previewHint { font-size: 12px; color: %grey; }\n"
+                          "%1QWidget#savingIndicator { background: %brand; border-radius: 18px; }\n"
+                          "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
+                          "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
+                          "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
+                          "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
+               .arg(settings, alpha(AppColors::blue, 28));
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
-                        QStringLiteral("background: transparent; color: %text; border: none; padding: 0;"));
+                        QStringLiteral("background: transparent; border: none; padding: 0;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"invoiceSave\"]"),
                         QStringLiteral("background: %brand; border: none; border-radius: 18px; color: white; "
                                        "font-weight: bold; font-size: 15px; padding: 0 20px;"));
@@ -583,11 +575,11 @@ QString pageLooks(bool dark)
     // The invoice's page: the counts in the title, the pages' labels, the PDF button and its progress.
     const QString view = QStringLiteral("#InvoiceViewScreen ");
     css += QStringLiteral("%1QWidget#invoiceBadge { background: %2; border-radius: 14px; }\n"
-                          "%1#invoiceBadge QLabel { font-size: 14px; font-weight: 500; color: %text; }\n"
+                          "%1#invoiceBadge QLabel { font-size: 14px; font-weight: 500; }\n"
                           "%1QLabel#loadingText { font-size: 14px; color: %grey; }\n"
                           "%1QLabel#pageLabel { font-size: 10px; font-weight: bold; color: %brand; }\n"
-                          "%1QWidget#bottomBar { background: %card; }\n"
-                          "%1QLabel#progressTitle { font-size: 14px; font-weight: 600; color: %text; }\n"
+                          "%1QWidget#bottomBar { background: transparent; }\n"
+                          "%1QLabel#progressTitle { font-size: 14px; font-weight: 600; }\n"
                           "%1QLabel#progressPercent { font-size: 14px; font-weight: bold; color: %brand; }\n"
                           "%1QLabel#progressStatus { font-size: 12px; color: %grey; }\n"
                           "%1QProgressBar#pdfProgress { background: %3; border: none; border-radius: 4px; }\n"
@@ -604,7 +596,7 @@ QString pageLooks(bool dark)
             .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
     css += QStringLiteral("QFrame#versionChip { border: 1px solid transparent; }\n");
     for (const auto &[name, color] : {std::pair{QStringLiteral("downloadButton"), AppColors::appBrandColor},
-                                      std::pair{QStringLiteral("installButton"), Shades::installGreen}}) {
+                                      std::pair{QStringLiteral("installButton"), installGreen}}) {
         const QString button = QStringLiteral("#UpdateDialog QPushButton#") + name;
         css += inEveryState(button,
                             QStringLiteral("background: %1; color: white; border: none; border-radius: 20px; "
@@ -615,8 +607,8 @@ QString pageLooks(bool dark)
     }
     // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
     css += QStringLiteral(
-        "QWidget#DialogBody { background: %background; }\n"
-        "QFrame[role=\"card\"][look=\"backupCard\"] { background: %card; border-radius: 14px; }\n"
+        "QWidget#DialogBody { background: transparent; }\n"
+        "QFrame[role=\"card\"][look=\"backupCard\"] { background: transparent; border-radius: 14px; }\n"
         "QLabel#HeaderCircle { background: rgba(255,255,255,56); border-radius: 32px; }\n"
         "QLabel#HeaderTitle { color: white; }\n"
         "QLabel[look=\"pill\"] { border-radius: 11px; padding: 2px 10px; }\n"
@@ -625,17 +617,9 @@ QString pageLooks(bool dark)
         "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
         "QFrame#NoteCard { border: 1px solid transparent; }\n");
 
-    // The notice over the home screen of a book file that could not be read, or only read.
-    const auto fileNotice = [&](const QString &state, const QColor &background, const QColor &text) {
-        css +=
-            QStringLiteral("QFrame#BookFileNotice[state=\"%1\"] { background: %2; }\n"
-                           "QFrame#BookFileNotice[state=\"%1\"] QLabel#BookFileNoticeText { color: %3; }\n")
-                .arg(state, background.name(), text.name());
-    };
-    fileNotice(QStringLiteral("unreadable"), dark ? Shades::bUnreadableFill : Shades::wUnreadableFill,
-               dark ? Shades::bUnreadableText : Shades::wUnreadableText);
-    fileNotice(QStringLiteral("readOnly"), dark ? Shades::bReadOnlyFill : Shades::wReadOnlyFill,
-               dark ? Shades::bReadOnlyText : Shades::wReadOnlyText);
+    // The notice over the home screen of a book file that could not be read, or only read: its
+    // fill and text in the theme's colours of its state, which the style paints.
+    css += QStringLiteral("QFrame#BookFileNotice { background: transparent; }\n");
     return css;
 }
 
@@ -643,14 +627,12 @@ QString pageLooks(bool dark)
 // opened it. The calendar's month and year read white on a header in the tone; the days the picker
 // does not offer are dimmed. Each rule names a part by its object name (the calendar's own parts by
 // their type), which outweighs the shared rules for buttons, fields and lists in every state.
-QString pickerLooks(bool dark)
+QString pickerLooks()
 {
     const QString card = QStringLiteral("QFrame[look=\"picker\"]");
-    const QString text = hex(dark ? AppColors::bIcon : AppColors::ink);
-    const QString surface = hex(dark ? AppColors::bCard : AppColors::wBackground);
     QString css =
         QStringLiteral(
-            "%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; color: %2; }\n"
+            "%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; }\n"
             "%1 QPushButton#pickerCancel { background: transparent; border: none; border-radius: 10px; "
             "padding: 6px 16px; font-size: 14px; font-weight: 600; }\n"
             "%1 QPushButton#pickerOk { color: white; border: none; border-radius: 10px; padding: 6px 22px; "
@@ -661,32 +643,30 @@ QString pickerLooks(bool dark)
             "border-top-right-radius: 10px; min-height: 40px; }\n"
             "%1 QCalendarWidget QToolButton { color: white; background: transparent; border: none; "
             "font-size: 15px; font-weight: bold; padding: 4px 8px; border-radius: 8px; }\n"
-            "%1 QCalendarWidget QToolButton:hover { background: %3; }\n"
+            "%1 QCalendarWidget QToolButton:hover { background: %2; }\n"
             "%1 QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
-            "%1 QCalendarWidget QMenu { background: %4; color: %2; }\n"
-            "%1 QCalendarWidget QSpinBox { background: white; color: %5; border: none; border-radius: 6px; "
+
+            "%1 QCalendarWidget QSpinBox { background: white; color: %3; border: none; border-radius: 6px; "
             "padding: 2px 6px; font-size: 15px; }\n"
-            "%1 QCalendarWidget QAbstractItemView { background: %4; color: %2; border: none; outline: 0; "
-            "selection-color: white; font-size: 14px; }\n"
-            "%1 QCalendarWidget QAbstractItemView:disabled { color: %6; }\n"
+            "%1 QCalendarWidget QAbstractItemView { border: none; outline: 0; selection-color: white; "
+            "font-size: 14px; }\n"
             // The time picker.
             "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { border-radius: 12px; font-size: 30px; "
             "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
             "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
-            "%1 QLabel#pickerColon { color: %2; font-size: 30px; font-weight: bold; }\n"
+            "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n"
             "%1 QToolButton#pickerArrow { background: transparent; border: none; border-radius: 10px; }\n")
-            .arg(card, text, alpha(Qt::white, 40), surface, hex(AppColors::ink),
-                 hex(dark ? AppColors::bDimmedDay : AppColors::wDimmedDay));
+            .arg(card, alpha(Qt::white, 40), hex(AppColors::ink));
     return css;
 }
 
 // The looks of the kit's widgets and of the screens, chosen by object names and dynamic properties.
 // They come after the shared rules: a look wins over a shared rule of the same weight.
-QString looks(bool dark)
+QString looks()
 {
     QString css;
     // Empty lists.
-    css += QStringLiteral("QLabel#emptyTitle { font-size: 17px; font-weight: 600; color: %text; }\n"
+    css += QStringLiteral("QLabel#emptyTitle { font-size: 17px; font-weight: 600; }\n"
                           "QLabel#emptyHint { font-size: 14px; color: %grey; }\n");
     // The round button at the bottom right of a page.
     css += inEveryState(QStringLiteral("QPushButton[look=\"fab\"]"),
@@ -726,9 +706,8 @@ QString looks(bool dark)
     // Chips of filter rows and choice strips.
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
                         QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
-                                       "color: %2; padding: 3px 12px; font-size: 13px;")
-                            .arg(alpha(AppColors::grey, 160),
-                                 dark ? QStringLiteral("#ffbdbdbd") : QStringLiteral("#ff616161")));
+                                       "padding: 3px 12px; font-size: 13px;")
+                            .arg(alpha(AppColors::grey, 160)));
     css += QStringLiteral("QPushButton[look=\"chip\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::grey, 40));
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]"),
@@ -750,20 +729,20 @@ QString looks(bool dark)
     // The month picker: its year arrows, answers and months.
     css += inEveryState(QStringLiteral("QPushButton[look=\"roundTint\"]"),
                         QStringLiteral("background: %1; border: none; border-radius: 18px; font-size: 18px; "
-                                       "font-weight: bold; color: %text; padding: 0;")
+                                       "font-weight: bold; padding: 0;")
                             .arg(alpha(AppColors::appBrandColor, 30)));
     css += QStringLiteral("QPushButton[look=\"roundTint\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::appBrandColor, 60));
     css +=
         inEveryState(QStringLiteral("QPushButton[look=\"outlinedButton\"]"),
                      QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 10px; "
-                                    "color: %text; padding: 6px 14px; font-size: 14px;"));
+                                    "padding: 6px 14px; font-size: 14px;"));
     css += QStringLiteral("QPushButton[look=\"outlinedButton\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::grey, 40));
     css += inEveryState(QStringLiteral("QPushButton[look=\"monthCell\"]"),
-                        QStringLiteral("background: %1; border: 2px solid transparent; border-radius: 10px; "
-                                       "color: %text; padding: 4px; font-size: 14px; font-weight: normal;")
-                            .arg(alpha(AppColors::grey, dark ? 50 : 30)));
+                        QStringLiteral("background: transparent; border: 2px solid transparent; "
+                                       "border-radius: 10px; padding: 4px; font-size: 14px; "
+                                       "font-weight: normal;"));
     css += QStringLiteral("QPushButton[look=\"monthCell\"]:hover { background: %1; }\n")
                .arg(alpha(AppColors::grey, 70));
     css += inEveryState(
@@ -789,7 +768,7 @@ QString looks(bool dark)
     // account made with the browser sign-in, the profile's delete button, the mark of a restore.
     css += inEveryState(QStringLiteral("QPushButton[look=\"modeButton\"]"),
                         QStringLiteral("border: 1px solid %grey; border-radius: 8px; padding: 10px; "
-                                       "background: transparent; color: palette(text);"));
+                                       "background: transparent;"));
     css += inEveryState(
         QStringLiteral("QPushButton[look=\"modeButton\"][current=\"true\"]"),
         QStringLiteral("color: %brand; font-weight: bold; background: %1; border: 1px solid %brand;")
@@ -808,9 +787,9 @@ QString looks(bool dark)
         QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
                        "font-size: 56px; font-weight: 700; }\n")
             .arg(alpha(AppColors::appBrandColor, 40));
-    css += pickerLooks(dark);
-    css += shopLooks(dark);
-    css += pageLooks(dark);
+    css += pickerLooks();
+    css += shopLooks();
+    css += pageLooks();
     return css;
 }
 
@@ -818,12 +797,12 @@ QString looks(bool dark)
 
 Theme LightThemes::lightTheme()
 {
-    return {false, paletteFor(lightTones(), false), styleSheetFor(lightTones(), false)};
+    return {false, paletteFor(lightTones(), false), styleSheetFor()};
 }
 
 Theme DarkThemes::darkTheme()
 {
-    return {true, paletteFor(darkTones(), true), styleSheetFor(darkTones(), true)};
+    return {true, paletteFor(darkTones(), true), styleSheetFor()};
 }
 
 QStringList AppTheme::fontFamilies()
@@ -867,10 +846,21 @@ void AppTheme::apply(QApplication &app, const Theme &theme)
     base.setPixelSize(14);
     QApplication::setFont(base);
     QApplication::setPalette(theme.palette);
-    app.setStyleSheet(theme.styleSheet);
+    // The sheet is the same in both themes: set once, it is never matched again on a switch, which
+    // would restyle every widget of every page. The style repaints what the theme colours.
+    if (app.styleSheet() != theme.styleSheet)
+        app.setStyleSheet(theme.styleSheet);
+    LookStyle::themeChanged();
 }
 
 bool AppTheme::isDark()
 {
     return g_dark;
+}
+
+const ThemeShades &AppTheme::shades()
+{
+    static const ThemeShades light = shadesFor(lightTones(), false);
+    static const ThemeShades dark = shadesFor(darkTones(), true);
+    return g_dark ? dark : light;
 }

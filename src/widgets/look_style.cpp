@@ -7,13 +7,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QToolButton>
 #include <optional>
@@ -24,6 +27,8 @@ LookStyle *g_style = nullptr;
 
 // Marks a widget whose palette carries the text colour of its `ink`.
 constexpr const char *kInked = "_tolven_inked";
+// Marks a widget given a sheet of its own in the theme's colours.
+constexpr const char *kSheeted = "_tolven_sheeted";
 
 QColor washed(QColor color, int value)
 {
@@ -71,6 +76,19 @@ public:
     }
 };
 
+// A scroll bar's description of its state, kept to its kind as a button's.
+class SliderState : public QScrollBar
+{
+public:
+    static QStyleOptionSlider of(const QScrollBar *bar)
+    {
+        QStyleOptionSlider option;
+        void (QScrollBar::*describe)(QStyleOptionSlider *) const = &SliderState::initStyleOption;
+        (bar->*describe)(&option);
+        return option;
+    }
+};
+
 // Whether `widget` is drawn under the mouse, as the sheet's `:hover` has it.
 bool drawnHovered(const QWidget *widget)
 {
@@ -97,6 +115,10 @@ struct Dress
     // The side whose corners are rounded (left and right: all four), the others square.
     Qt::Edges roundedSide = Qt::LeftEdge | Qt::RightEdge;
     bool leftAligned = false;
+    // A line along the bottom edge only, as an app bar's.
+    QColor bottomLine;
+    // A band 4 px wide along the left edge, inside the rounded outline.
+    QColor leftBand;
 };
 
 Dress filledDress(const QColor &fill, qreal radius)
@@ -126,7 +148,7 @@ Dress boxedDress(const QColor &fill, const QColor &border, qreal radius)
 }
 
 // The looks of buttons in a tone: `c` is the tone, fills and texts as the states have them.
-std::optional<Dress> buttonDress(const QPushButton *button)
+std::optional<Dress> tonedButtonDress(const QPushButton *button)
 {
     const QString look = lookOf(button);
     const bool enabled = button->isEnabled();
@@ -223,6 +245,452 @@ std::optional<Dress> buttonDress(const QPushButton *button)
     if (flag(button, "selected") && button->parentWidget() &&
         button->parentWidget()->objectName() == QLatin1String("HomeTabBar"))
         return inkedDress(c, 0);
+    return {};
+}
+
+bool inside(const QWidget *widget, QLatin1String name)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == name)
+            return true;
+    return false;
+}
+
+bool inPicker(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+        if (lookOf(w) == QLatin1String("picker"))
+            return true;
+    return false;
+}
+
+bool inCalendar(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+        if (w->inherits("QCalendarWidget"))
+            return true;
+    return false;
+}
+
+QString roleOf(const QWidget *widget)
+{
+    return widget->property("role").toString();
+}
+
+// A button of the shared filled look (brand green, red for a danger), whose corner and disabled
+// colours are the theme's.
+bool filledLook(const QPushButton *button)
+{
+    if (!lookOf(button).isEmpty())
+        return false;
+    const QString role = roleOf(button);
+    if (!role.isEmpty() && role != QLatin1String("filled") && role != QLatin1String("danger"))
+        return false;
+    static const QStringList ownLooks = {QStringLiteral("chatLink"), QStringLiteral("downloadButton"),
+                                         QStringLiteral("installButton"), QStringLiteral("pickerOk"),
+                                         QStringLiteral("pickerCancel")};
+    if (ownLooks.contains(button->objectName()))
+        return false;
+    const QWidget *parent = button->parentWidget();
+    return !parent || (parent->objectName() != QLatin1String("HomeTabBar") &&
+                       parent->objectName() != QLatin1String("typeTrack"));
+}
+
+// The looks of buttons in the theme's colours, where no tone gives one.
+std::optional<Dress> themeButtonDress(const QPushButton *button)
+{
+    const ThemeShades &s = AppTheme::shades();
+    const QString look = lookOf(button);
+    const QStyleOptionButton option = ButtonState::of(button);
+    const bool enabled = button->isEnabled();
+    const bool hover = enabled && option.state.testFlag(QStyle::State_MouseOver);
+    const bool chosen = flag(button, "chosen");
+    const QColor grey = AppColors::grey;
+    const QString role = roleOf(button);
+    // The shared outlined and text buttons, under a look that lays them out (a pill's frame grey).
+    if (role == QLatin1String("outlined") || role == QLatin1String("text")) {
+        const bool when = look == QLatin1String("whenButton");
+        if (role == QLatin1String("outlined")) {
+            const QColor frame = look == QLatin1String("outlinedPill") ? grey : s.strongBorder;
+            Dress dress = boxedDress(hover ? s.brandTint : QColor(), frame, when ? 10 : 22);
+            dress.text = s.outlinedText;
+            dress.leftAligned = when;
+            return dress;
+        }
+        if (!hover)
+            return {};
+        Dress dress = inkedDress(AppColors::appBrandColor, 10);
+        dress.fill = s.brandTint;
+        return dress;
+    }
+    if (look.isEmpty()) {
+        if (!filledLook(button))
+            return {};
+        const qreal radius = button->objectName() == QLatin1String("pdfButton") ? 12 : s.filledRadius;
+        if (roleOf(button) == QLatin1String("danger")) {
+            Dress dress = filledDress(AppColors::appRed, radius);
+            if (!enabled)
+                dress.text = s.disabledText;
+            return dress;
+        }
+        if (!enabled) {
+            Dress dress = filledDress(s.disabled, radius);
+            dress.text = s.disabledText;
+            return dress;
+        }
+        const bool pressed = option.state.testFlag(QStyle::State_Sunken);
+        return filledDress(pressed ? AppColors::appBrandColor.darker(120)
+                           : hover ? AppColors::appBrandColor.lighter(110)
+                                   : AppColors::appBrandColor,
+                           radius);
+    }
+    if (look == QLatin1String("chip")) {
+        Dress dress = inkedDress(s.chipText, 12);
+        if (flag(button, "tinted")) {
+            dress.fill = washed(AppColors::appBrandColor, hover ? 55 : 28);
+        } else {
+            dress.border = washed(grey, 160);
+            if (hover)
+                dress.fill = washed(grey, 40);
+        }
+        return dress;
+    }
+    if (look == QLatin1String("roundTint")) {
+        Dress dress = inkedDress(s.text, 18);
+        dress.fill = washed(AppColors::appBrandColor, hover ? 60 : 30);
+        return dress;
+    }
+    if (look == QLatin1String("outlinedButton")) {
+        Dress dress = boxedDress(hover ? washed(grey, 40) : QColor(), grey, 10);
+        dress.text = s.text;
+        return dress;
+    }
+    if (look == QLatin1String("monthCell")) {
+        if (chosen)
+            return {};
+        Dress dress = inkedDress(s.text, 10);
+        dress.fill = washed(grey, hover ? 70 : (s.dark ? 50 : 30));
+        return dress;
+    }
+    if (look == QLatin1String("walletChip")) {
+        Dress dress = boxedDress({}, washed(grey, 160), 16);
+        dress.text = s.text;
+        return dress;
+    }
+    if (look == QLatin1String("roundChip")) {
+        Dress dress = inkedDress(s.text, 17);
+        if (!chosen)
+            dress.border = grey;
+        return dress;
+    }
+    if (look == QLatin1String("dateField") || look == QLatin1String("returnDate")) {
+        const bool date = look == QLatin1String("dateField");
+        Dress dress = boxedDress(s.card, washed(grey, date ? 140 : 120), date ? 10 : 8);
+        dress.text = s.text;
+        dress.leftAligned = true;
+        return dress;
+    }
+    if (look == QLatin1String("segment"))
+        return chosen ? std::nullopt : std::optional(inkedDress(s.text, 0));
+    if (look == QLatin1String("ledgerFilter")) {
+        if (chosen)
+            return {};
+        const QString end = button->property("end").toString();
+        Dress dress = filledDress(s.quietFill, end.isEmpty() ? 0 : 18);
+        dress.text = s.filterText;
+        if (end == QLatin1String("first"))
+            dress.roundedSide = Qt::LeftEdge;
+        else if (end == QLatin1String("last"))
+            dress.roundedSide = Qt::RightEdge;
+        return dress;
+    }
+    if (look == QLatin1String("walletFilter") || look == QLatin1String("bookSegment")) {
+        if (chosen)
+            return {};
+        const bool wallet = look == QLatin1String("walletFilter");
+        Dress dress =
+            filledDress(wallet ? washed(AppColors::appBrandColor, 40) : s.quietFill, wallet ? 13 : 9);
+        dress.text = s.text;
+        return dress;
+    }
+    if (look == QLatin1String("squareButton"))
+        return boxedDress(hover ? washed(AppColors::appBrandColor, 40) : s.card, washed(grey, 140), 10);
+    if (look == QLatin1String("kindButton")) {
+        Dress dress = inkedDress(s.text, 9);
+        if (hover)
+            dress.fill = washed(grey, 40);
+        return dress;
+    }
+    if (look == QLatin1String("modeButton")) {
+        if (flag(button, "current"))
+            return {};
+        Dress dress = boxedDress({}, grey, 8);
+        dress.text = s.text;
+        return dress;
+    }
+    return {};
+}
+
+std::optional<Dress> buttonDress(const QPushButton *button)
+{
+    if (std::optional<Dress> dress = tonedButtonDress(button))
+        return dress;
+    return themeButtonDress(button);
+}
+
+bool textField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || widget->inherits("QPlainTextEdit") ||
+           widget->inherits("QTextEdit") || widget->inherits("QAbstractSpinBox") ||
+           widget->inherits("QComboBox");
+}
+
+// A field of the shared look: framed in the theme's line until typed in, when the sheet frames it
+// in the brand (or in red while refused).
+bool sharedField(const QWidget *widget)
+{
+    if (!textField(widget) || !lookOf(widget).isEmpty() || inCalendar(widget))
+        return false;
+    // The line edit inside a spin box or an editable box is framed by its box.
+    const QWidget *parent = widget->parentWidget();
+    return !(parent && (parent->inherits("QAbstractSpinBox") || parent->inherits("QComboBox")));
+}
+
+// The fills and frames of the theme's surfaces, fields and bars, drawn under what the widget
+// draws itself.
+std::optional<Dress> themeBox(const QWidget *widget)
+{
+    const ThemeShades &s = AppTheme::shades();
+    const QColor grey = AppColors::grey;
+    const QString name = widget->objectName();
+    const QString look = lookOf(widget);
+    const bool typing = widget->hasFocus();
+    if (textField(widget)) {
+        if (sharedField(widget)) {
+            if (typing || flag(widget, "error"))
+                return {};
+            return boxedDress({}, s.strongBorder, 10);
+        }
+        if (look == QLatin1String("formField")) {
+            const bool off = !widget->isEnabled() && qobject_cast<const QLineEdit *>(widget);
+            return boxedDress(off ? QColor() : s.card, typing ? QColor() : s.fieldBorder, 10);
+        }
+        if (look == QLatin1String("listSearch"))
+            return boxedDress(s.card, typing ? QColor() : washed(grey, s.dark ? 90 : 70), 12);
+        if (look == QLatin1String("bookField")) {
+            const QString shape = widget->property("shape").toString();
+            const qreal radius = shape == QLatin1String("search") ? 19
+                                 : shape == QLatin1String("pill") ? 16
+                                                                  : 10;
+            return boxedDress(s.card, typing ? QColor() : s.fieldBorder, radius);
+        }
+        if (look == QLatin1String("searchField"))
+            return boxedDress(s.card, typing ? QColor() : washed(grey, 140), 10);
+        if (look == QLatin1String("stripSearch"))
+            return typing || flag(widget, "error") ? std::nullopt
+                                                   : std::optional(boxedDress({}, s.strongBorder, 17));
+        return {};
+    }
+    if (widget->inherits("QProgressBar")) {
+        if (name == QLatin1String("pdfProgress") || name == QLatin1String("downloadProgress"))
+            return {};
+        return boxedDress(s.tile, {}, 3);
+    }
+    if (widget->inherits("PeriodSwitch"))
+        return boxedDress(washed(AppColors::appBrandColor, s.dark ? 50 : 28), {}, 10);
+    if (name == QLatin1String("typeTrack"))
+        return boxedDress(s.quietFill, {}, 12);
+    if (name == QLatin1String("DialogBody"))
+        return boxedDress(s.background, {}, 0);
+    if (name == QLatin1String("bottomBar") && inside(widget, QLatin1String("InvoiceViewScreen")))
+        return boxedDress(s.card, {}, 0);
+    if (!qobject_cast<const QFrame *>(widget))
+        return {};
+    const QString role = roleOf(widget);
+    if (role == QLatin1String("appBar")) {
+        Dress dress = boxedDress(s.appBar, {}, 0);
+        dress.bottomLine = s.border;
+        return dress;
+    }
+    if (role == QLatin1String("card")) {
+        if (look == QLatin1String("backupCard"))
+            return boxedDress(s.card, {}, 14);
+        if (look == QLatin1String("dangerTile"))
+            return {};
+        return boxedDress(s.surface, {}, 12);
+    }
+    if (role == QLatin1String("tile"))
+        return boxedDress(s.tile, {}, 10);
+    if (role == QLatin1String("dialogCard"))
+        return boxedDress(s.surface, {}, 24);
+    if (look == QLatin1String("summaryCard"))
+        return boxedDress(s.card, washed(grey, 90), 12);
+    if (look == QLatin1String("statCard"))
+        return boxedDress(s.card, washed(grey, s.dark ? 90 : 80), 10);
+    if (look == QLatin1String("summaryPanel"))
+        return boxedDress(s.card, AppColors::appBrandColor, 12);
+    if (look == QLatin1String("returnLine")) {
+        if (flag(widget, "chosen"))
+            return {};
+        if (flag(widget, "done"))
+            return boxedDress(washed(grey, s.dark ? 50 : 36), {}, 10);
+        return boxedDress(s.card, washed(grey, 90), 10);
+    }
+    if (look == QLatin1String("lowStockRow"))
+        return boxedDress(washed(AppColors::appRed, s.dark ? 36 : 16),
+                          washed(AppColors::appRed, s.dark ? 90 : 60), 10);
+    if (look == QLatin1String("pickerBar")) {
+        Dress dress = boxedDress(s.card, {}, 0);
+        dress.bottomLine = washed(grey, 60);
+        return dress;
+    }
+    if (name == QLatin1String("summaryCard")) {
+        if (inside(widget, QLatin1String("ZedodiHomeScreen")))
+            return boxedDress(s.card, washed(grey, s.dark ? 60 : 50), 14);
+        if (inside(widget, QLatin1String("dreviScreen")))
+            return boxedDress(s.card, {}, 16);
+        return {};
+    }
+    if (name == QLatin1String("infoCard"))
+        return boxedDress(s.card, washed(grey, 60), 14);
+    if (name == QLatin1String("filterPanel") && inside(widget, QLatin1String("dreviScreen")))
+        return boxedDress(washed(AppColors::appBrandColor, s.dark ? 30 : 18), {}, 12);
+    if (name == QLatin1String("walletTile") && inside(widget, QLatin1String("dreviScreen"))) {
+        Dress dress = boxedDress(s.card, {}, 10);
+        dress.leftBand = AppColors::appBrandColor;
+        return dress;
+    }
+    if (inside(widget, QLatin1String("InvoiceSettingsScreen"))) {
+        if (name == QLatin1String("settingsForm"))
+            return boxedDress(s.card, {}, 14);
+        if (name == QLatin1String("multiLineFrame"))
+            return boxedDress(s.card, s.fieldBorder, 10);
+        if (name == QLatin1String("previewCard"))
+            return boxedDress(s.quietFill, {}, 14);
+    }
+    if (name == QLatin1String("BookFileNotice")) {
+        const QString state = widget->property("state").toString();
+        if (state == QLatin1String("unreadable"))
+            return boxedDress(s.unreadableFill, {}, 0);
+        if (state == QLatin1String("readOnly"))
+            return boxedDress(s.readOnlyFill, {}, 0);
+    }
+    return {};
+}
+
+// The text colours a widget takes from the theme (in every state, or apart while disabled), a list's
+// base, and a calendar's highlight.
+struct Ink
+{
+    QColor text;
+    QColor disabledText;
+    QColor base;
+    QColor highlight;
+};
+
+Ink textInk(const QColor &text)
+{
+    return Ink{text, {}, {}, {}};
+}
+
+std::optional<Ink> themeInk(const QWidget *widget)
+{
+    const ThemeShades &s = AppTheme::shades();
+    const QString name = widget->objectName();
+    const QString look = lookOf(widget);
+    if (qobject_cast<const QLabel *>(widget)) {
+        const QString role = roleOf(widget);
+        if (role == QLatin1String("muted"))
+            return textInk(s.label);
+        if (role == QLatin1String("error"))
+            return textInk(s.errorText);
+        if (look == QLatin1String("newProductNote"))
+            return textInk(s.muted);
+        if (look == QLatin1String("invoiceLabel") || name == QLatin1String("emptyTitle") ||
+            name == QLatin1String("personName"))
+            return textInk(s.text);
+        if (name == QLatin1String("pickerTitle") || name == QLatin1String("pickerColon"))
+            return inPicker(widget) ? std::optional(textInk(s.pickerText)) : std::nullopt;
+        if (name == QLatin1String("walletTileName") && inside(widget, QLatin1String("walletTile")))
+            return textInk(s.text);
+        if ((name == QLatin1String("infoText") && inside(widget, QLatin1String("InvoiceSettingsScreen"))) ||
+            (name == QLatin1String("progressTitle") && inside(widget, QLatin1String("InvoiceViewScreen"))) ||
+            (inside(widget, QLatin1String("invoiceBadge")) &&
+             inside(widget, QLatin1String("InvoiceViewScreen"))))
+            return textInk(s.text);
+        if (name == QLatin1String("BookFileNoticeText")) {
+            for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+                if (w->objectName() == QLatin1String("BookFileNotice")) {
+                    const QString state = w->property("state").toString();
+                    if (state == QLatin1String("unreadable"))
+                        return textInk(s.unreadableText);
+                    if (state == QLatin1String("readOnly"))
+                        return textInk(s.readOnlyText);
+                }
+        }
+        return {};
+    }
+    if (textField(widget)) {
+        if (inCalendar(widget))
+            return {};
+        if (look == QLatin1String("formField") && qobject_cast<const QLineEdit *>(widget))
+            return Ink{s.text, s.muted, {}, {}};
+        return textInk(s.text);
+    }
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
+        if (!lookOf(tool).isEmpty() || inCalendar(tool) || name == QLatin1String("pickerArrow"))
+            return {};
+        for (const QWidget *w = tool->parentWidget(); w; w = w->parentWidget())
+            if (lookOf(w) == QLatin1String("bareField"))
+                return {};
+        return textInk(s.icon);
+    }
+    if (widget->inherits("QAbstractItemView")) {
+        // A calendar's and an open box's lists take their own sheets.
+        if (name == QLatin1String("qt_calendar_calendarview"))
+            return {};
+        for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+            if (w->inherits("QComboBox"))
+                return {};
+        if (look == QLatin1String("clear") || look == QLatin1String("cards"))
+            return textInk(s.text);
+        return Ink{s.text, s.text, s.background, {}};
+    }
+    return {};
+}
+
+// A widget's own sheet for the parts the style cannot reach by painting: the menus, the tips and
+// the boxes' ticks, in the theme's colours. It only names colours the shared sheet leaves open.
+QString themeSheet(const QWidget *widget)
+{
+    const ThemeShades &s = AppTheme::shades();
+    const auto hex = [](const QColor &color) { return color.name(QColor::HexArgb); };
+    if (widget->inherits("QMenu")) {
+        const QString border = widget->objectName() == QLatin1String("cardMenu")
+                                   ? QString()
+                                   : QStringLiteral(" border: 1px solid %1;").arg(hex(s.border));
+        return QStringLiteral(
+                   "QMenu { background: %1; color: %2;%3 } QMenu::item:selected { background: %4; }")
+            .arg(hex(s.surface), hex(inCalendar(widget) ? s.pickerText : s.text), border, hex(s.brandTint));
+    }
+    if (widget->objectName() == QLatin1String("qtooltip_label"))
+        return QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; }")
+            .arg(hex(s.card), hex(s.text), hex(s.border));
+    if (widget->inherits("QCheckBox") && lookOf(widget) != QLatin1String("dangerTick"))
+        return QStringLiteral("QCheckBox::indicator:unchecked { border-color: %1; }")
+            .arg(hex(s.strongBorder));
+    if (widget->inherits("QAbstractItemView")) {
+        if (widget->objectName() == QLatin1String("qt_calendar_calendarview"))
+            return QStringLiteral("QAbstractItemView { background: %1; color: %2; } "
+                                  "QAbstractItemView:disabled { color: %3; }")
+                .arg(hex(s.surface), hex(s.pickerText), hex(s.dimmedDay));
+        for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
+            if (w->inherits("QComboBox"))
+                return QStringLiteral(
+                           "QAbstractItemView { background: %1; color: %2; selection-background-color: "
+                           "%3; selection-color: %2; border: 1px solid %4; }")
+                    .arg(hex(s.surface), hex(s.text), hex(s.brandTint), hex(s.border));
+    }
     return {};
 }
 
@@ -378,6 +846,16 @@ void paintDress(QPainter &painter, const QRectF &area, const Dress &dress)
         painter.setBrush(dress.fill);
         painter.drawPath(roundedOutline(area, dress.radius, dress.roundedSide));
     }
+    if (dress.bottomLine.isValid())
+        painter.fillRect(QRectF(area.left(), area.bottom() - 1, area.width(), 1), dress.bottomLine);
+    if (dress.leftBand.isValid()) {
+        // As a sheet draws a wide left border on rounded corners: the outline less the inside.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dress.leftBand);
+        const QPainterPath outline = roundedOutline(area, dress.radius, dress.roundedSide);
+        painter.drawPath(
+            outline.subtracted(roundedOutline(area.adjusted(4, 0, 0, 0), dress.radius, dress.roundedSide)));
+    }
     if (dress.border.isValid()) {
         const qreal half = dress.borderWidth / 2;
         painter.setPen(QPen(dress.border, dress.borderWidth, dress.borderStyle, Qt::FlatCap));
@@ -434,40 +912,64 @@ bool calendarPart(const QWidget *widget)
            widget->parentWidget()->objectName() == QLatin1String("qt_calendar_yearedit");
 }
 
-// Gives `widget` the text colour of its ink (a calendar's part the highlight of its picker), or
-// takes back one given before. A sheet passes no palette from a widget to its children, so each
-// part takes its own.
+// Gives `widget` the text colour of its ink or of the theme (a calendar's part the highlight of its
+// picker, a list its base), or takes back one given before. A sheet passes no palette from a widget
+// to its children, so each part takes its own.
 void applyInk(QWidget *widget)
 {
-    if (calendarPart(widget)) {
-        const QColor tone = pickerTone(widget);
-        if (tone.isValid() && widget->palette().color(QPalette::Highlight) != tone) {
-            QPalette palette;
-            palette.setColor(QPalette::Highlight, tone);
-            widget->setPalette(palette);
+    Ink ink;
+    if (const QColor tonal = inkOf(widget); tonal.isValid())
+        ink.text = tonal;
+    else if (const std::optional<Ink> theme = themeInk(widget))
+        ink = *theme;
+    if (calendarPart(widget))
+        ink.highlight = pickerTone(widget);
+    if (!ink.text.isValid() && !ink.base.isValid() && !ink.highlight.isValid()) {
+        if (flag(widget, kInked)) {
+            widget->setPalette(QPalette());
+            widget->setProperty(kInked, false);
         }
         return;
     }
-    const QColor ink = inkOf(widget);
-    if (ink.isValid()) {
-        if (flag(widget, kInked) && widget->palette().color(QPalette::WindowText) == ink &&
-            widget->palette().color(QPalette::Text) == ink)
-            return;
-        QPalette palette;
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
-            palette.setColor(role, ink);
-        widget->setPalette(palette);
-        widget->setProperty(kInked, true);
-    } else if (flag(widget, kInked)) {
-        widget->setPalette(QPalette());
-        widget->setProperty(kInked, false);
+    QPalette palette;
+    const QPalette::ColorRole texts[] = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+    for (const QPalette::ColorRole role : texts) {
+        if (ink.text.isValid())
+            palette.setColor(role, ink.text);
+        if (ink.disabledText.isValid())
+            palette.setColor(QPalette::Disabled, role, ink.disabledText);
     }
+    // A field's hint in half its text's strength, as a sheet's colour gives it.
+    if (ink.text.isValid())
+        palette.setColor(QPalette::PlaceholderText, washed(ink.text, (ink.text.alpha() + 1) / 2));
+    // A sheet's background fills both, as a list's cells outside its range show the window's.
+    if (ink.base.isValid())
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+            palette.setColor(role, ink.base);
+    if (ink.highlight.isValid())
+        palette.setColor(QPalette::Highlight, ink.highlight);
+    if (flag(widget, kInked) && widget->palette() == palette.resolve(widget->palette()))
+        return;
+    widget->setPalette(palette);
+    widget->setProperty(kInked, true);
 }
 
 // Whether the style may paint something of `widget`: a look in a tone, an icon washed under the
 // mouse, a part of a picker.
 bool dressed(const QWidget *widget)
 {
+    if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QScrollBar *>(widget) ||
+        textField(widget) || widget->inherits("QProgressBar") || widget->inherits("PeriodSwitch"))
+        return true;
+    static const QStringList named = {
+        QStringLiteral("typeTrack"),   QStringLiteral("DialogBody"),    QStringLiteral("bottomBar"),
+        QStringLiteral("summaryCard"), QStringLiteral("infoCard"),      QStringLiteral("filterPanel"),
+        QStringLiteral("walletTile"),  QStringLiteral("settingsForm"),  QStringLiteral("multiLineFrame"),
+        QStringLiteral("previewCard"), QStringLiteral("BookFileNotice")};
+    if (named.contains(widget->objectName()) ||
+        (qobject_cast<const QFrame *>(widget) &&
+         (widget->property("role").isValid() || widget->property("look").isValid())))
+        return true;
     // A text's ink and a calendar's highlight go into the palette after the sheet's own at each
     // polish: the sheet gives the widget back the palette it had when first styled.
     if (inkOf(widget).isValid() || flag(widget, kInked) || calendarPart(widget))
@@ -480,6 +982,16 @@ bool dressed(const QWidget *widget)
         QStringLiteral("pickerValue"), QStringLiteral("pickerPeriod"),
         QStringLiteral("pickerArrow"), QStringLiteral("qt_calendar_navigationbar")};
     return pickerParts.contains(widget->objectName()) && pickerTone(widget).isValid();
+}
+
+void takeAppPalette(QWidget *widget)
+{
+    // Qt passes no palette change on to a widget a sheet styles: each resolves its own again, the
+    // colours it sets itself kept.
+    widget->setPalette(widget->testAttribute(Qt::WA_SetPalette) ? widget->palette() : QPalette());
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            takeAppPalette(static_cast<QWidget *>(child));
 }
 
 } // namespace
@@ -525,9 +1037,28 @@ void LookStyle::restyle(QWidget *widget)
     widget->update();
 }
 
+void LookStyle::themeChanged()
+{
+    if (!g_style)
+        return;
+    // A window before what it holds, which may read the theme from its window as it changes.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        takeAppPalette(window);
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        g_style->dress(widget);
+        widget->update();
+    }
+}
+
 void LookStyle::dress(QWidget *widget)
 {
     applyInk(widget);
+    const QString sheet = themeSheet(widget);
+    if (sheet != widget->styleSheet() && (!sheet.isEmpty() || flag(widget, kSheeted))) {
+        widget->setProperty(kSheeted, !sheet.isEmpty());
+        widget->setStyleSheet(sheet);
+    }
     if (dressed(widget)) {
         widget->removeEventFilter(this);
         widget->installEventFilter(this);
@@ -554,6 +1085,22 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
             paintLabel(painter, button, *dress, baseStyle());
             return true;
         }
+    }
+    if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
+        // The bar draws its track; its handle is the theme's.
+        static_cast<QObject *>(bar)->event(event);
+        const QStyleOptionSlider option = SliderState::of(bar);
+        const QRect handle =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        if (handle.isValid()) {
+            QPainter painter(bar);
+            paintDress(painter, QRectF(handle), boxedDress(AppTheme::shades().scrollHandle, {}, 5));
+        }
+        return true;
+    }
+    if (const std::optional<Dress> dress = themeBox(widget)) {
+        QPainter painter(widget);
+        paintDress(painter, QRectF(widget->rect()), *dress);
     }
     if (auto *field = qobject_cast<QLineEdit *>(widget)) {
         const QColor frame = focusFrameOf(field);

@@ -22,6 +22,9 @@ public:
     // Has the style look at `widget` again after its look properties changed: watched when the
     // style dresses it, its text coloured by its `ink`, and repainted.
     static void restyle(QWidget *widget);
+    // Has every widget take the theme applied last: its palette, its ink and its own sheet, and
+    // repaint. The shared sheet is the same in both themes, so nothing is matched again.
+    static void themeChanged();
     // The colour of the table named `tone`, or an invalid colour.
     static QColor toneColor(const QString &tone);
 

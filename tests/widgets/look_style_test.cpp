@@ -49,14 +49,15 @@ protected:
 };
 
 // The sheet held every look in every tone: 195 KiB, matched against every button at each theme switch.
-TEST_F(LookStyleTest, EachThemesSheetStaysShortAndNamesNoTone)
+// Then one sheet per theme, which a switch matched again against every widget of every page. Now
+// one sheet serves both, and a switch matches nothing.
+TEST_F(LookStyleTest, OneShortSheetServesBothThemesAndNamesNoTone)
 {
-    for (const Theme &theme : {LightThemes::lightTheme(), DarkThemes::darkTheme()}) {
-        SCOPED_TRACE(theme.dark ? "dark" : "light");
-        EXPECT_LE(theme.styleSheet.toUtf8().size(), 30 * 1024);
-        EXPECT_FALSE(theme.styleSheet.contains(QLatin1String("[tone=")));
-        EXPECT_FALSE(theme.styleSheet.contains(QLatin1String("[ink=")));
-    }
+    const QString sheet = LightThemes::lightTheme().styleSheet;
+    EXPECT_EQ(DarkThemes::darkTheme().styleSheet, sheet);
+    EXPECT_LE(sheet.toUtf8().size(), 30 * 1024);
+    EXPECT_FALSE(sheet.contains(QLatin1String("[tone=")));
+    EXPECT_FALSE(sheet.contains(QLatin1String("[ink=")));
 }
 
 // Buttons of a look in a tone are filled with it, in both themes, and take a new tone while shown.
