@@ -495,6 +495,32 @@ void splice(QList<Document> &list, qint64 id, const std::optional<Document> &row
         list.insert(std::lower_bound(list.begin(), list.end(), *row, newerFirst), *row);
 }
 
+using ReadProducts = std::vector<std::pair<qint64, std::optional<Product>>>;
+
+ReadProducts readProducts(AppDatabase &db, const QSet<qint64> &ids)
+{
+    ReadProducts read;
+    for (const qint64 id : ids)
+        read.emplace_back(id, db.getProductById(id));
+    return read;
+}
+
+// Follows the products read again in the low-stock list as a read of it would list them (active
+// products at or below their minimum stock, lowest stock first, then lowest id): only a product
+// that changed can come in, go or move, and a large shop has a thousand in the list.
+void followLowStock(QList<Product> &lowStock, const ReadProducts &read)
+{
+    const auto before = [](const Product &a, const Product &b) {
+        return std::pair(a.currentStock, a.id) < std::pair(b.currentStock, b.id);
+    };
+    for (const auto &[id, row] : read) {
+        lowStock.removeIf([id](const Product &p) { return p.id == id; });
+        if (row && row->status == QLatin1String("active") && row->currentStock <= row->minimumStock)
+            lowStock.insert(
+                std::lower_bound(lowStock.cbegin(), lowStock.cend(), *row, before) - lowStock.cbegin(), *row);
+    }
+}
+
 } // namespace
 
 void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
@@ -535,15 +561,13 @@ void PurchaseSalesController::reloadWrittenProducts()
         return;
     }
     // A posting moves the stock of the products on its lines; the list keeps its order (newest
-    // created first) and the short low-stock list is read again, as it sorts by stock.
-    std::vector<std::pair<qint64, std::optional<Product>>> read;
-    for (const qint64 id : rows->rowsOf(kProductsTable))
-        read.emplace_back(id, m_database.getProductById(id));
-    QList<Product> lowStock = m_database.getLowStockProducts();
+    // created first), and the low-stock list its own (by stock).
+    const ReadProducts read = readProducts(m_database, rows->rowsOf(kProductsTable));
     for (const auto &[id, row] : read)
         splice(m_products, id, row, [](const Product &p) { return p.createdAt; });
     emit productsChanged();
-    replace(this, m_lowStockProducts, std::move(lowStock), &PurchaseSalesController::lowStockProductsChanged);
+    followLowStock(m_lowStockProducts, read);
+    emit lowStockProductsChanged();
 }
 
 bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
@@ -578,12 +602,12 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         loadSuppliers();
     }
     if (!productIds.isEmpty()) {
-        for (const qint64 id : productIds)
-            splice(m_products, id, m_database.getProductById(id),
-                   [](const Product &p) { return p.createdAt; });
+        const ReadProducts read = readProducts(m_database, productIds);
+        for (const auto &[id, row] : read)
+            splice(m_products, id, row, [](const Product &p) { return p.createdAt; });
         emit productsChanged();
-        replace(this, m_lowStockProducts, m_database.getLowStockProducts(),
-                &PurchaseSalesController::lowStockProductsChanged);
+        followLowStock(m_lowStockProducts, read);
+        emit lowStockProductsChanged();
     }
     QSet<qint64> recosted;
     if (!purchaseIds.isEmpty()) {

@@ -201,3 +201,53 @@ TEST_F(TradeChangesTest, AWriteFromElsewhereIsPatchedRowByRowAndEqualsAFullLoad)
     EXPECT_EQ(shop->purchases().size(), 0);
     EXPECT_EQ(shop->sales().size(), 2);
 }
+
+// The low-stock list is followed from the products a change names, not read again: after each
+// posting, by the controller or past it, it lists what a read lists, in the same order (lowest
+// stock first, then lowest id).
+TEST_F(TradeChangesTest, TheLowStockListFollowsEachChangeAsAReadListsIt)
+{
+    const qint64 salt = addProductRow(QStringLiteral("Salt"), 5, 10, 10);
+    const qint64 sugar = addProductRow(QStringLiteral("Sugar"), 8, 10, 10);
+    const qint64 tea = addProductRow(QStringLiteral("চা পাতা"), 20, 10, 10);
+    const qint64 oil = addProductRow(QStringLiteral("Oil"), 8, 10, 8);
+    shop->loadAllData();
+    ASSERT_EQ(shop->lowStockProducts().size(), 3);
+    int numbers = 0;
+    const auto sell = [&](qint64 product, double quantity) {
+        return DocumentInput{.invoiceNumber = QStringLiteral("S-%1").arg(++numbers),
+                             .items = {{product, quantity, 20}},
+                             .date = kSaleDay};
+    };
+    const auto buy = [&](qint64 product, double quantity) {
+        return DocumentInput{.invoiceNumber = QStringLiteral("P-%1").arg(++numbers),
+                             .items = {{product, quantity, 10}},
+                             .date = kSaleDay};
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    qint64 teaSale = 0;
+    const Case cases[] = {
+        {"a product comes in between two", [&] { teaSale = *shop->createSale(sell(tea, 13.5)); }},
+        {"a product moves to the front", [&] { shop->createSale(sell(oil, 7)); }},
+        {"two products of one stock, by id", [&] { shop->createSale(sell(sugar, 3)); }},
+        {"a product goes", [&] { shop->createPurchase(buy(salt, 30)); }},
+        {"a product goes when a sale is deleted past the controller",
+         [&] { TradeWriter::deleteDocument(DocumentKind::Sale, teaSale); }},
+        {"a product comes back with a posting of two, past the controller",
+         [&] {
+             TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-x"),
+                                                              .items = {{tea, 11, 20}, {rice, 95, 100}},
+                                                              .date = kSaleDay});
+         }},
+        {"a product in the trash", [&] { shop->deleteProduct(sugar); }},
+    };
+    for (const Case &c : cases) {
+        c.write();
+        EXPECT_EQ(shop->lowStockProducts(), db.getLowStockProducts()) << c.name;
+    }
+    EXPECT_EQ(shop->lowStockProducts().size(), 2);
+}
