@@ -1196,6 +1196,14 @@ void BM_WriteInvoicePdf(benchmark::State &state)
 const QString kBackupPattern = QStringLiteral("drevi_complete_backup_*.json");
 
 // The export as the home page's Export button starts it.
+// Keeps an exported file, outside the documents folder, as the file the import reads.
+void keepForTheImport(const QString &written)
+{
+    g_backupFile = QDir(g_folder).filePath(QStringLiteral("../import.json"));
+    QFile::remove(g_backupFile);
+    QFile::rename(written, g_backupFile);
+}
+
 QString exportBook(Measured &measured)
 {
     auto done = std::make_shared<bool>(false);
@@ -1220,13 +1228,28 @@ void BM_Export(benchmark::State &state)
         const QString written = exportBook(measured);
         if (!measured.expect(!written.isEmpty(), "the export wrote no file"))
             break;
-        if (g_backupFile.isEmpty()) {
-            g_backupFile = QDir(g_folder).filePath(QStringLiteral("../import.json"));
-            QFile::remove(g_backupFile);
-            QFile::rename(written, g_backupFile);
-        }
+        if (g_backupFile.isEmpty())
+            keepForTheImport(written);
         removeFiles(kBackupPattern);
     }
+}
+
+// The backup file the import reads: the export's first, or, when the export did not run before it,
+// one written here outside the measurement.
+bool haveBackupFile()
+{
+    if (!g_backupFile.isEmpty())
+        return true;
+    showHome(kDashboardTab);
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> watching =
+        flagWhenDone(registry().find<UnifiedImportExportController>()->exportCompleteDatabase(), done);
+    settleQuietly([done] { return *done; });
+    const QStringList written = QDir(g_folder).entryList({kBackupPattern}, QDir::Files);
+    if (written.size() == 1)
+        keepForTheImport(QDir(g_folder).filePath(written.first()));
+    removeFiles(kBackupPattern);
+    return !g_backupFile.isEmpty();
 }
 
 // The import of the book's own backup (every row merged over itself) as the home page's Import
@@ -1234,10 +1257,11 @@ void BM_Export(benchmark::State &state)
 void BM_Import(benchmark::State &state)
 {
     Measured measured(state);
+    const bool written = haveBackupFile();
     PickedFile picked(g_backupFile);
     Ports::setFileDialogs(&picked);
     for (auto _ : state) {
-        if (!measured.expect(!g_backupFile.isEmpty(), "no backup file (the export runs first)"))
+        if (!measured.expect(written, "no backup file (the export wrote none)"))
             break;
         showHome(kDashboardTab);
         auto done = std::make_shared<bool>(false);
