@@ -112,8 +112,10 @@ struct Dress
     qreal radius = 0;
     QColor text;
     Qt::PenStyle borderStyle = Qt::SolidLine;
-    // The side whose corners are rounded (left and right: all four), the others square.
+    // The side whose corners are rounded (left and right: all four); the others are rounded by
+    // `otherRadius`, square by default.
     Qt::Edges roundedSide = Qt::LeftEdge | Qt::RightEdge;
+    qreal otherRadius = 0;
     bool leftAligned = false;
     // A line along the bottom edge only, as an app bar's.
     QColor bottomLine;
@@ -393,11 +395,14 @@ std::optional<Dress> themeButtonDress(const QPushButton *button)
     if (look == QLatin1String("segment"))
         return chosen ? std::nullopt : std::optional(inkedDress(s.text, 0));
     if (look == QLatin1String("ledgerFilter")) {
-        if (chosen)
-            return {};
+        // The ends rounded wide on their outer side; every other corner as the shared filled look
+        // rounds it.
         const QString end = button->property("end").toString();
-        Dress dress = filledDress(s.quietFill, end.isEmpty() ? 0 : 18);
-        dress.text = s.filterText;
+        Dress dress =
+            filledDress(chosen ? AppColors::appBrandColor : s.quietFill, end.isEmpty() ? s.filledRadius : 18);
+        dress.otherRadius = s.filledRadius;
+        if (!chosen)
+            dress.text = s.filterText;
         if (end == QLatin1String("first"))
             dress.roundedSide = Qt::LeftEdge;
         else if (end == QLatin1String("last"))
@@ -445,6 +450,18 @@ bool textField(const QWidget *widget)
            widget->inherits("QComboBox");
 }
 
+// A tool button of the shared look, in the theme's icon colour; the buttons of a field, a calendar
+// or a picker have their own.
+bool plainToolButton(const QToolButton *tool)
+{
+    if (!lookOf(tool).isEmpty() || inCalendar(tool) || tool->objectName() == QLatin1String("pickerArrow"))
+        return false;
+    for (const QWidget *w = tool->parentWidget(); w; w = w->parentWidget())
+        if (lookOf(w) == QLatin1String("bareField"))
+            return false;
+    return true;
+}
+
 // A field of the shared look: framed in the theme's line until typed in, when the sheet frames it
 // in the brand (or in red while refused).
 bool sharedField(const QWidget *widget)
@@ -465,6 +482,13 @@ std::optional<Dress> themeBox(const QWidget *widget)
     const QString name = widget->objectName();
     const QString look = lookOf(widget);
     const bool typing = widget->hasFocus();
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
+        // Washed in the brand under the mouse; a line edit's own buttons paint only their icon.
+        if (!plainToolButton(tool) || qobject_cast<const QLineEdit *>(tool->parentWidget()) ||
+            !drawnHovered(tool))
+            return {};
+        return boxedDress(s.brandTint, {}, 18);
+    }
     if (textField(widget)) {
         if (sharedField(widget)) {
             if (typing || flag(widget, "error"))
@@ -637,14 +661,8 @@ std::optional<Ink> themeInk(const QWidget *widget)
             return Ink{s.text, s.muted, {}, {}};
         return textInk(s.text);
     }
-    if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
-        if (!lookOf(tool).isEmpty() || inCalendar(tool) || name == QLatin1String("pickerArrow"))
-            return {};
-        for (const QWidget *w = tool->parentWidget(); w; w = w->parentWidget())
-            if (lookOf(w) == QLatin1String("bareField"))
-                return {};
-        return textInk(s.icon);
-    }
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget))
+        return plainToolButton(tool) ? std::optional(textInk(s.icon)) : std::nullopt;
     if (widget->inherits("QAbstractItemView")) {
         // A calendar's and an open box's lists take their own sheets.
         if (name == QLatin1String("qt_calendar_calendarview"))
@@ -816,13 +834,19 @@ std::optional<Dress> boxDress(const QWidget *widget)
     return {};
 }
 
-// The rounded rectangle of `rect`, with square corners away from `side`.
-QPainterPath roundedOutline(const QRectF &rect, qreal radius, Qt::Edges side)
+// The rounded rectangle of `rect`, its corners away from `side` rounded by `otherRadius` (no more
+// than `radius`).
+QPainterPath roundedOutline(const QRectF &rect, qreal radius, Qt::Edges side, qreal otherRadius = 0)
 {
     QPainterPath path;
     if (side == (Qt::LeftEdge | Qt::RightEdge)) {
         path.addRoundedRect(rect, radius, radius);
         return path;
+    }
+    if (otherRadius > 0) {
+        QPainterPath others;
+        others.addRoundedRect(rect, otherRadius, otherRadius);
+        return roundedOutline(rect, radius, side).intersected(others);
     }
     // Rounded on one side only: a rounded rectangle that runs past the square side, cut at it.
     QRectF wide = rect;
@@ -844,7 +868,7 @@ void paintDress(QPainter &painter, const QRectF &area, const Dress &dress)
     if (dress.fill.isValid()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dress.fill);
-        painter.drawPath(roundedOutline(area, dress.radius, dress.roundedSide));
+        painter.drawPath(roundedOutline(area, dress.radius, dress.roundedSide, dress.otherRadius));
     }
     if (dress.bottomLine.isValid())
         painter.fillRect(QRectF(area.left(), area.bottom() - 1, area.width(), 1), dress.bottomLine);
@@ -861,7 +885,8 @@ void paintDress(QPainter &painter, const QRectF &area, const Dress &dress)
         painter.setPen(QPen(dress.border, dress.borderWidth, dress.borderStyle, Qt::FlatCap));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(roundedOutline(area.adjusted(half, half, -half, -half),
-                                        std::max<qreal>(dress.radius - half, 0), dress.roundedSide));
+                                        std::max<qreal>(dress.radius - half, 0), dress.roundedSide,
+                                        std::max<qreal>(dress.otherRadius - half, 0)));
     }
 }
 

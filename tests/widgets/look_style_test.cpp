@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,70 @@ TEST_F(LookStyleTest, BoxesAreWashedWithTheirTone)
     StyleLook::set(box, "tone", QString());
     QApplication::processEvents();
     EXPECT_EQ(shownAt(box, QPoint(20, 20)), page);
+}
+
+// A tool button of the shared look is washed in the brand under the mouse, in both themes; a
+// field's own button shows only its icon.
+TEST_F(LookStyleTest, AToolButtonIsWashedInTheBrandUnderTheMouse)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        QWidget holder;
+        holder.resize(300, 60);
+        auto *button = new QToolButton(&holder);
+        button->setGeometry(10, 10, 40, 40);
+        auto *field = new QLineEdit(&holder);
+        field->setGeometry(60, 10, 200, 40);
+        field->addAction(QIcon(), QLineEdit::TrailingPosition);
+        auto *fieldButton = field->findChild<QToolButton *>();
+        ASSERT_NE(fieldButton, nullptr);
+        holder.show();
+        QApplication::processEvents();
+        const QPoint top(20, 6);
+        const QColor page = shownAt(button, top);
+        const QColor fieldPlain = shownAt(fieldButton, top);
+        for (QToolButton *hovered : {button, fieldButton})
+            hovered->setAttribute(Qt::WA_UnderMouse);
+        const QColor washed = shownAt(button, top);
+        EXPECT_NE(washed, page);
+        EXPECT_GT(washed.green(), washed.red() + 10);
+        EXPECT_EQ(shownAt(fieldButton, top), fieldPlain);
+    }
+}
+
+// The ledger's filter is a row of three: the ends rounded wide on their outer side, and every
+// inner corner rounded as the shared filled look has it, chosen or not.
+TEST_F(LookStyleTest, EveryCornerOfTheLedgersFilterIsRounded)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        QWidget holder;
+        holder.resize(380, 60);
+        const char *ends[] = {"first", "", "last"};
+        QList<QPushButton *> buttons;
+        for (int i = 0; i < 3; ++i) {
+            auto *button = new QPushButton(QStringLiteral("বাকি"), &holder);
+            button->setGeometry(10 + 120 * i, 10, 120, 36);
+            StyleLook::set(button, {{"look", QStringLiteral("ledgerFilter")},
+                                    {"end", QString::fromLatin1(ends[i])},
+                                    {"chosen", i == 1}});
+            buttons << button;
+        }
+        holder.show();
+        QApplication::processEvents();
+        const QImage shown = holder.grab().toImage();
+        const QColor page = shown.pixelColor(5, 5);
+        for (const QPushButton *button : buttons) {
+            const QRect r = button->geometry();
+            SCOPED_TRACE(button->property("end").toString().toStdString());
+            EXPECT_NE(shown.pixelColor(r.center().x(), r.top() + 2), page);
+            for (const QPoint corner : {r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1),
+                                        r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1)})
+                EXPECT_EQ(shown.pixelColor(corner), page);
+        }
+    }
 }
 
 } // namespace
