@@ -677,8 +677,8 @@ std::optional<Ink> themeInk(const QWidget *widget)
     return {};
 }
 
-// A widget's own sheet for the parts the style cannot reach by painting: the menus, the tips and
-// the boxes' ticks, in the theme's colours. It only names colours the shared sheet leaves open.
+// A widget's own sheet for the parts the style cannot reach by painting: the menus and the boxes'
+// ticks, in the theme's colours. It only names colours the shared sheet leaves open.
 QString themeSheet(const QWidget *widget)
 {
     const ThemeShades &s = AppTheme::shades();
@@ -691,9 +691,6 @@ QString themeSheet(const QWidget *widget)
                    "QMenu { background: %1; color: %2;%3 } QMenu::item:selected { background: %4; }")
             .arg(hex(s.surface), hex(inCalendar(widget) ? s.pickerText : s.text), border, hex(s.brandTint));
     }
-    if (widget->objectName() == QLatin1String("qtooltip_label"))
-        return QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; }")
-            .arg(hex(s.card), hex(s.text), hex(s.border));
     if (widget->inherits("QCheckBox") && lookOf(widget) != QLatin1String("dangerTick"))
         return QStringLiteral("QCheckBox::indicator:unchecked { border-color: %1; }")
             .arg(hex(s.strongBorder));
@@ -1046,7 +1043,24 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 {
     if (element == PE_FrameFocusRect)
         return;
+    if (element == PE_PanelTipLabel) {
+        // A tip's own sheet would be replaced by Qt's as it is placed: the style frames it.
+        const ThemeShades &s = AppTheme::shades();
+        painter->save();
+        paintDress(*painter, QRectF(option->rect), boxedDress(s.card, s.border, 0));
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // A tip's text sits as far inside its frame as it did when a sheet framed (1 px) and padded
+    // (4 px) it.
+    if (metric == PM_ToolTipLabelFrameWidth)
+        return 6;
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 void LookStyle::polish(QWidget *widget)

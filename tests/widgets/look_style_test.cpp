@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -234,6 +235,33 @@ TEST_F(LookStyleTest, EveryCornerOfTheLedgersFilterIsRounded)
                                         r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1)})
                 EXPECT_EQ(shown.pixelColor(corner), page);
         }
+    }
+}
+
+// A tip is framed in the theme's line and filled with its card colour, its text kept off the frame.
+TEST_F(LookStyleTest, ATipIsFramedAndFilledInTheTheme)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        auto *anchor = add(new QPushButton(QStringLiteral("Trash")));
+        show();
+        QToolTip::showText(anchor->mapToGlobal(QPoint(4, 4)), QStringLiteral("Trash"), anchor);
+        QApplication::processEvents();
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        ASSERT_NE(tip, nullptr);
+        const ThemeShades &s = AppTheme::shades();
+        const QImage shown = tip->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(tip->width() / 2, 0), s.border);
+        EXPECT_EQ(shown.pixelColor(2, tip->height() / 2), s.card);
+        // Its text as far inside as when a sheet framed and padded it.
+        EXPECT_EQ(qobject_cast<QLabel *>(tip)->margin(), 7);
+        QToolTip::hideText();
+        QApplication::processEvents();
+        delete anchor;
     }
 }
 
