@@ -5,6 +5,7 @@
 #include "shell/ui/home_screen.h"
 #include "trade/ui/trade_screens_fixture.h"
 #include "widgets/app_theme.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/focus_ring.h"
 
 #include <QAbstractAnimation>
@@ -50,13 +51,17 @@ protected:
         settle();
         AppTheme::apply(*qApp, shown);
         settle();
-        // What moves by itself is let finish, and the focus is put in one place: neither is the
-        // theme's.
+        // What is still read or moves by itself is let finish, and the focus is put in one place:
+        // none of it is the theme's.
         EXPECT_TRUE(QTest::qWaitFor([this] {
             const QList<QAbstractAnimation *> moving = stack.findChildren<QAbstractAnimation *>();
-            return std::none_of(moving.begin(), moving.end(), [](const QAbstractAnimation *animation) {
-                return animation->state() == QAbstractAnimation::Running;
-            });
+            const QList<BusySpinner *> spinners = stack.findChildren<BusySpinner *>();
+            return std::none_of(moving.begin(), moving.end(),
+                                [](const QAbstractAnimation *animation) {
+                                    return animation->state() == QAbstractAnimation::Running;
+                                }) &&
+                   std::none_of(spinners.begin(), spinners.end(),
+                                [](const BusySpinner *spinner) { return spinner->isVisible(); });
         }));
         stack.setFocus();
         if (FocusRing *ring = FocusRing::current())
