@@ -161,8 +161,6 @@ QString styleSheetFor()
     const QString brand = hex(AppColors::appBrandColor);
     const QString brandPressed = hex(AppColors::appBrandColor.darker(120));
     QString css = QStringLiteral(R"(
-QToolTip { padding: 4px; }
-
 QFrame[role="appBar"] { background: transparent; border: none; border-bottom: 1px solid transparent; }
 QFrame[role="card"] { background: transparent; border: none; border-radius: 12px; }
 QFrame[role="tile"] { background: transparent; border: none; border-radius: 10px; }
