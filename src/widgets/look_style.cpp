@@ -60,34 +60,23 @@ QColor pickerTone(const QWidget *widget)
     return {};
 }
 
-// A button's own description of its state (the mouse over it only once it moved there, as the
-// sheet's `:hover` has it), which QPushButton keeps to its kind. Named through this class, the
-// protected member is reached by a pointer to QPushButton's own member, so the button is never
+// A widget's own description of its state (a button's mouse over it only once it moved there, as
+// the sheet's `:hover` has it), which Qt keeps to the widget's kind. Named through this class, the
+// protected member is reached by a pointer to the widget class's own member, so the widget is never
 // taken for an object of this class.
-class ButtonState : public QPushButton
+template <class Widget, class Option> class StateOf : public Widget
 {
 public:
-    static QStyleOptionButton of(const QPushButton *button)
+    static Option of(const Widget *widget)
     {
-        QStyleOptionButton option;
-        void (QPushButton::*describe)(QStyleOptionButton *) const = &ButtonState::initStyleOption;
-        (button->*describe)(&option);
+        Option option;
+        void (Widget::*describe)(Option *) const = &StateOf::initStyleOption;
+        (widget->*describe)(&option);
         return option;
     }
 };
-
-// A scroll bar's description of its state, kept to its kind as a button's.
-class SliderState : public QScrollBar
-{
-public:
-    static QStyleOptionSlider of(const QScrollBar *bar)
-    {
-        QStyleOptionSlider option;
-        void (QScrollBar::*describe)(QStyleOptionSlider *) const = &SliderState::initStyleOption;
-        (bar->*describe)(&option);
-        return option;
-    }
-};
+using ButtonState = StateOf<QPushButton, QStyleOptionButton>;
+using SliderState = StateOf<QScrollBar, QStyleOptionSlider>;
 
 // Whether `widget` is drawn under the mouse, as the sheet's `:hover` has it.
 bool drawnHovered(const QWidget *widget)
