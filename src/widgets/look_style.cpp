@@ -86,11 +86,6 @@ bool drawnHovered(const QWidget *widget)
     return widget->isEnabled() && option.state.testFlag(QStyle::State_MouseOver);
 }
 
-QColor cardColor()
-{
-    return AppTheme::isDark() ? AppColors::bCard : QColor(Qt::white);
-}
-
 // What the style paints of a look: a fill and a border on the widget's rounded rectangle, and for
 // a button its text (the style then paints the whole button).
 struct Dress
@@ -224,10 +219,10 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
         return dress;
     }
     if (look == QLatin1String("productPick")) {
-        Dress dress = boxedDress(cardColor(), washed(c, 120), 10);
+        Dress dress = boxedDress(AppTheme::shades().card, washed(c, 120), 10);
         dress.text = !flag(button, "picked")   ? AppColors::grey
                      : flag(button, "trouble") ? AppColors::appRed
-                                               : AppTheme::textColor(dark);
+                                               : AppTheme::shades().text;
         dress.leftAligned = true;
         return dress;
     }
@@ -782,7 +777,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
     if (look == QLatin1String("returnHeader"))
         return boxedDress(washed(c, dark ? 50 : 30), {}, 12);
     if (look == QLatin1String("returnSummary"))
-        return boxedDress(cardColor(), washed(c, 90), 12);
+        return boxedDress(AppTheme::shades().card, washed(c, 90), 12);
     if (look == QLatin1String("returnLine")) {
         if (!flag(widget, "chosen"))
             return {};
@@ -814,7 +809,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
     if (name == QLatin1String("kindSwitch"))
         return boxedDress({}, washed(c, 150), 12);
     if (name == QLatin1String("totalCard"))
-        return boxedDress(cardColor(), washed(c, 90), 14);
+        return boxedDress(AppTheme::shades().card, washed(c, 90), 14);
     if (name == QLatin1String("versionChip"))
         return boxedDress(washed(c, 26), washed(c, 80), 12);
     return {};
@@ -894,7 +889,7 @@ QColor inkOf(const QWidget *widget)
         return {};
     const QString ink = widget->property("ink").toString();
     if (ink == QLatin1String("muted"))
-        return AppTheme::isDark() ? AppColors::bMutedText : AppColors::wMutedText;
+        return AppTheme::shades().muted;
     if (ink == QLatin1String("darkGrey"))
         return AppColors::grey.darker(110);
     if (!ink.isEmpty())
