@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <functional>
 
 namespace {
 
@@ -28,6 +29,26 @@ protected:
                                       .shippingCost = shipping,
                                       .paymentMethod = QStringLiteral("Cash"),
                                       .date = date});
+    }
+    // `count` products of `stock` at random costs from `lowest` / 7 to 4000 / 7.
+    QList<qint64> randomProducts(QRandomGenerator &random, int count, double stock, int lowest)
+    {
+        QList<qint64> products;
+        for (int i = 0; i < count; ++i)
+            products << addProductRow(QStringLiteral("P%1").arg(i), stock,
+                                      random.bounded(lowest, 4000) / 7.0);
+        return products;
+    }
+    // `count` lines of random products among `products`, quantities under `quantities` / 4, and
+    // prices that `price` draws.
+    static QList<TradeLineData> randomLines(QRandomGenerator &random, const QList<qint64> &products,
+                                            int count, int quantities, const std::function<double()> &price)
+    {
+        QList<TradeLineData> items;
+        for (int k = 0; k < count; ++k)
+            items.append({products[random.bounded(int(products.size()))], random.bounded(1, quantities) / 4.0,
+                          price()});
+        return items;
     }
     qint64 sell(QList<SaleItemData> items, const QDateTime &date, double discount = 0.0, double paid = 0.0,
                 double vat = 0.0, double shipping = 0.0)
@@ -299,17 +320,11 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
 {
     QRandomGenerator random(20251214);
     clock.setNow(at(2025, 3, 10, 11));
-    QList<qint64> products;
-    for (int i = 0; i < 40; ++i)
-        products << addProductRow(QStringLiteral("P%1").arg(i), 1000, random.bounded(1, 4000) / 7.0);
+    const QList<qint64> products = randomProducts(random, 40, 1000, 1);
     auto someDay = [&] { return at(2025, 3, 10, 12).addSecs(-qint64(random.bounded(0, 86400 * 60))); };
     auto lines = [&](int most, double priceScale) {
-        QList<TradeLineData> items;
-        const int count = random.bounded(1, most + 1);
-        for (int k = 0; k < count; ++k)
-            items.append({products[random.bounded(int(products.size()))], random.bounded(1, 400) / 4.0,
-                          random.bounded(0, 9000) / 3.0 * priceScale});
-        return items;
+        return randomLines(random, products, random.bounded(1, most + 1), 400,
+                           [&] { return random.bounded(0, 9000) / 3.0 * priceScale; });
     };
 
     // Written through the trade writer alone: the controller reloads once at the end.
@@ -386,17 +401,13 @@ TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheL
 {
     QRandomGenerator random(20261216);
     clock.setNow(at(2025, 3, 10, 11));
-    QList<qint64> products;
-    for (int i = 0; i < 12; ++i)
-        products << addProductRow(QStringLiteral("P%1").arg(i), 1000, random.bounded(300, 4000) / 7.0);
+    const QList<qint64> products = randomProducts(random, 12, 1000, 300);
     // Every price under the costs, or some over them: sales of one to seven lines, each line with a
     // negative margin when `below`.
     auto lines = [&](int count, bool below) {
-        QList<TradeLineData> items;
-        for (int k = 0; k < count; ++k)
-            items.append({products[random.bounded(int(products.size()))], random.bounded(1, 40) / 4.0,
-                          below ? random.bounded(1, 300) / 9.0 : random.bounded(0, 9000) / 3.0});
-        return items;
+        return randomLines(random, products, count, 40, [&] {
+            return below ? random.bounded(1, 300) / 9.0 : random.bounded(0, 9000) / 3.0;
+        });
     };
     for (int i = 0; i < 10; ++i)
         TradeWriter::createDocument(DocumentKind::Purchase, {.invoiceNumber = QStringLiteral("P-%1").arg(i),
@@ -451,15 +462,9 @@ TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
 {
     QRandomGenerator random(20261217);
     clock.setNow(at(2025, 3, 10, 11));
-    QList<qint64> products;
-    for (int i = 0; i < 8; ++i)
-        products << addProductRow(QStringLiteral("P%1").arg(i), 100000, random.bounded(300, 4000) / 7.0);
+    const QList<qint64> products = randomProducts(random, 8, 100000, 300);
     auto lines = [&](int count) {
-        QList<TradeLineData> items;
-        for (int k = 0; k < count; ++k)
-            items.append({products[random.bounded(int(products.size()))], random.bounded(1, 40) / 4.0,
-                          random.bounded(1, 9000) / 9.0});
-        return items;
+        return randomLines(random, products, count, 40, [&] { return random.bounded(1, 9000) / 9.0; });
     };
     TradeWriter::createDocument(
         DocumentKind::Purchase,
