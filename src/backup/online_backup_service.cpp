@@ -199,10 +199,12 @@ QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIO
                 const QJsonValue size = answer.value(QStringLiteral("file_size"));
                 if (size.isDouble() && size.toDouble() >= 0)
                     m_backupFileSize = size.toInteger();
-                const bool stored = time.isString() || size.isDouble();
+                // Only what proves a stored backup lets a sign-out empty the book: a time that reads as
+                // one or a size above nothing, and no word of refusal beside them.
+                const bool named = (time.isString() && parsed) || size.toDouble() > 0;
+                const bool stored = named && !answer.contains(QStringLiteral("error"));
                 if (!stored)
-                    qWarning().noquote()
-                        << "⚠️ The upload's answer names no stored backup (no time, no size)";
+                    qWarning().noquote() << "⚠️ The upload's answer names no stored backup";
                 emit backupDetailsChanged();
                 // The service now holds this sign-in's backup: the status is known.
                 noteStatusRead(*token);

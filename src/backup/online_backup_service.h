@@ -19,10 +19,10 @@ struct UploadOutcome
     // The service took the document: status 200 and one JSON object. The upload counts as done (the
     // backup details follow the answer, the success notice shows).
     bool accepted = false;
-    // The answer also carries a member of the service's own answer ("last_updated" as text or
-    // "file_size" as a number). Only this shows that a backup was stored: a 200 with anything else
-    // ({"error": "quota exceeded"}) may have stored nothing, and the sign-out must not empty the
-    // book on its word.
+    // The answer also shows the stored backup: a "last_updated" that reads as a time or a
+    // "file_size" above 0, and no "error" member. Only this shows that a backup was stored: a 200
+    // with anything else ({"error": "quota exceeded", "last_updated": "never"}, {"file_size": 0})
+    // may have stored nothing, and the sign-out must not empty the book on its word.
     bool stored = false;
 };
 

@@ -426,9 +426,9 @@ TEST_F(SignOutTest, AnUploadAnsweredByAPageOrCutOffEmptiesNothing)
     EXPECT_TRUE(SecureStorage::isLoggedIn());
 }
 
-// A 200 counts as an upload done, but only an answer that names the stored backup (its time as
-// text, or its size as a number) lets the sign-out empty the book: the service's refusals come back
-// as 200 with a word of their own too.
+// A 200 counts as an upload done, but only an answer that names the stored backup (a time that
+// reads as one, or a size above nothing) and carries no error lets the sign-out empty the book: the
+// service's refusals come back as 200 with a word of their own too.
 TEST_F(SignOutTest, OnlyAnAnswerThatNamesTheStoredBackupLetsTheBookGo)
 {
     const struct
@@ -441,6 +441,15 @@ TEST_F(SignOutTest, OnlyAnAnswerThatNamesTheStoredBackupLetsTheBookGo)
         {"an empty object", {}, false},
         {"a time that is no text", {{"last_updated", 1714557600}}, false},
         {"a size that is no number", {{"file_size", "4096"}}, false},
+        {"a refusal beside a time",
+         {{"error", "quota exceeded"}, {"last_updated", "2024-05-01T10:00:00Z"}},
+         false},
+        {"a refusal beside a word", {{"error", "quota exceeded"}, {"last_updated", "never"}}, false},
+        {"a time that reads as none", {{"last_updated", "never"}}, false},
+        {"an empty time", {{"last_updated", ""}}, false},
+        {"a size of nothing", {{"file_size", 0}}, false},
+        {"a size below nothing", {{"file_size", -1}}, false},
+        {"a time without its zone", {{"last_updated", "2024-05-01T10:00:00"}}, true},
         {"the time alone", {{"last_updated", "2024-05-01T10:00:00Z"}}, true},
         {"the size alone", {{"file_size", 4096}}, true},
     };
