@@ -77,6 +77,17 @@ void rewindUpload(QTemporaryFile &file)
         throw std::runtime_error(file.errorString().toStdString());
 }
 
+// The settings row as the last commit left it, as the upload's snapshot will read it: a wipe or a
+// restore running in slices may hold it deleted or rewritten in a transaction not yet committed.
+std::optional<InvoiceSetting> committedInvoiceSettings(AppDatabase &database)
+{
+    const QString path = database.inTransaction() ? database.snapshotPath() : QString();
+    if (path.isEmpty())
+        return database.getInvoiceSettings();
+    AppDatabase::Snapshot snapshot(path);
+    return snapshot.book().getInvoiceSettings();
+}
+
 } // namespace
 
 UnifiedImportExportController::UnifiedImportExportController(OnlineBackupService &backupService,
@@ -168,10 +179,16 @@ QCoro::Task<std::shared_ptr<QIODevice>> UnifiedImportExportController::readUploa
 {
     // The document of a large book takes seconds to write, and an upload follows every write: it is
     // written off the event loop, from a snapshot whose reading begins here, so that it shows the book
-    // as it stands at the request, as the time of the request stands in it as the export date.
-    const QString path = m_database.inTransaction() ? QString() : m_database.snapshotPath();
-    if (path.isEmpty())
+    // as it stands at the request, as the time of the request stands in it as the export date. The
+    // snapshot's connection sees the last commit alone, never the inside of a transaction still open
+    // on the application's connection (a wipe or a restore running in slices): what goes to the
+    // service is a book that was.
+    const QString path = m_database.snapshotPath();
+    if (path.isEmpty()) {
+        if (m_database.inTransaction())
+            throw std::runtime_error("The book is being rewritten; the backup waits for the next change");
         co_return buildUploadDocument();
+    }
     const std::optional<QString> userId = getUserId();
     if (!userId || userId->isEmpty()) {
         AppSnackBar::error(signInToExportText);
@@ -496,7 +513,7 @@ QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadOnce(bool showMe
 {
     // A reading failure of the settings row is an export failure like any other read.
     try {
-        if (!m_database.getInvoiceSettings()) {
+        if (!committedInvoiceSettings(m_database)) {
             // Shown also for a silent upload: nothing reaches the service until the row exists.
             AppSnackBar::error(invoiceSettingsMissingText);
             m_lastUploadProblem = QStringLiteral("The invoice settings are not complete.");

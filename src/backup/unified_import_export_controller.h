@@ -125,8 +125,8 @@ protected:
     void showLater(const QString &kind, const QVariantMap &arguments);
 
 private:
-    // The same document, read through a snapshot of the book file on a thread of its own where one can
-    // be taken (else as buildUploadDocument reads it).
+    // The same document, read through a snapshot of the book file's last commit on a thread of its
+    // own (as buildUploadDocument reads it only for a book without a file, outside a transaction).
     QCoro::Task<std::shared_ptr<QIODevice>> readUploadDocument();
     QCoro::Task<> runImport();
     // One upload: the invoice settings, then uploadDocument.

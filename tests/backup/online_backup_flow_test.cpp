@@ -133,6 +133,26 @@ TEST_F(OnlineBackupFlowTest, TheUploadReadsTheBookOffTheEventLoop)
     EXPECT_EQ(uploadedBodies().first(), expected);
 }
 
+// An automatic upload may start while a wipe or Restore All holds its transaction open between
+// slices. It read the book through the application's connection then, inside that transaction, and
+// the service stored a book that never was (a half-emptied one, after which the online backup is the
+// user's only copy). What goes up is the book of the last commit.
+TEST_F(OnlineBackupFlowTest, AnUploadDuringAnOpenTransactionSendsTheLastCommittedBook)
+{
+    writeBook();
+    const QByteArray committed = controller->buildUploadDocument()->readAll();
+    {
+        AppDatabase::TransactionScope wiping(db());
+        db().deleteFullDatabase();
+        ASSERT_TRUE(bookRows().isEmpty()) << "the transaction sees its own wipe";
+        ASSERT_TRUE(finish(controller->uploadOnlineBackup(false)).stored);
+        EXPECT_TRUE(db().inTransaction());
+    }
+    ASSERT_EQ(uploadedBodies().size(), 1);
+    EXPECT_EQ(uploadedBodies().first(), committed);
+    EXPECT_TRUE(notices.errors().isEmpty()) << notices.lastError().toStdString();
+}
+
 TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnection)
 {
     struct Case
