@@ -76,6 +76,12 @@ foreach(file IN LISTS files)
   file(STRINGS "${SOURCE_DIR}/src/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${line}")
+    # A path is judged by its folders as written: one that climbs, stays put or doubles a slash
+    # ("core/../shell/ui/x.h", "./db/x.h", "shell//ui/x.h") could name any layer as another.
+    if(header MATCHES "(^|/)\\.\\.?(/|$)" OR header MATCHES "//" OR header MATCHES "^/")
+      string(APPEND violations "\n  src/${file} includes \"${header}\", a path not written from src/ plainly")
+      continue()
+    endif()
     if(NOT header MATCHES "/")
       continue()
     endif()
