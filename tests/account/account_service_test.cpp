@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +18,10 @@
 #include <QUrlQuery>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +53,7 @@ protected:
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         // As the app sends every call.
         request.contentType = "application/json";
+        request.peer = peer;
         return service->handle(request);
     }
 
@@ -69,10 +73,19 @@ protected:
         return service->handle(page);
     }
 
-    // The stand-in's form sent back with the sign-in's hidden fields and what was typed.
+    // The one-time token of a stand-in page.
+    static QString formTokenOf(const AccountService::Reply &page)
+    {
+        static const QRegularExpression token(QStringLiteral("name=\"form_token\" value=\"([^\"]+)\""));
+        return token.match(QString::fromUtf8(page.body)).captured(1);
+    }
+
+    // The stand-in's form, from a page just shown, sent back by the browser with the sign-in's hidden
+    // fields and what was typed.
     AccountService::Reply standIn(const QList<QPair<QString, QString>> &typed)
     {
         QUrlQuery form;
+        form.addQueryItem("form_token", formTokenOf(standInPage()));
         form.addQueryItem("redirect_uri", redirect);
         form.addQueryItem("code_challenge", challenge());
         form.addQueryItem("state", "s1");
@@ -83,6 +96,9 @@ protected:
         post.path = QStringLiteral("/o/oauth2/v2/auth");
         post.body = form.toString(QUrl::FullyEncoded).toUtf8();
         post.contentType = "application/x-www-form-urlencoded";
+        post.host = QUrl(service->baseUrl()).authority().toLatin1();
+        post.origin = "http://" + post.host;
+        post.peer = peer;
         return service->handle(post);
     }
 
@@ -102,14 +118,11 @@ protected:
     }
 
     // Signs in through the stand-in with a code from the outbox, as the owner of `email` can.
-    AccountService::Reply browserSignInByCode(const QString &email,
-                                              const QString &name = QStringLiteral("Gita"))
+    AccountService::Reply browserSignInByCode(const QString &email)
     {
-        EXPECT_EQ(standIn({{"decision", "code"}, {"email", email}, {"name", name}}).status, 200);
-        return exchange(grantOf(standIn({{"decision", "allow"},
-                                         {"email", email},
-                                         {"name", name},
-                                         {"otp", service->lastCodeFor(email)}})));
+        EXPECT_EQ(standIn({{"decision", "code"}, {"email", email}}).status, 200);
+        return exchange(grantOf(
+            standIn({{"decision", "allow"}, {"email", email}, {"otp", service->lastCodeFor(email)}})));
     }
 
     static QString challenge()
@@ -144,6 +157,9 @@ protected:
     }
 
     QDateTime now = QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone::utc());
+    // Who sends the calls (AccountService::Request::peer): the owner's programs unless a test plays
+    // another local user.
+    QByteArray peer = "uid 1000";
     std::unique_ptr<AccountService> service;
 };
 
@@ -454,12 +470,32 @@ TEST_F(AccountServiceTest, EveryStoredTextIsBounded)
     } cases[] = {
         {"image address", {{"profile_image_url", longAddress}}, "The image address is too long"},
         {"name", {{"name", QString(101, 'n')}}, "Name is too long"},
+        {"name with NUL",
+         {{"name", QStringLiteral("Ri") + QChar(0) + QStringLiteral("na")}},
+         "Name contains characters that are not allowed"},
+        {"name with a line break",
+         {{"name", "Rina\nAdmin"}},
+         "Name contains characters that are not allowed"},
+        {"name turned around",
+         {{"name", QStringLiteral("Rina\u202Egnp.exe")}},
+         "Name contains characters that are not allowed"},
+        {"name with a direction isolate",
+         {{"name", QStringLiteral("Rina\u2066x\u2069")}},
+         "Name contains characters that are not allowed"},
     };
     for (const auto &c : cases) {
         const auto reply = call("PUT", "/auth/profile/update", c.body, token);
         EXPECT_EQ(reply.status, 400) << c.field;
         EXPECT_EQ(detail(reply), c.refusal) << c.field;
+        if (c.body.contains("name") && c.body.value("name").toString().size() <= 100) {
+            const auto registration =
+                call("POST", "/auth/register/email",
+                     {{"name", c.body.value("name")}, {"email", "n@example.com"}, {"password", "secret1"}});
+            EXPECT_EQ(detail(registration), c.refusal) << c.field;
+        }
     }
+    EXPECT_EQ(object(call("PUT", "/auth/profile/update", {{"name", "রিনা আক্তার"}}, token)).value("name"),
+              "রিনা আক্তার");
     const auto profile = call("GET", "/auth/profile", {}, token);
     EXPECT_LT(profile.body.size(), 1024);
     EXPECT_EQ(object(profile).value("profile_image_url"), QJsonValue());
@@ -471,22 +507,6 @@ TEST_F(AccountServiceTest, EveryStoredTextIsBounded)
 
 TEST_F(AccountServiceTest, AnUnconfirmedRegistrationLapsesAfterADayAndHoldsNoContact)
 {
-    const QString victim = QStringLiteral("victim@example.com");
-    ASSERT_EQ(call("POST", "/auth/register/email",
-                   {{"name", "Mallory"}, {"email", victim}, {"password", "stranger1"}})
-                  .status,
-              201);
-    // Another account proves the address for itself: the waiting registration does not hold it.
-    const QString owner = signedUp(QStringLiteral("owner@example.com"));
-    ASSERT_EQ(call("POST", "/auth/send-update-otp", {{"email", victim}}, owner).status, 200);
-    const auto proven =
-        call("POST", "/auth/verify-otp", {{"email", victim}, {"otp", service->lastCodeFor(victim)}});
-    ASSERT_EQ(proven.status, 200);
-    const auto changed = call("PUT", "/auth/profile/update", {{"email", victim}},
-                              object(proven).value("access_token").toString());
-    ASSERT_EQ(changed.status, 200) << changed.body.constData();
-    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", victim}, {"password", "stranger1"}}).status, 401);
-
     // A registration left unconfirmed for a day is forgotten; its contact may register again.
     const QString other = QStringLiteral("other@example.com");
     ASSERT_EQ(call("POST", "/auth/register/email",
@@ -531,19 +551,11 @@ TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
     EXPECT_FALSE(shown.body.contains("<script>x"));
 
     // The owner of the address asks for a code and types it from the outbox.
-    EXPECT_EQ(standIn({{"decision", "code"}, {"email", "g@example.com"}, {"name", "Gita"}}).status, 200);
-    AccountService::Request choose;
-    choose.method = "POST";
-    choose.path = page.path;
-    QUrlQuery form;
-    form.addQueryItem("decision", "allow");
-    form.addQueryItem("email", "g@example.com");
-    form.addQueryItem("name", "Gita");
-    form.addQueryItem("otp", service->lastCodeFor("g@example.com"));
-    form.addQueryItem("redirect_uri", redirect);
-    form.addQueryItem("code_challenge", challenge);
-    choose.body = form.toString(QUrl::FullyEncoded).toUtf8();
-    const auto chosen = service->handle(choose);
+    signedUp(QStringLiteral("g@example.com"));
+    now = now.addSecs(60);
+    EXPECT_EQ(standIn({{"decision", "code"}, {"email", "g@example.com"}}).status, 200);
+    const auto chosen = standIn(
+        {{"decision", "allow"}, {"email", "g@example.com"}, {"otp", service->lastCodeFor("g@example.com")}});
     ASSERT_EQ(chosen.status, 302);
     const QUrl back(QString::fromUtf8(chosen.headers.value(0).second));
     EXPECT_EQ(back.port(), 53111);
@@ -558,7 +570,7 @@ TEST_F(AccountServiceTest, TheBrowserSignInChecksTheVerifierAndTheReturnAddress)
     EXPECT_EQ(exchange(code, QStringLiteral("http://localhost:1"), verifier).status, 400);
     const auto signedIn = exchange(code, redirect, verifier);
     ASSERT_EQ(signedIn.status, 200);
-    EXPECT_EQ(object(signedIn).value("user").toObject().value("auth_method"), "google");
+    EXPECT_EQ(object(signedIn).value("user").toObject().value("email"), "g@example.com");
     EXPECT_EQ(exchange(code, redirect, verifier).status, 400); // used once
 
     // Only loopback addresses may receive a code.
@@ -639,10 +651,6 @@ TEST_F(AccountServiceTest, TheStandInPagesEchoNothingUnescaped)
          [&] {
              return standIn({{"decision", "allow"}, {"email", "x" + markup + "@example.com"}});
          }},
-        {"typed name",
-         [&] {
-             return standIn({{"decision", "code"}, {"email", "n@example.com"}, {"name", markup}});
-         }},
     };
     for (const auto &page : pages) {
         const auto reply = page.show();
@@ -699,7 +707,7 @@ TEST_F(AccountServiceTest, ARegistrationWaitingForItsCodeKeepsNoPasswordFromAStr
     }
 }
 
-TEST_F(AccountServiceTest, TheStandInNeitherTrustsNorKeepsThePasswordOfAnUnconfirmedRegistration)
+TEST_F(AccountServiceTest, TheStandInNeitherTrustsNorSendsCodesForAnUnconfirmedRegistration)
 {
     const QString victim = QStringLiteral("victim@example.com");
     ASSERT_EQ(call("POST", "/auth/register/email",
@@ -711,14 +719,14 @@ TEST_F(AccountServiceTest, TheStandInNeitherTrustsNorKeepsThePasswordOfAnUnconfi
     EXPECT_EQ(byPassword.status, 403);
     EXPECT_TRUE(grantOf(byPassword).isEmpty());
 
-    // ...and when the owner confirms it there with a code, the stranger's password is gone.
+    // ...and the address nobody has proven gets no code there, though the page reads alike: its owner
+    // takes it over with a password reset.
     now = now.addSecs(60);
-    const auto owner = browserSignInByCode(victim);
-    ASSERT_EQ(owner.status, 200);
-    EXPECT_EQ(object(owner).value("user").toObject().value("auth_method"), "google");
-    const auto stranger = call("POST", "/auth/login/email", {{"email", victim}, {"password", "stranger1"}});
-    EXPECT_EQ(stranger.status, 401);
-    EXPECT_TRUE(service->passwordRecordFor(victim).isEmpty());
+    const qsizetype sent = service->outbox().size();
+    const auto asked = standIn({{"decision", "code"}, {"email", victim}});
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_TRUE(asked.body.contains("a code for it is in the service's outbox"));
+    EXPECT_EQ(service->outbox().size(), sent);
 }
 
 TEST_F(AccountServiceTest, AStrangerKeepsTheOwnerFromAWorkingCodeForAFewMinutesAtMost)
@@ -752,20 +760,235 @@ TEST_F(AccountServiceTest, AStrangerKeepsTheOwnerFromAWorkingCodeForAFewMinutesA
     now = now.addSecs(180);
     ASSERT_EQ(forgot().status, 200);
 
-    // The stranger types wrong codes: three spend a code, five in five minutes lock the contact.
+    // Wrong codes spend the code's tries.
     EXPECT_EQ(guess(), "Invalid OTP. 2 attempts left");
     EXPECT_EQ(guess(), "Invalid OTP. 1 attempt left");
     EXPECT_EQ(guess(), "Too many wrong attempts. Please request a new OTP");
+    EXPECT_EQ(ownerTypesTheNewestCode(), 400);
     now = now.addSecs(60);
     ASSERT_EQ(forgot().status, 200);
-    EXPECT_EQ(guess(), "Invalid OTP. 1 attempt left");
-    EXPECT_EQ(guess(), "Too many wrong attempts. Please try again in 4 minutes");
-    EXPECT_EQ(ownerTypesTheNewestCode(), 429) << "even the right code, so that the lock tells nothing";
+    EXPECT_EQ(ownerTypesTheNewestCode(), 200) << "a fresh code has tries of its own";
+}
 
-    // Minutes later the owner has a fresh code that works.
-    now = now.addSecs(240);
-    ASSERT_EQ(forgot().status, 200);
-    EXPECT_EQ(ownerTypesTheNewestCode(), 200);
+// Another local user types wrong codes for the owner's address as fast as the service takes them,
+// for thirteen minutes, while the owner asks for fresh codes and types them: every one of the owner's
+// tries goes through. The stranger's own tries are bounded per code and per day, so that 95 guesses
+// a day find a 6-digit code with a chance below 1 in 10,000.
+TEST_F(AccountServiceTest, AStrangersWrongCodesNeverKeepTheOwnersRightCodeOut)
+{
+    const QString email = QStringLiteral("h@example.com");
+    signedUp(email);
+    const QByteArray owner = peer;
+    const QByteArray stranger = "uid 2001";
+    auto as = [&](const QByteArray &who, const std::function<AccountService::Reply()> &send) {
+        peer = who;
+        const auto reply = send();
+        peer = owner;
+        return reply;
+    };
+    auto guess = [&] {
+        return as(stranger, [&] {
+            const QString wrong =
+                service->lastCodeFor(email) == "000000" ? QStringLiteral("111111") : QStringLiteral("000000");
+            return call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", wrong}});
+        });
+    };
+    // Past the window of the registration's code, which counts towards the codes a contact is sent.
+    now = now.addSecs(300);
+    int ownerTries = 0;
+    int accepted = 0;
+    int strangerTries = 0;
+    for (int minute = 0; minute <= 13; minute += 2) {
+        ASSERT_EQ(call("POST", "/auth/password/forgot", {{"email", email}}).status, 200);
+        // Every try of the code the fixture allows.
+        for (int i = 0; i < 3; ++i)
+            strangerTries += guess().status == 400 ? 1 : 0;
+        ++ownerTries;
+        accepted += call("POST", "/auth/password/verify-otp",
+                         {{"email", email}, {"otp", service->lastCodeFor(email)}})
+                        .status == 200;
+        now = now.addSecs(120);
+    }
+    std::printf("owner's tries accepted under a stranger's guessing: %d of %d (stranger: %d wrong codes)\n",
+                accepted, ownerTries, strangerTries);
+    EXPECT_EQ(accepted, ownerTries);
+    EXPECT_EQ(detail(guess()), "Invalid or expired OTP") << "the owner's code was spent";
+
+    // The stranger's budget for the day: after 95 wrong codes (of fresh codes, three tries each
+    // here), every further try of theirs is refused until a day has passed; the owner's is not.
+    const AccountService::Options limits;
+    int budget = strangerTries;
+    while (budget < limits.codeGuessesPerDay) {
+        now = now.addSecs(120);
+        ASSERT_EQ(call("POST", "/auth/password/forgot", {{"email", email}}).status, 200);
+        for (int i = 0; i < 3 && budget < limits.codeGuessesPerDay; ++i)
+            budget += guess().status == 400 ? 1 : 0;
+    }
+    EXPECT_EQ(budget, limits.codeGuessesPerDay);
+    EXPECT_LT(double(limits.codeGuessesPerDay) / 1'000'000, 1.0 / 10'000);
+    now = now.addSecs(120);
+    ASSERT_EQ(call("POST", "/auth/password/forgot", {{"email", email}}).status, 200);
+    const auto refused = guess();
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_TRUE(detail(refused).startsWith("Too many wrong attempts. Please try again in"));
+    EXPECT_EQ(
+        call("POST", "/auth/password/verify-otp", {{"email", email}, {"otp", service->lastCodeFor(email)}})
+            .status,
+        200);
+}
+
+// Wrong passwords posted by another local user, to the stand-in page or to the sign-in call, lock
+// that user out, never the owner's right password.
+TEST_F(AccountServiceTest, AStrangersWrongPasswordsNeverKeepTheOwnersRightPasswordOut)
+{
+    const QString email = QStringLiteral("o@example.com");
+    signedUp(email, QStringLiteral("right-pw"));
+    const AccountService::Options limits;
+    const QByteArray owner = peer;
+    peer = "uid 2001";
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i)
+        EXPECT_EQ(standIn({{"decision", "allow"}, {"email", email}, {"password", "guess"}}).status, 401);
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", email}, {"password", "right-pw"}}).status, 429);
+    peer = owner;
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", email}, {"password", "right-pw"}}).status, 200);
+    EXPECT_FALSE(
+        grantOf(standIn({{"decision", "allow"}, {"email", email}, {"password", "right-pw"}})).isEmpty());
+}
+
+// An account holder asks for a contact change code to an address whose registration waits for its
+// code: nothing is sent, the new user's resend gives their own code again, and it signs them in to
+// their own account, not the holder's. A code sent for a change before the address was registered
+// does not confirm the registration either.
+TEST_F(AccountServiceTest, AContactChangeCodeNeverSteersAPendingRegistration)
+{
+    const QString holder = signedUp(QStringLiteral("holder@example.com"));
+    auto registration = [&](const QString &address, const char *name) {
+        return call("POST", "/auth/register/email",
+                    {{"name", name}, {"email", address}, {"password", "newbie-pw"}})
+            .status;
+    };
+    const QString address = QStringLiteral("new@example.com");
+    ASSERT_EQ(registration(address, "Nila"), 201);
+    const QString own = service->lastCodeFor(address);
+    const auto asked = call("POST", "/auth/send-update-otp", {{"email", address}}, holder);
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_EQ(object(asked).value("message"), "OTP sent for verification") << "answered as any address";
+    EXPECT_EQ(service->lastCodeFor(address), own) << "no contact change code went to the address";
+
+    now = now.addSecs(60);
+    ASSERT_EQ(call("POST", "/auth/resend-otp", {{"email", address}}).status, 200);
+    const QString resent = service->lastCodeFor(address);
+    const auto confirmed = call("POST", "/auth/verify-otp", {{"email", address}, {"otp", resent}});
+    ASSERT_EQ(confirmed.status, 200) << confirmed.body.constData();
+    EXPECT_EQ(object(confirmed).value("user").toObject().value("name"), "Nila");
+    EXPECT_EQ(object(confirmed).value("user").toObject().value("email"), address);
+    EXPECT_EQ(object(call("GET", "/auth/profile", {}, holder)).value("email"), "holder@example.com");
+
+    const QString later = QStringLiteral("later@example.com");
+    ASSERT_EQ(call("POST", "/auth/send-update-otp", {{"email", later}}, holder).status, 200);
+    const QString holderCode = service->lastCodeFor(later);
+    ASSERT_FALSE(holderCode.isEmpty());
+    ASSERT_EQ(registration(later, "Lata"), 201);
+    const QString lataCode = service->lastCodeFor(later);
+    if (holderCode != lataCode) {
+        EXPECT_EQ(call("POST", "/auth/verify-otp", {{"email", later}, {"otp", holderCode}}).status, 400);
+    }
+    const auto lata = call("POST", "/auth/verify-otp", {{"email", later}, {"otp", lataCode}});
+    ASSERT_EQ(lata.status, 200);
+    EXPECT_EQ(object(lata).value("user").toObject().value("name"), "Lata");
+}
+
+// A web page in the user's browser posts the stand-in's form (its Origin is its own, or "null"), or a
+// program posts it without the page's one-time token: each is refused. Codes for three thousand
+// made-up addresses, which the page once sent at 54 a second, put nothing in the outbox.
+TEST_F(AccountServiceTest, TheStandInTakesOnlyItsOwnPagesPostsAndSendsNoCodeToAMadeUpAddress)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options stored = options();
+    stored.outboxPath = folder.filePath("outbox.txt");
+    service = std::make_unique<AccountService>(stored);
+    const QString alice = QStringLiteral("alice@example.com");
+    signedUp(alice, QStringLiteral("alice-pw"));
+    const qsizetype sent = service->outbox().size();
+
+    auto post = [&](const QByteArray &origin, const QString &token) {
+        QUrlQuery form;
+        form.addQueryItem("form_token", token);
+        form.addQueryItem("redirect_uri", redirect);
+        form.addQueryItem("code_challenge", challenge());
+        form.addQueryItem("decision", "allow");
+        form.addQueryItem("email", alice);
+        form.addQueryItem("password", "alice-pw");
+        AccountService::Request request;
+        request.method = "POST";
+        request.path = QStringLiteral("/o/oauth2/v2/auth");
+        request.body = form.toString(QUrl::FullyEncoded).toUtf8();
+        request.contentType = "application/x-www-form-urlencoded";
+        request.host = "127.0.0.1:8765";
+        request.origin = origin;
+        request.peer = peer;
+        return service->handle(request);
+    };
+    const QByteArray own = "http://127.0.0.1:8765";
+    const struct
+    {
+        const char *sender;
+        QByteArray origin;
+        bool token;
+    } forged[] = {
+        {"a page of another site", "http://evil.example", true},
+        {"a page that sends no referrer", "null", true},
+        {"a request without an Origin", "", true},
+        {"the right Origin without the page's token", own, false},
+    };
+    for (const auto &attempt : forged) {
+        const auto reply =
+            post(attempt.origin, attempt.token ? formTokenOf(standInPage()) : QStringLiteral("x"));
+        EXPECT_EQ(reply.status, 403) << attempt.sender;
+        EXPECT_TRUE(grantOf(reply).isEmpty()) << attempt.sender;
+    }
+    const QString token = formTokenOf(standInPage());
+    EXPECT_FALSE(grantOf(post(own, token)).isEmpty()) << "the page's own post";
+    EXPECT_EQ(post(own, token).status, 403) << "its token is spent";
+
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(standIn({{"decision", "code"}, {"email", QStringLiteral("made-up-%1@example.com").arg(i)}})
+                      .status,
+                  200);
+    const qint64 outboxBytes = QFileInfo(stored.outboxPath).size();
+    std::printf("outbox after 3000 code posts for made-up addresses: %lld bytes, %lld messages added\n",
+                static_cast<long long>(outboxBytes), static_cast<long long>(service->outbox().size() - sent));
+    EXPECT_EQ(service->outbox().size(), sent);
+}
+
+// However many codes are sent, the outbox file and the one before it stay within twice the bound, and
+// only the service's user may read them.
+TEST_F(AccountServiceTest, TheOutboxIsBoundedAndPrivate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options stored = options();
+    stored.outboxPath = folder.filePath("outbox.txt");
+    stored.outboxFileBytes = 2048;
+    stored.outboxMessagesKept = 10;
+    service = std::make_unique<AccountService>(stored);
+    const mode_t previous = ::umask(0);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(
+            call(
+                "POST", "/auth/register/email",
+                {{"name", "N"}, {"email", QStringLiteral("n%1@example.com").arg(i)}, {"password", "secret1"}})
+                .status,
+            201);
+    ::umask(previous);
+    const QFileInfo file(stored.outboxPath);
+    const QFileInfo earlier(stored.outboxPath + ".1");
+    ASSERT_TRUE(earlier.exists());
+    EXPECT_LE(file.size() + earlier.size(), 2 * stored.outboxFileBytes + 2 * 200);
+    EXPECT_EQ(file.permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(service->outbox().size(), 10);
+    EXPECT_EQ(service->lastCodeFor("n59@example.com").size(), 6);
 }
 
 TEST_F(AccountServiceTest, ASignInOfAnUnconfirmedAccountSendsNoMoreThanTheResendIntervalAllows)
@@ -873,17 +1096,21 @@ TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAli
     stored.databasePath = folder.filePath("accounts.sqlite");
     service = std::make_unique<AccountService>(stored);
     const QString known = QStringLiteral("known@example.com");
-    const QString google = QStringLiteral("google@example.com");
+    const QString pending = QStringLiteral("pending@example.com");
     const QString unknown = QStringLiteral("unknown@example.com");
     signedUp(known);
-    ASSERT_EQ(browserSignInByCode(google).status, 200); // an account without a password
+    // A registration still waiting for its code.
+    ASSERT_EQ(
+        call("POST", "/auth/register/email", {{"name", "P"}, {"email", pending}, {"password", "secret1"}})
+            .status,
+        201);
 
     // The time goes into hashing: with no room for one, a sign-in for any address says so.
     AccountService::Options busy = stored;
     busy.hashQueue = 0;
     service.reset();
     service = std::make_unique<AccountService>(busy);
-    for (const QString &address : {known, google, unknown}) {
+    for (const QString &address : {known, pending, unknown}) {
         EXPECT_EQ(call("POST", "/auth/login/email", {{"email", address}, {"password", "guess-1"}}).status,
                   503)
             << address.toStdString();
@@ -896,7 +1123,7 @@ TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAli
     now = now.addSecs(3600);
     auto sameFor = [&](const std::function<AccountService::Reply(const QString &)> &send, const char *what) {
         const auto first = send(unknown);
-        for (const QString &address : {known, google}) {
+        for (const QString &address : {known}) {
             const auto other = send(address);
             EXPECT_EQ(other.status, first.status) << what << ' ' << address.toStdString();
             EXPECT_EQ(detail(other), detail(first)) << what << ' ' << address.toStdString();
@@ -929,19 +1156,53 @@ TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAli
         },
         "a wrong code");
     sameFor([&](const QString &a) { return call("POST", "/auth/resend-otp", {{"email", a}}); }, "a resend");
+    const QString signedIn =
+        object(call("POST", "/auth/login/email", {{"email", known}, {"password", "secret1"}}))
+            .value("access_token")
+            .toString();
+    for (const QString &address : {known, pending, unknown}) {
+        const auto change = call("POST", "/auth/send-update-otp", {{"email", address}}, signedIn);
+        EXPECT_EQ(change.status, 200) << address.toStdString();
+        EXPECT_EQ(object(change).value("message"), "OTP sent for verification") << address.toStdString();
+    }
 
-    // The stand-in sends a code to any address without asking for a name, which only the code's
-    // receiver is then asked for.
-    for (const QString &address : {known, unknown})
-        EXPECT_EQ(standIn({{"decision", "code"}, {"email", address}}).status, 200) << address.toStdString();
-    const QString code = service->lastCodeFor(unknown);
-    const auto nameless =
-        standIn({{"decision", "allow"}, {"step", "code"}, {"email", unknown}, {"otp", code}});
-    EXPECT_EQ(nameless.status, 400);
-    EXPECT_TRUE(nameless.body.contains("Name is required for a new account"));
-    EXPECT_TRUE(nameless.body.contains("name=\"name\"")) << "asked for on the code's page";
-    const auto named = standIn({{"decision", "allow"}, {"email", unknown}, {"name", "Una"}, {"otp", code}});
-    EXPECT_EQ(exchange(grantOf(named)).status, 200) << "the code was kept for it";
+    // The stand-in's code page reads alike for every address; only a confirmed one gets a code.
+    const qsizetype before = service->outbox().size();
+    QList<QByteArray> pages;
+    for (const QString &address : {known, pending, unknown}) {
+        const auto page = standIn({{"decision", "code"}, {"email", address}});
+        EXPECT_EQ(page.status, 200) << address.toStdString();
+        pages << QString::fromUtf8(page.body)
+                     .remove(address)
+                     .remove(QRegularExpression("value=\"[^\"]*\""))
+                     .toUtf8();
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    EXPECT_EQ(pages[0], pages[2]);
+    ASSERT_EQ(service->outbox().size(), before + 1);
+    EXPECT_EQ(service->outbox().constLast().to, known);
+}
+
+// Whoever holds a signed-in token (a stolen one, say) guesses the current password through a
+// password change: each wrong one counts as a wrong sign-in does.
+TEST_F(AccountServiceTest, WrongCurrentPasswordsOfAChangeAreCountedAsWrongSignIns)
+{
+    const AccountService::Options limits;
+    const QString email = QStringLiteral("q@example.com");
+    const QString token = signedUp(email, QStringLiteral("right-pw"));
+    auto change = [&](const QString &current) {
+        return call(
+            "POST", "/auth/password/change",
+            {{"current_password", current}, {"new_password", "new-pw1"}, {"confirm_password", "new-pw1"}},
+            token);
+    };
+    for (int i = 0; i < limits.signInFailuresPerAccount; ++i) {
+        const auto wrong = change(QStringLiteral("guess-%1").arg(i));
+        EXPECT_EQ(wrong.status, 400);
+        EXPECT_EQ(detail(wrong), "Current password is incorrect");
+    }
+    EXPECT_EQ(change(QStringLiteral("right-pw")).status, 429);
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", email}, {"password", "right-pw"}}).status, 429);
 }
 
 TEST_F(AccountServiceTest, TokensLapseUnusedAndAPasswordChangeEndsTheOtherSignIns)
@@ -1074,25 +1335,22 @@ TEST_F(AccountServiceTest, TheWholeContractRoundTripsOverHttp)
     EXPECT_EQ(downloaded.status, 200);
     EXPECT_EQ(downloaded.object, document);
 
-    // A browser sign-in makes an account without a password, which then sets one.
-    EXPECT_EQ(standIn({{"decision", "code"}, {"email", "gita@example.com"}, {"name", "Gita"}}).status, 200);
-    const QString grant = grantOf(standIn({{"decision", "allow"},
-                                           {"email", "gita@example.com"},
-                                           {"name", "Gita"},
-                                           {"otp", service->lastCodeFor("gita@example.com")}}));
-    const Answer gita = send("POST", "/auth/google/desktop",
-                             {{"auth_code", grant}, {"redirect_uri", redirect}, {"code_verifier", verifier}});
-    ASSERT_EQ(gita.status, 200);
-    EXPECT_EQ(gita.object.value("user").toObject().value("auth_method"), "google");
-    EXPECT_EQ(send("POST", "/auth/password/set",
-                   {{"new_password", "gita-pw"}, {"confirm_password", "gita-pw"}}, token(gita))
-                  .status,
-              200);
-    EXPECT_EQ(
-        send("POST", "/auth/login/email", {{"email", "gita@example.com"}, {"password", "gita-pw"}}).status,
-        200);
-    EXPECT_EQ(send("DELETE", "/auth/account/delete", {}, token(gita)).status, 200);
-    EXPECT_EQ(send("GET", "/auth/profile", {}, token(gita)).status, 401);
+    // A browser sign-in of the confirmed account, which has a password already.
+    now = now.addSecs(60);
+    EXPECT_EQ(standIn({{"decision", "code"}, {"email", email}}).status, 200);
+    const QString grant =
+        grantOf(standIn({{"decision", "allow"}, {"email", email}, {"otp", service->lastCodeFor(email)}}));
+    const Answer browser =
+        send("POST", "/auth/google/desktop",
+             {{"auth_code", grant}, {"redirect_uri", redirect}, {"code_verifier", verifier}});
+    ASSERT_EQ(browser.status, 200);
+    EXPECT_EQ(browser.object.value("user").toObject().value("email"), email);
+    const Answer set = send("POST", "/auth/password/set",
+                            {{"new_password", "gita-pw"}, {"confirm_password", "gita-pw"}}, token(browser));
+    EXPECT_EQ(set.status, 400);
+    EXPECT_EQ(set.object.value("detail"), "A password is already set. Use change password");
+    EXPECT_EQ(send("DELETE", "/auth/account/delete", {}, token(browser)).status, 200);
+    EXPECT_EQ(send("GET", "/auth/profile", {}, token(browser)).status, 401);
     qputenv("TOLVEN_API_BASE_URL", previous);
 }
 

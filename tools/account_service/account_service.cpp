@@ -1,8 +1,11 @@
 #include "account_service.h"
 
+#include "core/socket_owner.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -143,6 +146,17 @@ QString normalPhone(const QString &phone)
     return out;
 }
 
+// A name is shown in the app, the outbox and the stand-in: no control characters (NUL, line breaks)
+// and no marks that turn the direction of the text around it (U+202E and its kin).
+bool plainName(const QString &name)
+{
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return c.category() == QChar::Other_Control || u == 0x200E || u == 0x200F ||
+               (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
+}
+
 bool plausiblePhone(const QString &phone)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^\+?\d{6,15}$)"));
@@ -268,6 +282,9 @@ CREATE TABLE IF NOT EXISTS backups (
   document BLOB NOT NULL,
   updated_at TEXT NOT NULL,
   file_size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS form_tokens (
+  token_hash TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS google_codes (
   code_hash TEXT PRIMARY KEY,
   email TEXT NOT NULL,
@@ -493,6 +510,12 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
         if (socket->property(arrivedKey).toBool())
             return;
         RequestGate::arrived(socket);
+        // Every client on this machine has a loopback address: a local one is told by its user.
+        const QHostAddress from = socket->peerAddress();
+        const std::optional<uint> user =
+            from.isLoopback()
+                ? SocketOwner::peerUser(from, socket->peerPort(), socket->localAddress(), socket->localPort())
+                : std::nullopt;
         Request r{AccountService::methodName(request.method()),
                   request.url().path(),
                   QUrlQuery(request.url()),
@@ -500,7 +523,8 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
                   request.value("Content-Type"),
                   request.body(),
                   request.value("Host"),
-                  request.value("Origin")};
+                  request.value("Origin"),
+                  user ? "uid " + QByteArray::number(*user) : "address " + from.toString().toLatin1()};
         // Answered when the answer is ready (a hashing may still run); not at all when the client has
         // gone by then, with its socket.
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
@@ -647,8 +671,8 @@ QCoro::Task<AccountService::Reply> AccountService::route(Request request)
     const Hashing hashing[] = {
         {"POST", "/auth/register/email", [&] { return registerAccount(body, false); }},
         {"POST", "/auth/register/phone", [&] { return registerAccount(body, true); }},
-        {"POST", "/auth/login/email", [&] { return login(body, false); }},
-        {"POST", "/auth/login/phone", [&] { return login(body, true); }},
+        {"POST", "/auth/login/email", [&] { return login(body, false, request.peer); }},
+        {"POST", "/auth/login/phone", [&] { return login(body, true, request.peer); }},
         {"POST", "/auth/password/reset", [&] { return resetPassword(body); }},
     };
     for (const auto &call : hashing) {
@@ -658,7 +682,7 @@ QCoro::Task<AccountService::Reply> AccountService::route(Request request)
         }
     }
     if (method == "POST" && path == QLatin1String("/auth/password/change")) {
-        auto changing = changePassword(requireToken(request), body);
+        auto changing = changePassword(requireToken(request), body, request.peer);
         co_return co_await changing;
     }
     if (method == "POST" && path == QLatin1String("/auth/password/set")) {
@@ -673,10 +697,11 @@ QCoro::Task<AccountService::Reply> AccountService::route(Request request)
         std::function<Reply(const QJsonObject &)> run;
     };
     const Open open[] = {
-        {"POST", "/auth/verify-otp", [&](const QJsonObject &b) { return verifyOtp(b); }},
+        {"POST", "/auth/verify-otp", [&](const QJsonObject &b) { return verifyOtp(b, request.peer); }},
         {"POST", "/auth/resend-otp", [&](const QJsonObject &b) { return resendOtp(b); }},
         {"POST", "/auth/password/forgot", [&](const QJsonObject &b) { return forgotPassword(b); }},
-        {"POST", "/auth/password/verify-otp", [&](const QJsonObject &b) { return verifyForgotOtp(b); }},
+        {"POST", "/auth/password/verify-otp",
+         [&](const QJsonObject &b) { return verifyForgotOtp(b, request.peer); }},
         {"POST", "/auth/google/desktop", [&](const QJsonObject &b) { return googleDesktop(b); }},
     };
     for (const auto &call : open)
@@ -919,9 +944,8 @@ void AccountService::recordEvent(const QString &subject, const char *kind)
 {
     // No window is longer than a day, except one set longer. Every subject's old events go, those of
     // made-up contacts too.
-    const qint64 kept = std::max({dayMs, qint64(m_options.signInWindowSeconds) * 1000,
-                                  qint64(m_options.codeWindowSeconds) * 1000,
-                                  qint64(m_options.codeFailureWindowSeconds) * 1000});
+    const qint64 kept = std::max(
+        {dayMs, qint64(m_options.signInWindowSeconds) * 1000, qint64(m_options.codeWindowSeconds) * 1000});
     SQLite::Statement forget(*m_db, "DELETE FROM throttle_events WHERE at <= ?");
     forget.bind(1, static_cast<int64_t>(nowMs() - kept));
     forget.exec();
@@ -958,16 +982,18 @@ qint64 AccountService::blockedMs(const QString &subject, const char *kind, int l
 }
 
 QCoro::Task<> AccountService::requirePassword(std::optional<Account> account, QString contact,
-                                              QString password, QString refusal)
+                                              QString password, QString refusal, QByteArray peer)
 {
     // Counted per account and per contact typed: a contact without an account is locked as one with
     // an account would be, so that the lock tells nothing, and it locks no real account. (Text that
-    // is no contact at all is not kept.)
+    // is no contact at all is not kept.) Each guesser has counts of its own: another local user's
+    // wrong passwords never keep the owner's right one out.
+    const QString guesser = QLatin1Char('|') + QString::fromLatin1(peer);
     QStringList subjects;
     if (!contact.isEmpty() && contact.size() <= 254)
-        subjects << QStringLiteral("contact ") + contact;
+        subjects << QStringLiteral("contact ") + contact + guesser;
     if (account)
-        subjects << QStringLiteral("account %1").arg(account->id);
+        subjects << QStringLiteral("account %1").arg(account->id) + guesser;
     const qint64 window = qint64(m_options.signInWindowSeconds) * 1000;
     qint64 wait = 0;
     for (const QString &subject : subjects)
@@ -1084,6 +1110,8 @@ void AccountService::notify(const QString &contact, const QString &purpose, cons
 void AccountService::deliver(const OutboxMessage &message, const QString &what)
 {
     m_outbox.append(message);
+    if (m_outbox.size() > m_options.outboxMessagesKept)
+        m_outbox.remove(0, m_outbox.size() - m_options.outboxMessagesKept);
     const QString line = QStringLiteral("%1  to %2  %3")
                              .arg(message.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                   message.to, what);
@@ -1092,8 +1120,17 @@ void AccountService::deliver(const OutboxMessage &message, const QString &what)
         std::fflush(stdout);
     }
     if (!m_options.outboxPath.isEmpty()) {
+        // A full file becomes the one earlier file, which it replaces: the outbox never takes more
+        // than twice the bound.
+        if (QFileInfo(m_options.outboxPath).size() >= m_options.outboxFileBytes) {
+            const QString earlier = m_options.outboxPath + QStringLiteral(".1");
+            QFile::remove(earlier);
+            QFile::rename(m_options.outboxPath, earlier);
+        }
         QFile file(m_options.outboxPath);
-        if (file.open(QIODevice::Append | QIODevice::Text)) {
+        // Codes are secrets: only the service's user may read them, whatever the umask.
+        if (file.open(QIODevice::Append | QIODevice::Text,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             file.write(line.toUtf8() + '\n');
         } else {
             qWarning().noquote() << "outbox file cannot be written:" << m_options.outboxPath;
@@ -1109,60 +1146,56 @@ QString AccountService::lastCodeFor(const QString &contact) const
     return {};
 }
 
-qint64 AccountService::consumeCode(const QString &contact, const QStringList &purposes, const QString &code,
-                                   const std::function<void()> &beforeUse)
+qint64 AccountService::consumeCode(const QString &contact, const QString &purpose,
+                                   std::optional<qint64> account, const QString &code, const QByteArray &peer)
 {
-    // Fresh codes come with fresh tries, so the contact's own count bounds the guesses; it is checked
-    // before the code, so that a locked contact tells a guesser nothing. The lock is short: wrong
-    // codes are what a stranger can always send.
-    const qint64 failureWindow = qint64(m_options.codeFailureWindowSeconds) * 1000;
-    auto requireContactUnlocked = [&] {
-        if (const qint64 wait =
-                blockedMs(contact, "wrong code", m_options.codeFailuresPerWindow, failureWindow);
-            wait > 0)
-            throw Refusal(429, QStringLiteral("Too many wrong attempts. Please try again in %1 minutes")
-                                   .arg(minutesOf(wait)));
-    };
-    requireContactUnlocked();
-    const std::string sql =
-        purposes.size() == 1
-            ? "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM one_time_codes "
-              "WHERE contact = ? AND used = 0 AND purpose = ? ORDER BY id DESC LIMIT 1"
-            : "SELECT id, account_id, code_hash, expires_at, tries_left, purpose FROM one_time_codes "
-              "WHERE contact = ? AND used = 0 AND purpose IN (?, ?) ORDER BY id DESC LIMIT 1";
-    SQLite::Statement query(*m_db, sql);
+    // Wrong codes are counted per guesser, so that a stranger's never cost the owner a try: per
+    // code (a fresh code starts with tries of its own) and per contact and day, which bounds what
+    // one guesser can try. A locked guesser is refused before the code is looked at, so that the
+    // lock tells nothing.
+    const QString guesser = QLatin1Char('|') + QString::fromLatin1(peer);
+    const QString contactSubject = QStringLiteral("contact ") + contact + guesser;
+    if (const qint64 wait = blockedMs(contactSubject, "wrong code", m_options.codeGuessesPerDay, dayMs);
+        wait > 0)
+        throw Refusal(
+            429,
+            QStringLiteral("Too many wrong attempts. Please try again in %1 minutes").arg(minutesOf(wait)));
+    SQLite::Statement query(*m_db, account
+                                       ? "SELECT id, account_id, code_hash, expires_at FROM one_time_codes "
+                                         "WHERE contact = ? AND used = 0 AND purpose = ? AND account_id = ? "
+                                         "ORDER BY id DESC LIMIT 1"
+                                       : "SELECT id, account_id, code_hash, expires_at FROM one_time_codes "
+                                         "WHERE contact = ? AND used = 0 AND purpose = ? "
+                                         "ORDER BY id DESC LIMIT 1");
     query.bind(1, utf8(contact));
-    for (int i = 0; i < purposes.size() && i < 2; ++i)
-        query.bind(2 + i, utf8(purposes[i]));
+    query.bind(2, utf8(purpose));
+    if (account)
+        query.bind(3, static_cast<int64_t>(*account));
     if (!query.executeStep())
         throw Refusal(400, QStringLiteral("Invalid or expired OTP"));
     const qint64 id = query.getColumn(0).getInt64();
     const qint64 accountId = query.getColumn(1).getInt64();
     const QString stored = qtext(query.getColumn(2));
     const qint64 expiresAt = query.getColumn(3).getInt64();
-    const int triesLeft = query.getColumn(4).getInt();
 
     if (expiresAt <= nowMs())
         throw Refusal(400, QStringLiteral("OTP has expired. Please request a new one"));
-    if (triesLeft <= 0)
+    const QString codeSubject = QStringLiteral("code %1").arg(id) + guesser;
+    const int spent = eventCount(codeSubject, "wrong code", dayMs);
+    if (spent >= m_options.codeTries)
         throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
     const QString given = sha256Hex((contact + QLatin1Char('|') + code.trimmed()).toUtf8());
     if (!constantTimeEquals(given.toLatin1(), stored.toLatin1())) {
-        SQLite::Statement spend(*m_db, "UPDATE one_time_codes SET tries_left = tries_left - 1 WHERE id = ?");
-        spend.bind(1, static_cast<int64_t>(id));
-        spend.exec();
-        recordEvent(contact, "wrong code");
-        requireContactUnlocked();
-        if (triesLeft - 1 <= 0)
+        recordEvent(codeSubject, "wrong code");
+        recordEvent(contactSubject, "wrong code");
+        const int left =
+            std::min(m_options.codeTries - spent - 1,
+                     m_options.codeGuessesPerDay - eventCount(contactSubject, "wrong code", dayMs));
+        if (left <= 0)
             throw Refusal(400, QStringLiteral("Too many wrong attempts. Please request a new OTP"));
-        const int contactLeft =
-            m_options.codeFailuresPerWindow - eventCount(contact, "wrong code", failureWindow);
-        const int left = std::min(triesLeft - 1, contactLeft);
         throw Refusal(400, left == 1 ? QStringLiteral("Invalid OTP. 1 attempt left")
                                      : QStringLiteral("Invalid OTP. %1 attempts left").arg(left));
     }
-    if (beforeUse)
-        beforeUse();
     SQLite::Statement use(*m_db, "UPDATE one_time_codes SET used = 1 WHERE id = ?");
     use.bind(1, static_cast<int64_t>(id));
     use.exec();
@@ -1200,6 +1233,8 @@ QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject b
         co_return detail(400, QStringLiteral("Name is required"));
     if (name.size() > 100)
         co_return detail(400, QStringLiteral("Name is too long"));
+    if (!plainName(name))
+        co_return detail(400, QStringLiteral("Name contains characters that are not allowed"));
     if (byPhone ? !plausiblePhone(contact) : !plausibleEmail(contact))
         co_return detail(400, byPhone ? QStringLiteral("Invalid phone number")
                                       : QStringLiteral("Invalid email address"));
@@ -1233,7 +1268,7 @@ QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject b
                            {byPhone ? "phone" : "email", contact}});
 }
 
-QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool byPhone)
+QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool byPhone, QByteArray peer)
 {
     const QString column = byPhone ? QStringLiteral("phone") : QStringLiteral("email");
     const QString contact = byPhone ? normalPhone(textOf(body, "phone")) : normalEmail(textOf(body, "email"));
@@ -1243,7 +1278,7 @@ QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool 
     // An account without a password (made by the browser sign-in) is refused as an unknown contact
     // is: saying that it signs in otherwise would tell that it exists.
     const auto account = contact.isEmpty() ? std::nullopt : accountByContact(column, contact);
-    auto checking = requirePassword(account, contact, password, refused);
+    auto checking = requirePassword(account, contact, password, refused, peer);
     co_await checking;
     const bool verified = byPhone ? account->phoneVerified : account->emailVerified;
     if (!verified) {
@@ -1256,7 +1291,7 @@ QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool 
     co_return signedIn(account->id);
 }
 
-AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
+AccountService::Reply AccountService::verifyOtp(const QJsonObject &body, const QByteArray &peer)
 {
     const QString otp = textOf(body, "otp");
     const QString phone = normalPhone(textOf(body, "phone"));
@@ -1267,14 +1302,15 @@ AccountService::Reply AccountService::verifyOtp(const QJsonObject &body)
     if (otp.isEmpty())
         return detail(400, QStringLiteral("OTP is required"));
 
-    // Look the purpose up first, since a wrong code must still spend a try.
-    SQLite::Statement kind(*m_db, "SELECT purpose FROM one_time_codes WHERE contact = ? AND used = 0 AND "
-                                  "purpose IN ('verify', 'update') ORDER BY id DESC LIMIT 1");
-    kind.bind(1, utf8(contact));
-    const QString purpose = kind.executeStep() ? qtext(kind.getColumn(0)) : QString();
-
+    // A contact that an account holds (confirmed or waiting for its code) is confirmed only by that
+    // account's own code; a contact change code goes only to a contact that no account holds. So a
+    // code made for one purpose or account never serves another.
+    const auto holder =
+        accountByContact(contact == phone ? QStringLiteral("phone") : QStringLiteral("email"), contact);
+    const QString purpose = holder ? QStringLiteral("verify") : QStringLiteral("update");
     // A wrong code spends its try whatever happens next, so the check runs before the transaction.
-    const qint64 accountId = consumeCode(contact, {QStringLiteral("verify"), QStringLiteral("update")}, otp);
+    const qint64 accountId =
+        consumeCode(contact, purpose, holder ? std::optional<qint64>(holder->id) : std::nullopt, otp, peer);
     SQLite::Transaction transaction(*m_db);
     if (purpose == QLatin1String("update")) {
         // Whoever holds the new contact is signed in by this answer, which the app's profile change
@@ -1318,21 +1354,26 @@ AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
     const QString contact = !phone.isEmpty() ? phone : email;
     if (contact.isEmpty())
         return detail(400, QStringLiteral("Email or phone is required"));
-    SQLite::Statement pending(*m_db, "SELECT account_id, purpose FROM one_time_codes WHERE contact = ? AND "
-                                     "purpose IN ('verify', 'update') ORDER BY id DESC LIMIT 1");
+    // The code is sent again for what it was first sent for, as verify-otp takes it: the holder's
+    // confirmation of a contact it holds, else the newest contact change to a contact nobody holds.
+    const auto holder =
+        accountByContact(contact == phone ? QStringLiteral("phone") : QStringLiteral("email"), contact);
+    const QString purpose = holder ? QStringLiteral("verify") : QStringLiteral("update");
+    SQLite::Statement pending(*m_db, holder ? "SELECT account_id FROM one_time_codes WHERE contact = ? AND "
+                                              "purpose = 'verify' AND account_id = ? ORDER BY id DESC LIMIT 1"
+                                            : "SELECT account_id FROM one_time_codes WHERE contact = ? AND "
+                                              "purpose = 'update' ORDER BY id DESC LIMIT 1");
     pending.bind(1, utf8(contact));
-    if (!pending.executeStep())
+    if (holder)
+        pending.bind(2, static_cast<int64_t>(holder->id));
+    // A confirmed contact is answered as a contact without an account is, which it must not be told
+    // apart from.
+    const bool confirmed =
+        holder && (contact == holder->phone ? holder->phoneVerified : holder->emailVerified);
+    if (!pending.executeStep() || confirmed)
         return detail(404, QStringLiteral("No pending verification for this contact"));
     const qint64 accountId = pending.getColumn(0).getInt64();
-    const QString purpose = qtext(pending.getColumn(1));
-    if (purpose == QLatin1String("verify")) {
-        const auto account = accountById(accountId);
-        const bool verified =
-            account && (contact == account->phone ? account->phoneVerified : account->emailVerified);
-        // Answered as a contact without an account is, which it must not be told apart from.
-        if (verified)
-            return detail(404, QStringLiteral("No pending verification for this contact"));
-    }
+    pending.reset();
     SQLite::Transaction transaction(*m_db);
     issueCode(accountId, contact, purpose);
     transaction.commit();
@@ -1364,26 +1405,23 @@ AccountService::Reply AccountService::sendUpdateOtp(const Account &account, cons
     const QString phone = normalPhone(textOf(body, "phone"));
     if (email.isEmpty() && phone.isEmpty())
         return detail(400, QStringLiteral("Email or phone is required"));
-    if (!email.isEmpty()) {
-        if (!plausibleEmail(email))
-            return detail(400, QStringLiteral("Invalid email address"));
-        if (heldByOther(account, QStringLiteral("email"), email))
-            return detail(400, QStringLiteral("Email already in use"));
-    }
-    if (!phone.isEmpty()) {
-        if (!plausiblePhone(phone))
-            return detail(400, QStringLiteral("Invalid phone number"));
-        if (heldByOther(account, QStringLiteral("phone"), phone))
-            return detail(400, QStringLiteral("Phone number already in use"));
-    }
+    if (!email.isEmpty() && !plausibleEmail(email))
+        return detail(400, QStringLiteral("Invalid email address"));
+    if (!phone.isEmpty() && !plausiblePhone(phone))
+        return detail(400, QStringLiteral("Invalid phone number"));
     for (const QString &contact : {email, phone})
         if (!contact.isEmpty())
             requireCodeMaySend(contact, QStringLiteral("update"));
     SQLite::Transaction transaction(*m_db);
+    // A contact that an account holds, even one whose registration waits for its code, gets no
+    // contact change code: its owner would take it for its own. It is answered, rationed and
+    // recorded alike, so that the answer does not tell whether the contact has an account.
     if (!email.isEmpty())
-        issueCode(account.id, email, QStringLiteral("update"));
+        issueCode(account.id, email, QStringLiteral("update"),
+                  !accountByContact(QStringLiteral("email"), email));
     if (!phone.isEmpty())
-        issueCode(account.id, phone, QStringLiteral("update"));
+        issueCode(account.id, phone, QStringLiteral("update"),
+                  !accountByContact(QStringLiteral("phone"), phone));
     transaction.commit();
     return answer(200, {{"message", "OTP sent for verification"}});
 }
@@ -1405,6 +1443,8 @@ AccountService::Reply AccountService::updateProfile(const Account &account, cons
             return detail(400, QStringLiteral("Name cannot be empty"));
         if (name.size() > 100)
             return detail(400, QStringLiteral("Name is too long"));
+        if (!plainName(name))
+            return detail(400, QStringLiteral("Name contains characters that are not allowed"));
         SQLite::Statement update(*m_db, "UPDATE accounts SET name = ? WHERE id = ?");
         update.bind(1, utf8(name));
         update.bind(2, static_cast<int64_t>(account.id));
@@ -1502,14 +1542,15 @@ AccountService::Reply AccountService::forgotPassword(const QJsonObject &body)
     return answer(200, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"}});
 }
 
-AccountService::Reply AccountService::verifyForgotOtp(const QJsonObject &body)
+AccountService::Reply AccountService::verifyForgotOtp(const QJsonObject &body, const QByteArray &peer)
 {
     const QString phone = normalPhone(textOf(body, "phone"));
     const QString email = normalEmail(textOf(body, "email"));
     const QString contact = !phone.isEmpty() ? phone : email;
     if (contact.isEmpty())
         return detail(400, QStringLiteral("Email or phone is required"));
-    const qint64 accountId = consumeCode(contact, {QStringLiteral("reset")}, textOf(body, "otp"));
+    const qint64 accountId =
+        consumeCode(contact, QStringLiteral("reset"), std::nullopt, textOf(body, "otp"), peer);
     SQLite::Transaction transaction(*m_db);
     const QString resetToken = randomToken();
     SQLite::Statement insert(
@@ -1580,16 +1621,24 @@ QCoro::Task<AccountService::Reply> AccountService::resetPassword(QJsonObject bod
     co_return answer(200, {{"message", "Password reset successfully"}});
 }
 
-QCoro::Task<AccountService::Reply> AccountService::changePassword(Session session, QJsonObject body)
+QCoro::Task<AccountService::Reply> AccountService::changePassword(Session session, QJsonObject body,
+                                                                  QByteArray peer)
 {
     const Account &account = session.account;
     if (account.passwordRecord.isEmpty())
         co_return detail(400, QStringLiteral("This account has no password yet. Set one first"));
-    const QString current = passwordOf(body, "current_password");
     const QString stored = account.passwordRecord;
-    auto checking = offThread<bool>([current, stored] { return passwordMatches(current, stored); });
-    if (!co_await checking)
-        co_return detail(400, QStringLiteral("Current password is incorrect"));
+    // A stolen token must not make a way around the sign-in's count of wrong passwords.
+    const QString incorrect = QStringLiteral("Current password is incorrect");
+    auto checking =
+        requirePassword(account, QString(), passwordOf(body, "current_password"), incorrect, peer);
+    try {
+        co_await checking;
+    } catch (const Refusal &refusal) {
+        if (refusal.status != 401)
+            throw;
+        co_return detail(400, incorrect);
+    }
     const QString password = passwordOf(body, "new_password");
     const QString problem = newPasswordProblem(password, passwordOf(body, "confirm_password"));
     if (!problem.isEmpty())
@@ -1658,7 +1707,8 @@ struct StandInFields
     QString challenge;
     QString state;
     QString email;
-    QString name;
+    // The page's one-time token, which a post must bring back.
+    QString formToken;
 };
 
 AccountService::Reply standInPage(int status, const QString &body)
@@ -1674,14 +1724,16 @@ AccountService::Reply standInPage(int status, const QString &body)
             "border:none;border-radius:8px;margin:0 8px 8px 0}.ok{background:#019764;color:#fff}"
             ".note{color:#555;font-size:90%}.error{color:#b00020}</style></head><body>%1</body></html>")
             .arg(body);
-    // The page takes passwords: no other site may frame it.
+    // The page takes passwords: no other site may frame it. Its own posts carry its origin, which
+    // the service checks; it gives its address to no other site.
     return AccountService::Reply{
         status,
         doc.toUtf8(),
         "text/html; charset=utf-8",
-        {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'"},
+        {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'; "
+                                     "form-action 'self'"},
          {"X-Frame-Options", "DENY"},
-         {"Referrer-Policy", "no-referrer"}}};
+         {"Referrer-Policy", "same-origin"}}};
 }
 
 // Step one asks for the account's password or offers a code; step two (`askCode`) takes the code.
@@ -1697,24 +1749,23 @@ AccountService::Reply standInForm(int status, const StandInFields &fields, bool 
     if (!message.isEmpty())
         body += QStringLiteral("<p class=\"error\">%1</p>").arg(html(message));
     if (askCode) {
-        // The name is asked for here as well: whether the address has an account is told only to
-        // whoever proves it with the code.
-        body += QStringLiteral("<p>A code for <b>%1</b> is in the service's outbox.</p>"
+        // Said alike whether the address has an account or not: only its owner finds out.
+        body += QStringLiteral("<p>If <b>%1</b> belongs to a confirmed account, a code for it is in the "
+                               "service's outbox.</p>"
                                "<input type=\"hidden\" name=\"step\" value=\"code\">"
                                "<input type=\"hidden\" name=\"email\" value=\"%1\">"
                                "<label>Code<input type=\"text\" name=\"otp\" inputmode=\"numeric\" "
-                               "autocomplete=\"one-time-code\" required></label>"
-                               "<label>Name (for a new account)<input type=\"text\" name=\"name\" "
-                               "value=\"%2\"></label>")
-                    .arg(html(fields.email), html(fields.name));
+                               "autocomplete=\"one-time-code\" required></label>")
+                    .arg(html(fields.email));
     } else {
-        body += QStringLiteral(
-                    "<label>Email<input type=\"email\" name=\"email\" value=\"%1\" required></label>"
-                    "<label>Password<input type=\"password\" name=\"password\" "
-                    "autocomplete=\"current-password\"></label>"
-                    "<label>Name (for a new account)<input type=\"text\" name=\"name\" value=\"%2\"></label>")
-                    .arg(html(fields.email), html(fields.name));
+        body +=
+            QStringLiteral("<label>Email<input type=\"email\" name=\"email\" value=\"%1\" required></label>"
+                           "<label>Password<input type=\"password\" name=\"password\" "
+                           "autocomplete=\"current-password\"></label>")
+                .arg(html(fields.email));
     }
+    body += QStringLiteral("<input type=\"hidden\" name=\"form_token\" value=\"%1\">")
+                .arg(html(fields.formToken));
     body += QStringLiteral("<input type=\"hidden\" name=\"redirect_uri\" value=\"%1\">"
                            "<input type=\"hidden\" name=\"code_challenge\" value=\"%2\">"
                            "<input type=\"hidden\" name=\"state\" value=\"%3\">"
@@ -1744,40 +1795,80 @@ AccountService::Reply AccountService::authorisationPage(const Request &request)
         return standInPage(
             400, QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>A PKCE S256 code challenge is "
                                 "required.</p></div>"));
+    fields.formToken = issueFormToken();
     return standInForm(200, fields, false);
 }
 
-QCoro::Task<std::optional<AccountService::Account>>
-AccountService::provenBrowserAccount(QString email, QString name, QString password, QString code)
+QString AccountService::issueFormToken()
+{
+    // Pages asked for and never posted leave their tokens: the oldest go beyond a bound.
+    constexpr int kept = 1000;
+    SQLite::Statement forget(*m_db,
+                             "DELETE FROM form_tokens WHERE expires_at <= ? OR token_hash IN (SELECT "
+                             "token_hash FROM form_tokens ORDER BY expires_at DESC LIMIT -1 OFFSET ?)");
+    forget.bind(1, static_cast<int64_t>(nowMs()));
+    forget.bind(2, kept - 1);
+    forget.exec();
+    const QString token = randomToken();
+    SQLite::Statement insert(*m_db, "INSERT INTO form_tokens (token_hash, expires_at) VALUES (?, ?)");
+    insert.bind(1, utf8(sha256Hex(token.toLatin1())));
+    insert.bind(2, static_cast<int64_t>(nowMs() + qint64(m_options.codeLifetimeSeconds) * 1000));
+    insert.exec();
+    return token;
+}
+
+bool AccountService::spendFormToken(const QString &token)
+{
+    SQLite::Statement spend(*m_db, "DELETE FROM form_tokens WHERE token_hash = ? AND expires_at > ?");
+    spend.bind(1, utf8(sha256Hex(token.toLatin1())));
+    spend.bind(2, static_cast<int64_t>(nowMs()));
+    return !token.isEmpty() && spend.exec() == 1;
+}
+
+QCoro::Task<AccountService::Account> AccountService::provenBrowserAccount(QString email, QString password,
+                                                                          QString code, QByteArray peer)
 {
     const auto account = accountByContact(QStringLiteral("email"), email);
     if (!code.isEmpty()) {
-        consumeCode(email, {QStringLiteral("browser")}, code, [&] {
-            if (!account && name.isEmpty())
-                throw Refusal(400, QStringLiteral("Name is required for a new account"));
-        });
-        co_return account;
+        // Codes go only to confirmed addresses; another's is never typeable.
+        const qint64 owner = consumeCode(email, QStringLiteral("browser"), std::nullopt, code, peer);
+        const auto proven = accountById(owner);
+        if (!proven || proven->email != email || !proven->emailVerified)
+            throw Refusal(400, QStringLiteral("Invalid or expired OTP"));
+        co_return *proven;
     }
     if (password.isEmpty())
         throw Refusal(400, QStringLiteral("Type the account's password, or ask for a code"));
-    auto checking = requirePassword(account, email, password, QStringLiteral("Invalid email or password"));
+    auto checking =
+        requirePassword(account, email, password, QStringLiteral("Invalid email or password"), peer);
     co_await checking;
     // The password of a registration nobody has confirmed proves nothing about the address.
     if (!account->emailVerified)
         throw Refusal(403, QStringLiteral("This email is not verified yet. Ask for a code instead"));
-    co_return account;
+    co_return *account;
 }
 
 QCoro::Task<AccountService::Reply> AccountService::authorisationAnswer(Request request)
 {
+    // Only the stand-in's own page may post here: a page of another site sends its own origin (or
+    // "null"), and cannot read the one-time token that the stand-in's page carries.
+    if (request.host.isEmpty() || request.origin.toLower() != "http://" + request.host.toLower())
+        co_return standInPage(403,
+                              QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>This form is "
+                                             "taken only from its own page.</p></div>"));
     QUrlQuery form(QString::fromUtf8(request.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
     auto raw = [&](const char *key) { return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); };
     auto value = [&](const char *key) { return raw(key).trimmed(); };
+    if (!spendFormToken(value("form_token")))
+        co_return standInPage(403,
+                              QStringLiteral("<div class=\"box\"><h3>Sign-in refused</h3><p>This page has "
+                                             "expired or was sent already. Start the sign-in again from "
+                                             "Tolven.</p></div>"));
     QUrl redirect(value("redirect_uri"));
     if (!isLoopbackRedirect(redirect))
         co_return detail(400, QStringLiteral("The return address must be a loopback address"));
-    const StandInFields fields{redirect.toString(), value("code_challenge"), value("state"),
-                               normalEmail(value("email")), value("name").left(100)};
+    StandInFields fields{redirect.toString(), value("code_challenge"), value("state"),
+                         normalEmail(value("email")), QString()};
     const QString decision = value("decision");
     const QString code = value("otp");
     const bool codeStep = value("step") == QLatin1String("code");
@@ -1794,26 +1885,31 @@ QCoro::Task<AccountService::Reply> AccountService::authorisationAnswer(Request r
         denied.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
         co_return back(denied);
     }
+    // Every page shown from here on is posted again.
+    fields.formToken = issueFormToken();
     if (!plausibleEmail(fields.email))
         co_return standInForm(400, fields, false, QStringLiteral("Invalid email address"));
 
     try {
         if (decision == QLatin1String("code")) {
+            // A code goes only to an address an account has proven; one for any other address is
+            // answered and rationed alike but goes nowhere, so that typed addresses fill no outbox.
             const auto account = accountByContact(QStringLiteral("email"), fields.email);
+            const bool proven = account && account->emailVerified;
             SQLite::Transaction transaction(*m_db);
-            issueCode(account ? account->id : 0, fields.email, QStringLiteral("browser"));
+            issueCode(proven ? account->id : 0, fields.email, QStringLiteral("browser"), proven);
             transaction.commit();
             co_return standInForm(200, fields, true);
         }
-        auto proving = provenBrowserAccount(fields.email, fields.name, raw("password"), code);
-        const auto account = co_await proving;
+        auto proving = provenBrowserAccount(fields.email, raw("password"), code, request.peer);
+        const Account account = co_await proving;
         const QString grant = randomToken();
         SQLite::Statement insert(*m_db,
                                  "INSERT INTO google_codes (code_hash, email, name, challenge, redirect_uri, "
                                  "expires_at) VALUES (?, ?, ?, ?, ?, ?)");
         insert.bind(1, utf8(sha256Hex(grant.toLatin1())));
         insert.bind(2, utf8(fields.email));
-        insert.bind(3, utf8(account ? account->name : fields.name));
+        insert.bind(3, utf8(account.name));
         insert.bind(4, utf8(fields.challenge));
         insert.bind(5, utf8(redirect.toString()));
         insert.bind(6, static_cast<int64_t>(nowMs() + 5 * 60 * 1000));
@@ -1838,7 +1934,6 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
     if (code.isEmpty() || !query.executeStep())
         return detail(400, QStringLiteral("Invalid Google authorization code"));
     const QString email = qtext(query.getColumn(0));
-    const QString name = qtext(query.getColumn(1));
     const QString challenge = qtext(query.getColumn(2));
     const QString expectedRedirect = qtext(query.getColumn(3));
     const bool expired = query.getColumn(4).getInt64() <= nowMs();
@@ -1852,35 +1947,15 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
     if (verifier.size() < 43 || !constantTimeEquals(derived, challenge.toLatin1()))
         return detail(400, QStringLiteral("Invalid code verifier"));
 
+    // The stand-in grants only confirmed accounts; one deleted or changed meanwhile is not made anew.
+    const auto account = accountByContact(QStringLiteral("email"), email);
+    if (!account || !account->emailVerified)
+        return detail(400, QStringLiteral("Invalid Google authorization code"));
     SQLite::Transaction transaction(*m_db);
     SQLite::Statement spend(*m_db, "UPDATE google_codes SET used = 1 WHERE code_hash = ?");
     spend.bind(1, utf8(sha256Hex(code.toLatin1())));
     spend.exec();
-    qint64 accountId = 0;
-    if (const auto existing = accountByContact(QStringLiteral("email"), email)) {
-        accountId = existing->id;
-        // Google has confirmed the address. A password chosen before the address was confirmed may
-        // be a stranger's who registered it first: it goes, with any sign-in it made, and the account
-        // becomes one that signs in with Google until its owner sets a password.
-        QList<const char *> steps{"UPDATE accounts SET email_verified = 1 WHERE id = ?"};
-        if (!existing->emailVerified)
-            steps << "UPDATE accounts SET password = NULL, auth_method = 'google' WHERE id = ?"
-                  << "DELETE FROM tokens WHERE account_id = ?";
-        for (const char *sql : steps) {
-            SQLite::Statement step(*m_db, sql);
-            step.bind(1, static_cast<int64_t>(accountId));
-            step.exec();
-        }
-    } else {
-        SQLite::Statement insert(
-            *m_db, "INSERT INTO accounts (name, email, email_verified, auth_method, created_at) "
-                   "VALUES (?, ?, 1, 'google', ?)");
-        insert.bind(1, utf8(name));
-        insert.bind(2, utf8(email));
-        insert.bind(3, utf8(isoUtc(m_options.now())));
-        insert.exec();
-        accountId = m_db->getLastInsertRowid();
-    }
+    const qint64 accountId = account->id;
     Reply reply = signedIn(accountId);
     transaction.commit();
     return reply;

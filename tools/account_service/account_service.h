@@ -55,6 +55,11 @@ public:
         QString outboxPath;
         // Whether outbox lines are printed on standard output.
         bool printOutbox = true;
+        // The outbox file is moved aside to "<outboxPath>.1" (replacing the one there) once it holds
+        // this much, so that the two never hold more than twice it; outbox() keeps the newest
+        // `outboxMessagesKept` messages.
+        qint64 outboxFileBytes = 1024 * 1024;
+        int outboxMessagesKept = 1000;
         int codeLifetimeSeconds = 10 * 60;
         // Wrong tries of one code; then only a new code, which replaces it, is taken.
         int codeTries = 5;
@@ -64,17 +69,17 @@ public:
         int codeResendSeconds = 60;
         int codesPerWindow = 3;
         int codeWindowSeconds = 5 * 60;
-        // Wrong codes typed for one contact within `codeFailureWindowSeconds`, across all its codes;
-        // then its codes are refused until the oldest of them has left the window. Short, since a
-        // stranger can type wrong codes too.
-        int codeFailuresPerWindow = 5;
-        int codeFailureWindowSeconds = 5 * 60;
+        // Wrong codes one guesser (see Request::peer) may type for one contact within a day, across
+        // all its codes; then that guesser's tries of the contact's codes are refused until the
+        // oldest of them is a day old. 95 tries of a 6-digit code find it with a chance below 1 in
+        // 10,000 a day. Another guesser's wrong codes never count against the owner's.
+        int codeGuessesPerDay = 95;
         // A registration whose contact nobody confirmed within this long is forgotten, and its
         // contact may be registered again.
         int unconfirmedLifetimeSeconds = 24 * 60 * 60;
         // Wrong passwords within `signInWindowSeconds`, per account and per contact typed (which
-        // may have no account); then sign-in is refused until the oldest of them has left the window.
-        // Every client of a loopback service has the same address, so none is counted per address.
+        // may have no account), each per guesser; then that guesser's sign-in is refused until the
+        // oldest of them has left the window.
         int signInFailuresPerAccount = 5;
         int signInWindowSeconds = 15 * 60;
         // A sign-in token lapses after this long without a call; every call renews it.
@@ -115,6 +120,10 @@ public:
         // The "Host" and "Origin" headers; empty when absent.
         QByteArray host = {};
         QByteArray origin = {};
+        // Who sent it, as wrong codes and passwords are counted: "uid N" for a local user's program
+        // (every client of a loopback service has the same address), else "address A"; empty for a
+        // call made in the process.
+        QByteArray peer = {};
     };
 
     struct Reply
@@ -174,25 +183,27 @@ private:
     QCoro::Task<Reply> registerAccount(QJsonObject body, bool byPhone);
     // The refusal of a registration of `contact` while it is held by an account, if it is.
     std::optional<Reply> registrationHeld(const QString &column, const QString &contact, bool byPhone) const;
-    QCoro::Task<Reply> login(QJsonObject body, bool byPhone);
-    Reply verifyOtp(const QJsonObject &body);
+    QCoro::Task<Reply> login(QJsonObject body, bool byPhone, QByteArray peer);
+    Reply verifyOtp(const QJsonObject &body, const QByteArray &peer);
     Reply resendOtp(const QJsonObject &body);
     Reply sendVerificationOtp(const Account &account);
     Reply sendUpdateOtp(const Account &account, const QJsonObject &body);
     Reply updateProfile(const Account &account, const QJsonObject &body);
     Reply deleteAccount(const Account &account);
     Reply forgotPassword(const QJsonObject &body);
-    Reply verifyForgotOtp(const QJsonObject &body);
+    Reply verifyForgotOtp(const QJsonObject &body, const QByteArray &peer);
     QCoro::Task<Reply> resetPassword(QJsonObject body);
-    QCoro::Task<Reply> changePassword(Session session, QJsonObject body);
+    QCoro::Task<Reply> changePassword(Session session, QJsonObject body, QByteArray peer);
     QCoro::Task<Reply> setPassword(Account account, QJsonObject body);
     Reply googleDesktop(const QJsonObject &body);
     Reply authorisationPage(const Request &request);
     QCoro::Task<Reply> authorisationAnswer(Request request);
-    // The stand-in's proof of the e-mail's owner; answers the account it belongs to, if any, or throws
-    // a Refusal. A new account needs `name`, asked for only once the address is proven.
-    QCoro::Task<std::optional<Account>> provenBrowserAccount(QString email, QString name, QString password,
-                                                             QString code);
+    // The stand-in's proof of the e-mail's owner: answers the account it belongs to, or throws a
+    // Refusal.
+    QCoro::Task<Account> provenBrowserAccount(QString email, QString password, QString code, QByteArray peer);
+    // A one-time token for the stand-in's form, and whether a posted one is live (it is spent).
+    QString issueFormToken();
+    bool spendFormToken(const QString &token);
     Reply uploadBackup(const Account &account, const QByteArray &body);
     Reply downloadBackup(const Account &account);
     Reply backupStatus(const Account &account);
@@ -220,15 +231,16 @@ private:
     void requireCodeMaySend(const QString &contact, const QString &purpose) const;
     // How long before a code of `purpose` may go to `contact` again; 0: now.
     qint64 resendWaitMs(const QString &contact, const QString &purpose) const;
-    // Checks a code; answers the account id it belongs to (0: none) or throws a Refusal. `beforeUse`
-    // runs once the code matched, before it is spent, and may refuse with the code left as it was.
-    qint64 consumeCode(const QString &contact, const QStringList &purposes, const QString &code,
-                       const std::function<void()> &beforeUse = {});
+    // Checks the newest code of `purpose` sent to `contact` (only one made for `account`, when
+    // given); answers the account id it belongs to (0: none) or throws a Refusal. A wrong code counts
+    // against `peer`'s tries of that code and of the contact, never against another guesser's.
+    qint64 consumeCode(const QString &contact, const QString &purpose, std::optional<qint64> account,
+                       const QString &code, const QByteArray &peer);
     // Checks the password of a sign-in with `contact`, counting wrong ones per account and per
     // contact; throws the Refusal of a wrong password or of the throttle. Without an account, or one
     // without a password, the same work is done and the same refusal given.
     QCoro::Task<> requirePassword(std::optional<Account> account, QString contact, QString password,
-                                  QString refusal);
+                                  QString refusal, QByteArray peer);
     // Events of `kind` for `subject` within the last `windowMs`.
     int eventCount(const QString &subject, const char *kind, qint64 windowMs) const;
     // Records one event of the throttles (a code sent, a wrong code or password) for `subject`.
