@@ -1,6 +1,7 @@
 #include "account/desktop_google_auth.h"
 
 #include "core/ports.h"
+#include "core/socket_owner.h"
 #include "core/web_call.h"
 #include "core/web_service_address.h"
 
@@ -12,8 +13,10 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrlQuery>
 #include <stdexcept>
@@ -69,6 +72,30 @@ QByteArray httpAnswer(int status, const char *reason, const QByteArray &body,
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+const char *const foreignKey = "tolven-foreign-peer";
+
+DesktopGoogleAuth::PeerOwner &peerOwnerOverride()
+{
+    static DesktopGoogleAuth::PeerOwner lookup;
+    return lookup;
+}
+
+DesktopGoogleAuth::PeerOwner peerOwner()
+{
+    if (peerOwnerOverride())
+        return peerOwnerOverride();
+    return [](const QTcpSocket &socket) -> std::optional<uint> {
+#ifdef Q_OS_LINUX
+        return SocketOwner::peerUser(socket.peerAddress(), socket.peerPort(), socket.localAddress(),
+                                     socket.localPort());
+#else
+        // No table of socket owners to read: every peer counts as this user's.
+        Q_UNUSED(socket);
+        return SocketOwner::currentUser();
+#endif
+    };
+}
+
 // The loopback listener of one sign-in. It ends once, with a code or none.
 class RedirectListener : public QObject
 {
@@ -81,6 +108,14 @@ public:
     explicit RedirectListener(QString state) : m_state(std::move(state))
     {
         connect(&m_server, &QTcpServer::newConnection, this, &RedirectListener::accept);
+        // Out of descriptors, the server stops accepting; it tries again a moment later rather than
+        // at once, so that it never spins.
+        connect(&m_server, &QTcpServer::acceptError, this, [this] {
+            QTimer::singleShot(100, this, [this] {
+                if (!m_ended)
+                    m_server.resumeAccepting();
+            });
+        });
     }
 
     // Binds 127.0.0.1 on a port the system picks; false with the system's text when it cannot.
@@ -121,12 +156,33 @@ private:
     void accept()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            // Room for the newest: a peer that has not sent its request yet goes, the longest
+            // waiting first, so that idle connections cannot use up the application's descriptors.
+            m_open.removeAll(nullptr);
+            if (m_open.size() >= DesktopGoogleAuth::maxConnections) {
+                QPointer<QTcpSocket> oldest = m_open.takeFirst();
+                if (oldest)
+                    oldest->abort();
+            }
+            m_open.append(socket);
             socket->setParent(this);
+            // Only this user's own programs (its browser) may have the start address or bring the
+            // redirect: another local user can reach the port too.
+            const std::optional<uint> owner = peerOwner()(*socket);
+            socket->setProperty(foreignKey, !owner || *owner != SocketOwner::currentUser());
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             // A peer that leaves halfway takes its partial request with it: a later socket at
             // the same address must not start from that text.
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] { m_heads.remove(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QPointer<QTcpSocket> idle(socket);
+            Ports::clock().singleShot(DesktopGoogleAuth::idleLimitMs, this, [this, idle] {
+                if (idle && idle->parent() == this) {
+                    m_heads.remove(idle);
+                    idle->abort();
+                    idle->deleteLater();
+                }
+            });
         }
     }
 
@@ -144,6 +200,11 @@ private:
         const QList<QByteArray> parts = head.left(lineEnd).split(' ');
         if (m_ended || parts.size() != 3 || parts[0] != "GET") {
             reply(socket, 404, "Not Found", QByteArray());
+            return;
+        }
+        if (socket->property(foreignKey).toBool()) {
+            qWarning().noquote() << "Google sign-in listener: a request from another user, 403";
+            reply(socket, 403, "Forbidden", QByteArray());
             return;
         }
         const QUrl target(QString::fromLatin1(parts[1]));
@@ -195,6 +256,7 @@ private:
                const QByteArray &location = QByteArray())
     {
         m_heads.remove(socket);
+        m_open.removeAll(socket);
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         // The answer outlives this listener (which goes as soon as the sign-in has its code), so
         // the page still reaches the browser; a peer that never reads is dropped after a while.
@@ -213,11 +275,36 @@ private:
     QUrl m_authorisationUrl;
     bool m_startVisited = false;
     QHash<QTcpSocket *, QByteArray> m_heads;
+    QList<QPointer<QTcpSocket>> m_open;
     bool m_ended = false;
     std::optional<QString> m_code;
 };
 
+// The page the browser is opened at: it sends the browser on to `start`. Only its owner may read it
+// (a temporary file is made so, whatever the umask).
+bool writeForwarding(QTemporaryFile &file, const QUrl &start)
+{
+    if (!file.open()) {
+        qWarning().noquote() << "Google sign-in: the forwarding page cannot be written";
+        return false;
+    }
+    const QByteArray address = start.toEncoded();
+    file.write("<!doctype html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" "
+               "content=\"0;url=" +
+               address + "\"><title>Tolven</title></head><body><p><a href=\"" + address +
+               "\">Continue</a></p></body></html>");
+    file.close();
+    return file.error() == QFileDevice::NoError &&
+           !(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                   QFileDevice::WriteOther));
+}
+
 } // namespace
+
+void DesktopGoogleAuth::setPeerOwner(PeerOwner lookup)
+{
+    peerOwnerOverride() = std::move(lookup);
+}
 
 QByteArray DesktopAuthResult::toJson() const
 {
@@ -306,7 +393,11 @@ QCoro::Task<std::optional<DesktopAuthResult>> DesktopGoogleAuth::getAuthCode(QOb
         QStringLiteral("http://127.0.0.1:%1%2").arg(listener.port()).arg(redirectPath);
     listener.setAuthorisationUrl(
         authorisationUrl(endpoint, clientId(), redirectUri, generateCodeChallenge(verifier), state));
-    if (!Ports::launcher().openUrl(listener.startUrl()))
+    // Removed when the sign-in ends, however it ends.
+    QTemporaryFile forwarding(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                              QStringLiteral("/tolven-sign-in-XXXXXX.html"));
+    if (!writeForwarding(forwarding, listener.startUrl()) ||
+        !Ports::launcher().openUrl(QUrl::fromLocalFile(forwarding.fileName())))
         throw std::runtime_error(openFailedText.toStdString());
 
     QPointer<RedirectListener> live(&listener);

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
+
+class QTcpSocket;
 
 // What the browser sign-in hands to the account service: the authorisation code, the redirect
 // address it was issued for and the PKCE verifier that proves this application asked for it.
@@ -27,9 +30,14 @@ struct DesktopAuthResult
 //   request and must come back unchanged (compared in constant time);
 // - the listener binds 127.0.0.1 on a port the system picks, once, and the redirect address names
 //   exactly that address and port;
-// - the browser is opened at a one-time start address on the listener, which sends it on to the
-//   authorisation address: every local user can read a browser's command line, so the state and
-//   the challenge stay off it. A second visit of the start address ends the sign-in as cancelled;
+// - every local user can read a browser's command line and reach a loopback port: the browser is
+//   opened at a private file (owner-only, in the user's runtime folder, removed when the sign-in
+//   ends) that forwards to a one-time start address on the listener, which sends it on to the
+//   authorisation address. The listener answers only connections of this user's own programs (on
+//   Linux the socket's owner in the system's socket tables) and refuses others with 403 while the
+//   wait goes on. A second visit of the start address ends the sign-in as cancelled;
+// - at most `maxConnections` connections are held; one that has sent no request within
+//   `idleLimitMs` is closed, and the one waiting longest makes room for a new one;
 // - only a GET on the redirect path carrying this sign-in's state and a code or an error ends the
 //   wait; anything else (a redirect with another state, an icon request, a probe, another path or
 //   method) gets 404 and the wait goes on;
@@ -40,6 +48,8 @@ public:
     DesktopGoogleAuth() = delete;
 
     static constexpr int waitLimitMs = 60'000;
+    static constexpr int idleLimitMs = 5'000;
+    static constexpr int maxConnections = 16;
     static inline const QString redirectPath = QStringLiteral("/callback");
     static inline const QString openFailedText = QStringLiteral("Could not open browser");
 
@@ -65,4 +75,9 @@ public:
     // every call to the service gives when the authorisation address is not allowed, and with the
     // system's text when no loopback port can be had.
     static QCoro::Task<std::optional<DesktopAuthResult>> getAuthCode(QObject *owner = nullptr);
+
+    // The user id owning the peer of a connection to the listener; none when it cannot be told.
+    using PeerOwner = std::function<std::optional<uint>(const QTcpSocket &)>;
+    // Replaces the system's answer (for tests that play another user); an empty one restores it.
+    static void setPeerOwner(PeerOwner lookup);
 };
