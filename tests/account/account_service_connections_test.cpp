@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -217,9 +219,11 @@ TEST_F(AccountServiceConnectionsTest, BeyondTheHashingQueueACallIsAnsweredBusyAt
     std::vector<std::unique_ptr<Connection>> logins;
     for (int i = 0; i < 6; ++i) {
         logins.push_back(std::make_unique<Connection>(port));
-        logins.back()->send(requestBytes(
-            port, "POST", "/auth/login/email",
-            QStringLiteral(R"({"email":"n%1@example.com","password":"guess"})").arg(i).toUtf8()));
+        logins.back()->send(
+            requestBytes(port, "POST", "/auth/register/email",
+                         QStringLiteral(R"({"name":"N","email":"n%1@example.com","password":"secret1"})")
+                             .arg(i)
+                             .toUtf8()));
     }
     ASSERT_TRUE(waitUntil([&] {
         return std::all_of(logins.cbegin(), logins.cend(), [](const auto &c) { return c->answered(); });
@@ -228,8 +232,46 @@ TEST_F(AccountServiceConnectionsTest, BeyondTheHashingQueueACallIsAnsweredBusyAt
         std::count_if(logins.cbegin(), logins.cend(), [](const auto &c) { return c->status() == 503; });
     EXPECT_EQ(busy, 4);
     for (const auto &login : logins)
-        EXPECT_TRUE(login->status() == 401 || login->body().contains("The service is busy"))
+        EXPECT_TRUE(login->status() == 201 || login->body().contains("The service is busy"))
             << login->status();
+}
+
+// A local program floods the service with sign-ins for made-up addresses while the owner signs in:
+// those cost the time of a check but no hashing slot, so the owner is never answered busy.
+TEST_F(AccountServiceConnectionsTest, MadeUpSignInsNeverKeepTheOwnersSignInBusy)
+{
+    start([](AccountService::Options &options) {
+        options.passwordIterations = 30'000;
+        options.hashThreads = 1;
+        options.hashQueue = 2;
+    });
+    signedInToken();
+    constexpr int rounds = 15;
+    int accepted = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<Connection>> flood;
+        for (int i = 0; i < 15; ++i) {
+            flood.push_back(std::make_unique<Connection>(port));
+            flood.back()->send(
+                requestBytes(port, "POST", "/auth/login/email",
+                             QStringLiteral(R"({"email":"x%1-%2@example.com","password":"guess"})")
+                                 .arg(round)
+                                 .arg(i)
+                                 .toUtf8()));
+        }
+        Connection owner(port);
+        owner.send(requestBytes(port, "POST", "/auth/login/email",
+                                R"({"email":"rina@example.com","password":"secret1"})"));
+        ASSERT_TRUE(waitUntil([&] {
+            return owner.answered() &&
+                   std::all_of(flood.cbegin(), flood.cend(), [](const auto &c) { return c->answered(); });
+        }));
+        accepted += owner.status() == 200 ? 1 : 0;
+        for (const auto &made : flood)
+            EXPECT_EQ(made->status(), 401);
+    }
+    std::printf("owner's sign-ins accepted under a flood of made-up ones: %d of %d\n", accepted, rounds);
+    EXPECT_EQ(accepted, rounds);
 }
 
 TEST_F(AccountServiceConnectionsTest, APageOfAnotherNameResolvedToTheServiceIsRefused)

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -200,6 +201,9 @@ bool isLoopbackRedirect(const QUrl &url)
            host == QLatin1String("::1");
 }
 
+// Whether `password` is the one of a stored record (below). Runs on a worker thread.
+bool passwordMatches(const QString &password, const QString &record);
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -221,6 +225,11 @@ AccountService::AccountService(Options options) : m_options(std::move(options))
     m_db->exec("PRAGMA foreign_keys=ON");
     initSchema();
     m_hashers.setMaxThreadCount(std::max(1, m_options.hashThreads));
+    // What a password check costs here, until real ones tell.
+    QElapsedTimer timer;
+    timer.start();
+    passwordMatches(QString(), unmatchableRecord());
+    m_checkMs.store(timer.elapsed());
 }
 
 AccountService::AccountService() : AccountService(Options()) {}
@@ -880,6 +889,24 @@ bool passwordMatches(const QString &password, const QString &record)
     return constantTimeEquals(key, expected);
 }
 
+// Resumes the coroutine that awaits it on `context`'s thread after `ms`; not at all when `context` is
+// gone by then.
+class Pause
+{
+public:
+    Pause(QObject *context, qint64 ms) : m_context(context), m_ms(ms) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QTimer::singleShot(std::chrono::milliseconds(m_ms), m_context, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QObject *m_context;
+    qint64 m_ms;
+};
+
 // Resumes the coroutine that awaits it on `context`'s thread with what `work` gave on a thread of
 // `pool`. A coroutine whose context is gone by then is not resumed.
 template <typename Result> class PoolWork
@@ -1009,9 +1036,21 @@ QCoro::Task<> AccountService::requirePassword(std::optional<Account> account, QS
     // each other. The right password takes it back.
     for (const QString &subject : subjects)
         recordEvent(subject, "wrong password");
-    const QString record =
-        account && !account->passwordRecord.isEmpty() ? account->passwordRecord : unmatchableRecord();
-    auto checking = offThread<bool>([password, record] { return passwordMatches(password, record); });
+    if (!account || account->passwordRecord.isEmpty()) {
+        // Nothing could match: the answer waits as long as a check takes, but holds no hashing
+        // slot, so that sign-ins with made-up addresses never keep a real one waiting.
+        co_await Pause(this, m_checkMs.load());
+        throw Refusal(401, refusal);
+    }
+    const QString record = account->passwordRecord;
+    std::atomic<qint64> *checkMs = &m_checkMs;
+    auto checking = offThread<bool>([password, record, checkMs] {
+        QElapsedTimer timer;
+        timer.start();
+        const bool matches = passwordMatches(password, record);
+        checkMs->store(timer.elapsed());
+        return matches;
+    });
     const bool matches = co_await checking;
     // A reset or a deletion meanwhile makes the checked password an old one.
     const auto current = account ? accountById(account->id) : std::nullopt;

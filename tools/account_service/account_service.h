@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QUrlQuery>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -259,6 +260,8 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     QThreadPool m_hashers;
     int m_hashJobs = 0;
+    // How long the latest password check took, in ms: what a check that could never match waits.
+    std::atomic<qint64> m_checkMs = 0;
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
     QList<OutboxMessage> m_outbox;
