@@ -443,9 +443,6 @@ TEST(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheSer
     {
         SQLite::Database db(options.databasePath.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("UPDATE accounts SET phone = '+8801712345678', phone_verified = 1");
-        // A second account with the same number in a third spelling: the two cannot become one.
-        db.exec("INSERT INTO accounts (name, phone, auth_method, created_at) VALUES "
-                "('B', '8801712345678', 'phone', '2026-01-01T00:00:00.000Z')");
     }
     AccountService reopened(options);
     EXPECT_EQ(reopened.passwordRecordFor("+8801712345678"), record);
@@ -456,6 +453,71 @@ TEST(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheSer
                                         "application/json",
                                         R"({"phone":"01712345678","password":"secret1"})"});
     EXPECT_EQ(login.status, 200) << login.body.constData();
+}
+
+// Two accounts stored one number in two spellings. The number signs in neither, and none of the
+// second's wrong tries, codes or resets reach the first; both sign in by e-mail and are told why.
+TEST(AccountServiceStoreTest, TwoSpellingsOfOneNumberLeaveBothAccountsReachable)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    options.databasePath = folder.filePath("accounts.sqlite");
+    auto send = [](AccountService &service, const char *path, const QJsonObject &body) {
+        return service.handle({"POST",
+                               QString::fromLatin1(path),
+                               {},
+                               {},
+                               "application/json",
+                               QJsonDocument(body).toJson(QJsonDocument::Compact)});
+    };
+    {
+        AccountService earlier(options);
+        for (const char *email : {"first@example.com", "second@example.com"}) {
+            ASSERT_EQ(
+                send(earlier, "/auth/register/email",
+                     {{"name", "N"}, {"email", email}, {"password", QString::fromLatin1(email).left(6)}})
+                    .status,
+                201);
+            ASSERT_EQ(
+                send(earlier, "/auth/verify-otp", {{"email", email}, {"otp", earlier.lastCodeFor(email)}})
+                    .status,
+                200);
+        }
+    }
+    {
+        SQLite::Database db(options.databasePath.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE accounts SET phone = '+8801712345678', phone_verified = 1 WHERE email = "
+                "'first@example.com'");
+        db.exec("UPDATE accounts SET phone = '01712345678', phone_verified = 1 WHERE email = "
+                "'second@example.com'");
+    }
+    AccountService reopened(options);
+    const QString refusal =
+        QStringLiteral("This phone number belongs to more than one account. Sign in with your "
+                       "email address");
+    for (const char *spelling : {"01712345678", "+8801712345678"}) {
+        for (const char *password : {"first@", "second", "guess1"}) {
+            const auto login =
+                send(reopened, "/auth/login/phone", {{"phone", spelling}, {"password", password}});
+            EXPECT_EQ(login.status, 400) << spelling << ' ' << password;
+            EXPECT_EQ(QJsonDocument::fromJson(login.body).object().value("detail").toString(), refusal);
+        }
+        EXPECT_EQ(send(reopened, "/auth/password/forgot", {{"phone", spelling}}).status, 400);
+        EXPECT_EQ(send(reopened, "/auth/register/phone",
+                       {{"name", "C"}, {"phone", spelling}, {"password", "secret1"}})
+                      .status,
+                  400);
+    }
+    EXPECT_TRUE(reopened.outbox().isEmpty()) << "no code went to either";
+    EXPECT_EQ(
+        send(reopened, "/auth/login/email", {{"email", "first@example.com"}, {"password", "first@"}}).status,
+        200);
+    EXPECT_EQ(
+        send(reopened, "/auth/login/email", {{"email", "second@example.com"}, {"password", "second"}}).status,
+        200);
 }
 
 TEST_F(AccountServiceTest, EveryStoredTextIsBounded)

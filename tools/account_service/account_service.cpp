@@ -291,6 +291,8 @@ CREATE TABLE IF NOT EXISTS backups (
   document BLOB NOT NULL,
   updated_at TEXT NOT NULL,
   file_size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phone_clashes (
+  phone TEXT PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS form_tokens (
   token_hash TEXT PRIMARY KEY,
   expires_at INTEGER NOT NULL);
@@ -316,28 +318,38 @@ CREATE TABLE IF NOT EXISTS google_codes (
 
 void AccountService::respellPhones()
 {
-    // Numbers stored before they had one spelling take it now, unless another account already holds
-    // that spelling: those two stay apart, and the second is found only as it was stored.
-    QList<QPair<qint64, QString>> respelt;
+    // Numbers stored before they had one spelling take it now. Two accounts whose numbers are two
+    // spellings of one number cannot both have it, and neither may stand for the other: the number
+    // finds neither (a sign-in, reset, code or registration with it gets a clear refusal), so no
+    // count or code made for one reaches the other, and both still sign in by e-mail. Worked out
+    // anew at every start, so a clash one of them has resolved is gone.
+    QHash<QString, QList<QPair<qint64, QString>>> byNumber;
     {
         SQLite::Statement query(*m_db, "SELECT id, phone FROM accounts WHERE phone IS NOT NULL");
         while (query.executeStep()) {
             const QString stored = qtext(query.getColumn(1));
-            if (normalPhone(stored) != stored)
-                respelt.append({query.getColumn(0).getInt64(), normalPhone(stored)});
+            byNumber[normalPhone(stored)].append({query.getColumn(0).getInt64(), stored});
         }
     }
-    if (respelt.isEmpty())
-        return;
     SQLite::Transaction transaction(*m_db);
-    for (const auto &[id, phone] : respelt) {
-        if (accountByContact(QStringLiteral("phone"), phone)) {
-            qWarning().noquote() << "account" << id << "keeps its phone spelling: another account has"
-                                 << "the same number";
+    m_db->exec("DELETE FROM phone_clashes");
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
+        if (it.value().size() > 1) {
+            QStringList ids;
+            for (const auto &[id, stored] : it.value())
+                ids << QString::number(id);
+            qWarning().noquote() << "accounts" << ids.join(QLatin1Char(',')) << "have one phone number in"
+                                 << "different spellings: it signs in neither";
+            SQLite::Statement clash(*m_db, "INSERT INTO phone_clashes (phone) VALUES (?)");
+            clash.bind(1, utf8(it.key()));
+            clash.exec();
             continue;
         }
+        const auto &[id, stored] = it.value().constFirst();
+        if (stored == it.key())
+            continue;
         SQLite::Statement update(*m_db, "UPDATE accounts SET phone = ? WHERE id = ?");
-        update.bind(1, utf8(phone));
+        update.bind(1, utf8(it.key()));
         update.bind(2, static_cast<int64_t>(id));
         update.exec();
     }
@@ -769,6 +781,13 @@ std::optional<AccountService::Account> AccountService::accountById(qint64 id) co
 std::optional<AccountService::Account> AccountService::accountByContact(const QString &column,
                                                                         const QString &value) const
 {
+    if (column == QLatin1String("phone")) {
+        SQLite::Statement clash(*m_db, "SELECT 1 FROM phone_clashes WHERE phone = ?");
+        clash.bind(1, utf8(value));
+        if (clash.executeStep())
+            throw Refusal(400, QStringLiteral("This phone number belongs to more than one account. Sign in "
+                                              "with your email address"));
+    }
     // `column` is one of two fixed names, never user input.
     const std::string sql = column == QLatin1String("email") ? "SELECT id FROM accounts WHERE email = ?"
                                                              : "SELECT id FROM accounts WHERE phone = ?";
