@@ -3,6 +3,7 @@
 #include "core/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 
 DocumentsFolderLock::DocumentsFolderLock(const QString &folder)
@@ -18,8 +19,11 @@ DocumentsFolderLock::~DocumentsFolderLock() = default;
 bool DocumentsFolderLock::tryLock()
 {
     PrivateFiles::makeFolder(m_folder);
-    if (m_lock->tryLock(0))
+    if (m_lock->tryLock(0)) {
+        // Made with the usual mask, which may let every user write it and so forge its holder.
+        QFile::setPermissions(QDir(m_folder).filePath(fileName), PrivateFiles::fileMode);
         return true;
+    }
     return m_lock->error() != QLockFile::LockFailedError;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSysInfo>
+#include <sys/stat.h>
 
 using DocumentsFolderLockTest = TempDocumentsTest;
 
@@ -53,4 +54,17 @@ TEST_F(DocumentsFolderLockTest, ALockLeftByAProcessThatEndedIsTakenOver)
     }
     DocumentsFolderLock lock(documents.path());
     EXPECT_TRUE(lock.tryLock());
+}
+
+// Whatever the umask, the lock file is the user's alone: one that others may write lets them forge
+// its holder.
+TEST_F(DocumentsFolderLockTest, TheLockFileIsPrivateUnderAnOpenUmask)
+{
+    const mode_t previous = ::umask(0);
+    DocumentsFolderLock lock(documents.path());
+    const bool locked = lock.tryLock();
+    ::umask(previous);
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(QFile::permissions(documents.filePath(DocumentsFolderLock::fileName)) & 0x0777,
+              QFileDevice::ReadUser | QFileDevice::WriteUser);
 }

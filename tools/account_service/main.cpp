@@ -15,9 +15,17 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_UNIX
+    // What it makes holds password hashes, digests of tokens and codes: its folders, database,
+    // outbox and port file are its user's alone, whatever the umask it was started with.
+    ::umask(S_IRWXG | S_IRWXO);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolven-account-service"));
 
