@@ -4,10 +4,12 @@
 #include "account_service.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -58,6 +60,18 @@ QByteArray requestBytes(quint16 port, const QByteArray &method, const QByteArray
            "\r\n" + extraHeaders + "\r\n" + body;
 }
 
+QByteArray bearer(const QString &token)
+{
+    return "Authorization: Bearer " + token.toUtf8() + "\r\n";
+}
+
+// A backup document of `size` bytes: one JSON object, most of it one string of `fill`.
+QByteArray backupDocument(qsizetype size, char fill = 'x')
+{
+    const QByteArray start = R"({"backup_type":"complete_database","data":")";
+    return start + QByteArray(size - start.size() - 2, fill) + "\"}";
+}
+
 class AccountServiceConnectionsTest : public ::testing::Test
 {
 protected:
@@ -73,30 +87,40 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    // Sends one request on a connection of its own and waits for its answer.
-    int statusOf(const QByteArray &bytes, QByteArray *body = nullptr)
+    // Sends one request on a connection of its own and waits for its answer; a large body takes a
+    // longer bound.
+    int statusOf(const QByteArray &bytes, QByteArray *body = nullptr, qint64 boundMs = 15'000)
     {
         Connection connection(port);
         connection.send(bytes);
-        EXPECT_TRUE(waitUntil([&] { return connection.answered() && connection.closed(); }));
+        EXPECT_TRUE(waitUntil([&] { return connection.answered() && connection.closed(); }, boundMs));
         if (body)
             *body = connection.body();
         return connection.status();
     }
 
-    QString signedInToken()
+    QString signedInToken(const QByteArray &email = "rina@example.com")
     {
         EXPECT_EQ(
             statusOf(requestBytes(port, "POST", "/auth/register/email",
-                                  R"({"name":"Rina","email":"rina@example.com","password":"secret1"})")),
+                                  R"({"name":"Rina","email":")" + email + R"(","password":"secret1"})")),
             201);
         QByteArray answer;
         EXPECT_EQ(statusOf(requestBytes(port, "POST", "/auth/verify-otp",
-                                        R"({"email":"rina@example.com","otp":")" +
-                                            service->lastCodeFor("rina@example.com").toUtf8() + "\"}"),
+                                        R"({"email":")" + email + R"(","otp":")" +
+                                            service->lastCodeFor(QString::fromUtf8(email)).toUtf8() + "\"}"),
                            &answer),
                   200);
         return QJsonDocument::fromJson(answer).object().value("access_token").toString();
+    }
+
+    // The account's stored backup, or what the service answered instead.
+    QByteArray downloaded(const QString &token)
+    {
+        QByteArray body;
+        const int status =
+            statusOf(requestBytes(port, "GET", "/backup/download", {}, bearer(token)), &body, 60'000);
+        return status == 200 ? body : "status " + QByteArray::number(status) + ": " + body;
     }
 
     std::unique_ptr<AccountService> service;
@@ -119,13 +143,6 @@ TEST_F(AccountServiceConnectionsTest, AnOversizedRequestIsRefusedByItsAnnouncedL
         {"1 MB to a call of the contract",
          "POST /auth/login/email HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + megabyte + "\r\n\r\n",
          413},
-        {"1 MB to the backup without a token",
-         "POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + megabyte + "\r\n\r\n", 413},
-        {"1 MB to the backup with a made-up token",
-         "POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-         "made-up\r\nContent-Length: " +
-             megabyte + "\r\n\r\n",
-         413},
         {"a body of unannounced length",
          "POST /auth/login/email HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
         {"a head without end", "GET /" + QByteArray(20 * 1024, 'a'), 431},
@@ -136,17 +153,105 @@ TEST_F(AccountServiceConnectionsTest, AnOversizedRequestIsRefusedByItsAnnouncedL
         EXPECT_EQ(statusOf(c.head, &body), c.status) << c.request;
         EXPECT_TRUE(body.contains("detail")) << c.request;
     }
+}
 
-    // A signed-in upload takes the backup's size.
+// Whose upload it is and whether it may be stored is settled on its head, before a byte of its body
+// is read: the answer comes while the body has not been sent.
+TEST_F(AccountServiceConnectionsTest, AnUploadIsAnsweredOnItsHeadBeforeItsBodyIsRead)
+{
+    start([](AccountService::Options &options) { options.maxBodyBytes = 64 * 1024; });
     const QString token = signedInToken();
-    const QByteArray document =
-        R"({"backup_type":"complete_database","data":")" + QByteArray(1024 * 1024, 'x') + "\"}";
+    const auto head = [&](qint64 length, const QByteArray &headers) {
+        return "POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+               "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + headers + "\r\n";
+    };
+    const QByteArray json = "Content-Type: application/json\r\n";
+    const struct
+    {
+        const char *upload;
+        QByteArray head;
+        int status;
+    } cases[] = {
+        {"without a token", head(1000, json), 401},
+        {"with a made-up token", head(1000, json + bearer(QStringLiteral("made-up"))), 401},
+        {"from a web page", head(1000, json + bearer(token) + "Origin: http://evil.example\r\n"), 403},
+        {"as a form a page may send", head(1000, "Content-Type: text/plain\r\n" + bearer(token)), 415},
+        {"larger than the service takes", head(300LL * 1024 * 1024, json + bearer(token)), 413},
+    };
+    for (const auto &c : cases) {
+        Connection connection(port);
+        connection.send(c.head);
+        ASSERT_TRUE(waitUntil([&] { return connection.answered(); })) << c.upload;
+        EXPECT_EQ(connection.status(), c.status) << c.upload;
+        EXPECT_TRUE(connection.body().contains("detail")) << c.upload;
+    }
+
+    // A client sends its whole request before it reads the answer: the refusal waits for it.
+    QByteArray refusal;
+    EXPECT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", backupDocument(65 * 1024), bearer(token)),
+                       &refusal),
+              413);
+    EXPECT_EQ(QJsonDocument::fromJson(refusal).object().value("max_bytes").toInteger(), 64 * 1024);
+    EXPECT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", "[1,2,3]", bearer(token))), 400);
+    EXPECT_TRUE(downloaded(token).startsWith("status 404")) << "nothing refused was stored";
+}
+
+// The large book's backup is more than twice the 64 MiB that the service once took.
+TEST_F(AccountServiceConnectionsTest, AnUploadLargerThanTheEarlierLimitIsStoredAndComesBackWhole)
+{
+    QTemporaryDir folder;
+    start([&](AccountService::Options &options) { options.backupFolder = folder.path(); });
+    const QString token = signedInToken();
+    const QByteArray document = backupDocument(65 * 1024 * 1024);
     QByteArray answer;
-    EXPECT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", document,
-                                    "Authorization: Bearer " + token.toUtf8() + "\r\n"),
-                       &answer),
-              200)
-        << answer.constData() << token.toStdString();
+    ASSERT_EQ(
+        statusOf(requestBytes(port, "POST", "/backup/upload", document, bearer(token)), &answer, 120'000),
+        200)
+        << answer.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(answer).object().value("file_size").toInteger(), document.size());
+    EXPECT_TRUE(downloaded(token) == document);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no part of an upload is left";
+}
+
+TEST_F(AccountServiceConnectionsTest, AnUploadThatStopsHalfWayIsCutAndLeavesNothing)
+{
+    QTemporaryDir folder;
+    start([&](AccountService::Options &options) {
+        options.backupFolder = folder.path();
+        options.uploadIdleSeconds = 1;
+    });
+    const QString token = signedInToken();
+    const QByteArray upload =
+        requestBytes(port, "POST", "/backup/upload", backupDocument(256 * 1024), bearer(token));
+    Connection stalled(port);
+    stalled.send(upload.left(upload.size() / 2));
+    ASSERT_TRUE(waitUntil([&] { return stalled.closed(); }));
+    EXPECT_EQ(stalled.status(), 0);
+    EXPECT_TRUE(downloaded(token).startsWith("status 404"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(AccountServiceConnectionsTest, UploadsOfTwoAccountsAtOnceAreBothStored)
+{
+    start();
+    const QString rina = signedInToken("rina@example.com");
+    const QString tuli = signedInToken("tuli@example.com");
+    const QByteArray rinas = backupDocument(4 * 1024 * 1024, 'r');
+    const QByteArray tulis = backupDocument(4 * 1024 * 1024, 't');
+    const QByteArray first = requestBytes(port, "POST", "/backup/upload", rinas, bearer(rina));
+    // Rina's upload is half way when Tuli's starts, and goes on after Tuli's has been stored.
+    Connection slower(port);
+    slower.send(first.left(first.size() / 2));
+    Connection quicker(port);
+    quicker.send(requestBytes(port, "POST", "/backup/upload", tulis, bearer(tuli)));
+    ASSERT_TRUE(waitUntil([&] { return quicker.answered(); }, 60'000));
+    EXPECT_EQ(quicker.status(), 200);
+    EXPECT_FALSE(slower.closed());
+    slower.send(first.mid(first.size() / 2));
+    ASSERT_TRUE(waitUntil([&] { return slower.answered(); }, 60'000));
+    EXPECT_EQ(slower.status(), 200);
+    EXPECT_TRUE(downloaded(rina) == rinas);
+    EXPECT_TRUE(downloaded(tuli) == tulis);
 }
 
 TEST_F(AccountServiceConnectionsTest, ARequestThatDoesNotArriveInTimeIsDropped)

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -518,6 +519,56 @@ TEST(AccountServiceStoreTest, TwoSpellingsOfOneNumberLeaveBothAccountsReachable)
     EXPECT_EQ(
         send(reopened, "/auth/login/email", {{"email", "second@example.com"}, {"password", "second"}}).status,
         200);
+}
+
+TEST(AccountServiceStoreTest, BackupsKeptInTheDatabaseMoveToFilesWhenTheServiceOpens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    options.databasePath = folder.filePath("accounts.sqlite");
+    const auto call = [](AccountService &service, const QByteArray &method, const QString &path,
+                         const QByteArray &token, const QByteArray &body = {}) {
+        return service.handle({method, path, {}, "Bearer " + token, "application/json", body});
+    };
+    const QByteArray token = [&] {
+        AccountService earlier(options);
+        earlier.handle({"POST",
+                        "/auth/register/email",
+                        {},
+                        {},
+                        "application/json",
+                        R"({"name":"A","email":"a@example.com","password":"secret1"})"});
+        const auto verified = earlier.handle(
+            {"POST",
+             "/auth/verify-otp",
+             {},
+             {},
+             "application/json",
+             R"({"email":"a@example.com","otp":")" + earlier.lastCodeFor("a@example.com").toUtf8() + "\"}"});
+        const QByteArray signedIn =
+            QJsonDocument::fromJson(verified.body).object().value("access_token").toString().toUtf8();
+        EXPECT_EQ(call(earlier, "POST", "/backup/upload", signedIn, R"({"new":true})").status, 200);
+        return signedIn;
+    }();
+    // As an earlier version kept it: in the database, and no file.
+    const QString file = folder.filePath("backups/1.json");
+    ASSERT_TRUE(QFile::remove(file));
+    {
+        SQLite::Database db(options.databasePath.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(R"(UPDATE backups SET document = CAST('{"kept":"in the database"}' AS BLOB))");
+    }
+    AccountService reopened(options);
+    EXPECT_EQ(call(reopened, "GET", "/backup/download", token).body, R"({"kept":"in the database"})");
+    {
+        SQLite::Database db(options.databasePath.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("SELECT length(document) FROM backups").getInt(), 0);
+    }
+    EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(call(reopened, "DELETE", "/auth/account/delete", token).status, 200);
+    EXPECT_FALSE(QFile::exists(file)) << "a deleted account's backup goes with it";
 }
 
 TEST_F(AccountServiceTest, EveryStoredTextIsBounded)

@@ -1,9 +1,11 @@
 #include "account_service.h"
 
 #include "core/socket_owner.h"
+#include "json_object_check.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +20,10 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
@@ -223,6 +227,18 @@ AccountService::AccountService(Options options) : m_options(std::move(options))
     m_db = std::make_unique<SQLite::Database>(utf8(m_options.databasePath),
                                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_db->exec("PRAGMA foreign_keys=ON");
+    m_backupFolder = m_options.backupFolder;
+    if (m_backupFolder.isEmpty() && m_options.databasePath == QLatin1String(":memory:")) {
+        m_scratchFolder = std::make_unique<QTemporaryDir>();
+        m_backupFolder = m_scratchFolder->path();
+    } else if (m_backupFolder.isEmpty()) {
+        m_backupFolder = QFileInfo(m_options.databasePath).dir().filePath(QStringLiteral("backups"));
+    }
+    if (!QDir().mkpath(m_backupFolder))
+        throw std::runtime_error("cannot create the backup folder " + utf8(m_backupFolder));
+    // Backups are the books of their owners alone.
+    QFile::setPermissions(m_backupFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     initSchema();
     m_hashers.setMaxThreadCount(std::max(1, m_options.hashThreads));
     // What a password check costs here, until real ones tell.
@@ -314,6 +330,35 @@ CREATE TABLE IF NOT EXISTS google_codes (
         m_db->exec("ALTER TABLE tokens ADD COLUMN last_used_at INTEGER");
     renewal.reset();
     respellPhones();
+    moveStoredDocumentsToFiles();
+}
+
+void AccountService::moveStoredDocumentsToFiles()
+{
+    QList<qint64> stored;
+    {
+        SQLite::Statement query(*m_db, "SELECT account_id FROM backups WHERE length(document) > 0");
+        while (query.executeStep())
+            stored.append(query.getColumn(0).getInt64());
+    }
+    // One at a time: each was at most as large as a body the earlier versions read whole.
+    for (const qint64 accountId : stored) {
+        SQLite::Statement query(*m_db, "SELECT document FROM backups WHERE account_id = ?");
+        query.bind(1, static_cast<int64_t>(accountId));
+        query.executeStep();
+        const SQLite::Column column = query.getColumn(0);
+        QSaveFile file(backupPath(accountId));
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(static_cast<const char *>(column.getBlob()), column.getBytes()) != column.getBytes() ||
+            !file.commit())
+            throw std::runtime_error("cannot write " + utf8(file.fileName()) + ": " +
+                                     utf8(file.errorString()));
+        query.reset();
+        SQLite::Statement clear(*m_db, "UPDATE backups SET document = X'' WHERE account_id = ?");
+        clear.bind(1, static_cast<int64_t>(accountId));
+        clear.exec();
+    }
 }
 
 void AccountService::respellPhones()
@@ -363,26 +408,27 @@ const char *const arrivedKey = "tolven-gate-arrived";
 
 // Looks at each connection's request head before the HTTP server reads any of it: the server reads a
 // whole request into memory, however large it says it is, and waits for it however long it takes.
-// A body longer than its path allows is refused by its announced length before it is read; a
-// request has a few seconds to arrive whole; connections are capped, and when all are in use the one
-// that has waited longest for its request makes room. Each connection carries one request (answers
-// close it), so that every request passes here.
+// So a backup upload never reaches it: once its head is here, the connection goes to `takeUpload`.
+// Any other body longer than `smallBody` is refused by its announced length before it is read; a
+// request has a few seconds to arrive whole (an upload its head); connections are capped, and when
+// all are in use the one that has waited longest for its request makes room. Each connection carries
+// one request (answers close it), so that every request passes here.
 class RequestGate : public QTcpServer
 {
 public:
     struct Limits
     {
         qint64 smallBody;
-        qint64 largeBody;
         int arrivalMs;
-        int largeArrivalMs;
         int maxConnections;
     };
-    // Whether a request with this method, path and "Authorization" may bring a large body.
-    using LargeAllowed = std::function<bool(const QByteArray &, const QByteArray &, const QByteArray &)>;
+    // Takes the connection of an upload whose head (a request without body) has come, with the
+    // body's announced length and the size of the head, which is still to be read.
+    using TakeUpload =
+        std::function<void(QTcpSocket *, const AccountService::Request &, std::optional<qint64>, qsizetype)>;
 
-    RequestGate(Limits limits, LargeAllowed largeAllowed, QObject *parent)
-        : QTcpServer(parent), m_limits(limits), m_largeAllowed(std::move(largeAllowed))
+    RequestGate(Limits limits, TakeUpload takeUpload, QObject *parent)
+        : QTcpServer(parent), m_limits(limits), m_takeUpload(std::move(takeUpload))
     {
     }
 
@@ -451,7 +497,7 @@ private:
         const QList<QByteArray> request = lines.constFirst().trimmed().split(' ');
         if (request.size() != 3)
             return refuse(socket, 400, "Bad request");
-        QByteArray authorization;
+        AccountService::Request call;
         std::optional<qint64> length;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
@@ -462,7 +508,13 @@ private:
             if (name == "transfer-encoding")
                 return refuse(socket, 411, "A body needs its Content-Length");
             if (name == "authorization")
-                authorization = value;
+                call.authorization = value;
+            else if (name == "content-type")
+                call.contentType = value;
+            else if (name == "host")
+                call.host = value;
+            else if (name == "origin")
+                call.origin = value;
             if (name == "content-length") {
                 bool ok = false;
                 const qint64 announced = value.toLongLong(&ok);
@@ -472,11 +524,17 @@ private:
             }
         }
         const QByteArray path = request[1].split('?').constFirst();
-        const bool large = m_largeAllowed(request[0], path, authorization);
-        if (length.value_or(0) > (large ? m_limits.largeBody : m_limits.smallBody))
+        if (request[0] == "POST" && path == "/backup/upload") {
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            const QUrl target(QString::fromLatin1(request[1]));
+            call.method = request[0];
+            call.path = target.path();
+            call.query = QUrlQuery(target);
+            m_takeUpload(socket, call, length, end + 4);
+            return;
+        }
+        if (length.value_or(0) > m_limits.smallBody)
             return refuse(socket, 413, "Request too large");
-        if (large)
-            expireAfter(socket, m_limits.largeArrivalMs);
         // No more than the request is buffered, in pieces as it comes; what a client sends after it is
         // left unread.
         socket->setReadBufferSize(end + 4 + std::max<qint64>(length.value_or(0), 1));
@@ -498,7 +556,7 @@ private:
     }
 
     Limits m_limits;
-    LargeAllowed m_largeAllowed;
+    TakeUpload m_takeUpload;
     QList<QPointer<QTcpSocket>> m_open;
 };
 
@@ -512,14 +570,13 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
     if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         maxConnections = int(std::clamp<rlim_t>(files.rlim_cur / 2, 1, rlim_t(maxConnections)));
 #endif
-    const RequestGate::Limits limits{m_options.maxSmallBodyBytes, m_options.maxBodyBytes,
-                                     m_options.requestArrivalSeconds * 1000,
-                                     m_options.uploadArrivalSeconds * 1000, maxConnections};
+    const RequestGate::Limits limits{m_options.maxSmallBodyBytes, m_options.requestArrivalSeconds * 1000,
+                                     maxConnections};
     m_server = std::make_unique<QHttpServer>();
     auto *gate = new RequestGate(
         limits,
-        [this](const QByteArray &method, const QByteArray &path, const QByteArray &authorization) {
-            return method == "POST" && path == "/backup/upload" && tokenHolder(authorization) != 0;
+        [this](QTcpSocket *socket, const Request &head, std::optional<qint64> length, qsizetype headSize) {
+            receiveUpload(socket, head, length, headSize);
         },
         m_server.get());
     if (!gate->listen(address, port))
@@ -803,20 +860,6 @@ bool AccountService::heldByOther(const Account &account, const QString &column, 
     // A registration still waiting for its code does not hold its contact against someone who proves it.
     const auto other = accountByContact(column, value);
     return other && other->id != account.id && (other->emailVerified || other->phoneVerified);
-}
-
-qint64 AccountService::tokenHolder(const QByteArray &authorization) const
-{
-    const QByteArray header = authorization.trimmed();
-    if (!header.startsWith("Bearer ") || header.size() <= 7)
-        return 0;
-    SQLite::Statement query(
-        *m_db, "SELECT account_id, COALESCE(last_used_at, created_at) FROM tokens WHERE token_hash = ?");
-    query.bind(1, utf8(sha256Hex(header.mid(7).trimmed())));
-    if (!query.executeStep() ||
-        query.getColumn(1).getInt64() + qint64(m_options.tokenLifetimeSeconds) * 1000 <= nowMs())
-        return 0;
-    return query.getColumn(0).getInt64();
 }
 
 AccountService::Session AccountService::requireToken(const Request &request)
@@ -1576,6 +1619,7 @@ AccountService::Reply AccountService::deleteAccount(const Account &account)
     SQLite::Statement remove(*m_db, "DELETE FROM accounts WHERE id = ?");
     remove.bind(1, static_cast<int64_t>(account.id));
     remove.exec();
+    QFile::remove(backupPath(account.id));
     return answer(200, {{"message", "Account deleted successfully"}});
 }
 
@@ -2021,37 +2065,246 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
 
 // ---- backups -------------------------------------------------------------------------------------
 
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 421:
+        return "Misdirected Request";
+    case 507:
+        return "Insufficient Storage";
+    default:
+        return "Error";
+    }
+}
+
+} // namespace
+
+// One upload's connection once its head has been read. Its body is read as it comes, a piece at a
+// time, so that the connection never holds more than a piece, and written to the file; the deadline
+// moves with every piece. An upload that is refused, before or during its body, is answered at once,
+// and the rest of its body read and dropped for a while: the client reads no answer before it has
+// sent its whole request, and would otherwise only see its connection reset.
+class AccountService::Upload : public QObject
+{
+public:
+    static constexpr qint64 pieceBytes = 1024 * 1024;
+    // Makes the stored backup of a whole and valid document of the given size written to the file.
+    using Store = std::function<Reply(QSaveFile &, qint64)>;
+
+    Upload(QTcpSocket *socket, qsizetype headSize, qint64 length, int idleMs, int lingerMs)
+        : QObject(socket), m_socket(socket), m_left(length), m_lingerMs(lingerMs)
+    {
+        // The head came in time: from now on the body's own deadline counts.
+        socket->setProperty(arrivedKey, true);
+        socket->read(headSize);
+        socket->setReadBufferSize(pieceBytes);
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleMs);
+        connect(&m_idle, &QTimer::timeout, this, [this] {
+            qWarning().noquote() << "POST /backup/upload dropped: nothing arrived for"
+                                 << m_idle.interval() / 1000 << "s";
+            m_socket->abort();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, &Upload::take);
+    }
+
+    void receive(std::unique_ptr<QSaveFile> file, Store store)
+    {
+        m_file = std::move(file);
+        m_store = std::move(store);
+        m_size = m_left;
+        take();
+    }
+
+    void refuse(const Reply &reply)
+    {
+        stop(reply);
+        take();
+    }
+
+    static Reply storeFailed(const QString &why)
+    {
+        qWarning().noquote() << "backup not stored:" << why;
+        return detail(507, QStringLiteral("The backup could not be stored"));
+    }
+
+private:
+    void stop(const Reply &reply)
+    {
+        send(reply);
+        m_file.reset();
+        auto *linger = new QTimer(this);
+        linger->setSingleShot(true);
+        connect(linger, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+        linger->start(m_lingerMs);
+    }
+
+    void take()
+    {
+        while (m_left > 0 && m_socket->bytesAvailable() > 0) {
+            const QByteArray piece = m_socket->read(std::min(m_left, pieceBytes));
+            m_left -= piece.size();
+            if (!m_file)
+                continue;
+            if (!m_check.feed(piece))
+                stop(detail(400, QStringLiteral("The backup must be one JSON object")));
+            else if (m_file->write(piece) != piece.size())
+                stop(storeFailed(m_file->errorString()));
+        }
+        if (m_left > 0) {
+            m_idle.start();
+            return;
+        }
+        m_idle.stop();
+        if (m_file)
+            send(stored());
+        m_file.reset();
+        m_socket->disconnectFromHost();
+    }
+
+    Reply stored()
+    {
+        if (!m_check.complete())
+            return detail(400, QStringLiteral("The backup must be one JSON object"));
+        try {
+            return m_store(*m_file, m_size);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "account service error:" << e.what();
+            return detail(500, QStringLiteral("Internal server error"));
+        }
+    }
+
+    void send(const Reply &reply)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+                          "\r\nContent-Type: " + reply.contentType +
+                          "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                          "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+        for (const auto &header : reply.headers)
+            head += header.first + ": " + header.second + "\r\n";
+        m_socket->write(head + "\r\n" + reply.body);
+        qInfo().noquote() << "POST /backup/upload" << reply.status;
+    }
+
+    QTcpSocket *m_socket;
+    qint64 m_left;
+    qint64 m_size = 0;
+    int m_lingerMs;
+    QTimer m_idle;
+    std::unique_ptr<QSaveFile> m_file;
+    Store m_store;
+    JsonObjectCheck m_check;
+    bool m_answered = false;
+};
+
+void AccountService::receiveUpload(QTcpSocket *socket, const Request &head, std::optional<qint64> length,
+                                   qsizetype headSize)
+{
+    auto *upload = new Upload(socket, headSize, length.value_or(0), m_options.uploadIdleSeconds * 1000,
+                              m_options.refusedUploadLingerSeconds * 1000);
+    try {
+        requireUnforged(head);
+        if (!length)
+            throw Refusal(411, QStringLiteral("A body needs its Content-Length"));
+        // Whose upload it is, before any of its body is read.
+        const qint64 accountId = requireToken(head).account.id;
+        if (*length > m_options.maxBodyBytes) {
+            Reply tooLarge = answer(
+                413,
+                {{"detail", QStringLiteral("The backup is %1 bytes; this service takes backups of at most "
+                                           "%2 bytes")
+                                .arg(*length)
+                                .arg(m_options.maxBodyBytes)},
+                 {"max_bytes", m_options.maxBodyBytes}});
+            upload->refuse(tooLarge);
+            return;
+        }
+        auto file = std::make_unique<QSaveFile>(backupPath(accountId));
+        if (!file->open(QIODevice::WriteOnly) ||
+            !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            upload->refuse(Upload::storeFailed(file->errorString()));
+            return;
+        }
+        upload->receive(std::move(file), [this, accountId](QSaveFile &written, qint64 size) {
+            return storeBackup(accountId, written, size);
+        });
+    } catch (const Refusal &refusal) {
+        upload->refuse(detail(refusal.status, refusal.detail));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "account service error:" << e.what();
+        upload->refuse(detail(500, QStringLiteral("Internal server error")));
+    }
+}
+
 AccountService::Reply AccountService::uploadBackup(const Account &account, const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    JsonObjectCheck check;
+    if (!check.feed(body) || !check.complete())
         return detail(400, QStringLiteral("The backup must be one JSON object"));
+    QSaveFile file(backupPath(account.id));
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(body) != body.size())
+        return Upload::storeFailed(file.errorString());
+    return storeBackup(account.id, file, body.size());
+}
+
+AccountService::Reply AccountService::storeBackup(qint64 accountId, QSaveFile &file, qint64 size)
+{
+    // The account may have been deleted while its upload arrived.
+    if (!accountById(accountId))
+        return detail(401, QStringLiteral("Invalid or expired token"));
+    if (!file.commit())
+        return Upload::storeFailed(file.errorString());
     const QString updated = isoUtc(m_options.now());
+    // The document itself is the file.
     SQLite::Statement store(*m_db,
                             "INSERT OR REPLACE INTO backups (account_id, document, updated_at, file_size) "
-                            "VALUES (?, ?, ?, ?)");
-    store.bind(1, static_cast<int64_t>(account.id));
-    store.bind(2, body.constData(), int(body.size()));
-    store.bind(3, utf8(updated));
-    store.bind(4, static_cast<int64_t>(body.size()));
+                            "VALUES (?, X'', ?, ?)");
+    store.bind(1, static_cast<int64_t>(accountId));
+    store.bind(2, utf8(updated));
+    store.bind(3, static_cast<int64_t>(size));
     store.exec();
-    return answer(200, {{"message", "Backup uploaded successfully"},
-                        {"last_updated", updated},
-                        {"file_size", qint64(body.size())}});
+    return answer(
+        200, {{"message", "Backup uploaded successfully"}, {"last_updated", updated}, {"file_size", size}});
+}
+
+QString AccountService::backupPath(qint64 accountId) const
+{
+    return QDir(m_backupFolder).filePath(QStringLiteral("%1.json").arg(accountId));
 }
 
 AccountService::Reply AccountService::downloadBackup(const Account &account)
 {
-    SQLite::Statement query(*m_db, "SELECT document FROM backups WHERE account_id = ?");
+    SQLite::Statement query(*m_db, "SELECT 1 FROM backups WHERE account_id = ?");
     query.bind(1, static_cast<int64_t>(account.id));
     if (!query.executeStep())
         return detail(404, QStringLiteral("No backup found"));
-    const SQLite::Column column = query.getColumn(0);
-    return Reply{200,
-                 QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()),
-                 "application/json",
-                 {}};
+    QFile file(backupPath(account.id));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "backup of account" << account.id << "not readable:" << file.errorString();
+        return detail(500, QStringLiteral("Internal server error"));
+    }
+    return Reply{200, file.readAll(), "application/json", {}};
 }
 
 AccountService::Reply AccountService::backupStatus(const Account &account)

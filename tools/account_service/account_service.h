@@ -17,6 +17,9 @@
 #include <optional>
 
 class QJsonObject;
+class QSaveFile;
+class QTcpSocket;
+class QTemporaryDir;
 
 class QHttpServer;
 namespace SQLite {
@@ -27,9 +30,9 @@ class Database;
 // SQLite file. Accounts have salted password hashes; one-time codes (6 digits, expiring, a limited
 // number of tries) go to an outbox that is printed and appended to a file instead of being sent by
 // SMS or e-mail; sign-ins get random bearer tokens, stored only as digests, that lapse when unused;
-// each account keeps one backup document. A stand-in authorisation page takes the place of the
-// Google account chooser for the browser sign-in; it asks for the account's password or a code from
-// the outbox, as the real one would ask for proof of the Google account.
+// each account keeps one backup document, in a file of its own. A stand-in authorisation page takes
+// the place of the Google account chooser for the browser sign-in; it asks for the account's password
+// or a code from the outbox, as the real one would ask for proof of the Google account.
 //
 // Anyone who can reach the port may call it, and a web page in a local browser can reach it too, so
 // guesses are bounded (codes a contact can be sent, wrong codes per code and per contact, wrong
@@ -37,6 +40,8 @@ class Database;
 // than a few minutes; the JSON calls take only what a page cannot forge (an application/json body, no
 // foreign Origin, the service's own Host); a known and an unknown contact cost the same and are
 // answered alike; password hashing runs on a few worker threads, so that it holds no other call.
+// A backup upload, as large as the largest book, goes to disk as it arrives, checked on the way and
+// put in place only when it is whole, so that its size bears neither on memory nor on other calls.
 //
 // The same class serves `tolven-account-service` (tools/account_service/main.cpp) and the tests,
 // which start it on port 0 with a database in memory.
@@ -95,14 +100,22 @@ public:
         QString latestVersion = QStringLiteral("1.0.0");
         QString downloadUrl;
         QString releaseNotes;
-        // The largest request body accepted: the backup document of an upload with a valid token,
-        // and any other request's.
-        qint64 maxBodyBytes = 64 * 1024 * 1024;
+        // The largest backup document an upload may bring: that of the largest book the app holds.
+        // Any other request's body may have `maxSmallBodyBytes`.
+        qint64 maxBodyBytes = 1024LL * 1024 * 1024;
         qint64 maxSmallBodyBytes = 16 * 1024;
-        // A request must arrive whole within this long after its connection opened (an authorised
-        // upload within `uploadArrivalSeconds`); then the connection is dropped.
+        // A request must arrive whole within this long after its connection opened; an upload's
+        // head must, and then its body is written to disk as it comes, for as long as no more than
+        // `uploadIdleSeconds` pass without a byte. Then the connection is dropped.
         int requestArrivalSeconds = 5;
-        int uploadArrivalSeconds = 60;
+        int uploadIdleSeconds = 30;
+        // An upload refused before its body was read has its body read and dropped for at most this
+        // long, so that the client, which reads no answer before it has sent the whole request,
+        // hears why.
+        int refusedUploadLingerSeconds = 30;
+        // Where the backup documents are kept, one file per account. Empty: "backups" beside the
+        // database file, or with a database in memory a temporary folder that goes with the object.
+        QString backupFolder;
         // Connections open at once, kept well below the open-file limit; when they are all in use, the
         // one that has waited longest for its request makes room.
         int maxConnections = 256;
@@ -205,7 +218,19 @@ private:
     // A one-time token for the stand-in's form, and whether a posted one is live (it is spent).
     QString issueFormToken();
     bool spendFormToken(const QString &token);
+    class Upload;
+    // Takes an upload's connection from the gate once its head (`head`, without a body) has come,
+    // before any of its body is read: refuses it, or writes the body to the account's backup file as
+    // it arrives and answers when it is stored.
+    void receiveUpload(QTcpSocket *socket, const Request &head, std::optional<qint64> length,
+                       qsizetype headSize);
     Reply uploadBackup(const Account &account, const QByteArray &body);
+    // Puts a whole and valid document of `size` bytes, written to `file`, in the place of the
+    // account's backup.
+    Reply storeBackup(qint64 accountId, QSaveFile &file, qint64 size);
+    QString backupPath(qint64 accountId) const;
+    // Backups that earlier versions kept in the database move to files.
+    void moveStoredDocumentsToFiles();
     Reply downloadBackup(const Account &account);
     Reply backupStatus(const Account &account);
 
@@ -213,8 +238,6 @@ private:
     std::optional<Account> accountByContact(const QString &column, const QString &value) const;
     // Whether another account holds `value` as its contact (`column`), for a change of `account`'s.
     bool heldByOther(const Account &account, const QString &column, const QString &value) const;
-    // The account a valid "Authorization" header signs in, or 0; renews nothing.
-    qint64 tokenHolder(const QByteArray &authorization) const;
     Session requireToken(const Request &request);
     QJsonObject userJson(const Account &account) const;
     Reply signedIn(qint64 accountId);
@@ -262,6 +285,8 @@ private:
     int m_hashJobs = 0;
     // How long the latest password check took, in ms: what a check that could never match waits.
     std::atomic<qint64> m_checkMs = 0;
+    std::unique_ptr<QTemporaryDir> m_scratchFolder;
+    QString m_backupFolder;
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
     QList<OutboxMessage> m_outbox;

@@ -2,10 +2,11 @@
 //
 //   tolven-account-service [--port N] [--bind ADDRESS] [--data DIR] [--port-file FILE]
 //                          [--latest-version V] [--download-url URL] [--release-notes TEXT]
+//                          [--max-upload-mb MB]
 //
-// Serves the account contract on http://ADDRESS:N (127.0.0.1 and a free port by default). Accounts,
-// tokens and backups live in DIR/accounts.sqlite; one-time codes are printed and appended to
-// DIR/outbox.txt.
+// Serves the account contract on http://ADDRESS:N (127.0.0.1 and a free port by default). Accounts
+// and tokens live in DIR/accounts.sqlite, each account's backup document in DIR/backups/; one-time
+// codes are printed and appended to DIR/outbox.txt.
 
 #include "account_service.h"
 
@@ -55,15 +56,22 @@ int main(int argc, char **argv)
     const QCommandLineOption notesOption(QStringLiteral("release-notes"),
                                          QStringLiteral("Release notes the update check reports."),
                                          QStringLiteral("TEXT"));
-    parser.addOptions(
-        {portOption, bindOption, dataOption, portFileOption, latestOption, downloadOption, notesOption});
+    const QCommandLineOption uploadOption(
+        QStringLiteral("max-upload-mb"),
+        QStringLiteral("Largest backup document an upload may bring, in MiB (default 1024)."),
+        QStringLiteral("MB"), QStringLiteral("1024"));
+    parser.addOptions({portOption, bindOption, dataOption, portFileOption, latestOption, downloadOption,
+                       notesOption, uploadOption});
     parser.process(app);
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     const QHostAddress address(parser.value(bindOption));
-    if (!portOk || port > 65535 || address.isNull()) {
-        std::fprintf(stderr, "tolven-account-service: bad --port or --bind\n");
+    bool uploadOk = false;
+    const qint64 maxUploadMb = parser.value(uploadOption).toLongLong(&uploadOk);
+    if (!portOk || port > 65535 || address.isNull() || !uploadOk || maxUploadMb <= 0 ||
+        maxUploadMb > 1024 * 1024) {
+        std::fprintf(stderr, "tolven-account-service: bad --port, --bind or --max-upload-mb\n");
         return 2;
     }
     if (!address.isLoopback())
@@ -82,6 +90,8 @@ int main(int argc, char **argv)
     AccountService::Options options;
     options.databasePath = dataDir + QStringLiteral("/accounts.sqlite");
     options.outboxPath = dataDir + QStringLiteral("/outbox.txt");
+    options.backupFolder = dataDir + QStringLiteral("/backups");
+    options.maxBodyBytes = maxUploadMb * 1024 * 1024;
     options.latestVersion = parser.value(latestOption);
     options.downloadUrl = parser.value(downloadOption);
     options.releaseNotes = parser.value(notesOption);
