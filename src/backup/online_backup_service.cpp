@@ -26,6 +26,37 @@ std::optional<QDateTime> parseUtc(QString text)
     return parsed.toLocalTime();
 }
 
+// Why an upload that was not accepted failed, from how the call ended.
+QString uploadProblem(const WebAnswer &reply, qint64 documentBytes)
+{
+    switch (reply.outcome) {
+    case WebAnswer::Outcome::Answered:
+        break;
+    case WebAnswer::Outcome::Closed:
+        return QStringLiteral("The backup service closed the connection before it answered.");
+    case WebAnswer::Outcome::TimedOut:
+        return QStringLiteral("The backup service did not answer in time.");
+    default:
+        return reply.errorText + QLatin1Char('.');
+    }
+    const QJsonObject answer = JsonReading::answerObject(reply.body).value_or(QJsonObject());
+    if (reply.status == 413) {
+        const QJsonValue limit = answer.value(QStringLiteral("max_bytes"));
+        if (limit.isDouble() && limit.toDouble() > 0)
+            return QStringLiteral("The backup is %1, more than the %2 the backup service takes.")
+                .arg(OnlineBackupService::sizeText(documentBytes),
+                     OnlineBackupService::sizeText(limit.toInteger()));
+        return QStringLiteral("The backup is %1, more than the backup service takes.")
+            .arg(OnlineBackupService::sizeText(documentBytes));
+    }
+    const QString detail = answer.value(QStringLiteral("detail")).toString().left(200);
+    if (detail.isEmpty())
+        return QStringLiteral("The backup service did not accept the backup (status %1).").arg(reply.status);
+    return QStringLiteral("The backup service did not accept the backup (status %1: %2).")
+        .arg(reply.status)
+        .arg(detail);
+}
+
 QString plural(qint64 count, const char *unit)
 {
     return QStringLiteral("%1 %2%3 ago")
@@ -162,6 +193,7 @@ QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIO
         setIsUploading(false);
         co_return UploadOutcome{};
     }
+    const qint64 documentBytes = document->size() - document->pos();
     WebRequest request;
     request.method = "POST";
     request.path = QStringLiteral("/backup/upload");
@@ -172,46 +204,46 @@ QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIO
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
     // The flag, on already, goes off once the answer is taken.
-    QCoro::Task<UploadOutcome> sending =
-        GuardedCall::value<UploadOutcome>(
-            this, &OnlineBackupService::setIsUploading, [request] { return WebCall::send(request); },
-            [this, token](const WebAnswer &reply) {
-                if (!reply.answered(200)) {
-                    if (reply.outcome == WebAnswer::Outcome::TimedOut)
-                        qWarning().noquote() << "⚠️ Upload timeout";
-                    return UploadOutcome{};
-                }
-                // The service answers a stored backup with one JSON object; a 200 with anything else (the
-                // page of a proxy or a captive portal, an empty body) did not come from it and stored
-                // nothing.
-                const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
-                if (!read) {
-                    qWarning().noquote()
-                        << "⚠️ The upload's answer is not the backup service's: upload not counted";
-                    return UploadOutcome{};
-                }
-                const QJsonObject &answer = *read;
-                const QJsonValue time = answer.value(QStringLiteral("last_updated"));
-                const auto parsed = answer.contains(QStringLiteral("last_updated"))
-                                        ? parseUtc(time.toString())
-                                        : std::nullopt;
-                m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
-                const QJsonValue size = answer.value(QStringLiteral("file_size"));
-                if (size.isDouble() && size.toDouble() >= 0)
-                    m_backupFileSize = size.toInteger();
-                // Only what proves a stored backup lets a sign-out empty the book: a time that reads as
-                // one or a size above nothing, and no word of refusal beside them.
-                const bool named = (time.isString() && parsed) || size.toDouble() > 0;
-                const bool stored = named && !answer.contains(QStringLiteral("error"));
-                if (!stored)
-                    qWarning().noquote() << "⚠️ The upload's answer names no stored backup";
-                emit backupDetailsChanged();
-                // The service now holds this sign-in's backup: the status is known.
-                noteStatusRead(*token);
-                setHasBackup(true);
-                return UploadOutcome{true, stored};
-            },
-            GuardedCall::passOn<UploadOutcome>, UploadOutcome{});
+    QCoro::Task<UploadOutcome> sending = GuardedCall::value<UploadOutcome>(
+        this, &OnlineBackupService::setIsUploading, [request] { return WebCall::send(request); },
+        [this, token, documentBytes](const WebAnswer &reply) {
+            if (!reply.answered(200)) {
+                if (reply.outcome == WebAnswer::Outcome::TimedOut)
+                    qWarning().noquote() << "⚠️ Upload timeout";
+                return UploadOutcome{false, false, uploadProblem(reply, documentBytes)};
+            }
+            // The service answers a stored backup with one JSON object; a 200 with anything else (the
+            // page of a proxy or a captive portal, an empty body) did not come from it and stored
+            // nothing.
+            const std::optional<QJsonObject> read = JsonReading::answerObject(reply.body);
+            if (!read) {
+                qWarning().noquote()
+                    << "⚠️ The upload's answer is not the backup service's: upload not counted";
+                return UploadOutcome{false, false,
+                                     QStringLiteral("The answer to the upload did not come from the backup "
+                                                    "service.")};
+            }
+            const QJsonObject &answer = *read;
+            const QJsonValue time = answer.value(QStringLiteral("last_updated"));
+            const auto parsed =
+                answer.contains(QStringLiteral("last_updated")) ? parseUtc(time.toString()) : std::nullopt;
+            m_lastBackupTime = parsed ? *parsed : Ports::clock().now();
+            const QJsonValue size = answer.value(QStringLiteral("file_size"));
+            if (size.isDouble() && size.toDouble() >= 0)
+                m_backupFileSize = size.toInteger();
+            // Only what proves a stored backup lets a sign-out empty the book: a time that reads as
+            // one or a size above nothing, and no word of refusal beside them.
+            const bool named = (time.isString() && parsed) || size.toDouble() > 0;
+            const bool stored = named && !answer.contains(QStringLiteral("error"));
+            if (!stored)
+                qWarning().noquote() << "⚠️ The upload's answer names no stored backup";
+            emit backupDetailsChanged();
+            // The service now holds this sign-in's backup: the status is known.
+            noteStatusRead(*token);
+            setHasBackup(true);
+            return UploadOutcome{true, stored};
+        },
+        GuardedCall::passOn<UploadOutcome>, UploadOutcome{});
     co_return co_await sending;
 }
 
@@ -299,9 +331,14 @@ QString OnlineBackupService::getTimeAgo() const
 
 QString OnlineBackupService::getFormattedFileSize() const
 {
-    if (m_backupFileSize <= 0)
+    return sizeText(m_backupFileSize);
+}
+
+QString OnlineBackupService::sizeText(qint64 bytes)
+{
+    if (bytes <= 0)
         return QStringLiteral("0 KB");
-    const double kilobytes = double(m_backupFileSize) / 1024.0;
+    const double kilobytes = double(bytes) / 1024.0;
     if (kilobytes < 1024.0)
         return QString::number(kilobytes, 'f', 1) + QStringLiteral(" KB");
     return QString::number(kilobytes / 1024.0, 'f', 1) + QStringLiteral(" MB");

@@ -24,6 +24,10 @@ struct UploadOutcome
     // with anything else ({"error": "quota exceeded", "last_updated": "never"}, {"file_size": 0})
     // may have stored nothing, and the sign-out must not empty the book on its word.
     bool stored = false;
+    // Why it was not accepted, in words for the user, when the call tells: the service's refusal
+    // (with the sizes when the backup is too large for it), a connection it closed, no answer in
+    // time, no connection at all. Empty when it was accepted or nothing was sent.
+    QString problem = {};
 };
 
 // The client and the observable state of the account's online backup. Status, upload and
@@ -38,8 +42,8 @@ public:
     static constexpr int statusTimeoutMs = 10'000;
     static constexpr qint64 statusAnswerMaxBytes = 64 * 1024;
     static constexpr int transferTimeoutMs = 60'000;
-    // The largest backup document a download accepts.
-    static constexpr qint64 downloadMaxBytes = 256LL * 1024 * 1024;
+    // The largest backup document a download accepts: as large as the service takes.
+    static constexpr qint64 downloadMaxBytes = 1024LL * 1024 * 1024;
 
     OnlineBackupService();
 
@@ -92,6 +96,8 @@ public:
 
     QString getTimeAgo() const;
     QString getFormattedFileSize() const;
+    // A size as getFormattedFileSize shows it ("12.3 KB", "154.0 MB").
+    static QString sizeText(qint64 bytes);
 
     // Tests shorten the limit of the status call.
     void setStatusTimeoutMs(int ms) { m_statusTimeoutMs = ms; }

@@ -257,6 +257,8 @@ QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadDocument(bool sh
                             "The backup service answered without saying that it stored the backup.");
                     else if (service && service->isSignInEnded())
                         m_lastUploadProblem = kSignInEndedProblem;
+                    else if (!outcome.problem.isEmpty())
+                        m_lastUploadProblem = outcome.problem;
                     else if (!service || !service->isOnline())
                         m_lastUploadProblem = QStringLiteral("There is no internet connection.");
                     else

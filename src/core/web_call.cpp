@@ -19,8 +19,9 @@ QString networkErrorText(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("Could not connect to the server");
+    case QNetworkReply::RemoteHostClosedError:
+        return WebCall::closedText;
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -148,6 +149,10 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     };
     auto stop = std::make_shared<Stop>(Stop::None);
     auto received = std::make_shared<QByteArray>();
+    // Whether some of the request's body went out: the server was reached.
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [sent](qint64 bytesSent, qint64) { *sent = *sent || bytesSent > 0; });
     const qint64 cap = request.maxAnswerBytes;
 
     QTimer *deadline = nullptr;
@@ -230,6 +235,15 @@ QCoro::Task<WebAnswer> WebCall::send(WebRequest request)
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if ((!status.isValid() || status.toInt() <= 0) &&
+        (reply->error() == QNetworkReply::RemoteHostClosedError || *sent)) {
+        qWarning().noquote() << line << "failed:" << closedText << '('
+                             << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
+                             << ')';
+        answer.outcome = WebAnswer::Outcome::Closed;
+        answer.errorText = closedText;
+        co_return answer;
+    }
     if (!status.isValid() || status.toInt() <= 0) {
         qWarning().noquote() << line << "failed:" << networkErrorText(reply->error());
         answer.outcome = WebAnswer::Outcome::NetworkError;

@@ -80,6 +80,10 @@ struct WebAnswer
         // No whole HTTP answer: refused connection, unknown host, TLS failure, refused redirect, or
         // a connection that broke off after the status line (what came of the body is not kept).
         NetworkError,
+        // The server took the connection, or some of the request, and then closed or reset it before
+        // any answer: it was reached, whatever made it stop (a refusal sent while the request was
+        // still going out, which a client reads only after it, a deadline of its own).
+        Closed,
         // The owner went away before the answer; nobody is left to read it.
         Cancelled,
     };
@@ -142,6 +146,7 @@ public:
     static inline const QString notAllowedText = QStringLiteral("The web service address is not allowed");
     static inline const QString cancelledText = QStringLiteral("The call was cancelled");
     static inline const QString cutOffText = QStringLiteral("The server's answer was cut off");
+    static inline const QString closedText = QStringLiteral("The server closed the connection");
 
 private:
     static QNetworkAccessManager &network();

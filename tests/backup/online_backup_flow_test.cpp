@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <utility>
 
 namespace {
@@ -191,6 +193,40 @@ TEST_F(OnlineBackupFlowTest, AnUploadNeedsInvoiceSettingsASignInATokenAndAConnec
         EXPECT_FALSE(controller->lastUploadProblem().isEmpty()) << c.name;
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// An upload that the service refuses or cuts says why, where the sign-out asks what to do with the
+// book: the sizes when it is too large, never "no internet connection" when the service answered.
+TEST_F(OnlineBackupFlowTest, AnUploadTheServiceRefusesOrCutsSaysWhy)
+{
+    writeBook();
+    const qint64 documentBytes = controller->buildUploadDocument()->size();
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    options.maxBodyBytes = 1024;
+    ASSERT_GT(documentBytes, options.maxBodyBytes);
+    AccountService small(options);
+    ASSERT_NE(small.listen(), 0);
+    qputenv("TOLVEN_API_BASE_URL", small.baseUrl().toUtf8());
+    secureStore.write(OnlineBackupService::tokenKey, registerAccount(small).token);
+    EXPECT_FALSE(finish(controller->uploadOnlineBackup()).accepted);
+    EXPECT_EQ(controller->lastUploadProblem(),
+              QStringLiteral("The backup is %1, more than the 1.0 KB the backup service takes.")
+                  .arg(OnlineBackupService::sizeText(documentBytes)));
+    EXPECT_EQ(notices.lastError(), ImportExport::onlineBackupFailedText);
+
+    QTcpServer hangingUp;
+    ASSERT_TRUE(hangingUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangingUp, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = hangingUp.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->abort(); });
+    });
+    qputenv("TOLVEN_API_BASE_URL",
+            QStringLiteral("http://127.0.0.1:%1").arg(hangingUp.serverPort()).toUtf8());
+    EXPECT_FALSE(finish(controller->uploadOnlineBackup()).accepted);
+    EXPECT_EQ(controller->lastUploadProblem(),
+              QStringLiteral("The backup service closed the connection before it answered."));
 }
 
 TEST_F(OnlineBackupFlowTest, UploadsRequestedWhileOneRunsCollapseIntoOneThatReadsTheNewestBook)

@@ -14,14 +14,13 @@ struct ServiceAccount
     QString userId;
 };
 
-// Registers Rina with `email` and `password` on the local service and, when `confirmed`, confirms
+// Registers Rina with `email` and `password` on the account service and, when `confirmed`, confirms
 // her with the code it sent.
-inline ServiceAccount registerAccount(LocalAccountService &server,
+inline ServiceAccount registerAccount(AccountService &accounts,
                                       const QString &email = QStringLiteral("rina@example.com"),
                                       const QString &password = QStringLiteral("secret1"),
                                       bool confirmed = true)
 {
-    auto &accounts = server.accounts();
     AccountService::Request request{
         "POST",
         QStringLiteral("/auth/register/email"),
@@ -45,4 +44,13 @@ inline ServiceAccount registerAccount(LocalAccountService &server,
     const QJsonValue id = answer.value("user").toObject().value("id");
     return {answer.value("access_token").toString(),
             id.isString() ? id.toString() : QString::number(id.toInteger())};
+}
+
+// The same on the account service behind the local service.
+inline ServiceAccount registerAccount(LocalAccountService &server,
+                                      const QString &email = QStringLiteral("rina@example.com"),
+                                      const QString &password = QStringLiteral("secret1"),
+                                      bool confirmed = true)
+{
+    return registerAccount(server.accounts(), email, password, confirmed);
 }
