@@ -4,20 +4,25 @@
 //   online_backup_bench                                            writes a fresh large book first
 //
 // upload/automatic   one silent upload as a commit starts it (the document read from a snapshot on a
-//                    worker and sent to a local service that reads and drops the body), while five
-//                    more requests arrive as the document is being written; they collapse into one
-//                    more upload after it.
+//                    worker and sent to the project's own account service, which stores it), while
+//                    five more requests arrive as the document is being written; they collapse into
+//                    one more upload after it.
 //
 // peak_MB    how far resident memory rose above where it stood before the upload (goal: at most 50)
 // kept_MB    how much more the process holds once both uploads have ended
-// doc_MB     the size of one uploaded document
-// uploads    uploads that reached the service (the first and the one the five requests joined: 2)
+// doc_MB     the size of one stored document, as the service reports it
+// stored     uploads whose answer shows the stored backup (the first and the one the five requests
+//            joined: 2)
 // stall_ms   the longest time the event loop went without turning
 //
-// The process keeps freed memory as the application does (keepFreedMemoryForReuse), so kept_MB is
-// what a user's process keeps. The clock stands still, so every document is byte for byte the same;
-// its SHA-256 is printed at the end to compare the format across changes.
+// The service (tools/account_service/) is started on port 0 as the tests start it, with its
+// default limits, on a thread of its own in this process: the figures include what it holds of an
+// upload. The process keeps freed memory as the application does (keepFreedMemoryForReuse), so
+// kept_MB is what a user's process keeps. The clock stands still, so every document is byte for
+// byte the same; the SHA-256 of the stored one is printed at the end to compare the format across
+// changes.
 
+#include "account_service.h"
 #include "app/initial_bindings.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
@@ -33,10 +38,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -55,83 +61,58 @@ public:
     }
 };
 
-// The backup service's upload as far as the client can tell: it reads the request, hashes the
-// body as it arrives (holding none of it) and answers as the service does.
-class UploadSink : public QObject
+// The account service on a thread of its own, with one confirmed account.
+class ServiceThread
 {
 public:
-    UploadSink()
+    explicit ServiceThread(const QString &backupFolder)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        onThread([&] {
+            AccountService::Options options;
+            options.printOutbox = false;
+            options.passwordIterations = 1000;
+            options.backupFolder = backupFolder;
+            m_service = std::make_unique<AccountService>(options);
+            m_service->listen();
+            const auto call = [&](const char *path, const QJsonObject &body) {
+                return m_service->handle({"POST",
+                                          QString::fromLatin1(path),
+                                          {},
+                                          {},
+                                          "application/json",
+                                          QJsonDocument(body).toJson(QJsonDocument::Compact)});
+            };
+            const QString email = QStringLiteral("bench@example.com");
+            call("/auth/register/email", {{"name", "Bench"}, {"email", email}, {"password", "secret1"}});
+            const auto verified =
+                call("/auth/verify-otp", {{"email", email}, {"otp", m_service->lastCodeFor(email)}});
+            m_token = QJsonDocument::fromJson(verified.body).object().value("access_token").toString();
+            m_baseUrl = m_service->baseUrl();
         });
     }
-    quint16 port() const { return m_server.serverPort(); }
-    int uploads() const { return m_uploads; }
-    qint64 lastBytes() const { return m_lastBytes; }
-    QByteArray lastHash() const { return m_lastHash; }
+    ~ServiceThread()
+    {
+        onThread([&] { m_service.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+    QString token() const { return m_token; }
 
 private:
-    struct Exchange
+    void onThread(const std::function<void()> &work)
     {
-        QByteArray head;
-        bool inBody = false;
-        qint64 expected = 0;
-        qint64 received = 0;
-        std::shared_ptr<QCryptographicHash> hash =
-            std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-    };
-
-    void serve(QTcpSocket *socket)
-    {
-        auto exchange = std::make_shared<Exchange>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, exchange] {
-            QByteArray piece = socket->readAll();
-            if (!exchange->inBody) {
-                exchange->head += piece;
-                const qsizetype end = exchange->head.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                for (const QByteArray &line : exchange->head.left(end).split('\n'))
-                    if (line.toLower().startsWith("content-length:"))
-                        exchange->expected = line.mid(15).trimmed().toLongLong();
-                if (exchange->head.startsWith("GET /backup/status")) {
-                    answer(socket,
-                           R"({"has_backup":true,"last_updated":"2026-12-01T03:00:00Z","file_size":1})");
-                    return;
-                }
-                piece = exchange->head.mid(end + 4);
-                exchange->head.clear();
-                exchange->inBody = true;
-            }
-            exchange->received += piece.size();
-            exchange->hash->addData(piece);
-            if (exchange->received < exchange->expected)
-                return;
-            ++m_uploads;
-            m_lastBytes = exchange->received;
-            m_lastHash = exchange->hash->result().toHex();
-            answer(socket, QStringLiteral(R"({"message":"Backup uploaded","last_updated":)"
-                                          R"("2026-12-01T03:30:00Z","file_size":%1})")
-                               .arg(exchange->received)
-                               .toUtf8());
-        });
+        QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
     }
 
-    static void answer(QTcpSocket *socket, const QByteArray &body)
-    {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    int m_uploads = 0;
-    qint64 m_lastBytes = 0;
-    QByteArray m_lastHash;
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<AccountService> m_service;
+    QString m_token;
+    QString m_baseUrl;
 };
 
 QByteArray g_hash;
@@ -144,16 +125,16 @@ void BM_AutomaticUpload(benchmark::State &state)
     auto *importExport = registry.put<UnifiedImportExportController>(
         [&] { return new UnifiedImportExportController(*service, *settings); }, true);
     StateHolderBinder::bindAutomaticUpload(*service, *importExport);
-    UploadSink sink;
-    qputenv("TOLVEN_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(sink.port()).toUtf8());
-    Ports::secureStore().write(OnlineBackupService::tokenKey, QStringLiteral("bench-token"));
+    QTemporaryDir backups;
+    ServiceThread accounts(backups.path());
+    qputenv("TOLVEN_API_BASE_URL", accounts.baseUrl().toUtf8());
+    Ports::secureStore().write(OnlineBackupService::tokenKey, accounts.token());
     // Automatic uploads wait until the status of this sign-in has been read.
     QCoro::waitFor(service->checkBackupStatus());
 
     double peakMb = 0, keptMb = 0;
     qint64 stallMs = 0;
     for (auto _ : state) {
-        const int before = sink.uploads();
         resetPeak();
         const qint64 rss = memoryKb("VmRSS:");
         StallWatch stalls;
@@ -165,18 +146,24 @@ void BM_AutomaticUpload(benchmark::State &state)
             service->triggerAutoBackup();
         }
         auto joined = importExport->uploadOnlineBackup(false);
-        QCoro::waitFor(std::move(first));
-        QCoro::waitFor(std::move(joined));
+        const UploadOutcome firstOutcome = QCoro::waitFor(std::move(first));
+        const UploadOutcome joinedOutcome = QCoro::waitFor(std::move(joined));
         stallMs = std::max(stallMs, stalls.stop());
         peakMb = std::max(peakMb, double(memoryKb("VmHWM:") - rss) / 1024.0);
         keptMb = std::max(keptMb, double(memoryKb("VmRSS:") - rss) / 1024.0);
-        state.counters["uploads"] = double(sink.uploads() - before);
+        state.counters["stored"] = double(int(firstOutcome.stored) + int(joinedOutcome.stored));
+        if (!firstOutcome.stored || !joinedOutcome.stored)
+            state.SkipWithError(
+                qPrintable(QStringLiteral("not stored: ") + importExport->lastUploadProblem()));
     }
     state.counters["peak_MB"] = peakMb;
     state.counters["kept_MB"] = keptMb;
-    state.counters["doc_MB"] = double(sink.lastBytes()) / 1e6;
+    state.counters["doc_MB"] = double(service->backupFileSize()) / 1e6;
     state.counters["stall_ms"] = double(stallMs);
-    g_hash = sink.lastHash();
+    QFile stored(QDir(backups.path()).filePath(QStringLiteral("1.json")));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (stored.open(QIODevice::ReadOnly) && hash.addData(&stored))
+        g_hash = hash.result().toHex();
     registry.resetForTesting();
 }
 BENCHMARK(BM_AutomaticUpload)->Name("upload/automatic")->Unit(benchmark::kMillisecond)->Iterations(2);
