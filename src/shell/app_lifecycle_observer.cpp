@@ -2,6 +2,7 @@
 
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "core/guarded_call.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -78,10 +79,18 @@ QCoro::Task<> AppLifecycleObserver::firstFrameCheck()
     QPointer<OnlineBackupService> service = m_backupService;
     if (!service)
         co_return;
-    co_await service->checkBackupStatus();
-    QPointer<UnifiedImportExportController> importExport = m_importExportController;
-    if (!service || !importExport)
-        co_return;
-    if (service->autoOnlineBackup() && service->isBackupStatusKnown() && !service->hasBackup())
-        co_await importExport->uploadOnlineBackup(false);
+    // The home page (and this observer with it) may be closed while the status is out: what
+    // follows the answer runs only while the observer lives.
+    QCoro::Task<> checking = GuardedCall::run(
+        this, nullptr, [service] { return service->checkBackupStatus(); },
+        [this]() -> QCoro::Task<> {
+            QPointer<OnlineBackupService> service = m_backupService;
+            QPointer<UnifiedImportExportController> importExport = m_importExportController;
+            if (!service || !importExport)
+                co_return;
+            if (service->autoOnlineBackup() && service->isBackupStatusKnown() && !service->hasBackup())
+                co_await importExport->uploadOnlineBackup(false);
+        },
+        GuardedCall::passOn<>);
+    co_await checking;
 }

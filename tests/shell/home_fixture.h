@@ -2,6 +2,7 @@
 
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
+#include "core/clock_wait.h"
 #include "services/settings_controller.h"
 #include "support/database_fixture.h"
 #include "support/usual_controllers.h"
@@ -32,13 +33,18 @@ public:
 };
 
 // A backup service without a network: the status "read" answers `serverHasBackup`, or fails
-// when `statusFails`.
+// when `statusFails`; with `statusAnswerMs` set, it answers after that long on the clock port.
 class FakeBackupService : public OnlineBackupService
 {
 public:
     QCoro::Task<> checkBackupStatus() override
     {
         ++statusChecks;
+        if (statusAnswerMs > 0) {
+            QCoro::Task<bool> waiting = waitOnClock(statusAnswerMs, this);
+            if (!co_await waiting)
+                co_return;
+        }
         if (!statusFails) {
             noteStatusRead(Ports::secureStore().read(tokenKey).value_or(QString()));
             setHasBackup(serverHasBackup);
@@ -58,6 +64,7 @@ public:
     bool online = true;
     bool serverHasBackup = false;
     bool statusFails = false;
+    int statusAnswerMs = 0;
 };
 
 // Recording ports, a fresh database in a temporary documents folder and a sign-in token.

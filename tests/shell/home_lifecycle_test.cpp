@@ -107,4 +107,16 @@ TEST_F(HomeLifecycleTest, FirstFrameUploadsOnlyAfterTheServerSaidNoBackup)
     }
 }
 
+TEST_F(HomeLifecycleTest, APageClosedWhileTheFirstFrameCheckWaitsEndsTheCheck)
+{
+    // The observer goes with its home page; the status answers after that.
+    backup->statusAnswerMs = 1'000;
+    QCoro::Task<> checking = observer->firstFrameCheck();
+    observer.reset();
+    clock.advance(1'000);
+    QCoro::waitFor(checking);
+    EXPECT_EQ(backup->statusChecks, 1);
+    EXPECT_TRUE(importExport->uploads.isEmpty());
+}
+
 } // namespace
