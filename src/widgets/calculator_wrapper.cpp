@@ -97,6 +97,10 @@ void CalculatorWrapper::revealFocusedField()
     QWidget *field = QApplication::focusWidget();
     if (!field || !m_content || !m_content->isAncestorOf(field))
         return;
+    // The area's last step has not reached the page yet (its layout runs from a posted request):
+    // laid out now, the scroll area measures the height the page really keeps. On a busy machine
+    // that last step can be the whole opening, and the field stayed behind the keyboard.
+    layout()->activate();
     for (QWidget *w = field->parentWidget(); w && w != this; w = w->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
             scroll->ensureWidgetVisible(field, 0, 16);

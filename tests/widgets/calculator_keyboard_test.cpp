@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,8 +100,8 @@ TEST_F(CalculatorKeyboardTest, FocusOnTheAmountFieldOpensTheKeyboardAndLeavingCl
     ASSERT_TRUE(waitForArea(CalculatorKeyboard::kGridHeight));
     EXPECT_TRUE(window->keyboard()->isVisible());
     EXPECT_EQ(window->keyboard()->geometry(), QRect(0, 0, window->width(), CalculatorKeyboard::kGridHeight));
-    QTest::qWait(1); // let the layout settle after the last animation step
-    EXPECT_EQ(window->content()->height(), window->height() - CalculatorKeyboard::kGridHeight);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->content()->height() == window->height() - CalculatorKeyboard::kGridHeight; }));
 
     note->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(calculator->isKeyboardVisible());
@@ -329,8 +330,8 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
         amount->setFocus();
         QTest::keyClicks(amount, QStringLiteral("1250+10"));
         QTest::mouseClick(window.keyboard()->key(QStringLiteral("%")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.areaHeight() == CalculatorKeyboard::kGridHeight; }));
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.content()->height() == window.height() - CalculatorKeyboard::kGridHeight; }));
         const QString file = QDir(folder).filePath(dark ? QStringLiteral("calculator-dark.png")
                                                         : QStringLiteral("calculator-light.png"));
         EXPECT_TRUE(window.grab().save(file));
@@ -343,32 +344,52 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
 
 TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKeyboard)
 {
-    ControllerRegistry::instance().resetForTesting();
-    auto *calculator = ControllerRegistry::instance().put<CalculatorController>(true);
-    auto *page = new QScrollArea;
-    page->setWidgetResizable(true);
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->addSpacing(420);
-    auto *paid = new CalculatorTextField(QStringLiteral("Paid Amount"));
-    column->addWidget(paid);
-    column->addStretch(1);
-    page->setWidget(form);
+    // The opening in its usual frames, and in one frame as a busy machine draws it: the page then
+    // learns of its new height only after the animation has ended.
+    const struct
     {
-        CalculatorWrapper window(page);
-        window.resize(400, 520);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        paid->setFocus(Qt::MouseFocusReason);
-        calculator->showKeyboard(paid);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.areaHeight() == CalculatorKeyboard::kGridHeight; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const QRect shown(paid->mapTo(page->viewport(), QPoint(0, 0)), paid->size());
-            return page->viewport()->rect().contains(shown);
-        })) << "the field stays hidden behind the keyboard";
+        const char *name;
+        int frames;
+    } cases[] = {{"ten frames", 10}, {"one frame", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRegistry::instance().resetForTesting();
+        auto *calculator = ControllerRegistry::instance().put<CalculatorController>(true);
+        auto *page = new QScrollArea;
+        page->setWidgetResizable(true);
+        auto *form = new QWidget;
+        auto *column = new QVBoxLayout(form);
+        column->addSpacing(420);
+        auto *paid = new CalculatorTextField(QStringLiteral("Paid Amount"));
+        column->addWidget(paid);
+        column->addStretch(1);
+        page->setWidget(form);
+        {
+            CalculatorWrapper window(page);
+            window.resize(400, 520);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            paid->setFocus(Qt::MouseFocusReason);
+            calculator->showKeyboard(paid);
+            // The opening's frames, drawn by hand: each one as late as the case says.
+            auto *opening = window.findChild<QVariantAnimation *>();
+            ASSERT_NE(opening, nullptr);
+            for (int frame = 1; frame <= c.frames; ++frame) {
+                opening->setCurrentTime(CalculatorWrapper::kAnimationMs * frame / c.frames);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_EQ(window.areaHeight(), CalculatorKeyboard::kGridHeight);
+            const auto shown = [&] {
+                const QRect field(paid->mapTo(page->viewport(), QPoint(0, 0)), paid->size());
+                return page->viewport()->rect().contains(field);
+            };
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return page->height() == window.height() - CalculatorKeyboard::kGridHeight; }));
+            EXPECT_TRUE(QTest::qWaitFor(shown)) << "the field stays hidden behind the keyboard";
+        }
+        ControllerRegistry::instance().resetForTesting();
     }
-    ControllerRegistry::instance().resetForTesting();
 }
 
 } // namespace

@@ -568,7 +568,8 @@ TEST_F(ShopScreensTest, RightClickAndPressAndHoldBothOpenTheMenuAndAClickOpensTh
     invoices.opened.clear();
 
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, onTile);
-    QTest::qWait(650);
+    // Held until the hold opens the menu, however late a busy machine lets its timer run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menus.isEmpty(); }));
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, onTile);
     EXPECT_EQ(menus, QList<int>{0});
     // The release after a hold is not a tap.
