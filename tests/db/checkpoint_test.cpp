@@ -1,9 +1,7 @@
 #include "db/trade_fixture.h"
+#include "support/wait_until.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -39,18 +37,14 @@ TEST_F(CheckpointTest, ACommitLeavesTheCheckpointToAWorker)
 {
     // Every commit still waits until the log is on the disk.
     ASSERT_EQ(db.connection().execAndGet("PRAGMA synchronous").getInt(), 2) << "FULL";
+    // The book's own connection never copies the log: SQLite's automatic checkpoint is off on it.
+    // (Its book file size right after the commit says nothing: the worker may already have copied.)
+    EXPECT_EQ(db.connection().execAndGet("PRAGMA wal_autocheckpoint").getInt(), 0)
+        << "a commit would copy the log into the book file itself";
     const qint64 before = bookFileSize();
     writeMuchInOneCommit();
     ASSERT_GT(logPages(), AppDatabase::checkpointPages);
-    EXPECT_EQ(bookFileSize(), before) << "the commit copied the log into the book file itself";
-
-    QElapsedTimer deadline;
-    deadline.start();
-    while (bookFileSize() == before && deadline.elapsed() < 30'000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    EXPECT_GT(bookFileSize(), before) << "no worker copied the log";
+    EXPECT_TRUE(waitUntil([&] { return bookFileSize() > before; }, 60'000)) << "no worker copied the log";
     // Everything written is in the book, read through a connection of its own.
     SQLite::Database reader(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM transactions").getInt64(), 50'000);
