@@ -1,5 +1,6 @@
 #include "support/local_account_service.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -84,7 +85,12 @@ void LocalAccountService::handle(const QHttpServerRequest &request, QHttpServerR
         QCoro::connect(m_accounts->respond({method, path, QUrlQuery(request.url()),
                                             request.value("Authorization"), request.value("Content-Type"),
                                             request.body(), request.value("Host"), request.value("Origin")}),
-                       socket, [held](const AccountService::Reply &reply) {
+                       socket, [held](AccountService::Reply reply) {
+                           if (!reply.bodyFile.isEmpty()) {
+                               QFile file(reply.bodyFile);
+                               if (file.open(QIODevice::ReadOnly))
+                                   reply.body = file.readAll();
+                           }
                            held->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
                            held->writeHeader("Content-Type", reply.contentType);
                            held->writeHeader("Content-Length", QByteArray::number(reply.body.size()));

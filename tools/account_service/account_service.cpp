@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <cstdio>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -562,6 +563,90 @@ private:
 
 } // namespace
 
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 421:
+        return "Misdirected Request";
+    case 507:
+        return "Insufficient Storage";
+    default:
+        return "Error";
+    }
+}
+
+// The status line and headers of `reply`, whose body has `length` bytes, for a connection that the
+// HTTP server does not write.
+QByteArray rawHead(const AccountService::Reply &reply, qint64 length)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+                      "\r\nContent-Type: " + reply.contentType +
+                      "\r\nContent-Length: " + QByteArray::number(length) +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+    for (const auto &header : reply.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    return head + "\r\n";
+}
+
+// Sends a reply whose body is a file (a stored backup) a piece at a time, as the client takes it, so
+// that a backup of any size is never held whole; then closes the connection.
+class FileReply : public QObject
+{
+public:
+    static constexpr qint64 pieceBytes = 1024 * 1024;
+
+    FileReply(QTcpSocket *socket, const AccountService::Reply &reply)
+        : QObject(socket), m_socket(socket), m_file(reply.bodyFile)
+    {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "not sent:" << m_file.errorString();
+            socket->abort();
+            return;
+        }
+        socket->write(rawHead(reply, m_file.size()));
+        connect(socket, &QTcpSocket::bytesWritten, this, &FileReply::send);
+        send();
+    }
+
+private:
+    void send()
+    {
+        while (!m_file.atEnd() && m_socket->bytesToWrite() < pieceBytes) {
+            const QByteArray piece = m_file.read(pieceBytes);
+            if (piece.isEmpty()) {
+                qWarning().noquote() << "not sent whole:" << m_file.errorString();
+                m_socket->abort();
+                return;
+            }
+            m_socket->write(piece);
+        }
+        if (m_file.atEnd() && !std::exchange(m_sent, true))
+            m_socket->disconnectFromHost();
+    }
+
+    QTcpSocket *m_socket;
+    QFile m_file;
+    bool m_sent = false;
+};
+
+} // namespace
+
 quint16 AccountService::listen(const QHostAddress &address, quint16 port)
 {
     int maxConnections = std::max(1, m_options.maxConnections);
@@ -607,6 +692,10 @@ quint16 AccountService::listen(const QHostAddress &address, quint16 port)
         // gone by then, with its socket.
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         QCoro::connect(respond(std::move(r)), socket, [held, socket](const Reply &reply) {
+            if (!reply.bodyFile.isEmpty()) {
+                new FileReply(socket, reply);
+                return;
+            }
             held->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
             held->writeHeader("Content-Type", reply.contentType);
             held->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
@@ -636,7 +725,14 @@ qint64 AccountService::nowMs() const
 
 AccountService::Reply AccountService::handle(const Request &request)
 {
-    return QCoro::waitFor(respond(request));
+    Reply reply = QCoro::waitFor(respond(request));
+    if (!reply.bodyFile.isEmpty()) {
+        QFile file(reply.bodyFile);
+        if (file.open(QIODevice::ReadOnly))
+            reply.body = file.readAll();
+        reply.bodyFile.clear();
+    }
+    return reply;
 }
 
 QCoro::Task<AccountService::Reply> AccountService::respond(Request request)
@@ -2065,36 +2161,6 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
 
 // ---- backups -------------------------------------------------------------------------------------
 
-namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 415:
-        return "Unsupported Media Type";
-    case 421:
-        return "Misdirected Request";
-    case 507:
-        return "Insufficient Storage";
-    default:
-        return "Error";
-    }
-}
-
-} // namespace
-
 // One upload's connection once its head has been read. Its body is read as it comes, a piece at a
 // time, so that the connection never holds more than a piece, and written to the file; the deadline
 // moves with every piece. An upload that is refused, before or during its body, is answered at once,
@@ -2195,13 +2261,7 @@ private:
         if (m_answered)
             return;
         m_answered = true;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
-                          "\r\nContent-Type: " + reply.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                          "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-        for (const auto &header : reply.headers)
-            head += header.first + ": " + header.second + "\r\n";
-        m_socket->write(head + "\r\n" + reply.body);
+        m_socket->write(rawHead(reply, reply.body.size()) + reply.body);
         qInfo().noquote() << "POST /backup/upload" << reply.status;
     }
 
@@ -2299,12 +2359,12 @@ AccountService::Reply AccountService::downloadBackup(const Account &account)
     query.bind(1, static_cast<int64_t>(account.id));
     if (!query.executeStep())
         return detail(404, QStringLiteral("No backup found"));
-    QFile file(backupPath(account.id));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "backup of account" << account.id << "not readable:" << file.errorString();
+    const QString path = backupPath(account.id);
+    if (!QFileInfo(path).isReadable()) {
+        qWarning().noquote() << "backup of account" << account.id << "not readable";
         return detail(500, QStringLiteral("Internal server error"));
     }
-    return Reply{200, file.readAll(), "application/json", {}};
+    return Reply{200, {}, "application/json", {}, path};
 }
 
 AccountService::Reply AccountService::backupStatus(const Account &account)

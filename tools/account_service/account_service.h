@@ -146,6 +146,9 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers;
+        // When set, the body is this file's content (a stored backup), sent as it is read and never
+        // held whole; `body` is empty.
+        QString bodyFile = {};
     };
 
     struct OutboxMessage
@@ -173,7 +176,7 @@ public:
     // Answers one request (what the HTTP server does for each request); hashing runs on the worker
     // threads meanwhile.
     QCoro::Task<Reply> respond(Request request);
-    // The same, waited for (for tests).
+    // The same, waited for, with the body of a file read into it (for tests).
     Reply handle(const Request &request);
 
     const QList<OutboxMessage> &outbox() const { return m_outbox; }
