@@ -5,6 +5,7 @@
 #include "account_service.h"
 #include "core/web_call.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QCryptographicHash>
 #include <QFile>
@@ -1484,6 +1485,47 @@ TEST(AccountServiceHttpTest, StartedOnPortZeroItAnswersOverHttp)
     const QJsonObject version = QJsonDocument::fromJson(answer.body).object();
     for (const char *key : {"latest_version", "download_url", "force_update", "release_notes"})
         EXPECT_TRUE(version.contains(QLatin1String(key))) << key;
+}
+
+// The app's client reads no answer before it has sent its whole request. The refusal of an upload
+// that is too large comes at once, and would reach it only as a reset connection, were the rest of
+// the body not read (and dropped) first.
+TEST(AccountServiceHttpTest, TheRefusalOfATooLargeUploadReachesAClientThatSendsItAll)
+{
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    options.maxBodyBytes = 1024 * 1024;
+    AccountService service(options);
+    ASSERT_NE(service.listen(QHostAddress::LocalHost, 0), 0);
+    const QByteArray previous = qgetenv("TOLVEN_API_BASE_URL");
+    qputenv("TOLVEN_API_BASE_URL", service.baseUrl().toUtf8());
+    const auto post = [&](const char *path, const QJsonObject &body) {
+        return service.handle({"POST",
+                               QString::fromLatin1(path),
+                               {},
+                               {},
+                               "application/json",
+                               QJsonDocument(body).toJson(QJsonDocument::Compact)});
+    };
+    post("/auth/register/email", {{"name", "A"}, {"email", "a@example.com"}, {"password", "secret1"}});
+    const auto verified =
+        post("/auth/verify-otp", {{"email", "a@example.com"}, {"otp", service.lastCodeFor("a@example.com")}});
+    WebRequest upload;
+    upload.method = "POST";
+    upload.path = QStringLiteral("/backup/upload");
+    upload.token = QJsonDocument::fromJson(verified.body).object().value("access_token").toString();
+    // Far more than the sockets between the two hold.
+    auto document = std::make_shared<QBuffer>();
+    document->setData(R"({"data":")" + QByteArray(32 * 1024 * 1024, 'x') + "\"}");
+    document->open(QIODevice::ReadOnly);
+    upload.bodyDevice = document;
+    upload.deadlineMs = 120'000;
+    const WebAnswer answer = QCoro::waitFor(WebCall::send(upload));
+    qputenv("TOLVEN_API_BASE_URL", previous);
+    EXPECT_EQ(answer.outcome, WebAnswer::Outcome::Answered) << answer.errorText.toStdString();
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(QJsonDocument::fromJson(answer.body).object().value("max_bytes").toInteger(), 1024 * 1024);
 }
 
 } // namespace
