@@ -204,11 +204,18 @@ TEST_F(AccountServiceTest, RegistrationSendsASixDigitCodeAndTheCodeSignsIn)
     const auto wrong =
         call("POST", "/auth/login/email", {{"email", "rina@example.com"}, {"password", "secret2"}});
     EXPECT_EQ(wrong.status, 401);
-    // A verified address cannot be registered again.
+    // A verified address cannot be registered again, though it is answered as any address is.
+    now = now.addSecs(300);
     EXPECT_EQ(call("POST", "/auth/register/email",
-                   {{"name", "X"}, {"email", "rina@example.com"}, {"password", "secret1"}})
+                   {{"name", "X"}, {"email", "rina@example.com"}, {"password", "secret9"}})
                   .status,
-              400);
+              201);
+    EXPECT_EQ(
+        call("POST", "/auth/login/email", {{"email", "rina@example.com"}, {"password", "secret9"}}).status,
+        401);
+    EXPECT_EQ(call("GET", "/auth/profile", {}, object(login).value("access_token").toString())
+                  .body.contains("\"name\":\"Rina\""),
+              true);
 }
 
 TEST_F(AccountServiceTest, RegistrationIsRefusedWithAReason)
@@ -407,9 +414,14 @@ TEST_F(AccountServiceTest, EverySpellingOfABangladeshiNumberIsOneAccount)
                   .status,
               200);
     for (const char *spelling : {"01712345678", "+8801712345678", "8801712345678", "008801712345678"}) {
+        // Past the interval between codes, which a registration's notice keeps too.
+        now = now.addSecs(120);
         const auto again = call("POST", "/auth/register/phone",
                                 {{"name", "X"}, {"phone", spelling}, {"password", "secret2"}});
-        EXPECT_EQ(detail(again), "Phone number already registered") << spelling;
+        EXPECT_EQ(again.status, 201) << "answered as any registration";
+        EXPECT_EQ(service->outbox().last().purpose, "registration notice") << spelling;
+        EXPECT_EQ(call("POST", "/auth/login/phone", {{"phone", spelling}, {"password", "secret2"}}).status,
+                  401);
         const auto login = call("POST", "/auth/login/phone", {{"phone", spelling}, {"password", "secret1"}});
         ASSERT_EQ(login.status, 200) << spelling;
         EXPECT_EQ(object(login).value("user").toObject().value("phone"), "01712345678");
@@ -631,8 +643,9 @@ TEST_F(AccountServiceTest, AnUnconfirmedRegistrationLapsesAfterADayAndHoldsNoCon
     EXPECT_EQ(
         call("POST", "/auth/register/email", {{"name", "Olga"}, {"email", other}, {"password", "owner-pw1"}})
             .status,
-        400)
-        << "within the day it waits for its code";
+        201);
+    EXPECT_EQ(call("POST", "/auth/login/email", {{"email", other}, {"password", "owner-pw1"}}).status, 401)
+        << "within the day it waits for its code, with its own password";
     now = now.addSecs(3601);
     ASSERT_EQ(
         call("POST", "/auth/register/email", {{"name", "Olga"}, {"email", other}, {"password", "owner-pw1"}})
@@ -788,18 +801,24 @@ TEST_F(AccountServiceTest, ARegistrationWaitingForItsCodeKeepsNoPasswordFromAStr
         auto login = [&](const char *password) {
             return call("POST", loginPath.constData(), {{key, c.contact}, {"password", password}});
         };
-        // A stranger registers the victim's contact first; the victim's own registration is refused.
+        // A stranger registers the victim's contact first; the victim's own registration is answered
+        // as any is, changes nothing, and the contact is told how to take it over.
         ASSERT_EQ(call("POST", registerPath.constData(),
                        {{"name", "Mallory"}, {key, c.contact}, {"password", "stranger1"}})
                       .status,
                   201);
+        now = now.addSecs(60);
         const auto second = call("POST", registerPath.constData(),
                                  {{"name", "Victim"}, {key, c.contact}, {"password", "owner-pw1"}});
-        EXPECT_EQ(second.status, 400) << c.kind;
-        EXPECT_TRUE(detail(second).contains("already registered but not verified"))
-            << detail(second).toStdString();
+        EXPECT_EQ(second.status, 201) << c.kind;
+        EXPECT_EQ(service->outbox().last().purpose, "registration notice");
+        EXPECT_TRUE(service->outbox().last().text.contains("reset the password"))
+            << service->outbox().last().text.toStdString();
+        EXPECT_EQ(login("owner-pw1").status, 401) << "the second password was not kept";
 
-        // The victim takes the contact over by resetting the password with the code sent to it.
+        // The victim takes the contact over by resetting the password with the code sent to it (once
+        // the contact may be sent more).
+        now = now.addSecs(300);
         ASSERT_EQ(call("POST", "/auth/password/forgot", {{key, c.contact}}).status, 200);
         const auto proven = call("POST", "/auth/password/verify-otp",
                                  {{key, c.contact}, {"otp", service->lastCodeFor(c.contact)}});
@@ -1281,6 +1300,7 @@ TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAli
     }
 
     // The stand-in's code page reads alike for every address; only a confirmed one gets a code.
+    now = now.addSecs(300);
     const qsizetype before = service->outbox().size();
     QList<QByteArray> pages;
     for (const QString &address : {known, pending, unknown}) {
@@ -1295,6 +1315,17 @@ TEST_F(AccountServiceTest, AKnownAndAnUnknownAddressCostTheSameAndAreAnsweredAli
     EXPECT_EQ(pages[0], pages[2]);
     ASSERT_EQ(service->outbox().size(), before + 1);
     EXPECT_EQ(service->outbox().constLast().to, known);
+
+    // A registration reads alike for an address with an account, one waiting for its code and a
+    // new one.
+    now = now.addSecs(300);
+    const QString fresh = QStringLiteral("fresh@example.com");
+    for (const QString &address : {known, pending, fresh}) {
+        const auto registration = call("POST", "/auth/register/email",
+                                       {{"name", "R"}, {"email", address}, {"password", "secret7"}});
+        EXPECT_EQ(registration.status, 201) << address.toStdString();
+        EXPECT_EQ(object(registration).value("message"), "OTP sent to your email") << address.toStdString();
+    }
 }
 
 // Whoever holds a signed-in token (a stolen one, say) guesses the current password through a

@@ -1401,23 +1401,22 @@ qint64 AccountService::consumeCode(const QString &contact, const QString &purpos
 
 // ---- the calls -----------------------------------------------------------------------------------
 
-std::optional<AccountService::Reply>
-AccountService::registrationHeld(const QString &column, const QString &contact, bool byPhone) const
+void AccountService::noticeRegistrationOfHeld(const Account &holder, const QString &contact)
 {
-    const auto existing = accountByContact(column, contact);
-    if (!existing)
-        return std::nullopt;
-    const bool verified = byPhone ? existing->phoneVerified : existing->emailVerified;
-    if (verified)
-        return detail(400, byPhone ? QStringLiteral("Phone number already registered")
-                                   : QStringLiteral("Email already registered"));
-    // Whoever registered first holds the password; a second registrant must not replace it, nor
-    // keep it for the owner of the contact to confirm. The one who registered signs in for a new
-    // code; the owner of the contact takes the account over with a password reset.
-    return detail(400, byPhone ? QStringLiteral("Phone number already registered but not verified. Login to "
-                                                "get a new OTP, or reset the password")
-                               : QStringLiteral("Email already registered but not verified. Login to get a "
-                                                "new OTP, or reset the password"));
+    // Rationed as the code of a new registration would be, so that the answer tells nothing.
+    requireCodeMaySend(contact, QStringLiteral("verify"));
+    recordEvent(contact, "code sent");
+    const bool confirmed = contact == holder.phone ? holder.phoneVerified : holder.emailVerified;
+    // Whoever registered first keeps the password: a second registrant must not replace it, nor
+    // have it confirmed for them by the owner of the contact.
+    notify(contact, QStringLiteral("registration notice"),
+           confirmed
+               ? QStringLiteral("Someone tried to register a new Tolven account with this contact, which "
+                                "already has one. If it was you, sign in, or reset the password.")
+               : QStringLiteral("Someone tried to register a new Tolven account with this contact, which "
+                                "has a registration waiting for its code. Whoever registered first signs "
+                                "in to get a new code; if the contact is yours, reset the password to "
+                                "take the account over."));
 }
 
 QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject body, bool byPhone)
@@ -1439,15 +1438,20 @@ QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject b
         co_return detail(400, QStringLiteral("Password must be at least 6 characters"));
     if (password.size() > 128)
         co_return detail(400, QStringLiteral("Password is too long"));
-    if (auto held = registrationHeld(column, contact, byPhone))
-        co_return *held;
+    // Hashed whether the contact is held or not, so that both cost the same.
     const int iterations = m_options.passwordIterations;
     auto hashing =
         offThread<QString>([password, iterations] { return passwordRecord(password, iterations); });
     const QString record = co_await hashing;
-    // Another registration of the contact may have been made while this one was hashed.
-    if (auto held = registrationHeld(column, contact, byPhone))
-        co_return *held;
+    const Reply sent =
+        answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
+                     {byPhone ? "phone" : "email", contact}});
+    // A contact held by an account (perhaps registered while this one was hashed) is answered as a
+    // free one is, and keeps its account as it is.
+    if (const auto holder = accountByContact(column, contact)) {
+        noticeRegistrationOfHeld(*holder, contact);
+        co_return sent;
+    }
 
     SQLite::Transaction transaction(*m_db);
     SQLite::Statement insert(*m_db, byPhone ? "INSERT INTO accounts (name, phone, password, auth_method, "
@@ -1461,8 +1465,7 @@ QCoro::Task<AccountService::Reply> AccountService::registerAccount(QJsonObject b
     insert.exec();
     issueCode(m_db->getLastInsertRowid(), contact, QStringLiteral("verify"));
     transaction.commit();
-    co_return answer(201, {{"message", byPhone ? "OTP sent to your phone" : "OTP sent to your email"},
-                           {byPhone ? "phone" : "email", contact}});
+    co_return sent;
 }
 
 QCoro::Task<AccountService::Reply> AccountService::login(QJsonObject body, bool byPhone, QByteArray peer)
@@ -1563,16 +1566,15 @@ AccountService::Reply AccountService::resendOtp(const QJsonObject &body)
     pending.bind(1, utf8(contact));
     if (holder)
         pending.bind(2, static_cast<int64_t>(holder->id));
-    // A confirmed contact is answered as a contact without an account is, which it must not be told
-    // apart from.
+    // Nothing waits for a confirmed contact or one without an account: a code for it is rationed
+    // alike but goes nowhere, so that the answer does not tell them apart from a pending one.
     const bool confirmed =
         holder && (contact == holder->phone ? holder->phoneVerified : holder->emailVerified);
-    if (!pending.executeStep() || confirmed)
-        return detail(404, QStringLiteral("No pending verification for this contact"));
-    const qint64 accountId = pending.getColumn(0).getInt64();
+    const bool waiting = pending.executeStep() && !confirmed;
+    const qint64 accountId = waiting ? pending.getColumn(0).getInt64() : 0;
     pending.reset();
     SQLite::Transaction transaction(*m_db);
-    issueCode(accountId, contact, purpose);
+    issueCode(accountId, contact, waiting ? purpose : QStringLiteral("verify"), waiting);
     transaction.commit();
     return answer(200, {{"message", "OTP resent successfully"}});
 }

@@ -157,7 +157,7 @@ public:
         // The e-mail address or phone number the code is for.
         QString to;
         // "verification", "contact change", "password reset", "browser sign-in", or for a notice
-        // without a code "contact change notice".
+        // without a code "contact change notice" or "registration notice".
         QString purpose;
         QString code;
         // What a notice says; empty for a code.
@@ -198,8 +198,9 @@ private:
     // Refuses what a web page could have sent in the app's name; throws the Refusal.
     void requireUnforged(const Request &request) const;
     QCoro::Task<Reply> registerAccount(QJsonObject body, bool byPhone);
-    // The refusal of a registration of `contact` while it is held by an account, if it is.
-    std::optional<Reply> registrationHeld(const QString &column, const QString &contact, bool byPhone) const;
+    // What a registration of `contact`, held by `holder`, does instead: it tells the contact, rationed
+    // as a code would be (or throws the Refusal of the throttle).
+    void noticeRegistrationOfHeld(const Account &holder, const QString &contact);
     QCoro::Task<Reply> login(QJsonObject body, bool byPhone, QByteArray peer);
     Reply verifyOtp(const QJsonObject &body, const QByteArray &peer);
     Reply resendOtp(const QJsonObject &body);

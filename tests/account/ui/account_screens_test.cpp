@@ -820,11 +820,14 @@ TEST_F(VerifyOtpScreenTest, ResendOpensAt61SecondsAndRestartsTheCountdown)
 
 TEST_F(VerifyOtpScreenTest, AFailedResendKeepsTheButtonEnabled)
 {
-    auto screen = openFor(QStringLiteral("nobody@example.com"));
+    auto screen = openFor(QStringLiteral("rina@example.com"));
+    // The service has sent that contact as many codes as it may for now.
+    server.answer("POST", "/auth/resend-otp", 429,
+                  QJsonObject{{"detail", "Too many OTP requests. Please try again in 3 minutes"}});
     clock.advance(61'000);
     QTest::mouseClick(screen->resendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->controller()->isLoading(); }));
-    EXPECT_EQ(notices.lastError(), "No pending verification for this contact");
+    EXPECT_EQ(notices.lastError(), "Too many OTP requests. Please try again in 3 minutes");
     EXPECT_TRUE(screen->resendButton()->isEnabled());
 }
 
