@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <chrono>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -110,12 +111,46 @@ QString AppDatabase::snapshotPath()
 
 SQLite::Database &AppDatabase::connection()
 {
-    // A commit on a worker thread holds the connection until it ends.
-    if (m_lentUntil.valid())
-        m_lentUntil.wait();
+    // A transaction's statements all run on the connection it began on.
+    if (m_transactionDepth > 0 && m_transactionConnection)
+        return *m_transactionConnection;
+    if (m_lentUntil.valid()) {
+        // A commit on a worker thread holds the connection until it ends; meanwhile the book as last
+        // committed is read elsewhere, for this thread never waits on a worker.
+        if (m_lentUntil.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            m_lentUntil = {};
+        else if (SQLite::Database *reader = lastCommitReader())
+            return *reader;
+        else
+            reclaimConnection();
+    }
     if (!m_connection)
         open();
     return *m_connection;
+}
+
+void AppDatabase::reclaimConnection()
+{
+    if (!m_lentUntil.valid())
+        return;
+    m_lentUntil.wait();
+    m_lentUntil = {};
+}
+
+SQLite::Database *AppDatabase::lastCommitReader()
+{
+    if (m_lastCommitReader || m_filePath.isEmpty())
+        return m_lastCommitReader.get();
+    try {
+        auto reader = std::make_unique<SQLite::Database>(QFile::encodeName(m_filePath).toStdString(),
+                                                         SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        reader->setBusyTimeout(kBusyTimeoutMs);
+        sqlite3_extended_result_codes(reader->getHandle(), 1);
+        m_lastCommitReader = std::move(reader);
+    } catch (const SQLite::Exception &e) {
+        qWarning().noquote() << "The book cannot be read beside its commit: " << e.what();
+    }
+    return m_lastCommitReader.get();
 }
 
 void AppDatabase::open()
@@ -324,15 +359,21 @@ void AppDatabase::announce(const PendingChanges &committed)
 QCoro::Task<> AppDatabase::TransactionScope::commitApart()
 {
     AppDatabase &db = m_db;
-    if (db.m_transactionDepth != 1 || !db.m_connection) {
+    if (db.m_transactionDepth != 1 || !db.m_connection ||
+        db.m_transactionConnection != db.m_connection.get()) {
         commit();
         co_return;
     }
-    // From here this thread is outside the transaction: the worker ends it.
+    // Opened before the lending, so that the first read during it finds it ready.
+    db.lastCommitReader();
+    // From here this thread is outside the transaction: the worker ends it, whichever way.
     PendingChanges committed = std::exchange(db.m_pending, PendingChanges{});
     db.m_transactionDepth = 0;
+    db.m_transactionConnection = nullptr;
+    m_open = false;
     auto returned = std::make_shared<std::promise<void>>();
     db.m_lentUntil = returned->get_future().share();
+    const quint64 lending = ++db.m_lendings;
     SQLite::Database *connection = db.m_connection.get();
     std::exception_ptr failure;
     try {
@@ -344,20 +385,29 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
                 std::promise<void> &returned;
                 ~GiveBack() { returned.set_value(); }
             } giveBack{*returned};
-            connection->exec("COMMIT");
+            try {
+                connection->exec("COMMIT");
+            } catch (...) {
+                // Undone here, before the connection goes back: a write that waited for it must not
+                // land in a transaction that is about to be rolled back, and no rollback of that
+                // thread's may later meet a transaction of someone else's.
+                if (!sqlite3_get_autocommit(connection->getHandle())) {
+                    try {
+                        connection->exec("ROLLBACK");
+                    } catch (const std::exception &) {
+                    }
+                }
+                throw;
+            }
         });
         co_await committing;
     } catch (...) {
         failure = std::current_exception();
     }
-    db.m_lentUntil = {};
-    if (failure) {
-        // The transaction is still open (or SQLite undid it itself): the scope rolls it back.
-        db.m_transactionDepth = 1;
-        db.m_pending = std::move(committed);
+    if (db.m_lendings == lending)
+        db.m_lentUntil = {};
+    if (failure)
         std::rethrow_exception(failure);
-    }
-    m_open = false;
     db.announce(committed);
     db.checkpointIfDue();
 }
@@ -368,6 +418,8 @@ void AppDatabase::resetForTesting()
     // A commit on a worker thread still holds the connection.
     if (db.m_lentUntil.valid())
         db.m_lentUntil.wait();
+    db.m_lastCommitReader.reset();
+    db.m_transactionConnection = nullptr;
     db.m_connection.reset();
     db.m_openFailure = nullptr;
     db.m_filePath.clear();
@@ -409,12 +461,15 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
 
 void AppDatabase::beginTransaction(Lock lock)
 {
+    if (lock == Lock::Write && m_transactionDepth == 0)
+        reclaimConnection();
     SQLite::Database &db = connection();
     if (m_readOnly)
         throw BookReadOnlyException(m_filePath);
     if (m_transactionDepth == 0) {
         db.exec(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_pending = PendingChanges{};
+        m_transactionConnection = &db;
     } else {
         db.exec("SAVEPOINT " + savepointName(m_transactionDepth));
         m_savepointPending.push_back(m_pending);
@@ -426,9 +481,10 @@ void AppDatabase::commitTransaction()
 {
     const int level = m_transactionDepth - 1;
     if (level == 0) {
-        m_connection->exec("COMMIT");
+        m_transactionConnection->exec("COMMIT");
+        m_transactionConnection = nullptr;
     } else {
-        m_connection->exec("RELEASE SAVEPOINT " + savepointName(level));
+        m_transactionConnection->exec("RELEASE SAVEPOINT " + savepointName(level));
         m_savepointPending.pop_back();
     }
     m_transactionDepth = level;
@@ -443,17 +499,20 @@ void AppDatabase::rollbackTransaction()
         m_pending = m_savepointPending.back();
         m_savepointPending.pop_back();
     }
-    if (!m_connection)
+    SQLite::Database *const transactionConnection = m_transactionConnection;
+    if (level == 0)
+        m_transactionConnection = nullptr;
+    if (!transactionConnection)
         return;
     // The error that brought us here is the one the caller must see; a failing rollback (SQLite may
     // already have undone the transaction by itself) must not replace it.
     try {
         if (level == 0) {
-            if (!sqlite3_get_autocommit(m_connection->getHandle()))
-                m_connection->exec("ROLLBACK");
+            if (!sqlite3_get_autocommit(transactionConnection->getHandle()))
+                transactionConnection->exec("ROLLBACK");
         } else {
-            m_connection->exec("ROLLBACK TO SAVEPOINT " + savepointName(level));
-            m_connection->exec("RELEASE SAVEPOINT " + savepointName(level));
+            transactionConnection->exec("ROLLBACK TO SAVEPOINT " + savepointName(level));
+            transactionConnection->exec("RELEASE SAVEPOINT " + savepointName(level));
         }
     } catch (const std::exception &) {
     }

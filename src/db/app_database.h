@@ -170,10 +170,11 @@ public:
             m_db.publishChanges();
         }
         // commit() with the outermost COMMIT, and its wait for the disk, run on a worker thread while
-        // the event loop turns. The connection is lent to that thread meanwhile: a statement of this
-        // thread waits until it is back, and a write begun meanwhile is a transaction of its own. A
-        // failed COMMIT throws and leaves the transaction to this scope, as a failed commit() does. A
-        // savepoint is released at once.
+        // the event loop turns. The connection is lent to that thread meanwhile: a read of this thread
+        // reads the book as last committed, through a read-only connection of its own, and never
+        // waits; a write waits until the connection is back outside the transaction, and is then a
+        // transaction of its own. A failed COMMIT is rolled back on the worker, before the connection
+        // comes back, and throws; the scope is done either way. A savepoint is released at once.
         QCoro::Task<> commitApart();
 
     private:
@@ -505,6 +506,12 @@ private:
     ~AppDatabase();
 
     void open();
+    // Waits until a connection lent to a worker is back: a write must not start before the lent
+    // transaction has ended one way or the other.
+    void reclaimConnection();
+    // The read-only connection that reads the last commit while the connection is lent; null when
+    // it cannot be opened.
+    SQLite::Database *lastCommitReader();
     void beginTransaction(Lock lock = Lock::Write);
     void commitTransaction();
     void rollbackTransaction();
@@ -525,6 +532,7 @@ private:
         using Result = std::invoke_result_t<F &>;
         if (inTransaction())
             return body();
+        reclaimConnection();
         auto run = [&]() -> Result {
             m_pending = PendingChanges{};
             m_inSingleWrite = true;
@@ -556,8 +564,15 @@ private:
     QString m_filePath;
     std::unique_ptr<SQLite::Database> m_connection;
     // Ready once a commit lent to a worker thread (TransactionScope::commitApart) is done with the
-    // connection; not valid while none is lent.
+    // connection and has left it outside any transaction; not valid while none is lent. Each lending
+    // has its number, so that one that ends late leaves a later one alone.
     std::shared_future<void> m_lentUntil;
+    quint64 m_lendings = 0;
+    // Reads this thread's statements while the connection is lent; opened at the first lending.
+    std::unique_ptr<SQLite::Database> m_lastCommitReader;
+    // The connection the open transaction runs on: the book's, or the reader for a read transaction
+    // begun while the book's is lent.
+    SQLite::Database *m_transactionConnection = nullptr;
     // Set when the opening failed in a way that retrying within this process cannot mend.
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;

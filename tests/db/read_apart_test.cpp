@@ -1,6 +1,6 @@
 // Reads and commits taken off the event loop: a read on a worker thread answers the book as it
 // stands when the answer arrives, and a commit on a worker thread lends the connection without
-// letting this thread's statements run into it.
+// letting this thread's statements run into it or wait for it.
 
 #include "db/read_apart.h"
 #include "db/trade_fixture.h"
@@ -9,9 +9,12 @@
 #include <QStringList>
 #include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <chrono>
 #include <future>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -147,27 +150,64 @@ TEST_F(ReadApartTest, AReadThatThrowsOnTheWorkerThrowsToTheCaller)
     EXPECT_TRUE(db.getAllWallets().isEmpty());
 }
 
-TEST_F(ReadApartTest, ACommitLentToAWorkerIsAnnouncedAfterItAndThisThreadWaitsForTheConnection)
+namespace {
+
+// Holds the connection's next COMMIT on its worker until the test lets it go.
+struct HeldCommit
 {
-    db.getAllWallets();
+    std::promise<void> reached;
+    std::promise<void> letGo;
+    std::shared_future<void> letGoFuture = letGo.get_future().share();
+    bool passed = false; // the commits after the held one pass at once
+
+    static int hold(void *self)
+    {
+        auto *held = static_cast<HeldCommit *>(self);
+        if (std::exchange(held->passed, true))
+            return 0;
+        held->reached.set_value();
+        // Only a guard against hanging: a read of the other thread that waited for this commit would
+        // meet it, and then fail its expectation below.
+        held->letGoFuture.wait_for(std::chrono::minutes(2));
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ReadApartTest, ACommitLentToAWorkerIsAnnouncedAfterItAndThisThreadReadsTheLastCommitMeanwhile)
+{
+    addWallet(QStringLiteral("বিকাশ"), 0.0);
+    heard.clear();
+    sqlite3 *handle = db.connection().getHandle();
+    HeldCommit held;
     {
         AppDatabase::TransactionScope transaction(db);
         insertWalletRaw("নগদ");
         db.announceReset(ResetReason::Import);
+        sqlite3_commit_hook(handle, &HeldCommit::hold, &held);
         QCoro::Task<> committing = transaction.commitApart();
-        // The commit is on its way on the worker: this thread's read waits for it and sees its row,
-        // and a write now is a transaction of its own.
-        EXPECT_EQ(walletNames(db), QStringList{QStringLiteral("নগদ")});
-        addWallet(QStringLiteral("বিকাশ"), 0.0);
+        held.reached.get_future().wait();
+        // The COMMIT stands on the worker: this thread's reads answer the book as last committed,
+        // without waiting for it, inside a read transaction too.
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(walletNames(db), QStringList{QStringLiteral("বিকাশ")});
+        EXPECT_EQ(db.readTransaction([&] { return walletNames(db); }), QStringList{QStringLiteral("বিকাশ")});
+        EXPECT_TRUE(heard.isEmpty());
+        held.letGo.set_value();
+        // A write waits for the connection and is a transaction of its own.
+        addWallet(QStringLiteral("রকেট"), 0.0);
         EXPECT_FALSE(db.inTransaction());
         QCoro::waitFor(committing);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
     }
     EXPECT_EQ(heard, (QStringList{"changed wallets", "reset import"}));
+    EXPECT_EQ(walletNames(db).size(), 3);
     SQLite::Database other(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
-    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM wallets").getInt(), 2);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM wallets").getInt(), 3);
 }
 
-TEST_F(ReadApartTest, AFailedCommitOnTheWorkerThrowsAndTheScopeUndoesTheTransaction)
+TEST_F(ReadApartTest, AFailedCommitOnTheWorkerIsUndoneThereAndThrows)
 {
     db.getAllWallets();
     {
@@ -180,7 +220,8 @@ TEST_F(ReadApartTest, AFailedCommitOnTheWorkerThrowsAndTheScopeUndoesTheTransact
             "VALUES (999, 999, 1, 1, 1, 0)");
         db.announceReset(ResetReason::Import);
         EXPECT_TRUE(threw<SQLite::Exception>(failureOf(transaction.commitApart())));
-        EXPECT_TRUE(db.inTransaction()) << "the scope still holds it";
+        EXPECT_FALSE(db.inTransaction()) << "the connection came back outside the transaction";
+        EXPECT_TRUE(sqlite3_get_autocommit(db.connection().getHandle()));
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_TRUE(heard.isEmpty());
@@ -189,6 +230,92 @@ TEST_F(ReadApartTest, AFailedCommitOnTheWorkerThrowsAndTheScopeUndoesTheTransact
     addWallet(QStringLiteral("বিকাশ"), 0.0);
     EXPECT_EQ(walletNames(db), QStringList{QStringLiteral("বিকাশ")});
 }
+
+// A write of this thread made while the lent COMMIT fails: it waits until the connection is back
+// outside the transaction, so what is announced is what the book keeps, and the failed commit undoes
+// nobody's later transaction. The COMMIT fails either leaving the transaction open (a deferred
+// foreign key, as a full disk may) or having undone it itself (a commit hook's veto).
+namespace {
+
+enum class CommitFailure
+{
+    LeavesTransactionOpen,
+    UndoneBySqlite
+};
+enum class WindowWrite
+{
+    SingleWrite,
+    Transaction,
+    ScopeOverTheFailure
+};
+
+// Refuses as many commits as it is told, and lets the rest pass.
+int vetoCommits(void *refusalsLeft)
+{
+    return (*static_cast<int *>(refusalsLeft))-- > 0 ? 1 : 0;
+}
+
+} // namespace
+
+class FailedCommitApartTest : public ReadApartTest,
+                              public testing::WithParamInterface<std::tuple<CommitFailure, WindowWrite>>
+{
+};
+
+TEST_P(FailedCommitApartTest, AWriteDuringTheFailedCommitIsKeptAsAnnounced)
+{
+    const auto [failure, write] = GetParam();
+    db.getAllWallets();
+    sqlite3 *handle = db.connection().getHandle();
+    int refusalsLeft = 1;
+    const auto addCategory = [this] {
+        db.addCategory(CategoriesCompanion{.name = QStringLiteral("বিকাশ"), .order = 0, .createdAt = day(1)});
+    };
+    std::unique_ptr<AppDatabase::TransactionScope> later;
+    {
+        AppDatabase::TransactionScope transaction(db);
+        insertWalletRaw("নগদ");
+        if (failure == CommitFailure::LeavesTransactionOpen) {
+            db.connection().exec("PRAGMA defer_foreign_keys = ON");
+            db.connection().exec("INSERT INTO sale_items (sale_id, product_id, quantity, unit_price, "
+                                 "total_price, created_at) VALUES (999, 999, 1, 1, 1, 0)");
+        } else {
+            sqlite3_commit_hook(handle, &vetoCommits, &refusalsLeft);
+        }
+        db.announceReset(ResetReason::Import);
+        QCoro::Task<> committing = transaction.commitApart();
+        switch (write) {
+        case WindowWrite::SingleWrite:
+            addCategory();
+            break;
+        case WindowWrite::Transaction:
+            db.transaction(addCategory);
+            break;
+        case WindowWrite::ScopeOverTheFailure:
+            later = std::make_unique<AppDatabase::TransactionScope>(db);
+            addCategory();
+            break;
+        }
+        EXPECT_TRUE(threw<SQLite::Exception>(failureOf(std::move(committing))));
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+    }
+    if (later) {
+        EXPECT_TRUE(db.inTransaction()) << "the later transaction is still its own scope's";
+        later->commit();
+        later.reset();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(heard, QStringList{"changed categories"});
+    SQLite::Database other(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(other.execAndGet("SELECT group_concat(name) FROM categories").getString(), "বিকাশ");
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM wallets").getInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailureAndWrite, FailedCommitApartTest,
+                         testing::Combine(testing::Values(CommitFailure::LeavesTransactionOpen,
+                                                          CommitFailure::UndoneBySqlite),
+                                          testing::Values(WindowWrite::SingleWrite, WindowWrite::Transaction,
+                                                          WindowWrite::ScopeOverTheFailure)));
 
 TEST_F(ReadApartTest, SettledWaitsForEveryHoldOnAReset)
 {
