@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <sys/resource.h>
 
 // Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last resetPeak().
 inline qint64 memoryKb(const char *field)
@@ -48,6 +49,7 @@ public:
     {
         m_since.start();
         m_cpuSince = threadCpuNs();
+        m_switchesSince = voluntarySwitches();
         m_timer.start();
     }
     qint64 stop()
@@ -58,6 +60,11 @@ public:
     }
     // The GUI thread's CPU time in its busiest stretch without a turn, in ms (after stop()).
     double cpuMs() const { return double(m_mostCpuNs) / 1e6; }
+    // The longest stretch's time off the CPU (its wall time less the thread's CPU time), in ms, and
+    // how often the thread gave the CPU up in it: a wait on a lock, a worker or the disk, where a
+    // figure with few switches is a machine too loaded to run the thread.
+    double offCpuMs() const { return double(m_longestOffCpuNs) / 1e6; }
+    long voluntarySwitchesInLongest() const { return m_longestSwitches; }
 
     static qint64 threadCpuNs()
     {
@@ -65,17 +72,31 @@ public:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
+    static long voluntarySwitches()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
 
 private:
     void turn()
     {
-        m_longest = std::max(m_longest, m_since.restart());
+        const qint64 wallNs = m_since.nsecsElapsed();
+        m_since.restart();
         const qint64 cpu = threadCpuNs();
+        const long switches = voluntarySwitches();
+        if (wallNs / 1'000'000 >= m_longest) {
+            m_longest = wallNs / 1'000'000;
+            m_longestOffCpuNs = std::max<qint64>(0, wallNs - (cpu - m_cpuSince));
+            m_longestSwitches = switches - m_switchesSince;
+        }
         if (cpu - m_cpuSince > m_mostCpuNs) {
             m_mostCpuNs = cpu - m_cpuSince;
             m_busiestEnd = monotonicNs();
         }
         m_cpuSince = cpu;
+        m_switchesSince = switches;
     }
     static qint64 monotonicNs()
     {
@@ -93,7 +114,10 @@ private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_longestOffCpuNs = 0;
+    long m_longestSwitches = 0;
     qint64 m_cpuSince = 0;
+    long m_switchesSince = 0;
     qint64 m_mostCpuNs = 0;
     qint64 m_busiestEnd = 0;
 };

@@ -12,6 +12,9 @@
 // gui_cpu_ms  the GUI thread's CPU time (CLOCK_THREAD_CPUTIME_ID) in its busiest stretch without a
 //             turn, the worst of every iteration: other programs' load cannot inflate it, so on a
 //             shared machine it is the figure to trust (the polling of the measurement adds about 1)
+// off_cpu_ms  the longest stretch's wall time less the GUI thread's CPU time in it, the worst of every
+//             iteration, with the voluntary context switches of that stretch (vol_csw): a wait on a
+//             worker, a lock or the disk (10 is the floor, a turn every 10 ms; the goal is under 16)
 // Time        the whole action, from the press until the last piece of work it caused ended (a pass
 //             of the event loop longer than 1 ms counts as work), as the mean of the iterations
 //
@@ -108,6 +111,7 @@
 #include <map>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -301,6 +305,8 @@ struct Worst
 {
     qint64 stallMs = 0;
     double cpuMs = 0;
+    double offCpuMs = 0;
+    long switches = 0;
     std::vector<double> timesMs;
 };
 std::vector<std::pair<std::string, Worst>> g_worst;
@@ -314,12 +320,17 @@ Worst &worstOf(const std::string &action)
     return g_worst.emplace_back(action, Worst{}).second;
 }
 
-// Notes one iteration of `action`.
-void noteIteration(const std::string &action, qint64 stallMs, double cpuMs, double timeMs)
+// Notes one iteration of `action`; `offCpuMs` and `switches` are of its longest stretch.
+void noteIteration(const std::string &action, qint64 stallMs, double cpuMs, double timeMs,
+                   double offCpuMs = 0, long switches = 0)
 {
     Worst &worst = worstOf(action);
     worst.stallMs = std::max(worst.stallMs, stallMs);
     worst.cpuMs = std::max(worst.cpuMs, cpuMs);
+    if (offCpuMs >= worst.offCpuMs) {
+        worst.offCpuMs = offCpuMs;
+        worst.switches = switches;
+    }
     worst.timesMs.push_back(timeMs);
 }
 
@@ -334,6 +345,7 @@ public:
     {
         m_state.counters["stall_ms"] = double(m_stall);
         m_state.counters["gui_cpu_ms"] = m_cpu;
+        m_state.counters["off_cpu_ms"] = m_offCpu;
     }
 
     // Runs `act`, which adds a row to `table`, and hands the new row's id to `forget`; fails with
@@ -380,7 +392,9 @@ public:
         if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
             std::fprintf(stderr, "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n", g_action.c_str(),
                          watch.cpuMs(), watch.busiestEndSecs());
-        noteIteration(g_action, stall, watch.cpuMs(), double(whole));
+        m_offCpu = std::max(m_offCpu, watch.offCpuMs());
+        noteIteration(g_action, stall, watch.cpuMs(), double(whole), watch.offCpuMs(),
+                      watch.voluntarySwitchesInLongest());
         m_state.SetIterationTime(double(whole) / 1000.0);
         return true;
     }
@@ -405,6 +419,7 @@ private:
     benchmark::State &m_state;
     qint64 m_stall = 0;
     double m_cpu = 0;
+    double m_offCpu = 0;
 };
 
 // Back on the home page, showing `tab`, with everything settled.
@@ -1493,21 +1508,52 @@ void registerActions()
     action(BM_DeleteFullDatabase, "settings/delete-full-database", 1);
 }
 
+// The CPU and wall time of a fixed piece of work on this thread (sorting the same million numbers),
+// taken before and after the actions: on a loaded machine, or one whose clock runs slower, it grows,
+// and the CPU figures of the table are read against it.
+struct Calibration
+{
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+Calibration calibrate()
+{
+    std::vector<quint32> numbers(1'000'000);
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpuBefore = StallWatch::threadCpuNs();
+    quint32 next = 20261216;
+    for (quint32 &n : numbers) {
+        next = next * 1664525u + 1013904223u;
+        n = next;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    benchmark::DoNotOptimize(numbers.data());
+    return {double(StallWatch::threadCpuNs() - cpuBefore) / 1e6, double(wall.nsecsElapsed()) / 1e6};
+}
+Calibration g_calibrationBefore;
+
 // The closing table: per action the median time and the worst stall and GUI CPU time of every
-// iteration, the first included, with the machine's load (the wall times count other programs'
-// work on a busy machine; the CPU times do not).
+// iteration, the first included, and the off-CPU time of the longest stretch with the voluntary
+// context switches in it, with the machine's load and the calibration (the wall times count other
+// programs' work on a busy machine; the CPU times do not).
 void printWorst()
 {
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
+    const Calibration after = calibrate();
     std::printf("\nworst of every iteration (load average %.2f %.2f %.2f)\n", load[0], load[1], load[2]);
-    std::printf("%-36s %5s %12s %9s %11s\n", "action", "runs", "median_ms", "stall_ms", "gui_cpu_ms");
+    std::printf("calibration: a fixed sort took %.1f ms CPU (%.1f ms wall) before the actions, %.1f ms CPU "
+                "(%.1f ms wall) after\n",
+                g_calibrationBefore.cpuMs, g_calibrationBefore.wallMs, after.cpuMs, after.wallMs);
+    std::printf("%-36s %5s %12s %9s %11s %11s %9s\n", "action", "runs", "median_ms", "stall_ms", "gui_cpu_ms",
+                "off_cpu_ms", "vol_csw");
     for (auto &[name, worst] : g_worst) {
         std::vector<double> times = worst.timesMs;
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0.0 : times[times.size() / 2];
-        std::printf("%-36s %5zu %12.1f %9lld %11.1f\n", name.c_str(), times.size(), median,
-                    static_cast<long long>(worst.stallMs), worst.cpuMs);
+        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld\n", name.c_str(), times.size(), median,
+                    static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs, worst.switches);
     }
 }
 
@@ -1593,6 +1639,7 @@ int main(int argc, char **argv)
     if (!prepareBook(g_folder))
         return 1;
     Ports::secureStore().write(UnifiedImportExportController::userIdKey, QStringLiteral("bench-user"));
+    g_calibrationBefore = calibrate();
 
     {
         Application app(false);
@@ -1627,7 +1674,8 @@ int main(int argc, char **argv)
         afterFirst.start();
         const qint64 loaded = settle(
             afterFirst, [] { return true; }, kQuietMs);
-        noteIteration("start/settled-dashboard", watch.stop(), watch.cpuMs(), double(loaded));
+        noteIteration("start/settled-dashboard", watch.stop(), watch.cpuMs(), double(loaded),
+                      watch.offCpuMs(), watch.voluntarySwitchesInLongest());
         perf().send("disable");
         if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
             std::fprintf(stderr,
