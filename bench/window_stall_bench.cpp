@@ -1,6 +1,8 @@
-// How long the window stands still: every user action on the large book, driven in an offscreen
-// window through the real screens, controllers and change hub, measured from the press until its
-// effects have settled (the reloads on worker threads included).
+// How long the window stands still: every user action on the large book, driven in a window (a
+// real one where there is a display, as scripts/bench gives it under Xvfb, else offscreen) through
+// the real screens, controllers and change hub, with the home page's tabs built and the list of all
+// sales opened once, measured from the press until its effects have settled (the reloads on worker
+// threads included).
 //
 //   TOLVEN_LARGE_BOOK=/path/to/book.sqlite window_stall_bench   runs on a copy of that book
 //   TOLVEN_DOCUMENTS_DIR=/folder window_stall_bench              runs on a copy of the book there
@@ -15,6 +17,8 @@
 // off_cpu_ms  the longest stretch's wall time less the GUI thread's CPU time in it, the worst of every
 //             iteration, with the voluntary context switches of that stretch (vol_csw): a wait on a
 //             worker, a lock or the disk (10 is the floor, a turn every 10 ms; the goal is under 16)
+// peak_MB     how far the process's peak resident memory rose during the action above the peak it
+//             had reached before it (the open book's, after the actions before it)
 // Time        the whole action, from the press until the last piece of work it caused ended (a pass
 //             of the event loop longer than 1 ms counts as work), as the mean of the iterations
 //
@@ -307,6 +311,7 @@ struct Worst
     double cpuMs = 0;
     double offCpuMs = 0;
     long switches = 0;
+    double peakRiseMb = 0;
     std::vector<double> timesMs;
 };
 std::vector<std::pair<std::string, Worst>> g_worst;
@@ -376,6 +381,7 @@ public:
         const std::function<void()> &act, const std::function<bool()> &done = [] { return true; })
     {
         settleQuietly();
+        const qint64 peakBefore = memoryKb("VmHWM:");
         perf().send("enable");
         StallWatch watch;
         QElapsedTimer clock;
@@ -393,6 +399,8 @@ public:
             std::fprintf(stderr, "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n", g_action.c_str(),
                          watch.cpuMs(), watch.busiestEndSecs());
         m_offCpu = std::max(m_offCpu, watch.offCpuMs());
+        Worst &worst = worstOf(g_action);
+        worst.peakRiseMb = std::max(worst.peakRiseMb, double(memoryKb("VmHWM:") - peakBefore) / 1024.0);
         noteIteration(g_action, stall, watch.cpuMs(), double(whole), watch.offCpuMs(),
                       watch.voluntarySwitchesInLongest());
         m_state.SetIterationTime(double(whole) / 1000.0);
@@ -665,6 +673,22 @@ void BM_OpenEditSale(benchmark::State &state)
     pressFromHome(
         state, kDashboardTab, [] { dashboard()->actions().openEdit(DocumentKind::Sale, g_editedSale); },
         [] { return currentPage<EntryFormScreen>() != nullptr; });
+}
+
+// Once an iteration: the page of `route` opened from the home page and settled, then the press of
+// "back", measured until the home page shows again and everything it set off has settled.
+void BM_BackFrom(benchmark::State &state, const char *route)
+{
+    const QString name = QString::fromLatin1(route);
+    Measured measured(state);
+    for (auto _ : state) {
+        showHome(kDashboardTab);
+        navigator()->toNamed(name);
+        settleQuietly();
+        if (!measured.expect(navigator()->currentRoute() == name, "the page did not open") ||
+            !measured.run([] { navigator()->back(); }, [] { return currentPage<HomeScreen>() != nullptr; }))
+            break;
+    }
 }
 
 // ---- searching and the dashboard's period -------------------------------------------------------------
@@ -1453,6 +1477,8 @@ void registerActions()
     action([](benchmark::State &s) { BM_OpenRoute(s, "/add-sale"); }, "open/new-sale-form");
     action(BM_OpenEditSale, "open/edit-sale-form");
     action(BM_OpenPerson, "open/person");
+    action([](benchmark::State &s) { BM_BackFrom(s, "/add-sale"); }, "back/from-new-sale-form");
+    action([](benchmark::State &s) { BM_BackFrom(s, "/all-sales"); }, "back/from-all-sales");
 
     action([](benchmark::State &s) { BM_SearchKeystroke(s, bookSearch, Qt::Key_R, "r"); }, "search/book");
     action([](benchmark::State &s) { BM_SearchKeystroke(s, ledgerSearch, Qt::Key_1, "1"); }, "search/ledger");
@@ -1532,6 +1558,7 @@ Calibration calibrate()
     return {double(StallWatch::threadCpuNs() - cpuBefore) / 1e6, double(wall.nsecsElapsed()) / 1e6};
 }
 Calibration g_calibrationBefore;
+qint64 g_startPeakKb = 0; // the process's peak once the book is open and its pages are built
 
 // The closing table: per action the median time and the worst stall and GUI CPU time of every
 // iteration, the first included, and the off-CPU time of the longest stretch with the voluntary
@@ -1546,14 +1573,16 @@ void printWorst()
     std::printf("calibration: a fixed sort took %.1f ms CPU (%.1f ms wall) before the actions, %.1f ms CPU "
                 "(%.1f ms wall) after\n",
                 g_calibrationBefore.cpuMs, g_calibrationBefore.wallMs, after.cpuMs, after.wallMs);
-    std::printf("%-36s %5s %12s %9s %11s %11s %9s\n", "action", "runs", "median_ms", "stall_ms", "gui_cpu_ms",
-                "off_cpu_ms", "vol_csw");
+    std::printf("process peak after the start: %.0f MB\n", double(g_startPeakKb) / 1024.0);
+    std::printf("%-36s %5s %12s %9s %11s %11s %9s %9s\n", "action", "runs", "median_ms", "stall_ms",
+                "gui_cpu_ms", "off_cpu_ms", "vol_csw", "peak_MB");
     for (auto &[name, worst] : g_worst) {
         std::vector<double> times = worst.timesMs;
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0.0 : times[times.size() / 2];
-        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld\n", name.c_str(), times.size(), median,
-                    static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs, worst.switches);
+        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld %9.0f\n", name.c_str(), times.size(), median,
+                    static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs, worst.switches,
+                    worst.peakRiseMb);
     }
 }
 
@@ -1626,9 +1655,12 @@ bool chooseDocuments()
 int main(int argc, char **argv)
 {
     keepFreedMemoryForReuse(); // as the application's main() does
+    // A real window where there is a display (scripts/bench gives it one under Xvfb): painting,
+    // the window system's events and its backing store cost what they cost the user.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication qtApp(argc, argv);
+    std::fprintf(stderr, "window system: %s\n", qPrintable(QGuiApplication::platformName()));
     benchmark::Initialize(&argc, argv);
     // The book's own console lines (one per linked entry) would drown the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false\n*.debug=false"));
@@ -1687,6 +1719,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the book lacks the documents the actions need\n");
             return 1;
         }
+        // The pages a user has had open by then: every tab of the home page built, and the list of
+        // all sales opened once, so that each action pays for what it keeps up to date.
+        for (const int tab : {kLedgerTab, kBookTab, kDashboardTab})
+            showHome(tab);
+        navigator()->toNamed(QStringLiteral("/all-sales"));
+        settleQuietly();
+        showHome(kDashboardTab);
+        g_startPeakKb = memoryKb("VmHWM:");
 
         registerActions();
         benchmark::RunSpecifiedBenchmarks();
