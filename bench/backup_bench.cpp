@@ -5,11 +5,13 @@
 //
 // export/document      the export as the user starts it (the controller writing the backup file)
 // export/sqlite3-json  `sqlite3 -json` dumping the same tables to a file (the yardstick: at most 1.0x)
-// import/file          the import of that backup file into an empty book as the user starts it (pauses
-//                      off), with the books registered so that their reloads after the commit count
+// import/file          the import of that backup file into an empty book as the user starts it, with
+//                      the pauses the user gets between its steps and the books registered so that
+//                      their reloads after the commit count
 // import/merge         the merge alone of the parsed document into an empty book (pauses off)
-// import/bare-insert   one prepared INSERT per row of the same tables in one transaction (the
-//                      yardstick: the import keeps at least 0.5x of its rate)
+// import/insert-select the same tables copied by one `INSERT ... SELECT` each from the large book
+//                      attached, in one transaction (the yardstick: the fastest SQLite writes these
+//                      rows; the import's rate is printed as a share of it)
 // startup/after-first-page  the loads a start runs once the window is on screen (the book's older
 //                      entries, the shop's lists and figures, the ledger's people) on the large book;
 //                      its stall is how long the fresh window stands still
@@ -55,7 +57,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -84,7 +85,7 @@ public:
 private:
     std::vector<double> m_values;
 };
-Repetitions g_exportMs, g_sqliteMs, g_importRate, g_mergeRate, g_bareRate;
+Repetitions g_exportMs, g_sqliteMs, g_importRate, g_mergeRate, g_insertSelectRate;
 
 const char *const kTables[] = {
     "transactions",        "categories",   "wallets",         "persons",
@@ -143,7 +144,6 @@ UnifiedImportExportController *importExport()
     auto *settings = registry.put<SettingsController>(true);
     auto *controller = registry.put<UnifiedImportExportController>(
         [&] { return new UnifiedImportExportController(*service, *settings); }, true);
-    controller->setStepPauses(false);
     return controller;
 }
 
@@ -367,69 +367,30 @@ void BM_ImportMerge(benchmark::State &state)
 }
 BENCHMARK(BM_ImportMerge)->Name("import/merge")->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_BareInsert(benchmark::State &state)
+void BM_InsertSelect(benchmark::State &state)
 {
-    // The rows of the large book, read once into typed values per table.
-    useFolder(QFileInfo(g_book).absolutePath());
-    using Cell = std::variant<std::monostate, int64_t, double, std::string>;
-    std::vector<std::pair<std::string, std::vector<std::vector<Cell>>>> tables;
-    for (const char *table : kTables) {
-        SQLite::Statement select(db().connection(), std::string("SELECT * FROM \"") + table + "\"");
-        std::vector<std::vector<Cell>> rows;
-        while (select.executeStep()) {
-            std::vector<Cell> row;
-            for (int i = 0; i < select.getColumnCount(); ++i) {
-                const SQLite::Column column = select.getColumn(i);
-                if (column.isNull())
-                    row.emplace_back(std::monostate());
-                else if (column.isInteger())
-                    row.emplace_back(int64_t(column.getInt64()));
-                else if (column.isFloat())
-                    row.emplace_back(column.getDouble());
-                else
-                    row.emplace_back(column.getString());
-            }
-            rows.push_back(std::move(row));
-        }
-        tables.emplace_back(table, std::move(rows));
-    }
-    g_bareRate.add(fillRate(state, 100, [&] {
+    g_insertSelectRate.add(fillRate(state, 100, [&] {
         QElapsedTimer total;
         total.start();
         qint64 rows = 0;
-        // Bare: no foreign-key checks (the persons name parties that come later in this order).
-        db().connection().exec("PRAGMA foreign_keys = OFF");
+        SQLite::Database &connection = db().connection();
+        // No foreign-key checks (the persons name parties that come later in this order), as a copy
+        // between two files of the same tables needs none.
+        connection.exec("PRAGMA foreign_keys = OFF");
+        SQLite::Statement attach(connection, "ATTACH DATABASE ? AS source");
+        attach.bind(1, QFile::encodeName(g_book).toStdString());
+        attach.exec();
         db().transaction([&] {
-            for (const auto &[table, tableRows] : tables) {
-                if (tableRows.empty())
-                    continue;
-                std::string marks;
-                for (size_t i = 0; i < tableRows[0].size(); ++i)
-                    marks += i ? ",?" : "?";
-                SQLite::Statement insert(db().connection(),
-                                         "INSERT INTO \"" + table + "\" VALUES (" + marks + ")");
-                for (const auto &row : tableRows) {
-                    for (size_t i = 0; i < row.size(); ++i)
-                        std::visit(
-                            [&](const auto &v) {
-                                using T = std::decay_t<decltype(v)>;
-                                if constexpr (std::is_same_v<T, std::monostate>)
-                                    insert.bind(int(i + 1));
-                                else
-                                    insert.bind(int(i + 1), v);
-                            },
-                            row[i]);
-                    insert.exec();
-                    insert.reset();
-                    ++rows;
-                }
-            }
+            for (const char *table : kTables)
+                rows += connection.exec(std::string("INSERT INTO main.\"") + table +
+                                        "\" SELECT * FROM source.\"" + table + "\"");
         });
-        db().connection().exec("PRAGMA foreign_keys = ON");
+        connection.exec("DETACH DATABASE source");
+        connection.exec("PRAGMA foreign_keys = ON");
         return Fill{total.elapsed(), rows};
     }));
 }
-BENCHMARK(BM_BareInsert)->Name("import/bare-insert")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InsertSelect)->Name("import/insert-select")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_LoadsAfterFirstPage(benchmark::State &state)
 {
@@ -502,10 +463,10 @@ int main(int argc, char **argv)
     };
     if (const double r = ratio(g_exportMs, g_sqliteMs); r > 0)
         std::printf("export / sqlite3 -json time: %.2f (target at most 1.0)\n", r);
-    if (const double r = ratio(g_importRate, g_bareRate); r > 0)
-        std::printf("import / bare insert rate:   %.2f (target at least 0.5)\n", r);
-    if (const double r = ratio(g_mergeRate, g_bareRate); r > 0)
-        std::printf("merge alone / bare insert:   %.2f\n", r);
+    if (const double r = ratio(g_importRate, g_insertSelectRate); r > 0)
+        std::printf("import / INSERT...SELECT rate:      %.2f\n", r);
+    if (const double r = ratio(g_mergeRate, g_insertSelectRate); r > 0)
+        std::printf("merge alone / INSERT...SELECT rate: %.2f\n", r);
     ControllerRegistry::instance().resetForTesting();
     AppDatabase::resetForTesting();
     return 0;

@@ -199,33 +199,57 @@ BENCHMARK(BM_Summary<&AppDatabase::getTotalBalance>)
     ->Name("summary/getTotalBalance")
     ->Unit(benchmark::kMillisecond);
 
-// ---- ledger balances: one grouped query against a query per person --------------------------------
+// ---- ledger balances: the query layer's grouped list against one grouped statement -------------------
+// The yardstick is the least SQLite can do for the figures: one grouped statement on the raw tables,
+// each person's id and two sums stepped through; the list's time is printed as a multiple of it.
+
+double g_groupedMs = 0;
+double g_oneStatementMs = 0;
+
+// Notes the mean time of an iteration of `state`'s loop, in ms, into `mean`.
+class MeanTime
+{
+public:
+    explicit MeanTime(double &mean) : m_mean(mean) { m_start = std::chrono::steady_clock::now(); }
+    void done(const benchmark::State &state)
+    {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_start;
+        if (state.iterations() > 0)
+            m_mean = elapsed.count() / double(state.iterations());
+    }
+
+private:
+    double &m_mean;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 void BM_BalancesGrouped(benchmark::State &state)
 {
+    MeanTime mean(g_groupedMs);
     for (auto _ : state)
         benchmark::DoNotOptimize(db().getAllPersonsWithBalance());
+    mean.done(state);
 }
 BENCHMARK(BM_BalancesGrouped)->Name("balances/grouped")->Unit(benchmark::kMillisecond);
 
-void BM_BalancesPerPersonLoop(benchmark::State &state)
+void BM_BalancesOneStatement(benchmark::State &state)
 {
+    MeanTime mean(g_oneStatementMs);
     for (auto _ : state) {
-        QList<PersonWithBalance> result;
-        for (const Person &person : db().getAllPersons()) {
-            double received = 0.0, given = 0.0;
-            for (const LedgerTransaction &entry : db().getLedgerTransactionsByPerson(person.id)) {
-                if (entry.type == QLatin1String("received"))
-                    received += entry.amount;
-                else
-                    given += entry.amount;
-            }
-            result.append({person, received, given});
-        }
-        benchmark::DoNotOptimize(result);
+        SQLite::Statement query(
+            db().connection(),
+            "SELECT p.id, TOTAL(CASE WHEN l.type = 'received' THEN l.amount END), "
+            "TOTAL(CASE WHEN l.type <> 'received' THEN l.amount END) FROM persons p LEFT JOIN "
+            "ledger_transactions l ON l.person_id = p.id AND l.status = 'active' WHERE p.status = 'active' "
+            "GROUP BY p.id");
+        double sum = 0;
+        while (query.executeStep())
+            sum += query.getColumn(1).getDouble() - query.getColumn(2).getDouble();
+        benchmark::DoNotOptimize(sum);
     }
+    mean.done(state);
 }
-BENCHMARK(BM_BalancesPerPersonLoop)->Name("balances/per-person loop")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalancesOneStatement)->Name("balances/one-statement")->Unit(benchmark::kMillisecond);
 
 // ---- writes --------------------------------------------------------------------------------------------
 
@@ -346,6 +370,9 @@ int main(int argc, char **argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_groupedMs > 0 && g_oneStatementMs > 0)
+        std::printf("balances: grouped list / one grouped statement time: %.2f\n",
+                    g_groupedMs / g_oneStatementMs);
     closeBook();
     return 0;
 }
