@@ -15,6 +15,7 @@ constexpr int kIconSize = 18;
 const char *const kDestructive = "destructive";
 const char *const kTrailingIcon = "trailingIcon";
 const char *const kNote = "note";
+const char *const kDeleteItem = "deleteItem";
 
 QColor menuText(const QWidget *widget)
 {
@@ -54,12 +55,27 @@ QAction *CardMenu::addItem(const QString &text, const std::function<QIcon(const 
 {
     QAction *action = addAction(text);
     action->setProperty(kDestructive, destructive);
+    action->setProperty(kDeleteItem, destructive);
     action->setIcon(icon(itemColor(action)));
     // Queued to the parent: the menu is gone (and deleted) by the time the item acts.
     QObject *context = parentWidget() ? static_cast<QObject *>(parentWidget()) : action;
     connect(action, &QAction::triggered, context,
             [context, onChosen = std::move(onChosen)] { QTimer::singleShot(0, context, onChosen); });
     return action;
+}
+
+void CardMenu::setDeleteItem(QAction *action)
+{
+    action->setProperty(kDeleteItem, true);
+}
+
+QAction *CardMenu::deleteItem() const
+{
+    const QList<QAction *> items = actions();
+    const auto found = std::find_if(items.cbegin(), items.cend(), [](const QAction *action) {
+        return action->property(kDeleteItem).toBool();
+    });
+    return found == items.cend() ? nullptr : *found;
 }
 
 void CardMenu::setTrailingIcon(QAction *action, const QIcon &icon)

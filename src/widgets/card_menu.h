@@ -22,6 +22,11 @@ public:
     QAction *addItem(const QString &text, const std::function<QIcon(const QColor &)> &icon,
                      std::function<void()> onChosen, bool destructive = false);
 
+    // The item the Delete key of a list chooses: a destructive item is one, and so is an item
+    // marked here (a delete that is disabled, so drawn grey, not red).
+    static void setDeleteItem(QAction *action);
+    QAction *deleteItem() const;
+
     // A small icon at the item's right end (a hint why a disabled item cannot be chosen). A disabled
     // item is drawn grey.
     static void setTrailingIcon(QAction *action, const QIcon &icon);

@@ -1,6 +1,7 @@
 #include "widgets/focus_ring.h"
 
 #include "core/app_colors.h"
+#include "widgets/list_keys.h"
 #include "widgets/look_style.h"
 
 #include <QAbstractScrollArea>
@@ -127,6 +128,9 @@ bool FocusRing::marksItself(const QWidget *widget)
 // cut off by a tight container. It stays inside a scrolled page, so it scrolls with its control.
 static QWidget *roomFor(QWidget *target)
 {
+    // A list's ring goes round its current row, inside the list: it scrolls and clips with the rows.
+    if (const ListKeys *keys = ListKeys::of(target))
+        return keys->view()->viewport();
     if (target->isWindow())
         return target;
     QWidget *parent = target->parentWidget();
@@ -150,8 +154,13 @@ FocusRing::FocusRing(QWidget *target)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     // The control and the widgets between it and the ring: any of them moving moves the control.
-    for (QWidget *w = target; w && w != parentWidget(); w = w->parentWidget())
-        w->installEventFilter(this);
+    if (const ListKeys *keys = ListKeys::of(target)) {
+        target->installEventFilter(this);
+        connect(keys, &ListKeys::currentCardMoved, this, &FocusRing::place);
+    } else {
+        for (QWidget *w = target; w && w != parentWidget(); w = w->parentWidget())
+            w->installEventFilter(this);
+    }
     place();
     show();
 }
@@ -160,11 +169,21 @@ void FocusRing::place()
 {
     if (!m_target)
         return;
+    if (const ListKeys *keys = ListKeys::of(m_target)) {
+        const QRect card = keys->currentCard();
+        setGeometry(card.adjusted(-kGap, -kGap, kGap, kGap));
+        setVisible(!card.isEmpty() && m_target->isVisible() && m_target->hasFocus());
+        raise();
+        return;
+    }
     if (m_target == parentWidget()) {
         setGeometry(m_target->rect());
     } else {
         const QRect around(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size());
-        setGeometry(around.adjusted(-kGap, -kGap, kGap, kGap));
+        // Where no widget around has room (a control at the window's edge), the ring keeps inside
+        // the window on that side rather than losing it.
+        const QRect ring = around.adjusted(-kGap, -kGap, kGap, kGap);
+        setGeometry(parentWidget()->isWindow() ? ring.intersected(parentWidget()->rect()) : ring);
     }
     setVisible(m_target->isVisible());
     raise();

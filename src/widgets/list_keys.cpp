@@ -1,0 +1,261 @@
+#include "widgets/list_keys.h"
+
+#include "widgets/card_menu.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+constexpr char kListKeys[] = "listKeys";
+
+} // namespace
+
+ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargins)
+    : QObject(view), m_view(view), m_actions(std::move(actions)), m_cardMargins(cardMargins)
+{
+    view->setProperty(kListKeys, QVariant::fromValue(static_cast<QObject *>(this)));
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    const auto moved = [this] { emit currentCardMoved(); };
+    // Rows coming and going move the current card only once the view has laid them out.
+    const auto laidOut = [this] {
+        QMetaObject::invokeMethod(this, &ListKeys::currentCardMoved, Qt::QueuedConnection);
+    };
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, moved] {
+        moved();
+        announce();
+    });
+    for (QScrollBar *bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, moved);
+        connect(bar, &QScrollBar::rangeChanged, this, laidOut);
+    }
+    QAbstractItemModel *model = view->model();
+    const auto changed = [this, laidOut] {
+        laidOut();
+        followRows();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, laidOut);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, laidOut);
+    connect(model, &QAbstractItemModel::dataChanged, this, laidOut);
+    followRows();
+}
+
+void ListKeys::followRows()
+{
+    // Tab reaches a list with a row to act on, never an empty one; a click leaves the keyboard
+    // where it was (the click acts by itself).
+    m_view->setFocusPolicy(firstActing(0, 1).isValid() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+ListKeys::~ListKeys()
+{
+    if (m_view)
+        m_view->setProperty(kListKeys, QVariant());
+}
+
+ListKeys *ListKeys::of(const QWidget *widget)
+{
+    return widget ? qobject_cast<ListKeys *>(widget->property(kListKeys).value<QObject *>()) : nullptr;
+}
+
+bool ListKeys::acts(const QModelIndex &index) const
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsEnabled);
+}
+
+QModelIndex ListKeys::firstActing(int from, int step) const
+{
+    const QAbstractItemModel *model = m_view->model();
+    for (int row = from; row >= 0 && row < model->rowCount(m_view->rootIndex()); row += step) {
+        const QModelIndex index = model->index(row, 0, m_view->rootIndex());
+        if (acts(index))
+            return index;
+    }
+    return {};
+}
+
+QRect ListKeys::currentCard() const
+{
+    if (!m_view || !acts(m_view->currentIndex()))
+        return {};
+    return m_view->visualRect(m_view->currentIndex()).marginsRemoved(m_cardMargins);
+}
+
+QPoint ListKeys::menuPosition() const
+{
+    const QRect card = currentCard();
+    return m_view->viewport()->mapToGlobal(card.isEmpty() ? QPoint() : card.center());
+}
+
+void ListKeys::takeCurrent(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_view->scrollTo(index);
+}
+
+void ListKeys::takeCurrentInView()
+{
+    // The row the user last stood on while it is still in view; else the first in view that can
+    // act, so that reaching the list never scrolls it away from what the user is looking at.
+    const QRect shown = m_view->viewport()->rect();
+    const QModelIndex current = m_view->currentIndex();
+    if (acts(current) && shown.intersects(m_view->visualRect(current)))
+        return;
+    const QModelIndex top = m_view->indexAt(QPoint(shown.center().x(), shown.top() + m_cardMargins.top()));
+    QModelIndex target = top.isValid() ? firstActing(top.row(), 1) : QModelIndex();
+    if (!target.isValid() || !shown.intersects(m_view->visualRect(target)))
+        target = firstActing(0, 1);
+    takeCurrent(target);
+}
+
+void ListKeys::announce()
+{
+    if (!m_view || !m_view->hasFocus() || !QAccessible::isActive())
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view);
+    if (!current.isValid() || !list || !list->tableInterface())
+        return;
+    QAccessibleInterface *cell = list->tableInterface()->cellAt(current.row(), current.column());
+    if (!cell)
+        return;
+    QAccessibleEvent event(m_view, QAccessible::Focus);
+    event.setChild(list->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
+}
+
+void ListKeys::openCurrent()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!acts(current))
+        return;
+    if (m_actions.open)
+        m_actions.open(current);
+    else
+        showMenu();
+}
+
+void ListKeys::showMenu()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!acts(current) || !m_actions.menu)
+        return;
+    m_view->scrollTo(current);
+    CardMenu *menu = m_actions.menu(current);
+    if (!menu)
+        return;
+    menu->popupAt(menuPosition());
+    // Opened by a key, the menu shows at once what Enter would choose.
+    for (QAction *action : menu->actions()) {
+        if (action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
+void ListKeys::deleteCurrent()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!acts(current) || !m_actions.menu)
+        return;
+    CardMenu *menu = m_actions.menu(current);
+    if (!menu)
+        return;
+    QAction *remove = menu->deleteItem();
+    if (remove && !remove->isEnabled()) {
+        menu->deleteLater();
+        showMenu();
+        return;
+    }
+    if (remove)
+        remove->trigger();
+    menu->deleteLater();
+}
+
+bool ListKeys::keyPressed(QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter on a list with no current row is the page's.
+        if (!plain || !acts(m_view->currentIndex()))
+            return false;
+        openCurrent();
+        return true;
+    case Qt::Key_Menu:
+        if (!plain)
+            return false;
+        showMenu();
+        return true;
+    case Qt::Key_F10:
+        if (modifiers != Qt::ShiftModifier)
+            return false;
+        showMenu();
+        return true;
+    case Qt::Key_Delete:
+        if (!plain)
+            return false;
+        deleteCurrent();
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!plain)
+            return false;
+        takeCurrent(key->key() == Qt::Key_Home
+                        ? firstActing(0, 1)
+                        : firstActing(m_view->model()->rowCount(m_view->rootIndex()) - 1, -1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ListKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_view)
+        return false;
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize)
+            emit currentCardMoved();
+        return false;
+    }
+    if (watched != m_view)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return keyPressed(static_cast<QKeyEvent *>(event));
+    case QEvent::ContextMenu:
+        // The menu key as the window system sends it, after its key press may have opened the
+        // menu already; a right click reaches the viewport, not the view.
+        if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            if (!QApplication::activePopupWidget())
+                showMenu();
+            return true;
+        }
+        return false;
+    case QEvent::FocusIn:
+        takeCurrentInView();
+        // Told once the view has taken the keyboard, after the window's own word on the focus.
+        QMetaObject::invokeMethod(this, &ListKeys::announce, Qt::QueuedConnection);
+        emit currentCardMoved();
+        return false;
+    case QEvent::FocusOut:
+        emit currentCardMoved();
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,251 @@
+// The keyboard of every list, on a bare list in a window: Tab reaches it, the keys move a current
+// row that the focus ring goes round and a screen reader is told of, Enter does what a click does,
+// the menu key and Shift+F10 open the row's menu at the row, Delete chooses the menu's delete.
+
+#include "support/recording_ports.h"
+#include "widgets/card_menu.h"
+#include "widgets/focus_ring.h"
+#include "widgets/list_keys.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class ListKeysTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        PortsTest::SetUp();
+        FocusRing::install();
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(list);
+        // Forty rows; every fifth is a heading the keys pass over.
+        for (int row = 0; row < 40; ++row) {
+            auto *item = new QStandardItem(row % 5 == 0 ? QStringLiteral("Heading %1").arg(row)
+                                                        : QStringLiteral("Row %1").arg(row));
+            item->setData(QStringLiteral("Row %1, spoken").arg(row), Qt::AccessibleTextRole);
+            item->setSizeHint(QSize(300, 40));
+            if (row % 5 == 0)
+                item->setFlags(Qt::NoItemFlags);
+            model.appendRow(item);
+        }
+        list->setModel(&model);
+        list->setUniformItemSizes(true);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        window.resize(360, 420);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void TearDown() override
+    {
+        // The ring follows the keyboard from here on in every test; a click leaves the keyboard's mode.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(1, 1));
+        PortsTest::TearDown();
+    }
+
+    ListKeys *keysWith(bool opens, bool deletable = true)
+    {
+        ListKeys::Actions actions;
+        if (opens)
+            actions.open = [this](const QModelIndex &index) { opened << index.row(); };
+        actions.menu = [this, deletable](const QModelIndex &index) {
+            auto *menu = new CardMenu(&window);
+            const auto noIcon = [](const QColor &) { return QIcon(); };
+            const int row = index.row();
+            menu->addItem(QStringLiteral("Edit"), noIcon, [this, row] { edited << row; });
+            QAction *remove = menu->addItem(
+                QStringLiteral("Delete"), noIcon, [this, row] { deleted << row; }, deletable);
+            CardMenu::setDeleteItem(remove);
+            remove->setEnabled(deletable);
+            return menu;
+        };
+        return new ListKeys(list, actions, QMargins(12, 4, 12, 4));
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            processEvents();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        settle();
+    }
+    int current() const { return list->currentIndex().row(); }
+    // The current row as a screen reader reads it: the list's focused child.
+    QString spoken() const
+    {
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface *child = view ? view->focusChild() : nullptr;
+        if (!child || !child->state().focused)
+            return {};
+        return child->text(QAccessible::Name);
+    }
+    static CardMenu *openMenu() { return qobject_cast<CardMenu *>(QApplication::activePopupWidget()); }
+
+    QWidget window;
+    QLineEdit *field = new QLineEdit;
+    QListView *list = new QListView;
+    QStandardItemModel model;
+    QList<int> opened;
+    QList<int> edited;
+    QList<int> deleted;
+};
+
+} // namespace
+
+TEST_F(ListKeysTest, TabReachesTheListAndTheKeysMoveAVisibleCurrentRow)
+{
+    ListKeys *keys = keysWith(true);
+    field->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(current(), 1) << "the first row that acts";
+    EXPECT_EQ(spoken(), QStringLiteral("Row 1, spoken"));
+
+    struct Step
+    {
+        Qt::Key key;
+        int row;
+    };
+    for (const Step &step : {Step{Qt::Key_Down, 2}, Step{Qt::Key_Down, 3}, Step{Qt::Key_Down, 4},
+                             Step{Qt::Key_Down, 6}, Step{Qt::Key_Up, 4}, Step{Qt::Key_End, 39},
+                             Step{Qt::Key_Home, 1}, Step{Qt::Key_PageDown, -1}, Step{Qt::Key_PageUp, 1}}) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        const int before = current();
+        press(step.key);
+        if (step.row >= 0)
+            EXPECT_EQ(current(), step.row);
+        else
+            EXPECT_GT(current(), before + 3);
+        EXPECT_NE(current() % 5, 0) << "a heading became current";
+        EXPECT_EQ(spoken(), QStringLiteral("Row %1, spoken").arg(current()));
+        // The row is in view and the ring goes round its card.
+        const QRect card = keys->currentCard();
+        EXPECT_TRUE(list->viewport()->rect().contains(card)) << card.y();
+        FocusRing *ring = FocusRing::current();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->target(), list);
+        EXPECT_EQ(ring->parentWidget(), list->viewport());
+        EXPECT_EQ(ring->geometry(),
+                  card.adjusted(-FocusRing::kGap, -FocusRing::kGap, FocusRing::kGap, FocusRing::kGap));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Back to the list after leaving it: the same row, still in view.
+    press(Qt::Key_Down);
+    const int stood = current();
+    field->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(current(), stood);
+}
+
+TEST_F(ListKeysTest, EnterDoesWhatAClickDoesElseOpensTheMenu)
+{
+    keysWith(true);
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, (QList<int>{2, 2}));
+    EXPECT_EQ(openMenu(), nullptr);
+}
+
+TEST_F(ListKeysTest, AListWhoseRowsOpenNothingOpensTheMenuOnEnter)
+{
+    keysWith(false);
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    CardMenu *menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->activeAction(), nullptr) << "what Enter would choose shows";
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Edit"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(edited, QList<int>{1});
+}
+
+TEST_F(ListKeysTest, TheMenuKeyAndShiftF10OpenTheRowsMenuAtTheRow)
+{
+    ListKeys *keys = keysWith(true);
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_End);
+    struct Way
+    {
+        const char *name;
+        std::function<void()> open;
+    };
+    const QList<Way> ways{
+        {"menu key", [this] { press(Qt::Key_Menu); }},
+        {"Shift+F10", [this] { press(Qt::Key_F10, Qt::ShiftModifier); }},
+        {"the window system's menu key",
+         [this] {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+             QApplication::sendEvent(list, &event);
+             settle();
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        CardMenu *menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << action->text();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete")}));
+        // At the row: over its card, or beside it where the window ends.
+        const QRect card(list->viewport()->mapToGlobal(keys->currentCard().topLeft()),
+                         keys->currentCard().size());
+        EXPECT_LE(std::abs(menu->geometry().center().y() - card.center().y()),
+                  menu->height() / 2 + card.height() / 2 + 1)
+            << menu->geometry().y() << " " << card.y();
+        QTest::keyClick(menu, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(openMenu(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(edited.isEmpty());
+}
+
+TEST_F(ListKeysTest, DeleteChoosesTheMenusDeleteOrShowsWhyItCannot)
+{
+    keysWith(true);
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(deleted, QList<int>{2});
+    EXPECT_EQ(openMenu(), nullptr);
+
+    delete ListKeys::of(list);
+    keysWith(true, false);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(deleted, QList<int>{2});
+    CardMenu *menu = openMenu();
+    ASSERT_NE(menu, nullptr) << "a disabled delete shows the menu and why";
+    EXPECT_FALSE(menu->deleteItem()->isEnabled());
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+TEST_F(ListKeysTest, AnEmptyListIsNoTabStop)
+{
+    keysWith(true);
+    EXPECT_EQ(list->focusPolicy(), Qt::TabFocus);
+    model.clear();
+    EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);
+    model.appendRow(new QStandardItem(QStringLiteral("Back")));
+    EXPECT_EQ(list->focusPolicy(), Qt::TabFocus);
+}
