@@ -10,6 +10,7 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_keys.h"
 #include "widgets/one_line.h"
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-constexpr int kTileHeight = 104;
 constexpr int kTileGap = 8;
+constexpr int kTileHeight = 104;
 
 BookTheme::Icon kindIcon(TrashItemType type)
 {
@@ -445,6 +446,9 @@ void UnifiedTrashScreen::buildBody(QVBoxLayout *layout)
     StyleLook::set(m_list, "look", QStringLiteral("cards"));
     connect(m_delegate, &TrashItemDelegate::menuRequested, this,
             [this](int row, const QPoint &pos) { showItemMenu(row, pos); });
+    // A click on a card does nothing: Enter opens its menu.
+    new ListKeys(m_list,
+                 {.open = {}, .menu = [this](const QModelIndex &index) { return itemMenu(index.row()); }});
     m_body->addWidget(loading);
     m_body->addWidget(empty);
     m_body->addWidget(m_list);
@@ -515,6 +519,14 @@ void UnifiedTrashScreen::refresh()
 
 QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
 {
+    CardMenu *menu = itemMenu(row);
+    if (menu)
+        menu->popupAt(globalPos);
+    return menu;
+}
+
+CardMenu *UnifiedTrashScreen::itemMenu(int row)
+{
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
     const TrashItem item = m_model->itemAt(row);
@@ -535,6 +547,5 @@ QMenu *UnifiedTrashScreen::showItemMenu(int row, const QPoint &globalPos)
                 m_controller->permanentlyDelete(item);
         },
         true);
-    menu->popupAt(globalPos);
     return menu;
 }

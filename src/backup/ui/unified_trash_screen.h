@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class CardMenu;
 class QLabel;
 class QListView;
 class QMenu;
@@ -85,6 +86,8 @@ public:
 
     // The tile menu of a row (opened by its button); its two actions are "Restore" and "Delete Forever".
     QMenu *showItemMenu(int row, const QPoint &globalPos);
+    // The same menu, not shown yet; null for a row that is not there.
+    CardMenu *itemMenu(int row);
 
 private:
     // Construction steps, top to bottom.

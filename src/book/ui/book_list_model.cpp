@@ -76,6 +76,13 @@ QString BookListModel::headerText(const QDate &day)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("d MMMM, yyyy"));
 }
 
+Qt::ItemFlags BookListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || kindAt(index.row()) != RowKind::Card)
+        return Qt::NoItemFlags;
+    return QAbstractListModel::flags(index);
+}
+
 QVariant BookListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())

@@ -40,6 +40,8 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Only a card acts: the keys pass over a day's heading and the gap after it.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     RowKind kindAt(int row) const;
     // The entry a card shows, or the entry whose day a header introduces.

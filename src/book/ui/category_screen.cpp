@@ -11,6 +11,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
 #include "widgets/style_look.h"
@@ -194,6 +195,10 @@ CategoryScreen::CategoryScreen(TransactionController &book, QWidget *parent)
     m_addButton = new FloatingActionButton(QStringLiteral("Add"), BookTheme::Icon::Add, this);
     connect(m_addButton, &QPushButton::clicked, this, [this] { showCategoryDialog(); });
     connect(m_delegate, &CategoryCardDelegate::menuRequested, this, &CategoryScreen::showCardMenu);
+    new ListKeys(
+        m_list,
+        {.open = [this](const QModelIndex &index) { showCategoryDialog(m_model->categoryAt(index.row())); },
+         .menu = [this](const QModelIndex &index) { return cardMenu(index.row()); }});
     connect(m_controller, &TransactionController::categoriesChanged, this, &CategoryScreen::refresh);
     connect(m_controller, &TransactionController::isLoadingChanged, this, &CategoryScreen::refresh);
     refresh();
@@ -251,8 +256,14 @@ void CategoryScreen::deleteCategory(const Category &category)
 
 void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)
 {
+    if (CardMenu *menu = cardMenu(row))
+        menu->popupAt(globalPos);
+}
+
+CardMenu *CategoryScreen::cardMenu(int row)
+{
     if (row < 0 || row >= m_model->rowCount())
-        return;
+        return nullptr;
     const Category category = m_model->categoryAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
@@ -261,5 +272,5 @@ void CategoryScreen::showCardMenu(int row, const QPoint &globalPos)
     menu->addItem(
         QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, category] { deleteCategory(category); }, true);
-    menu->popupAt(globalPos);
+    return menu;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class CardMenu;
 class TitleBar;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,7 @@ public:
     void reorderCategories(int oldIndex, int newIndex);
     void deleteCategory(const Category &category);
     void showCardMenu(int row, const QPoint &globalPos);
+    CardMenu *cardMenu(int row);
 
 private:
     void refresh();

@@ -20,6 +20,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/roomy_list_view.h"
@@ -233,6 +234,11 @@ QWidget *DreviScreen::buildList(QWidget *content)
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(400);
     m_list->viewport()->installEventFilter(this);
+    // A click on a card does nothing but its menu's; Enter edits it.
+    new ListKeys(m_list,
+                 {.open = [this](const QModelIndex &index) { editEntry(index.row()); },
+                  .menu = [this](const QModelIndex &index) { return cardMenu(index.row()); }},
+                 TransactionCardDelegate::kCardMargins);
     m_listStack->addWidget(m_list);
     m_empty = new EmptyState(BookTheme::Icon::Receipt, QString(), QString(), m_listStack);
     m_listStack->addWidget(m_empty);
@@ -716,8 +722,14 @@ bool DreviScreen::eventFilter(QObject *watched, QEvent *event)
 
 void DreviScreen::showCardMenu(int row, const QPoint &globalPos)
 {
+    if (CardMenu *menu = cardMenu(row))
+        menu->popupAt(globalPos);
+}
+
+CardMenu *DreviScreen::cardMenu(int row)
+{
     if (!isCardRow(row))
-        return;
+        return nullptr;
     const Transaction entry = m_model->entryAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
@@ -726,7 +738,7 @@ void DreviScreen::showCardMenu(int row, const QPoint &globalPos)
     menu->addItem(
         QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, id = entry.id] { deleteWithConfirmation(id); }, true);
-    menu->popupAt(globalPos);
+    return menu;
 }
 
 bool DreviScreen::isCardRow(int row) const

@@ -14,6 +14,7 @@
 #include <functional>
 
 class BookListModel;
+class CardMenu;
 class ElidedLabel;
 class QFrame;
 class QHBoxLayout;
@@ -76,6 +77,7 @@ public:
     // Opens the card menu of a card row at a global position (the menu button, a secondary click
     // or a long press).
     void showCardMenu(int row, const QPoint &globalPos);
+    CardMenu *cardMenu(int row);
     // The menu's actions, also reached without the menu.
     void editEntry(int row);
     void confirmDeleteEntry(int row);

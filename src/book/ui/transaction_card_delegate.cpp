@@ -19,7 +19,7 @@ namespace {
 constexpr int kCardHeight = 70;
 constexpr int kGapHeight = 8;
 constexpr int kHeaderHeight = 34;
-constexpr int kSideMargin = 12;
+constexpr int kSideMargin = TransactionCardDelegate::kCardMargins.left();
 constexpr int kChipMaxWidth = 84;
 
 const BookListModel *bookModel(const QModelIndex &index)
@@ -118,7 +118,7 @@ QString TransactionCardDelegate::timeText(const QDateTime &time)
 
 QRect TransactionCardDelegate::cardRect(const QRect &rowRect)
 {
-    return rowRect.adjusted(kSideMargin, 0, -kSideMargin, 0);
+    return rowRect.marginsRemoved(kCardMargins);
 }
 
 QString TransactionCardDelegate::chipText(const QString &name, const QFont &font)

@@ -22,6 +22,9 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // Between a card row's edge and its card.
+    static constexpr QMargins kCardMargins{12, 0, 12, 0};
+
     // Where a card's menu button sits within the card row's rectangle.
     static QRect menuButtonRect(const QRect &rowRect);
     static QRect cardRect(const QRect &rowRect);

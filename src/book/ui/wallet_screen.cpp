@@ -13,6 +13,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
 #include "widgets/style_look.h"
@@ -435,6 +436,10 @@ WalletScreen::WalletScreen(WalletController &wallets, QWidget *parent)
     connect(m_delegate, &WalletCardDelegate::defaultRequested, this,
             [this](int row) { m_controller->setDefaultWallet(m_model->walletAt(row).id); });
     connect(m_delegate, &WalletCardDelegate::menuRequested, this, &WalletScreen::showCardMenu);
+    new ListKeys(
+        m_list,
+        {.open = [this](const QModelIndex &index) { showEditWalletDialog(m_model->walletAt(index.row())); },
+         .menu = [this](const QModelIndex &index) { return cardMenu(index.row()); }});
     connect(m_controller, &WalletController::walletsChanged, this, &WalletScreen::refresh);
     connect(m_controller, &WalletController::isLoadingChanged, this, &WalletScreen::refresh);
     refresh();
@@ -505,8 +510,14 @@ TransferDialog *WalletScreen::showTransferDialog()
 
 void WalletScreen::showCardMenu(int row, const QPoint &globalPos)
 {
+    if (CardMenu *menu = cardMenu(row))
+        menu->popupAt(globalPos);
+}
+
+CardMenu *WalletScreen::cardMenu(int row)
+{
     if (row < 0 || row >= m_model->rowCount())
-        return;
+        return nullptr;
     const Wallet wallet = m_model->walletAt(row);
     auto *menu = new CardMenu(this);
     menu->addItem(
@@ -515,5 +526,5 @@ void WalletScreen::showCardMenu(int row, const QPoint &globalPos)
     menu->addItem(
         QStringLiteral("Delete"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Delete, c); },
         [this, wallet] { showDeleteConfirmation(wallet); }, true);
-    menu->popupAt(globalPos);
+    return menu;
 }

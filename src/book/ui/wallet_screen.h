@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <optional>
 
+class CardMenu;
 class TitleBar;
 class QComboBox;
 class QFrame;
@@ -142,6 +143,7 @@ public:
     void showDeleteConfirmation(const Wallet &wallet);
     TransferDialog *showTransferDialog();
     void showCardMenu(int row, const QPoint &globalPos);
+    CardMenu *cardMenu(int row);
 
     // "#,##0.##" followed by "/-".
     static QString moneyText(double amount);

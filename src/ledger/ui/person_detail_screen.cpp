@@ -18,6 +18,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
 #include "widgets/roomy_list_view.h"
@@ -309,9 +310,13 @@ QWidget *PersonDetailScreen::buildTransactionHistory()
     m_history->setFrameShape(QFrame::NoFrame);
     m_history->setSelectionMode(QAbstractItemView::NoSelection);
     m_history->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_history->setFocusPolicy(Qt::NoFocus);
     StyleLook::set(m_history, "look", QStringLiteral("clear"));
     m_history->viewport()->installEventFilter(this);
+    // A click on an entry does nothing but its menu's; Enter edits it.
+    new ListKeys(
+        m_history,
+        {.open = [this](const QModelIndex &index) { editEntry(m_model->entryAt(index.row())); },
+         .menu = [this](const QModelIndex &index) { return entryMenu(m_model->entryAt(index.row())); }});
     m_history->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_history, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_history->indexAt(pos);
@@ -442,6 +447,11 @@ void PersonDetailScreen::editEntry(const LedgerTransaction &entry)
 
 void PersonDetailScreen::showTransactionPopupMenu(const QPoint &globalPos, const LedgerTransaction &entry)
 {
+    entryMenu(entry)->popupAt(globalPos);
+}
+
+CardMenu *PersonDetailScreen::entryMenu(const LedgerTransaction &entry)
+{
     auto *menu = new CardMenu(this);
     menu->addItem(
         QStringLiteral("Edit"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c, 18); },
@@ -454,7 +464,7 @@ void PersonDetailScreen::showTransactionPopupMenu(const QPoint &globalPos, const
                 m_controller->deleteTransaction(id);
         },
         true);
-    menu->popupAt(globalPos);
+    return menu;
 }
 
 bool PersonDetailScreen::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class BusySpinner;
+class CardMenu;
 class LedgerHistoryDelegate;
 class LedgerHistoryModel;
 
@@ -54,6 +55,7 @@ private:
     QWidget *buildWalletFilter();
     QWidget *buildTransactionHistory();
     void showTransactionPopupMenu(const QPoint &globalPos, const LedgerTransaction &entry);
+    CardMenu *entryMenu(const LedgerTransaction &entry);
     void editEntry(const LedgerTransaction &entry);
     void showLoading();
     void showBalance();

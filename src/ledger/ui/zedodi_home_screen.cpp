@@ -12,6 +12,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/roomy_list_view.h"
 #include "widgets/style_look.h"
@@ -74,7 +75,6 @@ ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
     StyleLook::set(m_list, "look", QStringLiteral("clear"));
@@ -101,6 +101,10 @@ ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, QWidget *parent)
         m_longPressFired = true;
         showPopupMenuAtPosition(m_list->viewport()->mapToGlobal(m_pressPos), m_model->personAt(index.row()));
     });
+    new ListKeys(
+        m_list,
+        {.open = [this](const QModelIndex &index) { openPerson(m_model->personAt(index.row())); },
+         .menu = [this](const QModelIndex &index) { return personMenu(m_model->personAt(index.row())); }});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_list->indexAt(pos);
@@ -312,6 +316,11 @@ void ZedodiHomeScreen::editPerson(const PersonWithBalance &person)
 
 void ZedodiHomeScreen::showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person)
 {
+    personMenu(person)->popupAt(globalPos);
+}
+
+CardMenu *ZedodiHomeScreen::personMenu(const PersonWithBalance &person)
+{
     auto *menu = new CardMenu(this);
     menu->addItem(
         QStringLiteral("এডিট"), [](const QColor &c) { return BookTheme::icon(BookTheme::Icon::Edit, c, 18); },
@@ -324,7 +333,7 @@ void ZedodiHomeScreen::showPopupMenuAtPosition(const QPoint &globalPos, const Pe
                 m_controller->deletePerson(id);
         },
         true);
-    menu->popupAt(globalPos);
+    return menu;
 }
 
 void ZedodiHomeScreen::listPressed(const QPoint &viewportPos)

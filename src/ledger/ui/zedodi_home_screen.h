@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class BusySpinner;
+class CardMenu;
 
 class PersonCardDelegate;
 class PersonListModel;
@@ -50,6 +51,7 @@ private:
     QWidget *buildSearchBar();
     QWidget *buildEmptyState();
     void showPopupMenuAtPosition(const QPoint &globalPos, const PersonWithBalance &person);
+    CardMenu *personMenu(const PersonWithBalance &person);
     void showSummary();
     void showFilter();
     void showPersons();

@@ -13,6 +13,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_keys.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
@@ -319,7 +320,13 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     connect(page.list, &TradeListView::tapped, this,
             [this, model](int row) { showReturnDetails(model->returnAt(row)); });
     connect(page.list, &TradeListView::menuRequested, this,
-            [this, model](int row, const QPoint &at) { showContextMenu(model->returnAt(row), at); });
+            [this, model](int row, const QPoint &at) { contextMenu(model->returnAt(row))->popupAt(at); });
+    new ListKeys(
+        page.list,
+        {.open = [this, model](const QModelIndex &index) { showReturnDetails(model->returnAt(index.row())); },
+         .menu = [this,
+                  model](const QModelIndex &index) { return contextMenu(model->returnAt(index.row())); }},
+        ReturnCardDelegate::kCardMargins);
     m_pages.append(page);
     return page.body;
 }
@@ -451,7 +458,7 @@ void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)
         });
 }
 
-void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QPoint &globalPos)
+CardMenu *AllReturnsScreen::contextMenu(const ProductReturn &row)
 {
     auto *menu = new CardMenu(this);
     menu->setObjectName(QStringLiteral("returnMenu"));
@@ -463,5 +470,5 @@ void AllReturnsScreen::showContextMenu(const ProductReturn &row, const QPoint &g
         QStringLiteral("Delete"),
         [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [this, row] { showDeleteConfirmation(row); }, true);
-    menu->popupAt(globalPos);
+    return menu;
 }

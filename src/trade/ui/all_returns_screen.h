@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CardMenu;
 class EmptyState;
 class InvoiceSearchBar;
 class QLabel;
@@ -38,7 +39,7 @@ public:
 
     void showReturnDetails(const ProductReturn &row);
     void showDeleteConfirmation(const ProductReturn &row);
-    void showContextMenu(const ProductReturn &row, const QPoint &globalPos);
+    CardMenu *contextMenu(const ProductReturn &row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

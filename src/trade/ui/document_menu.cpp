@@ -6,8 +6,8 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 
-CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
-                           const QPoint &globalPos, const QString &returnLabel)
+CardMenu *documentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
+                       const QString &returnLabel)
 {
     auto *menu = new CardMenu(parent);
     menu->setObjectName(QStringLiteral("documentMenu"));
@@ -24,6 +24,13 @@ CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, Docum
         QStringLiteral("Delete"),
         [](const QColor &color) { return BookTheme::icon(BookTheme::Icon::Delete, color, 18); },
         [&actions, kind, id] { actions.confirmDelete(kind, id); }, true);
+    return menu;
+}
+
+CardMenu *showDocumentMenu(QWidget *parent, TradeDocumentActions &actions, DocumentKind kind, qint64 id,
+                           const QPoint &globalPos, const QString &returnLabel)
+{
+    CardMenu *menu = documentMenu(parent, actions, kind, id, returnLabel);
     menu->popupAt(globalPos);
     return menu;
 }

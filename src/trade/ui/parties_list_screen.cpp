@@ -11,6 +11,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
@@ -96,6 +97,9 @@ void PartiesListScreen::addTabPage(const PartyTabItem &tab)
         if (button.contains(pointer))
             openMenu(index, list->viewport()->mapToGlobal(button.bottomLeft()));
     });
+    new ListKeys(list, {.open = {}, .menu = [this, model](const QModelIndex &index) {
+                            return static_cast<CardMenu *>(partyMenu(model->partyAt(index.row())));
+                        }});
     tabPage->addWidget(list);
     m_pages->addWidget(tabPage);
     m_models.append(model);

@@ -8,6 +8,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_keys.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
@@ -58,6 +59,12 @@ ProductsListScreen::ProductsListScreen(PurchaseSalesController &shop, QWidget *p
     connect(gestures, &RowGestures::menuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
         static_cast<CardMenu *>(productMenu(m_model->productAt(index.row())))->popupAt(at);
     });
+    new ListKeys(m_list,
+                 {.open = [this](const QModelIndex &index) { showDetails(m_model->productAt(index.row())); },
+                  .menu =
+                      [this](const QModelIndex &index) {
+                          return static_cast<CardMenu *>(productMenu(m_model->productAt(index.row())));
+                      }});
     m_pages->addWidget(m_list);
     outer->addWidget(m_pages, 1);
 
@@ -99,6 +106,7 @@ QMenu *ProductsListScreen::productMenu(const Product &product)
         QStringLiteral("Delete"), iconOf(BookTheme::Icon::Delete),
         [this, product] { confirmDelete(product); }, deletable);
     remove->setObjectName(QStringLiteral("deleteAction"));
+    CardMenu::setDeleteItem(remove);
     remove->setEnabled(deletable);
     if (!deletable) {
         // Below zero as much as above: the reason shows in the menu, where a tooltip never does.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kBaseHeight = 108;
 constexpr int kReasonHeight = 50;
-constexpr int kGap = 10;
+constexpr int kGap = ReturnCardDelegate::kCardMargins.bottom();
 
 QString noDecimals(double value)
 {

@@ -43,6 +43,9 @@ class ReturnCardDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
+    // Between a row's edge and its card: the gap below each card.
+    static constexpr QMargins kCardMargins{16, 0, 16, 10};
+
     ReturnCardDelegate(const QColor &color, BookIcon icon, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,

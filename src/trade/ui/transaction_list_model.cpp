@@ -303,9 +303,6 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Tab reaches the cards (a click leaves no keyboard mark behind): the arrows move the current
-    // card, drawn as under the pointer, Enter opens it as a click does and the menu key opens its menu.
-    setFocusPolicy(Qt::TabFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setProperty("look", QStringLiteral("cards"));
@@ -318,32 +315,6 @@ TradeListView::TradeListView(QWidget *parent) : QListView(parent), m_hold(new QT
         m_held = true;
         emit menuRequested(index.row(), viewport()->mapToGlobal(m_pressPos));
     });
-}
-
-void TradeListView::focusInEvent(QFocusEvent *event)
-{
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
-        setCurrentIndex(model()->index(0, 0));
-    QListView::focusInEvent(event);
-}
-
-void TradeListView::keyPressEvent(QKeyEvent *event)
-{
-    const QModelIndex current = currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid()) {
-        emit tapped(current.row());
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-void TradeListView::contextMenuEvent(QContextMenuEvent *event)
-{
-    // The menu key (a right click goes to the viewport).
-    const QModelIndex current = currentIndex();
-    if (current.isValid())
-        emit menuRequested(current.row(), viewport()->mapToGlobal(visualRect(current).center()));
-    event->accept();
 }
 
 bool TradeListView::viewportEvent(QEvent *event)

@@ -106,6 +106,9 @@ class TradeListView : public QListView
     Q_OBJECT
 
 public:
+    // Between a row's edge and its tile: the list's side margins and the gap below each tile.
+    static constexpr QMargins kCardMargins{16, 0, 16, 8};
+
     explicit TradeListView(QWidget *parent = nullptr);
 
 signals:
@@ -114,9 +117,6 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     QTimer *m_hold;

@@ -7,7 +7,9 @@
 #include "trade/ui/invoice_search_bar.h"
 #include "trade/ui/transaction_list_model.h"
 #include "widgets/book_theme.h"
+#include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
@@ -64,6 +66,13 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, PurchaseSalesCon
     connect(m_list, &TradeListView::tapped, this,
             [this](int row) { m_actions.openInvoice(m_kind, m_model->tileAt(row).id); });
     connect(m_list, &TradeListView::menuRequested, this, &TransactionListScreen::openMenu);
+    new ListKeys(m_list,
+                 {.open =
+                      [this](const QModelIndex &index) {
+                          m_actions.openInvoice(m_kind, m_model->tileAt(index.row()).id);
+                      },
+                  .menu = [this](const QModelIndex &index) { return rowMenu(index.row()); }},
+                 TradeListView::kCardMargins);
     connect(m_shop,
             sale ? &PurchaseSalesController::salesChanged : &PurchaseSalesController::purchasesChanged, this,
             &TransactionListScreen::showDocuments);
@@ -114,9 +123,14 @@ QString TransactionListScreen::noMatchText() const
 
 void TransactionListScreen::openMenu(int row, const QPoint &globalPos)
 {
-    showDocumentMenu(this, m_actions, m_kind, m_model->tileAt(row).id, globalPos,
-                     m_kind == DocumentKind::Sale ? QStringLiteral("Return")
-                                                  : QStringLiteral("Return to Supplier"));
+    rowMenu(row)->popupAt(globalPos);
+}
+
+CardMenu *TransactionListScreen::rowMenu(int row)
+{
+    return documentMenu(this, m_actions, m_kind, m_model->tileAt(row).id,
+                        m_kind == DocumentKind::Sale ? QStringLiteral("Return")
+                                                     : QStringLiteral("Return to Supplier"));
 }
 
 AllSalesScreen::AllSalesScreen(PurchaseSalesController &shop, QWidget *parent)

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class CardMenu;
 class EmptyState;
 class InvoiceSearchBar;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     QString noMatchText() const;
 
     void openMenu(int row, const QPoint &globalPos);
+    // The row's menu, not shown yet.
+    CardMenu *rowMenu(int row);
 
 protected:
     TransactionListScreen(DocumentKind kind, PurchaseSalesController &shop, QWidget *parent);

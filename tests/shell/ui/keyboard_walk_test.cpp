@@ -53,8 +53,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -135,10 +137,14 @@ protected:
         for (int i = 0; i < 3; ++i)
             processEvents();
     }
-    // A key as the user presses it: to the widget with the keyboard (the window when none has it).
+    // A key as the user presses it: to an open menu, which holds the keyboard while it is open, else
+    // to the widget with the keyboard (the window when none has it).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(focus() ? focus() : static_cast<QWidget *>(window()), key, modifiers);
+        QWidget *to = QApplication::activePopupWidget();
+        if (!to)
+            to = focus() ? focus() : static_cast<QWidget *>(window());
+        QTest::keyClick(to, key, modifiers);
         settle();
     }
     void type(const QString &text)
@@ -623,7 +629,7 @@ TEST_F(KeyboardWalkTest, ASaleIsReturnedWithTheKeyboardAlone)
     settle();
     QWidget *menu = QApplication::activePopupWidget();
     ASSERT_NE(menu, nullptr);
-    QTest::keyClick(menu, Qt::Key_Down);
+    // Opened by a key, its first item is the one Enter takes.
     QTest::keyClick(menu, Qt::Key_Return);
     settle();
     EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/sale-return"));
@@ -697,6 +703,392 @@ TEST_F(KeyboardWalkTest, TheArrowKeysMoveThePickersHighlightAndEnterTakesIt)
     press(Qt::Key_Return);
     EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/select-item"));
     EXPECT_EQ(picked.size(), 2);
+}
+
+// ---- every list --------------------------------------------------------------------------------
+
+// The texts a screen reader has for each row of a list, from its model.
+QStringList rowTexts(const QAbstractItemView *view)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    return texts;
+}
+
+// What a screen reader is told of the list with the keyboard: its focused row.
+QString spokenCurrent(QAbstractItemView *view)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface *row = list ? list->focusChild() : nullptr;
+    return row && row->state().focused ? row->text(QAccessible::Name) : QString();
+}
+
+QStringList menuItems(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *action : menu->actions())
+        if (action->isEnabled() || !action->icon().isNull())
+            items << action->text();
+    return items;
+}
+
+// Every list by keys alone, each the same way: Tab reaches it and its current row is read out; the
+// menu key opens the row's menu at the row with the items a right click shows; Enter does what a
+// click does; the menu's Edit opens the row's form, which saves a change by keys; Delete asks and
+// the row goes. The trash restores one item and removes another for good.
+TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
+{
+    auto &db = AppDatabase::instance();
+    const qint64 cash = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
+                                                      .balance = 0,
+                                                      .isDefault = true,
+                                                      .order = 0,
+                                                      .createdAt = Timestamp::now()});
+    const qint64 food = db.addCategory(
+        CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+    walletList().loadWallets();
+    book().loadCategories();
+    for (const char *title : {"Rice", "Tea"})
+        ASSERT_TRUE(book().addTransaction(QString::fromLatin1(title), 1250, true,
+                                          QDateTime::currentDateTime(), food, cash));
+    const qint64 jamal =
+        db.addPerson(PersonsCompanion{.name = QStringLiteral("জামাল"), .createdAt = Timestamp::now()});
+    for (const char *what : {"Loan", "Seeds"}) {
+        LedgerTransactionsCompanion lent;
+        lent.personId = jamal;
+        lent.amount = 300;
+        lent.type = QStringLiteral("given");
+        lent.description = QString::fromLatin1(what);
+        lent.date = Timestamp::now();
+        lent.createdAt = lent.date;
+        db.addLedgerTransaction(lent);
+    }
+    db.addPerson(PersonsCompanion{.name = QStringLiteral("Rafiq"), .createdAt = Timestamp::now()});
+    db.addProduct(ProductsCompanion{.name = QStringLiteral("Old Oil"),
+                                    .sellingPrice = 10,
+                                    .purchasePrice = 8,
+                                    .currentStock = 0,
+                                    .minimumStock = 0,
+                                    .unit = QStringLiteral("pcs"),
+                                    .createdAt = Timestamp::now()});
+    for (const char *name : {"Rahim", "Lal"})
+        db.addPartyWithSync(PartiesCompanion{.name = QString::fromLatin1(name),
+                                             .type = QStringLiteral("customer"),
+                                             .createdAt = Timestamp::now()});
+    shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
+                      .items = {{rice, 1, 80}},
+                      .paymentMethod = QStringLiteral("Cash"),
+                      .date = QDateTime::currentDateTime()});
+    shop->createPurchase({.invoiceNumber = QStringLiteral("P-02"),
+                          .items = {{rice, 1, 60}},
+                          .paymentMethod = QStringLiteral("Cash"),
+                          .date = QDateTime::currentDateTime()});
+    for (const char *number : {"R-01", "R-02"})
+        ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                            .items = {{rice, 1, 80}},
+                                            .date = QDateTime::currentDateTime(),
+                                            .returnNumber = QString::fromLatin1(number)}));
+    for (const char *name : {"Old Stock", "Old Shelf"})
+        db.softDeleteCategory(db.addCategory(CategoriesCompanion{
+            .name = QString::fromLatin1(name), .order = 1, .createdAt = Timestamp::now()}));
+    shop->loadAllData();
+    settle();
+
+    // Answers the question a key opens by keys alone: Tab to the answer, then Enter (no answer:
+    // Escape); true when one was asked. A question that waits for its answer is answered from inside its
+    // wait.
+    const auto pressAnswering = [this](Qt::Key key, const QString &answer) {
+        bool asked = false;
+        const auto answerIt = [&] {
+            if (asked || !openDialog())
+                return;
+            asked = true;
+            if (answer.isEmpty()) {
+                QTest::keyClick(focus(), Qt::Key_Escape);
+                return;
+            }
+            const auto onAnswer = [&] {
+                auto *button = qobject_cast<QPushButton *>(focus());
+                return button && button->text() == answer;
+            };
+            for (int i = 0; i < 8 && !onAnswer(); ++i)
+                QTest::keyClick(focus(), Qt::Key_Tab);
+            // Not the answer looked for: the question is turned down rather than answered at random.
+            if (!onAnswer()) {
+                QStringList offered;
+                for (const QPushButton *button : openDialog()->findChildren<QPushButton *>())
+                    offered << button->text();
+                ADD_FAILURE() << "no answer " << answer.toStdString() << " in "
+                              << offered.join(QLatin1Char('|')).toStdString();
+            }
+            QTest::keyClick(focus(), onAnswer() ? Qt::Key_Return : Qt::Key_Escape);
+        };
+        // Looks for the question on every turn of the loop, the one a question's wait runs too.
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, answerIt);
+        poll.start();
+        press(key);
+        settle();
+        poll.stop();
+        return asked;
+    };
+    // Chooses the item of the open menu named `item` by the arrow keys and Enter.
+    const auto choose = [this](const QString &item) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 6 && (!menu->activeAction() || menu->activeAction()->text() != item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        ASSERT_EQ(menu->activeAction()->text(), item);
+        QTest::keyClick(menu, Qt::Key_Return);
+        settle();
+    };
+
+    const auto route = [this](const QString &name) { return [this, name] { pages()->offAllNamed(name); }; };
+    const auto tab = [this](int index) {
+        return [this, index] {
+            pages()->offAllNamed(QStringLiteral("/"));
+            settle();
+            qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(index);
+        };
+    };
+    struct Listed
+    {
+        const char *name;
+        std::function<void()> open;
+        QString view;
+        QStringList menu;
+        // Where Enter goes: a route, or empty when it opens a dialog or the menu.
+        QString enter;
+        // The menu item that edits the row and the route of its form; none when rows are not edited.
+        QString edit;
+        QString form;
+        // The answer to the question the menu's delete asks.
+        QString answer;
+        // What the row walked to shows.
+        QString pick;
+    };
+    const QString edit = QStringLiteral("Edit");
+    const QString del = QStringLiteral("Delete");
+    const QList<Listed> lists{
+        {"book",
+         tab(2),
+         QStringLiteral("bookList"),
+         {edit, del},
+         QStringLiteral("/add-transaction"),
+         edit,
+         QStringLiteral("/add-transaction"),
+         QStringLiteral("Yes"),
+         QStringLiteral("Tea")},
+        {"persons",
+         tab(1),
+         QStringLiteral("personList"),
+         {QStringLiteral("এডিট"), QStringLiteral("ডিলিট")},
+         QStringLiteral("/person-detail"),
+         QStringLiteral("এডিট"),
+         QStringLiteral("/add-person"),
+         QStringLiteral("Yes"),
+         QStringLiteral("Rafiq")},
+        {"person's entries",
+         [this, jamal] {
+             pages()->offAllNamed(QStringLiteral("/"));
+             const auto person = AppDatabase::instance().getAllPersonsWithBalance();
+             const auto found =
+                 std::find_if(person.cbegin(), person.cend(),
+                              [jamal](const PersonWithBalance &p) { return p.person.id == jamal; });
+             pages()->push(QStringLiteral("/person-detail"),
+                           [found]() -> QObject * { return new PersonDetailScreen(*found, &walletList()); });
+         },
+         QStringLiteral("historyList"),
+         {edit, del},
+         QStringLiteral("/add-person-transaction"),
+         edit,
+         QStringLiteral("/add-person-transaction"),
+         QStringLiteral("Yes"),
+         QStringLiteral("Seeds")},
+        {"returns",
+         route(QStringLiteral("/all-returns")),
+         QStringLiteral("returnList0"),
+         {QStringLiteral("View Details"), del},
+         QString(),
+         QString(),
+         QString(),
+         del,
+         QStringLiteral("R-02")},
+        {"sales",
+         route(QStringLiteral("/all-sales")),
+         QStringLiteral("transactionList"),
+         {QStringLiteral("Return"), edit, del},
+         QStringLiteral("/invoice-view"),
+         edit,
+         QStringLiteral("/add-sale"),
+         del,
+         QStringLiteral("S-02")},
+        {"purchases",
+         route(QStringLiteral("/all-purchases")),
+         QStringLiteral("transactionList"),
+         {QStringLiteral("Return to Supplier"), edit, del},
+         QStringLiteral("/invoice-view"),
+         edit,
+         QStringLiteral("/add-purchase"),
+         del,
+         QStringLiteral("P-02")},
+        {"products",
+         route(QStringLiteral("/products")),
+         QStringLiteral("productsList"),
+         {edit, del},
+         QString(),
+         edit,
+         QStringLiteral("/add-product"),
+         del,
+         QStringLiteral("Old Oil")},
+        {"customers",
+         route(QStringLiteral("/parties")),
+         QStringLiteral("customerList"),
+         {edit, del},
+         QString(),
+         edit,
+         QStringLiteral("/add-party"),
+         del,
+         QStringLiteral("Lal")},
+    };
+    for (const Listed &listed : lists) {
+        SCOPED_TRACE(listed.name);
+        listed.open();
+        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto *shown = page()->findChild<QAbstractItemView *>(listed.view);
+            return shown && shown->isVisible() && shown->model()->rowCount() > 1;
+        }));
+        auto *view = page()->findChild<QAbstractItemView *>(listed.view);
+        const QString listRoute = pages()->currentRoute();
+        const auto reach = [&] {
+            for (int i = 0; i < 30 && focus() != view; ++i)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(focus(), view) << describe(focus());
+        };
+        // Walks to the row that shows `pick`, by the arrow keys from the first.
+        const auto walkTo = [&] {
+            press(Qt::Key_Home);
+            for (int i = 0;
+                 i < 40 &&
+                 !view->currentIndex().data(Qt::AccessibleTextRole).toString().contains(listed.pick);
+                 ++i)
+                press(Qt::Key_Down);
+            ASSERT_TRUE(view->currentIndex().data(Qt::AccessibleTextRole).toString().contains(listed.pick))
+                << rowTexts(view).join(QStringLiteral(" | ")).toStdString();
+        };
+        reach();
+        walkTo();
+        const QModelIndex current = view->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(spokenCurrent(view), current.data(Qt::AccessibleTextRole).toString());
+        EXPECT_FALSE(spokenCurrent(view).isEmpty());
+        ASSERT_NE(FocusRing::current(), nullptr);
+        EXPECT_EQ(FocusRing::current()->parentWidget(), view->viewport()) << "the ring goes round the row";
+
+        // The row's menu by the menu key, at the row, with the items of the mouse's menu.
+        const QRect row = view->visualRect(view->currentIndex());
+        // A right click: some lists answer its release, others the context menu event it brings.
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, row.center());
+        settle();
+        if (!QApplication::activePopupWidget()) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
+                                    view->viewport()->mapToGlobal(row.center()));
+            QApplication::sendEvent(view->viewport(), &click);
+            settle();
+        }
+        auto *mouseMenu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(mouseMenu, nullptr);
+        const QStringList clicked = menuItems(mouseMenu);
+        mouseMenu->close();
+        settle();
+        for (const bool shiftF10 : {false, true}) {
+            press(shiftF10 ? Qt::Key_F10 : Qt::Key_Menu, shiftF10 ? Qt::ShiftModifier : Qt::NoModifier);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menuItems(menu), listed.menu);
+            EXPECT_EQ(menuItems(menu), clicked);
+            const QRect at(view->viewport()->mapToGlobal(row.topLeft()), row.size());
+            EXPECT_TRUE(menu->geometry().intersects(at) ||
+                        std::abs(menu->geometry().center().y() - at.center().y()) < menu->height())
+                << "the menu opens at the row";
+            press(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+            ASSERT_EQ(focus(), view) << describe(focus());
+        }
+
+        // Enter does what a click does.
+        if (!listed.enter.isEmpty()) {
+            press(Qt::Key_Return);
+            EXPECT_EQ(pages()->currentRoute(), listed.enter);
+            // An amount field that took the keyboard may take the first Escape to empty itself.
+            for (int i = 0; i < 3 && pages()->currentRoute() != listRoute; ++i)
+                pressAnswering(Qt::Key_Escape, QStringLiteral("Discard"));
+        } else {
+            // A dialog it opens is closed with Escape.
+            pressAnswering(Qt::Key_Return, QString());
+            if (QApplication::activePopupWidget())
+                press(Qt::Key_Escape);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(openDialog(), nullptr);
+        }
+        ASSERT_EQ(pages()->currentRoute(), listRoute);
+        ASSERT_EQ(focus(), view) << describe(focus());
+
+        // Edit: the row's form opens from its menu and saves a change made by keys.
+        if (!listed.edit.isEmpty()) {
+            const QStringList before = rowTexts(view);
+            press(Qt::Key_Menu);
+            choose(listed.edit);
+            ASSERT_EQ(pages()->currentRoute(), listed.form);
+            press(Qt::Key_End);
+            type(QStringLiteral("9"));
+            press(Qt::Key_Return, Qt::ControlModifier);
+            ASSERT_EQ(pages()->currentRoute(), listRoute) << "the form saved";
+            view = page()->findChild<QAbstractItemView *>(listed.view);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rowTexts(view) != before; }))
+                << rowTexts(view).join(QStringLiteral(" | ")).toStdString();
+            reach();
+            walkTo();
+        }
+
+        // Delete asks as the menu's delete does, and the row goes.
+        const int rows = view->model()->rowCount();
+        const QString gone = view->currentIndex().data(Qt::AccessibleTextRole).toString();
+        EXPECT_TRUE(pressAnswering(Qt::Key_Delete, listed.answer));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() < rows; }));
+        EXPECT_FALSE(rowTexts(view).contains(gone));
+    }
+
+    // The trash: Enter opens an item's menu, whose Restore brings it back; Delete removes another for
+    // good, after its question.
+    pages()->push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+    settle();
+    auto *trash = page()->findChild<QAbstractItemView *>(QStringLiteral("TrashList"));
+    ASSERT_NE(trash, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trash->isVisible() && trash->model()->rowCount() > 2; }));
+    for (int i = 0; i < 30 && focus() != trash; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focus(), trash) << describe(focus());
+    EXPECT_EQ(spokenCurrent(trash), trash->currentIndex().data(Qt::AccessibleTextRole).toString());
+    const int inTrash = trash->model()->rowCount();
+    press(Qt::Key_Return);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(menuItems(qobject_cast<QMenu *>(QApplication::activePopupWidget())),
+              (QStringList{QStringLiteral("Restore"), QStringLiteral("Delete Forever")}));
+    choose(QStringLiteral("Restore"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trash->model()->rowCount() == inTrash - 1; }));
+    if (focus() != trash)
+        for (int i = 0; i < 30 && focus() != trash; ++i)
+            press(Qt::Key_Tab);
+    ASSERT_EQ(focus(), trash) << describe(focus());
+    EXPECT_TRUE(pressAnswering(Qt::Key_Delete, QStringLiteral("Delete Forever")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trash->model()->rowCount() == inTrash - 2; }));
 }
 
 // ---- every dialog ------------------------------------------------------------------------------
