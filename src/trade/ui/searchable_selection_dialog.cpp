@@ -332,6 +332,12 @@ void SearchableSelectionDialog::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A tool button takes Space only: Enter on the focused "+" or close is that button's, never
+        // the highlighted row's.
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); button && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
         choose(m_list->currentIndex().row());
         return;
     case Qt::Key_Up:

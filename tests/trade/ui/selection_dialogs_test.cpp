@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -121,6 +122,71 @@ TEST_F(SelectionDialogsTest, ProductAddedFromThePickerShowsUnderTheSearch)
     EXPECT_EQ(listed(dialog), (QStringList{"red rice", "Brown Rice"}));
     // Nothing is picked on the user's behalf.
     EXPECT_FALSE(picked);
+}
+
+// Enter on a focused button of a picker is that button's: "+" opens the new-item form and the close
+// button closes, with a match highlighted below, and neither picks it.
+TEST_F(SelectionDialogsTest, EnterOnAFocusedButtonPressesItAndPicksNothing)
+{
+    addProductRow(QStringLiteral("Brown Rice"), 4);
+    db().addPartyWithSync(PartiesCompanion{.name = QStringLiteral("Karim"),
+                                           .type = QStringLiteral("customer"),
+                                           .createdAt = Timestamp::fromSecs(1700000000)});
+    db().addPartyWithSync(PartiesCompanion{.name = QStringLiteral("Mills"),
+                                           .type = QStringLiteral("supplier"),
+                                           .createdAt = Timestamp::fromSecs(1700000000)});
+    shop()->loadCustomers();
+    shop()->loadSuppliers();
+    bool chosen = false;
+    struct Picker
+    {
+        const char *name;
+        std::function<void()> open;
+        const char *form;
+    };
+    const QList<Picker> pickers{
+        {"product",
+         [&] {
+             SearchableSelectionDialog::pickProduct(shop(), true, Qt::blue,
+                                                    [&](const Product &) { chosen = true; });
+         },
+         "AddProductScreen"},
+        {"customer",
+         [&] {
+             SearchableSelectionDialog::pickParty(shop(), QStringLiteral("customer"), Qt::blue,
+                                                  [&](const Party &) { chosen = true; });
+         },
+         "AddPartyScreen"},
+        {"supplier",
+         [&] {
+             SearchableSelectionDialog::pickParty(shop(), QStringLiteral("supplier"), Qt::darkYellow,
+                                                  [&](const Party &) { chosen = true; });
+         },
+         "AddPartyScreen"},
+    };
+    for (const Picker &picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        for (const bool add : {true, false}) {
+            pages->offAllNamed(QStringLiteral("/"));
+            settle();
+            picker.open();
+            settle();
+            auto *dialog = current<SearchableSelectionDialog>();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->rows()->rowCount(), 1);
+            QToolButton *button = add ? dialog->addButton() : dialog->closeButton();
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+            settle();
+            EXPECT_FALSE(chosen);
+            QWidget *shown = pages->currentPage();
+            ASSERT_NE(shown, nullptr);
+            if (add)
+                EXPECT_STREQ(shown->metaObject()->className(), picker.form);
+            else
+                EXPECT_EQ(current<SearchableSelectionDialog>(), nullptr);
+        }
+    }
 }
 
 TEST_F(SelectionDialogsTest, PersonStripBadgesNamesAndToggle)
