@@ -1041,9 +1041,9 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     // A tip's text sits as far inside its frame as it did when a sheet framed (1 px) and padded
-    // (4 px) it.
+    // (4 px) it: the sheet's 5 px came on top of the label's own margin (1 px more than this).
     if (metric == PM_ToolTipLabelFrameWidth)
-        return 6;
+        return 10;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 

@@ -238,7 +238,9 @@ TEST_F(LookStyleTest, EveryCornerOfTheLedgersFilterIsRounded)
     }
 }
 
-// A tip is framed in the theme's line and filled with its card colour, its text kept off the frame.
+// A tip is framed in the theme's line and filled with its card colour, its text kept off the frame
+// as far as when a sheet framed (1 px) and padded (4 px) it: 11 px on each side ("Back" was 57 by 42
+// in the shipped font).
 TEST_F(LookStyleTest, ATipIsFramedAndFilledInTheTheme)
 {
     for (const bool dark : {false, true}) {
@@ -257,8 +259,12 @@ TEST_F(LookStyleTest, ATipIsFramedAndFilledInTheTheme)
         const QImage shown = tip->grab().toImage();
         EXPECT_EQ(shown.pixelColor(tip->width() / 2, 0), s.border);
         EXPECT_EQ(shown.pixelColor(2, tip->height() / 2), s.card);
-        // Its text as far inside as when a sheet framed and padded it.
-        EXPECT_EQ(qobject_cast<QLabel *>(tip)->margin(), 7);
+        const QFontMetrics metrics(tip->font());
+        const QSize text = metrics.boundingRect(QRect(), Qt::AlignLeft, QStringLiteral("Back")).size();
+        QToolTip::showText(anchor->mapToGlobal(QPoint(4, 4)), QStringLiteral("Back"), anchor);
+        QApplication::processEvents();
+        // The label's indent and the tip's own extra pixel widen it by 2 more.
+        EXPECT_EQ(tip->size(), text + QSize(2 * 11 + 2, 2 * 11));
         QToolTip::hideText();
         QApplication::processEvents();
         delete anchor;
