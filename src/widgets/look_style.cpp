@@ -186,7 +186,8 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
     if (look == QLatin1String("kindButton"))
         return chosen ? std::optional(filledDress(c, 9)) : std::nullopt;
     if (button->parentWidget() && button->parentWidget()->objectName() == QLatin1String("typeTrack"))
-        return chosen ? std::optional(filledDress(c, 10)) : std::nullopt;
+        // The other half in its tone: the sheet's grey faded into the light track.
+        return chosen ? filledDress(c, 10) : inkedDress(c, 10);
     if (look == QLatin1String("textButton")) {
         Dress dress = inkedDress(c, 8);
         if (hover)
