@@ -872,10 +872,16 @@ void paintDress(QPainter &painter, const QRectF &area, const Dress &dress)
     }
 }
 
-// A field in a tone framed in it while typed in.
-QColor focusFrameOf(const QLineEdit *field)
+// A line or a note in a tone, framed in it while typed in.
+bool toneFramed(const QWidget *widget)
 {
-    if (!field->hasFocus())
+    return qobject_cast<const QLineEdit *>(widget) || widget->inherits("QPlainTextEdit") ||
+           widget->inherits("QTextEdit");
+}
+
+QColor focusFrameOf(const QWidget *field)
+{
+    if (!toneFramed(field) || !field->hasFocus())
         return {};
     const QString look = lookOf(field);
     if (look != QLatin1String("formField") && look != QLatin1String("stripSearch"))
@@ -1100,6 +1106,10 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         applyInk(widget);
         return false;
     }
+    // A note repaints only its text as it takes the keyboard, not the frame around it.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && toneFramed(widget) &&
+        !qobject_cast<QLineEdit *>(widget))
+        widget->update();
     if (event->type() != QEvent::Paint)
         return QProxyStyle::eventFilter(watched, event);
     if (auto *button = qobject_cast<QPushButton *>(widget)) {
@@ -1126,7 +1136,8 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         QPainter painter(widget);
         paintDress(painter, QRectF(widget->rect()), *dress);
     }
-    if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+    if (toneFramed(widget)) {
+        QWidget *field = widget;
         const QColor frame = focusFrameOf(field);
         if (!frame.isValid())
             return false;

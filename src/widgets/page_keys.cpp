@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -25,6 +27,8 @@ constexpr char kEnterButton[] = "pageKeysEnterButton";
 constexpr char kFilterField[] = "pageKeysFilterField";
 // On a form, what its fields held when the user first touched it.
 constexpr char kOpenedWith[] = "pageKeysOpenedWith";
+// On a form, that Ctrl+Enter saves it.
+constexpr char kSavedByKeys[] = "pageKeysSavedByKeys";
 
 // Whether `widget` belongs to `scope` itself rather than to a dialog or window inside it.
 bool ownedBy(const QWidget *widget, const QWidget *scope)
@@ -84,6 +88,15 @@ bool isForm(const QWidget *page)
     return std::any_of(buttons.cbegin(), buttons.cend(), [page](const QAbstractButton *button) {
         return button->property(kEnterButton).toBool() && ownedBy(button, page);
     });
+}
+
+QAbstractButton *enterButton(QWidget *page)
+{
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (button->property(kEnterButton).toBool() && reachable(button, page))
+            return button;
+    }
+    return nullptr;
 }
 
 // What the fields of a form hold, in the order of the widgets: texts, choices, ticks, and the
@@ -154,11 +167,34 @@ void giveKeyboard(QWidget *widget)
         edit->selectAll();
 }
 
+// Where `widget` stands in `content`, with the label that names it: a label just above it, beside
+// it sideways.
+QRect withItsLabel(const QWidget *widget, QWidget *content)
+{
+    QRect shown(widget->mapTo(content, QPoint(0, 0)), widget->size());
+    for (const QLabel *label : content->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(content))
+            continue;
+        const QRect at(label->mapTo(content, QPoint(0, 0)), label->size());
+        const int gap = shown.top() - at.bottom();
+        if (gap > 0 && gap <= 16 && at.left() < shown.right() && at.right() > shown.left())
+            shown = shown.united(at);
+    }
+    return shown;
+}
+
+// Scrolls every scroll area around `widget` so that it shows whole, with its label.
 void revealInScrollAreas(QWidget *widget, const QWidget *scope)
 {
     for (QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(w))
-            scroll->ensureWidgetVisible(widget, 8, 8);
+        auto *scroll = qobject_cast<QScrollArea *>(w);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(widget))
+            continue;
+        const QRect shown = withItsLabel(widget, scroll->widget());
+        constexpr int margin = 8;
+        // Its top first: a field taller than the view shows its label and its start.
+        scroll->ensureVisible(shown.center().x(), shown.bottom(), shown.width() / 2 + margin, margin);
+        scroll->ensureVisible(shown.center().x(), shown.top(), shown.width() / 2 + margin, margin);
     }
 }
 
@@ -173,8 +209,14 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
     // The first key or click of the user on a form, wherever in it.
     qApp->installEventFilter(new FirstTouch([this](QObject *receiver) { userTouched(receiver); }, this));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now)
+        if (!now) {
             QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
+            return;
+        }
+        // However the keyboard came (Tab, Enter moving on in a line, a field named), the field it
+        // went to shows whole with its label.
+        if (QWidget *page = m_pages->currentWidget(); page && page->isAncestorOf(now))
+            revealInScrollAreas(now, page);
     });
 }
 
@@ -317,6 +359,7 @@ void PageKeys::pageShown()
     if (!page)
         return;
     leaveTabToFocus(page);
+    saveByKeys(page);
     if (m_lastFocus.contains(page)) {
         QWidget *last = m_lastFocus.value(page);
         if (last && (last == page || reachable(last, page))) {
@@ -370,13 +413,31 @@ bool PageKeys::pressEnter(QWidget *page)
         static_cast<QAbstractButton *>(focus)->click();
         return true;
     }
-    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
-        if (button->property(kEnterButton).toBool() && reachable(button, page)) {
-            button->click();
-            return true;
-        }
+    if (QAbstractButton *button = enterButton(page)) {
+        button->click();
+        return true;
     }
     return false;
+}
+
+void PageKeys::saveByKeys(QWidget *page)
+{
+    if (page->property(kSavedByKeys).toBool() || !isForm(page))
+        return;
+    page->setProperty(kSavedByKeys, true);
+    // A shortcut, so that it comes before the focused field's own Enter (which moves on in a line of
+    // a sale, or is a new line in a note).
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, page] {
+            if (openDialog(m_host))
+                return;
+            if (QAbstractButton *button = enterButton(page))
+                button->click();
+        });
+    }
 }
 
 bool PageKeys::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,8 @@ class QWidget;
 //   user did not choose. A page that comes back takes the widget that had the keyboard last.
 // - Escape that no widget of a page uses is the user's back action.
 // - Enter that no widget of a page uses presses the focused button, else the page's enter button
-//   (the title bar's save action), never while a dialog is open over the page.
+//   (the title bar's save action), never while a dialog is open over the page. Ctrl+Enter presses
+//   a form's enter button wherever its keyboard is.
 // - A page whose focused widget goes (a rebuilt row) takes the keyboard itself.
 // - A dialog over the pages takes the keyboard while it is open (its named field, its first text
 //   field, else its default answer) and gives it back when it closes; Escape and Enter are the
@@ -68,6 +69,7 @@ private:
     void dialogShown(QDialog *dialog);
     void dialogHidden(QDialog *dialog);
     bool pressEnter(QWidget *page);
+    void saveByKeys(QWidget *page);
 
     QStackedWidget *m_pages;
     QPointer<QWidget> m_host;

@@ -280,6 +280,9 @@ QWidget *AddTransactionScreen::buildKindSwitch(QWidget *form)
     kindLayout->setSpacing(3);
     m_incomeButton = new QPushButton(QStringLiteral("Income"), kind);
     m_expenseButton = new QPushButton(QStringLiteral("Expense"), kind);
+    // Each half rings in its own tone, whichever the form is in.
+    FocusRing::setPageTone(m_incomeButton, BookTheme::brand());
+    FocusRing::setPageTone(m_expenseButton, BookTheme::red());
     for (QPushButton *b : {m_incomeButton, m_expenseButton}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(40);

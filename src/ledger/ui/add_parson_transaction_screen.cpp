@@ -10,6 +10,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/calculator_text_field.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
@@ -135,6 +136,9 @@ QWidget *AddParsonTransactionScreen::buildTypeButtons()
     }
     StyleLook::set(m_payable, "tone", QStringLiteral("brand"));
     StyleLook::set(m_receivable, "tone", QStringLiteral("red"));
+    // Each half rings in its own tone.
+    FocusRing::setPageTone(m_payable, BookTheme::brand());
+    FocusRing::setPageTone(m_receivable, BookTheme::red());
     connect(m_payable, &QPushButton::clicked, this, [this] { setSelectedType(received); });
     connect(m_receivable, &QPushButton::clicked, this, [this] { setSelectedType(given); });
     return m_typeTrack;

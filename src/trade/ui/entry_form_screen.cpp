@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -322,13 +321,8 @@ void EntryFormScreen::buildTitleBar(QVBoxLayout *outer, bool sale)
     m_save->setProperty("look", QStringLiteral("formButton"));
     m_save->setProperty("tone", StyleLook::toneOf(m_accent));
     connect(m_save, &QPushButton::clicked, this, &EntryFormScreen::save);
+    // Ctrl+Enter presses it (the page keys').
     m_save->setToolTip(QStringLiteral("Save (Ctrl+Enter)"));
-    for (const QKeySequence &keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_save, &QPushButton::click);
-    }
     outer->addWidget(m_titleBar);
 }
 

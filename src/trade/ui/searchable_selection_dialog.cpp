@@ -5,6 +5,7 @@
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_lifetime.h"
 
 #include <QHBoxLayout>
@@ -200,6 +201,8 @@ SearchableSelectionDialog::SearchableSelectionDialog(const Settings &settings, S
 {
     setObjectName(QStringLiteral("SearchableSelectionDialog"));
     setAutoFillBackground(true);
+    // The picker is in the tone of the form it picks for (a supplier's orange), its rings too.
+    FocusRing::setPageTone(this, m_settings.accentColor);
     rows->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -35,6 +35,7 @@
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/entry_form_screen.h"
 #include "trade/ui/products_list_screen.h"
+#include "trade/ui/return_entry_screen.h"
 #include "trade/ui/searchable_selection_dialog.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
@@ -609,6 +610,41 @@ TEST_F(KeyboardWalkTest, EnterInALineMovesOnAndCtrlEnterPosts)
     ASSERT_EQ(purchases.size(), 2);
     const qint64 posted = purchases.first().id == purchase ? purchases.last().id : purchases.first().id;
     EXPECT_EQ(AppDatabase::instance().getPurchaseItems(posted).size(), 2);
+}
+
+// Ctrl+Enter posts every form from wherever its keyboard is, a sale's and a purchase's return too.
+TEST_F(KeyboardWalkTest, CtrlEnterPostsTheReturns)
+{
+    struct Return
+    {
+        QString route;
+        QString argument;
+        qint64 document;
+        QString kind;
+    };
+    for (const Return &r : {Return{QStringLiteral("/sale-return"), QStringLiteral("saleId"), sale,
+                                   QStringLiteral("sale_return")},
+                            Return{QStringLiteral("/purchase-return"), QStringLiteral("purchaseId"), purchase,
+                                   QStringLiteral("purchase_return")}}) {
+        SCOPED_TRACE(r.route.toStdString());
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        pages()->toNamed(r.route, {{r.argument, r.document}});
+        settle();
+        auto *form = qobject_cast<ReturnEntryScreen *>(page());
+        ASSERT_NE(form, nullptr);
+        QWidget *tick = form->rowCheck(0);
+        ASSERT_NE(tick, nullptr);
+        tick->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        form->quantityField(0)->setFocus(Qt::TabFocusReason);
+        type(QStringLiteral("1"));
+        ASSERT_TRUE(form->processButton()->isEnabled());
+        press(Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(AppDatabase::instance().getAllProductReturns(r.kind).size(), 1);
+        EXPECT_NE(pages()->currentRoute(), r.route) << "the form closed";
+    }
 }
 
 // The sales list by keyboard: Tab reaches its cards, the menu key opens the current card's menu,
@@ -1517,6 +1553,117 @@ TEST_F(KeyboardWalkTest, EveryTabStopShowsTheFocusRing)
     QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(FocusRing::current(), nullptr) << "the mouse takes the ring away";
     theme->setThemeMode(ThemeMode::Light);
+}
+
+// A field the keyboard reaches in a scrolled form shows whole, with the label that names it, however
+// it was reached: by Tab from the top, by Shift+Tab round from the top to the bottom, and by Tab
+// round from the bottom to the top. The notes field shows the keyboard in the form's tone.
+TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
+{
+    window()->resize(420, 560);
+    settle();
+    for (const QString &route : {QStringLiteral("/add-sale"), QStringLiteral("/add-purchase")}) {
+        SCOPED_TRACE(route.toStdString());
+        pages()->offAllNamed(route);
+        settle();
+        auto *scroll = page()->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        const auto showsWhole = [&](const QWidget *widget) {
+            const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        int checked = 0;
+        for (const bool forward : {true, false}) {
+            for (int stop = 0; stop < 40; ++stop) {
+                press(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget *target = focus();
+                ASSERT_NE(target, nullptr);
+                if (!scroll->widget()->isAncestorOf(target))
+                    continue;
+                // An amount field opens the calculator's keyboard below the form and scrolls again.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhole(target); })) << describe(target);
+                QWidget *content = scroll->widget();
+                const QRect field(target->mapTo(content, QPoint(0, 0)), target->size());
+                for (const QLabel *label : content->findChildren<QLabel *>()) {
+                    const QRect at(label->mapTo(content, QPoint(0, 0)), label->size());
+                    const int gap = field.top() - at.bottom();
+                    if (label->isVisibleTo(content) && gap > 0 && gap <= 16 && at.left() < field.right() &&
+                        at.right() > field.left()) {
+                        EXPECT_TRUE(showsWhole(label)) << label->text().toStdString();
+                        ++checked;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(checked, 4) << "labelled fields on the way";
+        auto *notes = page()->findChild<QPlainTextEdit *>(QStringLiteral("notesField"));
+        ASSERT_NE(notes, nullptr);
+        auto *invoice = page()->findChild<QLineEdit *>(QStringLiteral("invoiceField"));
+        ASSERT_NE(invoice, nullptr);
+        // From the notes at the bottom, Tab round to the invoice number at the top: its label shows.
+        notes->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(showsWhole(notes));
+        // The notes' frame is drawn in the form's tone while it has the keyboard.
+        const QImage shown = notes->grab().toImage();
+        const QColor tone =
+            qobject_cast<EntryFormScreen *>(page())->property(FocusRing::kPageTone).value<QColor>();
+        const QColor edge = shown.pixelColor(notes->width() / 2, 0);
+        EXPECT_LT(std::abs(edge.hue() - tone.hue()), 12) << edge.name().toStdString();
+        EXPECT_GT(edge.saturation(), 80) << edge.name().toStdString();
+        invoice->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_TRUE(showsWhole(invoice));
+    }
+}
+
+// The ring is whole at the window's edge and takes the tone of what it marks: each half of the
+// income and expense switch its own, a supplier's picker its orange.
+TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks)
+{
+    press(Qt::Key_Tab);
+    for (int i = 0; i < 40 && !(focus() && focus()->objectName().startsWith(QStringLiteral("HomeTab")) &&
+                                focus()->geometry().right() >= focus()->parentWidget()->width() - 1);
+         ++i)
+        press(Qt::Key_Tab);
+    ASSERT_TRUE(focus()->objectName().startsWith(QStringLiteral("HomeTab"))) << describe(focus());
+    FocusRing *ring = FocusRing::current();
+    ASSERT_NE(ring, nullptr);
+    const QRect around(ring->mapTo(window(), QPoint(0, 0)), ring->size());
+    EXPECT_TRUE(window()->rect().contains(around)) << around.right() << " " << window()->width();
+
+    pages()->push(QStringLiteral("/add-transaction"),
+                  [] { return new AddTransactionScreen(book(), walletList(), std::nullopt); });
+    settle();
+    for (const char *half : {"Income", "Expense"}) {
+        QPushButton *button = nullptr;
+        for (QPushButton *b : page()->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String(half))
+                button = b;
+        ASSERT_NE(button, nullptr) << half;
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_NE(FocusRing::current(), nullptr);
+        EXPECT_EQ(FocusRing::current()->color(),
+                  QLatin1String(half) == QLatin1String("Income") ? BookTheme::brand() : BookTheme::red())
+            << half;
+    }
+
+    pages()->offAllNamed(QStringLiteral("/add-purchase"));
+    settle();
+    qobject_cast<EntryFormScreen *>(page())->partyCard()->click();
+    settle();
+    auto *picker = qobject_cast<SearchableSelectionDialog *>(page());
+    ASSERT_NE(picker, nullptr);
+    int ringed = 0;
+    for (int stop = 0; stop < 6; ++stop) {
+        press(Qt::Key_Tab);
+        if (FocusRing *ring = FocusRing::current()) {
+            EXPECT_EQ(ring->color(), BookTheme::orange()) << describe(focus());
+            ++ringed;
+        }
+    }
+    EXPECT_GE(ringed, 2);
 }
 
 // ---- the sign-in pages ---------------------------------------------------------------------------
