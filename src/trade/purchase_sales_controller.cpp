@@ -547,6 +547,10 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             loadPurchaseReturns();
             m_figures->rereadReturn(m_database, id);
             break;
+        case Written::Product:
+            // A product never bought costs its purchase price, which the form may just have changed.
+            m_figures->rereadCost(m_database, id);
+            break;
         }
         reloadWrittenProducts();
         updateFigures(Walk::ApartWhenLong, true);
@@ -724,6 +728,7 @@ void PurchaseSalesController::deleteParty(qint64 id, const QString &type)
 
 bool PurchaseSalesController::addProduct(const ProductFields &fields)
 {
+    qint64 id = 0;
     try {
         if (const std::optional<QString> problem = TradeFieldChecks::productProblem(fields))
             throw TradeError(*problem);
@@ -739,12 +744,12 @@ bool PurchaseSalesController::addProduct(const ProductFields &fields)
             row.sku = fields.sku;
         if (fields.imageUrl)
             row.imageUrl = fields.imageUrl;
-        m_database.addProduct(row);
+        id = m_database.addProduct(row);
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("Failed to add product: "), e);
         return false;
     }
-    reloadReportingFailure([&] { loadProducts(); });
+    refreshAfterWrite(Written::Product, id);
     AppSnackBar::success(QStringLiteral("Product added successfully"));
     return true;
 }
@@ -777,14 +782,7 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
         AppSnackBar::failure(QStringLiteral("Failed to update product: "), e);
         return false;
     }
-    reloadReportingFailure([&] {
-        loadProducts();
-        // A product never bought costs its purchase price, which the form may just have changed.
-        if (m_figures) {
-            m_figures->rereadCost(m_database, id);
-            updateFigures(Walk::ApartWhenLong, true);
-        }
-    });
+    refreshAfterWrite(Written::Product, id);
     AppSnackBar::success(QStringLiteral("Product updated successfully"));
     return true;
 }
@@ -798,7 +796,8 @@ void PurchaseSalesController::deleteProduct(qint64 id)
         AppSnackBar::failure(QStringLiteral("Failed to delete product: "), e);
         return;
     }
-    reloadReportingFailure([&] { loadProducts(); });
+    // Its stock leaves the shop's total with it.
+    refreshAfterWrite(Written::Product, id);
     AppSnackBar::success(QStringLiteral("Product deleted successfully"));
 }
 

@@ -201,11 +201,13 @@ private:
     {
         Sale,
         Purchase,
-        Return
+        Return,
+        Product
     };
-    // The reload after a committed write: the written document's row and lines, the products, the
-    // summaries, and the figures recomputed in memory. The result equals a full reload. A failure gets
-    // its own notice and does not undo the report of the write.
+    // The reload after a committed write: the written document's row and lines (or the written
+    // product's cost), the products, the stock and the summaries, and the figures recomputed in
+    // memory. The result equals a full reload. A failure gets its own notice and does not undo the
+    // report of the write.
     void refreshAfterWrite(Written what, qint64 id);
     static Written written(DocumentKind kind)
     {

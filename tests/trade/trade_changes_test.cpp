@@ -1,5 +1,6 @@
 // How the buying-and-selling postings reach the screens: through the change hub only.
 
+#include "backup/trash_controller.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "db/book_changes.h"
@@ -250,4 +251,104 @@ TEST_F(TradeChangesTest, TheLowStockListFollowsEachChangeAsAReadListsIt)
         EXPECT_EQ(shop->lowStockProducts(), db.getLowStockProducts()) << c.name;
     }
     EXPECT_EQ(shop->lowStockProducts().size(), 2);
+}
+
+// Every change that moves stock, made the way a user makes it (the shop's forms and lists, the
+// trash), leaves the shop showing what a fresh read of the book shows: the dashboard's Current Stock
+// first of all, and every list and figure with it.
+TEST_F(TradeChangesTest, EveryChangeThatMovesStockShowsWhatAFreshReadShows)
+{
+    const auto shown = [](const PurchaseSalesController &shop) {
+        return std::tuple(shop.products(), shop.lowStockProducts(), shop.sales(), shop.purchases(),
+                          shop.saleReturns(), shop.purchaseReturns(), shop.stockSummary(),
+                          shop.purchaseSalesSummary(), shop.todayStatistics(), shop.monthStatistics(),
+                          shop.totalProfit(), shop.totalLoss());
+    };
+    const qint64 oil = addProductRow(QStringLiteral("Oil"), 40, 80);
+    const qint64 salt = addProductRow(QStringLiteral("Salt"), 7, 5);
+    shop->loadAllData();
+    TrashController trash;
+    const auto trashItem = [](qint64 id, TrashItemType type) {
+        TrashItem item;
+        item.id = id;
+        item.type = type;
+        return item;
+    };
+    dialogs.confirmAnswers.enqueue(true);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    qint64 sale = 0, purchase = 0, saleReturn = 0;
+    const Case cases[] = {
+        {"a product with stock deleted", [&] { shop->deleteProduct(oil); }},
+        {"that product restored from the trash",
+         [&] { trash.restoreItem(trashItem(oil, TrashItemType::product)); }},
+        {"a product with stock deleted, then removed for good",
+         [&] {
+             shop->deleteProduct(salt);
+             trash.permanentlyDelete(trashItem(salt, TrashItemType::product));
+         }},
+        {"a product added",
+         [&] {
+             shop->addProduct(
+                 {.name = QStringLiteral("চিনি"), .unit = QStringLiteral("kg"), .purchasePrice = 90});
+         }},
+        {"a product edited",
+         [&] {
+             shop->updateProduct(rice, {.name = QStringLiteral("Rice"),
+                                        .unit = QStringLiteral("kg"),
+                                        .minimumStock = 200,
+                                        .purchasePrice = 65,
+                                        .sellingPrice = 100});
+         }},
+        {"a sale", [&] { sale = *shop->createSale(saleOf(0, std::nullopt)); }},
+        {"a purchase",
+         [&] {
+             purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                                               .items = {{oil, 12, 70}, {rice, 3, 60}},
+                                               .date = kSaleDay});
+         }},
+        {"a sale edited",
+         [&] {
+             DocumentInput more = saleOf(0, std::nullopt);
+             more.items = {{rice, 6, 100}, {oil, 2, 120}};
+             shop->updateSale(sale, more);
+         }},
+        {"a sale return",
+         [&] {
+             saleReturn = *shop->createSaleReturn({.documentId = sale,
+                                                   .items = {{rice, 1, 100}},
+                                                   .date = kSaleDay,
+                                                   .returnNumber = QStringLiteral("R-01")});
+         }},
+        {"a purchase return",
+         [&] {
+             shop->createPurchaseReturn({.documentId = purchase,
+                                         .items = {{oil, 2, 70}},
+                                         .refundAmount = 140,
+                                         .date = kSaleDay,
+                                         .returnNumber = QStringLiteral("R-02")});
+         }},
+        {"a return deleted", [&] { shop->deleteReturn(saleReturn); }},
+        {"a sale deleted", [&] { shop->deleteSale(sale); }},
+        {"that sale restored from the trash",
+         [&] { trash.restoreItem(trashItem(sale, TrashItemType::sale)); }},
+        {"that sale deleted past the controller",
+         [&] { TradeWriter::deleteDocument(DocumentKind::Sale, sale); }},
+    };
+    for (const Case &c : cases) {
+        const double stockBefore = db.getStockSummary().totalStock;
+        c.change();
+        PurchaseSalesController fresh;
+        fresh.loadAllData();
+        ASSERT_TRUE(shop->stockSummary()) << c.name;
+        EXPECT_EQ(shop->stockSummary()->totalStock, db.getStockSummary().totalStock)
+            << c.name << " (before it: " << stockBefore << ")";
+        EXPECT_TRUE(shown(*shop) == shown(fresh)) << c.name;
+    }
+    EXPECT_TRUE(notices.errors().isEmpty()) << notices.errors().join(u'\n').toStdString();
+    EXPECT_FALSE(db.getProductById(salt));
 }
