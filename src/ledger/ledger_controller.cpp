@@ -81,9 +81,9 @@ QCoro::Task<> LedgerController::reloadAllPersons()
 
 void LedgerController::takeAllPersons(QList<PersonWithBalance> persons)
 {
-    m_allPersons = persons;
+    m_allPersons = std::move(persons);
     emit allPersonsChanged();
-    setPersons(std::move(persons));
+    applyFilter();
     showSummary();
 }
 
@@ -134,7 +134,7 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
                 std::move(*row));
     }
     emit allPersonsChanged();
-    setPersons(m_allPersons);
+    applyFilter();
     showSummary();
     setLoading(false);
     return true;
@@ -142,24 +142,14 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
 
 void LedgerController::searchPersons(const QString &query)
 {
-    if (query.isEmpty()) {
-        setPersons(m_allPersons);
-        return;
-    }
-    const QString lowered = query.toLower();
-    QList<PersonWithBalance> found;
-    for (const PersonWithBalance &entry : m_allPersons) {
-        const Person &p = entry.person;
-        if (p.name.toLower().contains(lowered) || (p.phoneNumber && p.phoneNumber->contains(query)) ||
-            (p.address && p.address->toLower().contains(lowered)))
-            found.append(entry);
-    }
-    setPersons(std::move(found));
+    m_searchQuery = query;
+    applyFilter();
 }
 
 void LedgerController::clearSearch()
 {
-    setPersons(m_allPersons);
+    m_searchQuery.clear();
+    applyFilter();
 }
 
 void LedgerController::toggleFilter(const QString &filter)
@@ -171,14 +161,30 @@ void LedgerController::toggleFilter(const QString &filter)
     applyFilter();
 }
 
+namespace {
+
+// The search matches the name and the address in any case, the phone number as typed; it is not
+// trimmed, so a query of spaces is not empty.
+bool matchesSearch(const Person &p, const QString &query, const QString &lowered)
+{
+    return p.name.toLower().contains(lowered) || (p.phoneNumber && p.phoneNumber->contains(query)) ||
+           (p.address && p.address->toLower().contains(lowered));
+}
+
+} // namespace
+
 void LedgerController::applyFilter()
 {
+    // The chip and the search field both stay on screen, so the list is what both of them say, after
+    // a change of the ledger as much as after a change of either.
+    const QString lowered = m_searchQuery.toLower();
     QList<PersonWithBalance> kept;
     for (const PersonWithBalance &entry : m_allPersons) {
         const double balance = entry.balance();
-        if (m_selectedFilter == QLatin1String("due")    ? balance > 0
-            : m_selectedFilter == QLatin1String("loan") ? balance < 0
-                                                        : true)
+        const bool chip = m_selectedFilter == QLatin1String("due")    ? balance > 0
+                          : m_selectedFilter == QLatin1String("loan") ? balance < 0
+                                                                      : true;
+        if (chip && (m_searchQuery.isEmpty() || matchesSearch(entry.person, m_searchQuery, lowered)))
             kept.append(entry);
     }
     setPersons(std::move(kept));

@@ -14,7 +14,8 @@ class AppDatabase;
 
 // State of the ledger home tab: every active person with its totals, the summary, and the search
 // and due/loan filter that decide which persons the tab lists. Search and filter work in memory
-// over allPersons(); the last of them (or a reload) decides what persons() holds.
+// over allPersons(): persons() holds the persons that both the chosen filter and the search keep,
+// after every change of either and of the ledger.
 class LedgerController : public Controller
 {
     Q_OBJECT
@@ -78,6 +79,7 @@ private:
     // which persons moved (an entry removed for good) or a read failed.
     bool patchPersons(const ChangedRows &rows);
     void showSummary();
+    // persons() from allPersons() by the filter and the search.
     void applyFilter();
     // Every active person as read, in the full list and in the listed one.
     void takeAllPersons(QList<PersonWithBalance> persons);
@@ -91,5 +93,6 @@ private:
     bool m_isLoading = false;
     bool m_readingApart = false;
     QString m_selectedFilter = QStringLiteral("all");
+    QString m_searchQuery;
     QList<PersonWithBalance> m_allPersons;
 };

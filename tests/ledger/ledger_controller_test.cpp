@@ -1,6 +1,7 @@
 #include "core/app_colors.h"
 #include "ledger/ledger_controller.h"
 #include "ledger_fixture.h"
+#include "trade/trade_writer.h"
 
 #include <QSignalSpy>
 
@@ -178,27 +179,148 @@ TEST_F(LedgerControllerTest, SearchMatchesNameAndAddressInAnyCaseAndPhoneExactly
     EXPECT_EQ(ledger->persons().size(), 4);
 }
 
-TEST_F(LedgerControllerTest, SearchFilterAndReloadEachDecideAloneAndKeepTheChip)
+// The chip and the search field both stay on screen: the list is what both say, whichever was
+// changed last, and a reload keeps it so.
+TEST_F(LedgerControllerTest, TheListIsWhatTheChipAndTheSearchSayTogether)
 {
     const qint64 a = addPerson(QStringLiteral("Anis"), std::nullopt, std::nullopt, 1700000002);
     addEntry(a, 10, QStringLiteral("received"));
     const qint64 b = addPerson(QStringLiteral("Bashir"), std::nullopt, std::nullopt, 1700000001);
     addEntry(b, 10, QStringLiteral("given"));
-    addPerson(QStringLiteral("Anwar"), std::nullopt, std::nullopt, 1700000000);
+    const qint64 c = addPerson(QStringLiteral("Anwar"), std::nullopt, std::nullopt, 1700000000);
+    addEntry(c, 5, QStringLiteral("given"));
 
     auto *ledger = controller();
     ledger->toggleFilter(QStringLiteral("due"));
+    EXPECT_EQ(names(ledger->persons()), (QStringList{"Bashir", "Anwar"}));
     ledger->searchPersons(QStringLiteral("an"));
-    EXPECT_EQ(names(ledger->persons()), (QStringList{"Anis", "Anwar"}));
+    EXPECT_EQ(names(ledger->persons()), (QStringList{"Anwar"}));
     EXPECT_EQ(ledger->selectedFilter(), QStringLiteral("due"));
     ledger->toggleFilter(QStringLiteral("loan"));
     EXPECT_EQ(names(ledger->persons()), (QStringList{"Anis"}));
     ledger->clearSearch();
-    EXPECT_EQ(ledger->persons().size(), 3);
+    EXPECT_EQ(names(ledger->persons()), (QStringList{"Anis"}));
     ledger->toggleFilter(QStringLiteral("due"));
+    ledger->searchPersons(QStringLiteral("BASH"));
     ledger->loadAllPersons();
-    EXPECT_EQ(ledger->persons().size(), 3);
+    EXPECT_EQ(names(ledger->persons()), (QStringList{"Bashir"}));
     EXPECT_EQ(ledger->selectedFilter(), QStringLiteral("due"));
+    ledger->toggleFilter(QStringLiteral("all"));
+    ledger->clearSearch();
+    EXPECT_EQ(ledger->persons().size(), 3);
+}
+
+// Under the chip, the search or both, every change of the ledger leaves the list equal to a fresh
+// read of the persons filtered as the chip and the search field show.
+TEST_F(LedgerControllerTest, EveryLedgerChangeKeepsTheListToTheFilterItShows)
+{
+    const qint64 anis = addPerson(QStringLiteral("Anis"), QStringLiteral("01711"), std::nullopt, 1700000005);
+    addEntry(anis, 40, QStringLiteral("given"));
+    const qint64 bashir =
+        addPerson(QStringLiteral("Bashir"), std::nullopt, QStringLiteral("Banani"), 1700000004);
+    addEntry(bashir, 15, QStringLiteral("received"));
+    addPerson(QStringLiteral("করিম"), std::nullopt, std::nullopt, 1700000003);
+    const qint64 nadia = addPerson(QStringLiteral("Nadia"), std::nullopt, std::nullopt, 1700000002);
+    const qint64 nadiaEntry = addEntry(nadia, 8, QStringLiteral("given"));
+    const qint64 zaman = addPerson(QStringLiteral("Zaman"), std::nullopt, std::nullopt, 1700000001);
+    // A customer whose ledger person a sale's due reaches.
+    const qint64 party = db().addPartyWithSync({.name = QStringLiteral("Shanto Store"),
+                                                .type = QStringLiteral("customer"),
+                                                .createdAt = Timestamp::fromSecs(1700000000)});
+    const qint64 shanto = db().getPersonByPartyId(party)->id;
+    const qint64 rice = db().addProduct({.name = QStringLiteral("Rice"),
+                                         .sellingPrice = 60,
+                                         .purchasePrice = 50,
+                                         .currentStock = 1000,
+                                         .createdAt = Timestamp::fromSecs(1700000000)});
+    const auto saleOf = [&](double quantity) {
+        return DocumentInput{.partyId = party,
+                             .invoiceNumber = QStringLiteral("S-01"),
+                             .items = {{rice, quantity, 60}},
+                             .ledgerPersonId = shanto,
+                             .date = QDateTime::fromSecsSinceEpoch(1700000000)};
+    };
+    const qint64 sale = TradeWriter::createDocument(DocumentKind::Sale, saleOf(1));
+    auto *ledger = controller();
+
+    // What the list must hold: the persons of a fresh read that the chip and the search keep.
+    const auto expected = [&](const QString &chip, const QString &query) {
+        QStringList out;
+        for (const PersonWithBalance &entry : db().getAllPersonsWithBalance()) {
+            const Person &p = entry.person;
+            const double balance = entry.balance();
+            if ((chip == QLatin1String("due") && balance <= 0) ||
+                (chip == QLatin1String("loan") && balance >= 0))
+                continue;
+            if (!p.name.toLower().contains(query.toLower()) &&
+                !(p.phoneNumber && p.phoneNumber->contains(query)) &&
+                !(p.address && p.address->toLower().contains(query.toLower())))
+                continue;
+            out << p.name;
+        }
+        return out;
+    };
+    struct Filter
+    {
+        const char *chip;
+        const char *query;
+    };
+    const Filter filters[] = {{"due", ""}, {"all", "an"}, {"due", "an"}, {"loan", "ban"}, {"all", "0171"}};
+    int round = 0;
+    for (const Filter &filter : filters) {
+        const QString chip = QLatin1String(filter.chip);
+        const QString query = QString::fromUtf8(filter.query);
+        ledger->toggleFilter(chip);
+        ledger->searchPersons(query);
+        ++round;
+        qint64 added = 0;
+        struct Change
+        {
+            const char *name;
+            std::function<void()> run;
+        };
+        const Change changes[] = {
+            {"an entry added",
+             [&] {
+                 added = *LedgerController::saveEntry(std::nullopt, {.personId = zaman,
+                                                                     .amount = 25.0 * round,
+                                                                     .type = QStringLiteral("given"),
+                                                                     .description = QStringLiteral("ধার"),
+                                                                     .date = Timestamp::fromSecs(1700000100),
+                                                                     .walletId = std::nullopt});
+             }},
+            {"an entry edited",
+             [&] {
+                 LedgerController::saveEntry(added, {.personId = zaman,
+                                                     .amount = 30.0 * round,
+                                                     .type = QStringLiteral("received"),
+                                                     .description = QStringLiteral("ফেরত"),
+                                                     .date = Timestamp::fromSecs(1700000100),
+                                                     .walletId = std::nullopt});
+             }},
+            {"a sale's due edited",
+             [&] { TradeWriter::updateDocument(DocumentKind::Sale, sale, saleOf(1 + round)); }},
+            {"an entry deleted", [&] { LedgerWriter::deleteEntry(added); }},
+            {"that entry restored", [&] { db().restoreLedgerTransaction(added); }},
+            {"a due entry deleted", [&] { LedgerWriter::deleteEntry(nadiaEntry); }},
+            {"that entry restored from the trash", [&] { db().restoreLedgerTransaction(nadiaEntry); }},
+            {"a person renamed",
+             [&] {
+                 LedgerController::savePerson(bashir, {.name = QStringLiteral("Bashir %1").arg(round),
+                                                       .phoneNumber = std::nullopt,
+                                                       .address = QStringLiteral("Banani"),
+                                                       .imageUrl = std::nullopt,
+                                                       .createdAt = Timestamp::fromSecs(1700000004)});
+             }},
+        };
+        for (const Change &change : changes) {
+            change.run();
+            EXPECT_EQ(names(ledger->persons()), expected(chip, query))
+                << change.name << " under \"" << filter.chip << "\" and \"" << filter.query << '"';
+            EXPECT_EQ(ledger->selectedFilter(), chip);
+        }
+    }
+    EXPECT_TRUE(notices.errors().isEmpty()) << notices.errors().join(u'\n').toStdString();
 }
 
 TEST_F(LedgerControllerTest, LoadingFlagIsSetDuringTheLoadAndClearedAfter)
