@@ -309,35 +309,65 @@ void TrashController::followChanges(BookParts parts, const ChangedRows &rows)
 
 namespace {
 
-// Takes `item` out of the trash as its own kind is restored.
-void restoreKind(AppDatabase &database, const TrashItem &item)
+// Takes `item` out of the trash as its own kind is restored; answers 0 when it was not in the trash.
+int restoreKind(AppDatabase &database, const TrashItem &item)
 {
     switch (item.type) {
     case TrashItemType::transaction:
-        database.restoreTransaction(item.id);
-        break;
+        return database.restoreTransaction(item.id);
     case TrashItemType::category:
-        database.restoreCategory(item.id);
-        break;
+        return database.restoreCategory(item.id);
     case TrashItemType::person:
-        database.restorePerson(item.id);
-        break;
+        return database.restorePerson(item.id);
     case TrashItemType::ledgerTransaction:
-        database.restoreLedgerTransaction(item.id);
-        break;
+        return database.restoreLedgerTransaction(item.id);
     case TrashItemType::party:
-        database.restoreParty(item.id);
-        break;
+        return database.restoreParty(item.id);
     case TrashItemType::product:
-        database.restoreProduct(item.id);
-        break;
+        return database.restoreProduct(item.id);
     case TrashItemType::purchase:
-        database.restorePurchase(item.id);
-        break;
+        return database.restorePurchase(item.id);
     case TrashItemType::sale:
-        database.restoreSale(item.id);
-        break;
+        return database.restoreSale(item.id);
     }
+    return 0;
+}
+
+// Whether the row behind `item` is still in the trash: a list a moment old may name a row that was
+// restored or removed for good since.
+bool inTrash(AppDatabase &database, const TrashItem &item)
+{
+    for (const KindReads &kind : kKinds)
+        if (kind.type == item.type)
+            return !kind.among(database, {item.id}).isEmpty();
+    return false;
+}
+
+// Removes a row in the trash for good; answers 0 when it was not in the trash. The removals of
+// the query layer take any row, active ones too: one that came back meanwhile must stay.
+int removeKind(AppDatabase &database, const TrashItem &item)
+{
+    if (!inTrash(database, item))
+        return 0;
+    switch (item.type) {
+    case TrashItemType::transaction:
+        return database.permanentlyDeleteTransaction(item.id);
+    case TrashItemType::person:
+        return database.permanentlyDeletePerson(item.id);
+    case TrashItemType::ledgerTransaction:
+        return database.permanentlyDeleteLedgerTransaction(item.id);
+    case TrashItemType::category:
+        return database.permanentlyDeleteCategory(item.id);
+    case TrashItemType::party:
+        return database.permanentlyDeleteParty(item.id);
+    case TrashItemType::product:
+        return database.permanentlyDeleteProduct(item.id);
+    case TrashItemType::purchase:
+        return TrashRows::permanentlyDeletePurchase(database, item.id);
+    case TrashItemType::sale:
+        return TrashRows::permanentlyDeleteSale(database, item.id);
+    }
+    return 0;
 }
 
 } // namespace
@@ -346,11 +376,16 @@ void TrashController::restoreItem(const TrashItem &item)
 {
     qInfo().noquote() << "restoreItem started for ID: " << item.id
                       << ", Type: " << trashItemTypeText(item.type);
+    int restored = 0;
     try {
-        m_database.transaction([&] { restoreKind(m_database, item); });
+        restored = m_database.transaction([&] { return restoreKind(m_database, item); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "restoreItem ERROR: " << e.what();
         AppSnackBar::failure(QStringLiteral("Failed to restore: "), e);
+        return;
+    }
+    if (restored == 0) {
+        dropStale(item);
         return;
     }
     // The books and this list follow through the hub: the commit names what the restore wrote (the
@@ -363,6 +398,17 @@ void TrashController::permanentlyDelete(const TrashItem &item)
 {
     qInfo().noquote() << "permanentlyDelete started for ID: " << item.id
                       << ", Type: " << trashItemTypeText(item.type);
+    try {
+        // Nothing to ask about a row that is gone from the trash.
+        if (!inTrash(m_database, item)) {
+            dropStale(item);
+            return;
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "permanentlyDelete ERROR: " << e.what();
+        AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
+        return;
+    }
     const auto answer = DialogHelper::showConfirmDialog(
         {QStringLiteral("Delete Forever?"),
          QStringLiteral(
@@ -371,38 +417,17 @@ void TrashController::permanentlyDelete(const TrashItem &item)
          true});
     if (answer != true)
         return;
+    int removed = 0;
     try {
-        m_database.transaction([&] {
-            switch (item.type) {
-            case TrashItemType::transaction:
-                m_database.permanentlyDeleteTransaction(item.id);
-                break;
-            case TrashItemType::person:
-                m_database.permanentlyDeletePerson(item.id);
-                break;
-            case TrashItemType::ledgerTransaction:
-                m_database.permanentlyDeleteLedgerTransaction(item.id);
-                break;
-            case TrashItemType::category:
-                m_database.permanentlyDeleteCategory(item.id);
-                break;
-            case TrashItemType::party:
-                m_database.permanentlyDeleteParty(item.id);
-                break;
-            case TrashItemType::product:
-                m_database.permanentlyDeleteProduct(item.id);
-                break;
-            case TrashItemType::purchase:
-                TrashRows::permanentlyDeletePurchase(m_database, item.id);
-                break;
-            case TrashItemType::sale:
-                TrashRows::permanentlyDeleteSale(m_database, item.id);
-                break;
-            }
-        });
+        // Asked again inside the transaction: the row may have come back while the question was open.
+        removed = m_database.transaction([&] { return removeKind(m_database, item); });
     } catch (const std::exception &e) {
         qWarning().noquote() << "permanentlyDelete ERROR: " << e.what();
         AppSnackBar::failure(QStringLiteral("Failed to delete: "), e);
+        return;
+    }
+    if (removed == 0) {
+        dropStale(item);
         return;
     }
     // The commit named the row removed: the list lost it through the hub.
@@ -410,10 +435,24 @@ void TrashController::permanentlyDelete(const TrashItem &item)
     qInfo().noquote() << "permanentlyDelete completed for ID: " << item.id;
 }
 
+void TrashController::dropStale(const TrashItem &item)
+{
+    qInfo().noquote() << "Not in the trash any more: ID " << item.id
+                      << ", Type: " << trashItemTypeText(item.type);
+    AppSnackBar::error(QStringLiteral("This item is no longer in the trash"));
+    // Nothing was written, so nothing announces it: the list may still show the row.
+    if (m_trashItems.removeIf([&](const TrashItem &t) { return t.type == item.type && t.id == item.id; }) > 0)
+        emit trashItemsChanged();
+}
+
 QCoro::Task<> TrashController::emptyTrash()
 {
     const qsizetype total = m_trashItems.size();
     qInfo().noquote() << "emptyTrash started. Total items: " << total;
+    if (m_trashItems.isEmpty()) {
+        AppSnackBar::error(QStringLiteral("Trash is already empty"));
+        co_return;
+    }
     const auto answer = DialogHelper::showConfirmDialog(
         {QStringLiteral("Empty Trash?"),
          QStringLiteral("This will permanently delete all %1 items from trash. This action cannot be undone.")
@@ -454,6 +493,13 @@ QCoro::Task<> TrashController::emptyTrash()
     }
     if (!self)
         co_return;
+    if (result.removed == 0 && result.keptProducts == 0) {
+        // The list named rows that had left the trash already.
+        AppSnackBar::error(QStringLiteral("Trash is already empty"));
+        loadTrashItems();
+        setLoading(false);
+        co_return;
+    }
     // Told after the commit: before it, the rows could still come back.
     QString notice = QStringLiteral("%1 items permanently deleted").arg(result.removed);
     if (result.keptProducts > 0)
@@ -497,6 +543,7 @@ QCoro::Task<> TrashController::restoreAll()
     }
     qInfo().noquote() << "Collected: Purchases=" << purchases.size() << ", Sales=" << sales.size()
                       << ", Others=" << others.size();
+    int restored = 0;
     try {
         // Thousands of restores take longer than the window may stand still: they run in slices
         // with the event loop turning between them, all in one transaction, and the COMMIT waits
@@ -507,7 +554,7 @@ QCoro::Task<> TrashController::restoreAll()
         slice.start();
         const auto pauseWhenDue = [&slice] { return slice.elapsed() >= BackupMerge::sliceMs; };
         for (const qint64 id : purchases) {
-            database.restorePurchase(id);
+            restored += database.restorePurchase(id);
             qInfo().noquote() << "Restored purchase ID: " << id;
             if (pauseWhenDue()) {
                 co_await ClockPause{0};
@@ -515,7 +562,7 @@ QCoro::Task<> TrashController::restoreAll()
             }
         }
         for (const qint64 id : sales) {
-            database.restoreSale(id);
+            restored += database.restoreSale(id);
             qInfo().noquote() << "Restored sale ID: " << id;
             if (pauseWhenDue()) {
                 co_await ClockPause{0};
@@ -523,7 +570,7 @@ QCoro::Task<> TrashController::restoreAll()
             }
         }
         for (const TrashItem &item : others) {
-            restoreKind(database, item);
+            restored += restoreKind(database, item);
             qInfo().noquote() << "Restored other item ID: " << item.id
                               << ", Type: " << trashItemTypeText(item.type);
             if (pauseWhenDue()) {
@@ -531,7 +578,9 @@ QCoro::Task<> TrashController::restoreAll()
                 slice.start();
             }
         }
-        database.announceReset(ResetReason::RestoreAllFromTrash);
+        // Nothing restored, nothing rewritten: the books have nothing to read again.
+        if (restored > 0)
+            database.announceReset(ResetReason::RestoreAllFromTrash);
         QCoro::Task<> committing = transaction.commitApart();
         co_await committing;
     } catch (const std::exception &e) {
@@ -544,6 +593,12 @@ QCoro::Task<> TrashController::restoreAll()
     if (!self)
         co_return;
     loadTrashItems();
+    if (restored == 0) {
+        // The list named rows that had left the trash already.
+        AppSnackBar::error(QStringLiteral("Trash is already empty"));
+        setLoading(false);
+        co_return;
+    }
     AppSnackBar::success(QStringLiteral("All items restored successfully"));
     qInfo().noquote() << "restoreAll completed successfully";
     setLoading(false);

@@ -90,6 +90,8 @@ signals:
 private:
     void setLoading(bool loading);
     void setReading(bool reading);
+    // Tells that `item` is not in the trash any more and takes it off the list.
+    void dropStale(const TrashItem &item);
     QCoro::Task<> readTrashApart();
     void followChanges(BookParts parts, const ChangedRows &rows);
 

@@ -294,8 +294,9 @@ public:
     // returns name it.
     int permanentlyDeleteProduct(qint64 id);
 
-    // Sets the row "active" again; answers the rows changed. An entry or ledger entry must be in the
-    // trash (else 0) and gets its wallet effect back.
+    // Sets a row in the trash "active" again; answers the rows changed: 0 for a row that is not in
+    // the trash (already back, or removed for good). An entry or ledger entry gets its wallet effect
+    // back.
     int restoreTransaction(qint64 id);
     int restoreLedgerTransaction(qint64 id);
     int restorePerson(qint64 id);
@@ -303,9 +304,10 @@ public:
     int restoreParty(qint64 id);
     int restoreProduct(qint64 id);
     // A document in the trash gets its paid amount and stock back and its book and ledger entries
-    // written anew, with their ids stored on it. Anything else changes nothing.
-    void restoreSale(qint64 id);
-    void restorePurchase(qint64 id);
+    // written anew, with their ids stored on it; answers 1. Anything else changes nothing and
+    // answers 0.
+    int restoreSale(qint64 id);
+    int restorePurchase(qint64 id);
 
     struct EmptyTrashResult
     {

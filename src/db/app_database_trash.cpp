@@ -152,10 +152,12 @@ int AppDatabase::permanentlyDeleteProduct(qint64 id)
 
 namespace {
 
+// Only a row in the trash comes back: a row restored already has nothing to restore.
 int restoreStatus(SQLite::Database &db, const char *table, qint64 id)
 {
-    return execBound(db, QStringLiteral("UPDATE %1 SET status = ? WHERE id = ?").arg(QLatin1String(table)),
-                     kStatusActive, id);
+    return execBound(
+        db, QStringLiteral("UPDATE %1 SET status = ? WHERE id = ? AND status = ?").arg(QLatin1String(table)),
+        kStatusActive, id, kStatusDeleted);
 }
 
 } // namespace
@@ -205,12 +207,12 @@ int AppDatabase::restoreProduct(qint64 id)
     return write([&] { return restoreStatus(connection(), "products", id); });
 }
 
-void AppDatabase::restoreSale(qint64 id)
+int AppDatabase::restoreSale(qint64 id)
 {
-    transaction([&] {
+    return transaction([&] {
         const std::optional<Sale> sale = getSaleById(id);
         if (!sale || sale->status != kStatusDeleted)
-            return;
+            return 0;
         const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Sale, id);
         if (sale->walletId && sale->paidAmount > 0)
             updateWalletBalance(*sale->walletId, true, sale->paidAmount);
@@ -232,15 +234,16 @@ void AppDatabase::restoreSale(qint64 id)
                                 .ownTransactionId = own.entryId,
                                 .ownLedgerTransactionId = own.ledgerEntryId});
         updateSaleLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
+        return 1;
     });
 }
 
-void AppDatabase::restorePurchase(qint64 id)
+int AppDatabase::restorePurchase(qint64 id)
 {
-    transaction([&] {
+    return transaction([&] {
         const std::optional<Purchase> purchase = getPurchaseById(id);
         if (!purchase || purchase->status != kStatusDeleted)
-            return;
+            return 0;
         const DocumentMirrors own = EntryOwners::mirrorsOf(*this, OwningDocument::Kind::Purchase, id);
         restoreStatus(connection(), "purchases", id);
         if (purchase->walletId && purchase->paidAmount > 0)
@@ -262,6 +265,7 @@ void AppDatabase::restorePurchase(qint64 id)
                                 .ownTransactionId = own.entryId,
                                 .ownLedgerTransactionId = own.ledgerEntryId});
         updatePurchaseLinkedIds(id, mirrors.transactionId, mirrors.ledgerTransactionId);
+        return 1;
     });
 }
 

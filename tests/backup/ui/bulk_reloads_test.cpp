@@ -99,15 +99,19 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
     ASSERT_EQ(shown(), (QList<qsizetype>{0, 2, 3, 0, 1}));
     // Restoring the sale writes its mirror entry in the income book again: three entries after.
 
+    TrashController trash;
     const struct
     {
         const char *name;
+        // What the trash holds before the action; an empty trash has nothing to empty.
+        std::function<void()> before;
         std::function<void(TrashController &)> action;
         ResetReason reason;
         QList<qsizetype> after;
     } cases[] = {
         // Both run in slices: they end after turns of the event loop.
         {"restore all",
+         [] {},
          [this](TrashController &trash) {
              QCoro::Task<> restoring = trash.restoreAll();
              ASSERT_TRUE(driveUntil([&] { return restoring.isReady(); }));
@@ -115,17 +119,21 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
          ResetReason::RestoreAllFromTrash,
          {3, 2, 3, 1, 1}},
         {"empty",
+         [&] {
+             db().transaction([&] { db().softDeleteTransaction(entry); });
+             trash.loadTrashItems();
+         },
          [this](TrashController &trash) {
              QCoro::Task<> emptying = trash.emptyTrash();
              ASSERT_TRUE(driveUntil([&] { return emptying.isReady(); }));
          },
          ResetReason::EmptyTrash,
-         {3, 2, 3, 1, 1}},
+         {2, 2, 3, 1, 1}},
     };
-    TrashController trash;
     trash.loadTrashItems();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        c.before();
         QSignalSpy resets(&db().changes(), &BookChanges::reset);
         QSignalSpy changes(&db().changes(), &BookChanges::changed);
         dialogs.confirmAnswers.enqueue(true);

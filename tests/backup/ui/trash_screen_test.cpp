@@ -460,6 +460,141 @@ TEST_F(TrashScreenTest, ADeclinedBulkActionChangesNothing)
     EXPECT_TRUE(notices.notices.isEmpty());
 }
 
+// The tables whose deleted rows the trash lists.
+const char *const kTrashTables[] = {"transactions", "categories", "persons",   "ledger_transactions",
+                                    "parties",      "products",   "purchases", "sales"};
+// The table of each TrashItemType, in the order of the type.
+const char *const kTableOfKind[] = {"transactions", "persons",  "ledger_transactions", "categories",
+                                    "parties",      "products", "purchases",           "sales"};
+
+// A trash action on a row that has left the trash (a second press, a list a moment old) writes
+// nothing, asks nothing and says so; it never reports success, and an active row is never removed.
+TEST_F(TrashScreenTest, ARowThatIsNoLongerInTheTrashIsNeitherRestoredNorRemovedAgain)
+{
+    writeTrash();
+    open();
+    TrashController *trash = screen->controller();
+    const QList<TrashItem> items = trash->trashItems();
+    ASSERT_EQ(items.size(), 9);
+    const QString gone = QStringLiteral("This item is no longer in the trash");
+    QSignalSpy written(&db().changes(), &BookChanges::changed);
+    for (const TrashItem &item : items) {
+        SCOPED_TRACE(trashItemTypeText(item.type).toStdString());
+        trash->restoreItem(item);
+        ASSERT_EQ(notices.lastSuccess(), QStringLiteral("Item restored successfully"));
+        const qsizetype asked = dialogs.confirms.size();
+        written.clear();
+        struct Action
+        {
+            const char *name;
+            std::function<void()> run;
+        };
+        const Action actions[] = {{"restored again", [&] { trash->restoreItem(item); }},
+                                  {"removed for good once back", [&] {
+                                       dialogs.confirmAnswers.enqueue(true);
+                                       trash->permanentlyDelete(item);
+                                       dialogs.confirmAnswers.clear();
+                                   }}};
+        for (const Action &action : actions) {
+            notices.notices.clear();
+            action.run();
+            EXPECT_EQ(notices.errors(), QStringList{gone}) << action.name;
+            EXPECT_TRUE(notices.successes().isEmpty()) << action.name;
+        }
+        EXPECT_EQ(written.count(), 0);
+        EXPECT_EQ(dialogs.confirms.size(), asked);
+    }
+    for (const char *table : kTrashTables)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE status = 'deleted'")
+                            .arg(QLatin1String(table))
+                            .toUtf8()
+                            .constData()),
+                  0)
+            << table;
+    // The wallet took every effect back exactly once: -80 + 300 - 200.
+    EXPECT_EQ(balance(), 1000.0 - 80.0 + 300.0 - 200.0);
+}
+
+TEST_F(TrashScreenTest, ARowRemovedForGoodIsNotRemovedOrRestoredAgain)
+{
+    writeTrash();
+    // The party's ledger person would keep the party from going; here it goes its own way.
+    db().connection().exec("UPDATE persons SET party_id = NULL");
+    open();
+    TrashController *trash = screen->controller();
+    const QList<TrashItem> items = trash->trashItems();
+    ASSERT_EQ(items.size(), 9);
+    const QString gone = QStringLiteral("This item is no longer in the trash");
+    QSignalSpy written(&db().changes(), &BookChanges::changed);
+    // In list order: the documents before the product their lines name, the entry before its person.
+    for (const TrashItem &item : items) {
+        SCOPED_TRACE(trashItemTypeText(item.type).toStdString());
+        dialogs.confirmAnswers.enqueue(true);
+        trash->permanentlyDelete(item);
+        ASSERT_EQ(notices.lastSuccess(), QStringLiteral("Item permanently deleted"));
+        const qsizetype asked = dialogs.confirms.size();
+        written.clear();
+        for (const auto &again :
+             std::initializer_list<std::function<void()>>{[&] {
+                                                              dialogs.confirmAnswers.enqueue(true);
+                                                              trash->permanentlyDelete(item);
+                                                              dialogs.confirmAnswers.clear();
+                                                          },
+                                                          [&] { trash->restoreItem(item); }}) {
+            notices.notices.clear();
+            again();
+            EXPECT_EQ(notices.errors(), QStringList{gone});
+            EXPECT_TRUE(notices.successes().isEmpty());
+        }
+        EXPECT_EQ(written.count(), 0);
+        EXPECT_EQ(dialogs.confirms.size(), asked);
+    }
+    EXPECT_EQ(rows().size(), 0);
+}
+
+// The bulk actions over a list whose rows left the trash behind its back: nothing to restore or
+// remove, and no success said.
+TEST_F(TrashScreenTest, BulkActionsThatFindTheTrashEmptySaySo)
+{
+    writeTrash();
+    open();
+    // The rows of the trash, by the table of their kind.
+    const QList<TrashItem> trashed = screen->controller()->trashItems();
+    const auto everyRow = [&](const char *status) {
+        for (const TrashItem &item : trashed)
+            db().connection().exec(
+                QStringLiteral("UPDATE %1 SET status = '%2' WHERE id = %3")
+                    .arg(QLatin1String(kTableOfKind[int(item.type)]), QLatin1String(status))
+                    .arg(item.id)
+                    .toStdString());
+    };
+    // Written past the book, as another copy of the book would be: the list does not know.
+    everyRow("active");
+    ASSERT_EQ(rows().size(), 9);
+    QSignalSpy resets(&db().changes(), &BookChanges::reset);
+
+    dialogs.confirmAnswers.enqueue(true);
+    press(screen->restoreAllButton());
+    waitWhileBusy();
+    EXPECT_TRUE(notices.successes().isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Trash is already empty")});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(rows().size(), 0);
+
+    everyRow("deleted");
+    screen->controller()->loadTrashItems();
+    ASSERT_EQ(rows().size(), 9);
+    everyRow("active");
+    notices.notices.clear();
+    dialogs.confirmAnswers.enqueue(true);
+    press(screen->emptyTrashButton());
+    waitWhileBusy();
+    EXPECT_TRUE(notices.successes().isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Trash is already empty")});
+    EXPECT_EQ(rows().size(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 1);
+}
+
 // A long trash: `count` expenses deleted from the book, an hour apart, the newest first in the list.
 QList<qint64> deleteEntries(AppDatabase &db, int count)
 {
