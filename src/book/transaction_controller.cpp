@@ -583,8 +583,11 @@ bool TransactionController::updateTransaction(qint64 id, const std::optional<QSt
         reportFailure("update transaction", e);
         return false;
     }
-    if (outcome != BookWriter::Outcome::Written)
+    if (outcome != BookWriter::Outcome::Written) {
+        // Gone or in the trash since its form opened: the form stays, and says why.
+        AppSnackBar::error(QStringLiteral("Transaction not found"));
         return false;
+    }
     AppSnackBar::success(QStringLiteral("Updated successfully"));
     return true;
 }

@@ -81,8 +81,11 @@ bool WalletController::addWallet(const QString &name, double balance)
 bool WalletController::updateWallet(qint64 id, bool isDefault, const QString &name, double balance)
 {
     try {
-        if (!BookWriter::updateWallet(id, isDefault, name, balance))
+        if (!BookWriter::updateWallet(id, isDefault, name, balance)) {
+            // Deleted while its form was open: the form stays, and says why.
+            AppSnackBar::error(QStringLiteral("Wallet not found"));
             return false;
+        }
     } catch (const std::exception &e) {
         reportFailure("update wallet", e);
         return false;
@@ -164,7 +167,6 @@ bool WalletController::transferFunds(qint64 fromWalletId, qint64 toWalletId, dou
     }
     switch (outcome) {
     case BookWriter::TransferOutcome::NoSource:
-        return false;
     case BookWriter::TransferOutcome::NoDestination:
         AppSnackBar::error(QStringLiteral("Wallet not found"));
         return false;

@@ -689,20 +689,25 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
 
     PurchaseSalesController *controller = m_controller;
     const std::optional<qint64> id = m_documentId;
-    // Leaving the form may delete it: everything posted is read from it before.
     const bool sale = isSale();
     const DocumentInput input = posting(*number, rows);
-    Ports::navigator().back();
-    if (sale) {
-        if (id)
-            controller->updateSale(*id, input);
-        else
-            controller->createSale(input);
-    } else {
-        if (id)
-            controller->updatePurchase(*id, input);
-        else
-            controller->createPurchase(input);
+    // The form closes once the document is written: a refusal (a date the book cannot take, a line
+    // the stock no longer holds, a failing disk) is told while it still holds what was entered.
+    std::optional<qint64> posted;
+    if (id)
+        posted = (sale ? controller->updateSale(*id, input) : controller->updatePurchase(*id, input))
+                     ? id
+                     : std::nullopt;
+    else
+        posted = sale ? controller->postSale(input) : controller->createPurchase(input);
+    if (!posted) {
+        m_saving = false;
+        return SaveOutcome::Failed;
     }
+    // Leaving the form may delete it: nothing of it is read from here on. A new sale's invoice opens
+    // over the page the form leaves to.
+    Ports::navigator().back();
+    if (sale && !id)
+        controller->generateSaleInvoice(*posted);
     return SaveOutcome::Posted;
 }

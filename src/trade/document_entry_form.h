@@ -68,7 +68,8 @@ public:
         Refused,    // a field or the posting's check refused; nothing drawn
         NoItems,    // no usable row; a new number was drawn
         StockIssue, // the stock check listed rows; a new number was drawn
-        Posted,     // the form closed and the controller was called
+        Failed,     // the controller refused or failed the write and said why; the form stays
+        Posted,     // the document was written and the form closed
         Ignored     // a save was already running
     };
 

@@ -693,8 +693,12 @@ bool PurchaseSalesController::updateParty(qint64 id, const PartyFields &fields)
             throw TradeError(*problem);
         const OwnWrite own(m_ownWrites);
         const auto stored = m_database.getPartyById(id);
-        if (!stored)
+        if (!stored) {
+            // Removed for good while its form was open: the form stays, and says why.
+            AppSnackBar::error(customer ? QStringLiteral("Customer not found")
+                                        : QStringLiteral("Supplier not found"));
             return false;
+        }
         Party changed = *stored;
         changed.name = fields.name;
         changed.type = fields.type;
@@ -776,8 +780,11 @@ bool PurchaseSalesController::updateProduct(qint64 id, const ProductFields &fiel
             m_database.updateProduct(changed);
             return true;
         });
-        if (!written)
+        if (!written) {
+            // Removed for good while its form was open: the form stays, and says why.
+            AppSnackBar::error(QStringLiteral("Product not found"));
             return false;
+        }
     } catch (const std::exception &e) {
         AppSnackBar::failure(QStringLiteral("Failed to update product: "), e);
         return false;
@@ -879,10 +886,15 @@ void PurchaseSalesController::deleteDocument(DocumentKind kind, qint64 id)
 
 std::optional<qint64> PurchaseSalesController::createSale(const DocumentInput &sale)
 {
-    const std::optional<qint64> id = createDocument(DocumentKind::Sale, sale, "createSale");
+    const std::optional<qint64> id = postSale(sale);
     if (id)
         generateSaleInvoice(*id);
     return id;
+}
+
+std::optional<qint64> PurchaseSalesController::postSale(const DocumentInput &sale)
+{
+    return createDocument(DocumentKind::Sale, sale, "createSale");
 }
 
 bool PurchaseSalesController::updateSale(qint64 saleId, const DocumentInput &sale)

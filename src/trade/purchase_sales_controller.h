@@ -113,12 +113,12 @@ public:
     // ---- parties and products ------------------------------------------------------------------------
     // The party and its mirror person in the ledger are written together.
     bool addParty(const PartyFields &fields);
-    // False without a notice when no party has the id.
+    // False with "Customer not found" (or "Supplier not found") when no party has the id.
     bool updateParty(qint64 id, const PartyFields &fields);
     void deleteParty(qint64 id, const QString &type);
     // A new product starts with stock 0.
     bool addProduct(const ProductFields &fields);
-    // Keeps the stored stock; false without a notice when no product has the id.
+    // Keeps the stored stock; false with "Product not found" when no product has the id.
     bool updateProduct(qint64 id, const ProductFields &fields);
     void deleteProduct(qint64 id);
 
@@ -130,6 +130,8 @@ public:
     // ---- sales and purchases ---------------------------------------------------------------------------
     // Posts the sale and opens its invoice; answers the new id, or null after an error notice.
     std::optional<qint64> createSale(const DocumentInput &sale);
+    // Posts the sale without opening its invoice: the entry form opens it once it has closed.
+    std::optional<qint64> postSale(const DocumentInput &sale);
     // Refuses a missing or deleted sale ("Sale not found") and an edit that lowers a product's lines
     // below what returns already took back.
     bool updateSale(qint64 saleId, const DocumentInput &sale);

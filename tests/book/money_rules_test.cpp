@@ -180,8 +180,9 @@ TEST_F(BookMoneyTest, DeletingAnEntryOfADeletedWalletStillGivesItsAmountBack)
 
 TEST_F(BookMoneyTest, UnknownIdsWriteNothing)
 {
+    // An edit says so: its form stays open.
     EXPECT_FALSE(book->updateTransaction(4242, std::nullopt, 5, true, kDay, std::nullopt, std::nullopt));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Transaction not found")});
     // The delete keeps its old answer for an id that was never there.
     book->deleteTransaction(4242);
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Moved to trash"));
@@ -305,10 +306,10 @@ TEST_F(BookMoneyTest, TransfersMoveBothWalletsOrNothing)
         EXPECT_DOUBLE_EQ(balanceOf(gone), 0);
     }
 
-    // A source that names no wallet answers false quietly.
+    // A source that names no wallet says so, as the transfer's dialog stays open.
     notices.notices.clear();
     EXPECT_FALSE(wallets->transferFunds(9999, b, 10));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Wallet not found")});
 
     EXPECT_TRUE(wallets->transferFunds(a, b, 120.5));
     EXPECT_DOUBLE_EQ(balanceOf(a), 379.5);

@@ -101,9 +101,11 @@ TEST_F(WalletControllerTest, EditReplacesTheBalanceAndKeepsOrderAndCreation)
     EXPECT_EQ(stored.status, QStringLiteral("active"));
     EXPECT_EQ(defaultCount(), 1);
 
-    // Unknown ids end quietly.
+    // An edit of an unknown id says so, as its form stays open; the list's actions end quietly.
     notices.notices.clear();
     EXPECT_FALSE(wallets->updateWallet(999, false, QStringLiteral("X"), 1));
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Wallet not found")});
+    notices.notices.clear();
     EXPECT_FALSE(wallets->setDefaultWallet(999));
     EXPECT_FALSE(wallets->deleteWallet(999));
     EXPECT_TRUE(notices.notices.isEmpty());

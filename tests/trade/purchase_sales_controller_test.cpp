@@ -123,7 +123,7 @@ TEST_F(ShopControllerTest, PartiesReloadTheirOwnListAndMirrorIntoTheLedger)
     notices.notices.clear();
     EXPECT_FALSE(
         shop->updateParty(4242, {.name = QStringLiteral("Nobody"), .type = QStringLiteral("customer")}));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Customer not found")});
 
     // Deleting a party leaves its person in the ledger.
     shop->deleteParty(id, QStringLiteral("customer"));
@@ -184,7 +184,7 @@ TEST_F(ShopControllerTest, ProductFormsNeverWriteStock)
     notices.notices.clear();
     EXPECT_FALSE(
         shop->updateProduct(4242, {.name = QStringLiteral("Nothing"), .unit = QStringLiteral("pcs")}));
-    EXPECT_TRUE(notices.notices.isEmpty());
+    EXPECT_EQ(notices.errors(), QStringList{QStringLiteral("Product not found")});
 
     shop->deleteProduct(added.id);
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Product deleted successfully"));

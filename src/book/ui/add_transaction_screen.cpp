@@ -502,12 +502,15 @@ bool AddTransactionScreen::saveTransaction()
     const bool isIncome = m_isIncome;
     const auto categoryId = m_categories->chosen();
     const auto walletId = m_wallets->chosen();
-    TransactionController *controller = m_controller;
-    // The screen closes first; the controller's notice then shows over the book.
+    // The screen closes once the write is done: a refusal (a date the book cannot take, a document's
+    // entry, a failing disk) is told while the form still holds what was typed.
+    const bool saved =
+        id ? m_controller->updateTransaction(*id, title, *amount, isIncome, date, categoryId, walletId)
+           : m_controller->addTransaction(title, *amount, isIncome, date, categoryId, walletId);
+    if (!saved) {
+        m_saving = false;
+        return false;
+    }
     Ports::navigator().back();
-    if (id)
-        controller->updateTransaction(*id, title, *amount, isIncome, date, categoryId, walletId);
-    else
-        controller->addTransaction(title, *amount, isIncome, date, categoryId, walletId);
     return true;
 }

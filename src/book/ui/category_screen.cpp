@@ -143,8 +143,9 @@ void CategoryFormDialog::submit()
         AppSnackBar::failure(QStringLiteral("Error: "), e);
         return;
     }
+    if (m_save && !m_save(trimmed))
+        return;
     accept();
-    emit submitted(trimmed);
 }
 
 // ---- the screen --------------------------------------------------------------------------------------
@@ -225,15 +226,15 @@ CategoryFormDialog *CategoryScreen::showCategoryDialog(const std::optional<Categ
         category,
         [this, excludeId](const QString &name) { return m_controller->categoryNameExists(name, excludeId); },
         this);
-    connect(dialog, &CategoryFormDialog::submitted, this,
-            [this, category](const QString &name) { saveCategory(category, name, category.has_value()); });
+    dialog->onSave(
+        [this, category](const QString &name) { return saveCategory(category, name, category.has_value()); });
     openOverlay(dialog);
     return dialog;
 }
 
-void CategoryScreen::saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit)
+bool CategoryScreen::saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit)
 {
-    m_controller->saveCategory(isEdit ? category : std::nullopt, name);
+    return m_controller->saveCategory(isEdit ? category : std::nullopt, name);
 }
 
 void CategoryScreen::reorderCategories(int oldIndex, int newIndex)

@@ -65,13 +65,15 @@ public:
     QPushButton *actionButton() const { return m_action; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-signals:
-    void submitted(const QString &name);
+    // Writes the trimmed name once it passes the dialog's checks; the dialog closes only when it
+    // answers true.
+    void onSave(std::function<bool(const QString &name)> save) { m_save = std::move(save); }
 
 private:
     void submit();
 
     std::function<bool(const QString &)> m_nameTaken;
+    std::function<bool(const QString &)> m_save;
     QLineEdit *m_name;
     QLabel *m_nameError;
     QPushButton *m_action;
@@ -93,7 +95,7 @@ public:
     QLabel *emptyText() const { return m_emptyText; }
 
     CategoryFormDialog *showCategoryDialog(const std::optional<Category> &category = std::nullopt);
-    void saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit);
+    bool saveCategory(const std::optional<Category> &category, const QString &name, bool isEdit);
     void reorderCategories(int oldIndex, int newIndex);
     void deleteCategory(const Category &category);
     void showCardMenu(int row, const QPoint &globalPos);

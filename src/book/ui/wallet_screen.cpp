@@ -229,8 +229,9 @@ void WalletFormDialog::submit()
     balance.setError(balanceMessage);
     if (!nameMessage.isEmpty() || !balanceMessage.isEmpty())
         return;
+    if (m_save && !m_save(trimmed, *value))
+        return;
     accept();
-    emit submitted(trimmed, *value);
 }
 
 TransferDialog::TransferDialog(WalletController *controller, QWidget *parent)
@@ -347,10 +348,9 @@ void TransferDialog::submit()
         return;
     }
     amount.setError(QString());
-    const qint64 from = *m_fromId;
-    const qint64 to = *m_toId;
+    if (m_save && !m_save(*m_fromId, *m_toId, *value))
+        return;
     accept();
-    emit submitted(from, to, *value);
 }
 
 // ---- the screen --------------------------------------------------------------------------------------
@@ -467,8 +467,8 @@ void WalletScreen::refresh()
 WalletFormDialog *WalletScreen::showAddWalletDialog()
 {
     auto *dialog = new WalletFormDialog(std::nullopt, this);
-    connect(dialog, &WalletFormDialog::submitted, this,
-            [this](const QString &name, double balance) { m_controller->addWallet(name, balance); });
+    dialog->onSave(
+        [this](const QString &name, double balance) { return m_controller->addWallet(name, balance); });
     openOverlay(dialog);
     return dialog;
 }
@@ -478,10 +478,9 @@ WalletFormDialog *WalletScreen::showEditWalletDialog(const Wallet &wallet)
     auto *dialog = new WalletFormDialog(wallet, this);
     const qint64 id = wallet.id;
     const bool isDefault = wallet.isDefault;
-    connect(dialog, &WalletFormDialog::submitted, this,
-            [this, id, isDefault](const QString &name, double balance) {
-                m_controller->updateWallet(id, isDefault, name, balance);
-            });
+    dialog->onSave([this, id, isDefault](const QString &name, double balance) {
+        return m_controller->updateWallet(id, isDefault, name, balance);
+    });
     openOverlay(dialog);
     return dialog;
 }
@@ -502,8 +501,9 @@ void WalletScreen::showDeleteConfirmation(const Wallet &wallet)
 TransferDialog *WalletScreen::showTransferDialog()
 {
     auto *dialog = new TransferDialog(m_controller, this);
-    connect(dialog, &TransferDialog::submitted, this,
-            [this](qint64 from, qint64 to, double amount) { m_controller->transferFunds(from, to, amount); });
+    dialog->onSave([this](qint64 from, qint64 to, double amount) {
+        return m_controller->transferFunds(from, to, amount);
+    });
     openOverlay(dialog);
     return dialog;
 }

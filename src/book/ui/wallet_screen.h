@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class CardMenu;
@@ -72,13 +73,14 @@ public:
     QPushButton *actionButton() const { return m_action; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-signals:
-    // The trimmed name and the balance, sent as the dialog closes.
-    void submitted(const QString &name, double balance);
+    // Writes the trimmed name and the balance once they pass the dialog's checks; the dialog closes
+    // only when it answers true, so a refusal is told over what was typed.
+    void onSave(std::function<bool(const QString &name, double balance)> save) { m_save = std::move(save); }
 
 private:
     void submit();
 
+    std::function<bool(const QString &, double)> m_save;
     QLineEdit *m_name;
     QLineEdit *m_balance;
     QLabel *m_nameError;
@@ -102,8 +104,12 @@ public:
     QLabel *amountError() const { return m_amountError; }
     QPushButton *transferButton() const { return m_transfer; }
 
-signals:
-    void submitted(qint64 fromWalletId, qint64 toWalletId, double amount);
+    // Makes the transfer once the amount passes the dialog's checks; the dialog closes only when it
+    // answers true, so a refusal (a short balance) is told over what was chosen.
+    void onSave(std::function<bool(qint64 fromWalletId, qint64 toWalletId, double amount)> save)
+    {
+        m_save = std::move(save);
+    }
 
 private:
     void repopulate();
@@ -111,6 +117,7 @@ private:
     std::optional<qint64> chosen(QComboBox *box) const;
 
     QPointer<WalletController> m_controller;
+    std::function<bool(qint64, qint64, double)> m_save;
     std::optional<qint64> m_fromId;
     std::optional<qint64> m_toId;
     QComboBox *m_from;

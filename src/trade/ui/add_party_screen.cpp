@@ -271,10 +271,11 @@ void AddPartyScreen::save()
     fields.address = noneWhenEmpty(m_address->toPlainText());
     fields.imageUrl = noneWhenEmpty(m_image->text());
     const std::optional<qint64> id = m_party ? std::optional<qint64>(m_party->id) : std::nullopt;
-    PurchaseSalesController *controller = m_controller;
+    // The form closes once the write is done: a refusal is told while it still holds what was typed.
+    const bool saved = id ? m_controller->updateParty(*id, fields) : m_controller->addParty(fields);
+    if (!saved) {
+        m_saved = false;
+        return;
+    }
     Ports::navigator().back();
-    if (id)
-        controller->updateParty(*id, fields);
-    else
-        controller->addParty(fields);
 }

@@ -279,10 +279,11 @@ void AddProductScreen::save()
     fields.minimumStock = *TradeText::readNumber(m_minimum->text());
     fields.unit = m_unit->currentText();
     const std::optional<qint64> id = m_product ? std::optional<qint64>(m_product->id) : std::nullopt;
-    PurchaseSalesController *controller = m_controller;
+    // The form closes once the write is done: a refusal is told while it still holds what was typed.
+    const bool saved = id ? m_controller->updateProduct(*id, fields) : m_controller->addProduct(fields);
+    if (!saved) {
+        m_saved = false;
+        return;
+    }
     Ports::navigator().back();
-    if (id)
-        controller->updateProduct(*id, fields);
-    else
-        controller->addProduct(fields);
 }

@@ -500,11 +500,12 @@ void ReturnEntryScreen::saveReturn()
         AppSnackBar::error(*stop);
         return;
     }
-    // The screen closes first; the controller's notice appears over the screen below.
+    // The screen closes once the return is written: a refusal is told while it still holds the
+    // user's choices.
+    if (!m_entry->post())
+        return;
     release.keep = false;
-    ReturnEntry prepared = *m_entry;
     Ports::navigator().back();
-    prepared.post();
 }
 
 QWidget *ReturnEntryScreen::rowCheck(int row) const

@@ -22,9 +22,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 class BookScreensTest : public BookTest
 {
@@ -562,4 +564,144 @@ TEST_F(BookScreensTest, CategoryScreenAddsOnTopRefusesDuplicatesAndReorders)
               QStringLiteral("Do you want to delete \"Food\"?\n(You can restore it later from Trash)"));
     EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Category moved to trash"));
     EXPECT_EQ(book->categories().size(), 2);
+}
+
+// A form closes only once its write has succeeded: every refusal of the controller or of the book
+// (a date outside what the book shows, as an import can bring in; a wallet short of money; a row
+// deleted meanwhile; a book that refuses the write) is told while the form is still open with what
+// the user entered.
+TEST_F(BookScreensTest, EveryFormStaysOpenWithItsInputWhenItsWriteIsRefused)
+{
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 100, true);
+    addWalletRow(QStringLiteral("bKash"), 0);
+    // Imported: a date the book cannot show again.
+    const qint64 old = addEntryRow(40, false, QDateTime(QDate(1850, 3, 1), QTime(9, 0)), cash);
+    reloadAll();
+    WalletScreen walletScreen(*wallets);
+    walletScreen.resize(420, 820);
+    walletScreen.show();
+    CategoryScreen categoryScreen(*book);
+    categoryScreen.resize(420, 820);
+    categoryScreen.show();
+    // Makes the book refuse any new row of `table`.
+    const auto refuseRowsOf = [this](const char *table) {
+        db.connection().exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
+                             " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    };
+
+    struct Form
+    {
+        const char *name;
+        // Opens the form, fills it and presses its button; answers whether it is still open and
+        // what its fields hold.
+        std::function<std::pair<bool, QStringList>()> fillAndSave;
+        QStringList input;
+        QString error;
+    };
+    std::unique_ptr<AddTransactionScreen> entry;
+    const auto saveEntry = [&](std::optional<Transaction> stored, const QString &amount) {
+        entry = std::make_unique<AddTransactionScreen>(*book, *wallets, stored);
+        entry->resize(420, 820);
+        entry->show();
+        entry->amountField()->setText(amount);
+        entry->descriptionField()->setPlainText(QStringLiteral("ভাড়া"));
+        QTest::mouseClick(entry->saveButton(), Qt::LeftButton);
+        processEvents();
+        return std::pair(!navigator.log.contains(QStringLiteral("back")),
+                         QStringList{entry->amountField()->text(), entry->descriptionField()->toPlainText()});
+    };
+    // A dialog that closed is deleted as the event loop turns: its fields are read only while it lives.
+    const auto dialogState = [](QDialog *dialog, const std::function<QStringList()> &fields) {
+        const QPointer<QDialog> alive(dialog);
+        processEvents();
+        if (!alive)
+            return std::pair(false, QStringList());
+        return std::pair(alive->isVisible() && alive->result() != QDialog::Accepted, fields());
+    };
+    const Form forms[] = {
+        {"an imported entry dated 1850, edited",
+         [&] { return saveEntry(db.getTransactionById(old), QStringLiteral("45")); },
+         {QStringLiteral("45"), QStringLiteral("ভাড়া")},
+         QStringLiteral("Enter a valid date")},
+        {"a new entry the book refuses",
+         [&] {
+             refuseRowsOf("transactions");
+             return saveEntry(std::nullopt, QStringLiteral("12.5"));
+         },
+         {QStringLiteral("12.5"), QStringLiteral("ভাড়া")},
+         QStringLiteral("Failed to add income: the disk is full")},
+        {"an entry deleted while its form was open",
+         [&] {
+             const qint64 id = addEntryRow(9, true, when);
+             const std::optional<Transaction> stored = db.getTransactionById(id);
+             db.connection().exec("DELETE FROM transactions WHERE id = " + std::to_string(id));
+             return saveEntry(stored, QStringLiteral("9"));
+         },
+         {QStringLiteral("9"), QStringLiteral("ভাড়া")},
+         QStringLiteral("Transaction not found")},
+        {"a new wallet the book refuses",
+         [&] {
+             refuseRowsOf("wallets");
+             WalletFormDialog *dialog = walletScreen.showAddWalletDialog();
+             dialog->nameField()->setText(QStringLiteral("নগদ"));
+             dialog->balanceField()->setText(QStringLiteral("50"));
+             QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+             return dialogState(dialog, [dialog] {
+                 return QStringList{dialog->nameField()->text(), dialog->balanceField()->text()};
+             });
+         },
+         {QStringLiteral("নগদ"), QStringLiteral("50")},
+         QStringLiteral("Failed to add wallet: the disk is full")},
+        {"a wallet deleted while its form was open",
+         [&] {
+             const Wallet gone = wallets->wallets().last();
+             WalletFormDialog *dialog = walletScreen.showEditWalletDialog(gone);
+             db.connection().exec("DELETE FROM wallets WHERE id = " + std::to_string(gone.id));
+             dialog->nameField()->setText(QStringLiteral("বিকাশ"));
+             QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+             return dialogState(dialog, [dialog] {
+                 return QStringList{dialog->nameField()->text(), dialog->balanceField()->text()};
+             });
+         },
+         {QStringLiteral("বিকাশ"), QStringLiteral("0.0")},
+         QStringLiteral("Wallet not found")},
+        {"a transfer beyond the balance",
+         [&] {
+             addWalletRow(QStringLiteral("Bank"), 0);
+             wallets->loadWallets();
+             TransferDialog *dialog = walletScreen.showTransferDialog();
+             dialog->fromBox()->setCurrentIndex(dialog->fromBox()->findText(QStringLiteral("Cash")));
+             dialog->toBox()->setCurrentIndex(dialog->toBox()->findText(QStringLiteral("Bank")));
+             dialog->amountField()->setText(QStringLiteral("500"));
+             QTest::mouseClick(dialog->transferButton(), Qt::LeftButton);
+             return dialogState(dialog, [dialog] {
+                 return QStringList{dialog->fromBox()->currentText(), dialog->toBox()->currentText(),
+                                    dialog->amountField()->text()};
+             });
+         },
+         {QStringLiteral("Cash"), QStringLiteral("Bank"), QStringLiteral("500")},
+         QStringLiteral("পর্যাপ্ত balance নেই")},
+        {"a new category the book refuses",
+         [&] {
+             refuseRowsOf("categories");
+             CategoryFormDialog *dialog = categoryScreen.showCategoryDialog();
+             dialog->nameField()->setText(QStringLiteral("বাজার"));
+             QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+             return dialogState(dialog, [dialog] { return QStringList{dialog->nameField()->text()}; });
+         },
+         {QStringLiteral("বাজার")},
+         QStringLiteral("Error: the disk is full")},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        navigator.log.clear();
+        notices.notices.clear();
+        const auto [open, fields] = form.fillAndSave();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(fields, form.input);
+        EXPECT_EQ(notices.errors(), QStringList{form.error});
+        EXPECT_TRUE(notices.successes().isEmpty());
+        db.connection().exec("DROP TRIGGER IF EXISTS refuse");
+    }
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 100);
 }

@@ -2,6 +2,8 @@
 #include "core/input_limits.h"
 #include "ledger/ledger_controller.h"
 #include "support/theme_scope.h"
+#include "trade/ui/add_party_screen.h"
+#include "trade/ui/add_product_screen.h"
 #include "trade/ui/add_purchase_screen.h"
 #include "trade/ui/add_sale_screen.h"
 #include "trade/ui/ledger_person_selector.h"
@@ -13,10 +15,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
 #include <tuple>
 
@@ -692,6 +696,149 @@ TEST_F(EntryScreensTest, APurchaseHasNoStockRulesAndBengaliNotices)
     EXPECT_DOUBLE_EQ(db().getProductById(flour)->currentStock, 10);
     EXPECT_DOUBLE_EQ(db().getWalletById(cash)->balance, 4800);
     EXPECT_EQ(db().getLedgerTransactionById(*purchase.linkedLedgerTransactionId)->personId, person);
+}
+
+// A form closes only once its write has succeeded: every refusal of the controller or of the book (a
+// date outside what the book shows, as an import can bring in; a row removed meanwhile; a book that
+// refuses the write) is told while the form is still open with what the user entered, and a new
+// sale's invoice opens only once the sale is written.
+TEST_F(EntryScreensTest, EveryShopFormStaysOpenWithItsInputWhenItsWriteIsRefused)
+{
+    const qint64 rice = addProductRow(QStringLiteral("চাল"), 50, 0, 50, 60, QStringLiteral("kg"));
+    const qint64 gone = addProductRow(QStringLiteral("Gone"), 0);
+    addParty(QStringLiteral("North Depot"), QStringLiteral("supplier"));
+    useSettings(1);
+    // Imported: a date the book cannot show again.
+    const qint64 old =
+        TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-OLD"),
+                                                         .items = {{rice, 2, 60}},
+                                                         .date = QDateTime(QDate(1850, 3, 1), QTime(9, 0))});
+    shop()->loadAllData();
+    const auto refuseRowsOf = [this](const char *table) {
+        db().connection().exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
+                               " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    };
+
+    struct Form
+    {
+        const char *name;
+        // Opens the form, fills it and presses Save; answers the form's page, while it lives, and what
+        // its fields hold.
+        std::function<std::pair<QPointer<QWidget>, QStringList>()> fillAndSave;
+        QStringList input;
+        QString error;
+    };
+    // A form that closed is deleted as the event loop turns: its fields are read only while it lives.
+    const auto shown = [](QWidget *page, const std::function<QStringList()> &fields) {
+        const QPointer<QWidget> alive(page);
+        settle();
+        return std::pair(alive, alive ? fields() : QStringList());
+    };
+    const auto saveEntry = [&](EntryFormScreen *screen, const QString &shipping) {
+        setAmount(screen, Field::Shipping, shipping);
+        screen->saveButton()->click();
+        return shown(screen, [screen] {
+            return QStringList{screen->amountField(Field::Shipping)->text(),
+                               screen->itemRows().at(0)->quantityField()->text()};
+        });
+    };
+    const Form forms[] = {
+        {"an imported sale dated 1850, edited",
+         [&] {
+             auto *screen =
+                 open<AddSaleScreen>(QStringLiteral("/add-sale"), {{QStringLiteral("saleId"), old}});
+             return saveEntry(screen, QStringLiteral("15"));
+         },
+         {QStringLiteral("15"), QStringLiteral("2.0")},
+         QStringLiteral("Failed to update sale: Enter a valid date")},
+        {"a new sale the book refuses",
+         [&] {
+             refuseRowsOf("sales");
+             auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+             pickProduct(screen, 0, QStringLiteral("চাল"));
+             type(screen->itemRows().at(0)->quantityField(), QStringLiteral("3"));
+             return saveEntry(screen, QStringLiteral("20"));
+         },
+         {QStringLiteral("20"), QStringLiteral("3")},
+         QStringLiteral("Failed to create sale: the disk is full")},
+        {"a new purchase the book refuses",
+         [&] {
+             refuseRowsOf("purchases");
+             auto *screen = open<AddPurchaseScreen>(QStringLiteral("/add-purchase"));
+             pickProduct(screen, 0, QStringLiteral("চাল"));
+             type(screen->itemRows().at(0)->quantityField(), QStringLiteral("4"));
+             return saveEntry(screen, QStringLiteral("5"));
+         },
+         {QStringLiteral("5"), QStringLiteral("4")},
+         QStringLiteral("Failed to create purchase: the disk is full")},
+        {"a new product the book refuses",
+         [&] {
+             refuseRowsOf("products");
+             auto *form = open<AddProductScreen>(QStringLiteral("/add-product"));
+             type(form->nameField(), QStringLiteral("ডাল"));
+             type(form->sellingField(), QStringLiteral("130"));
+             type(form->purchaseField(), QStringLiteral("110"));
+             form->saveButton()->click();
+             return shown(form, [form] {
+                 return QStringList{form->nameField()->text(), form->sellingField()->text(),
+                                    form->purchaseField()->text()};
+             });
+         },
+         {QStringLiteral("ডাল"), QStringLiteral("130"), QStringLiteral("110")},
+         QStringLiteral("Failed to add product: the disk is full")},
+        {"a product removed for good while its form was open",
+         [&] {
+             auto *form = open<AddProductScreen>(QStringLiteral("/add-product"),
+                                                 {{QStringLiteral("productId"), gone}});
+             db().connection().exec("DELETE FROM products WHERE id = " + std::to_string(gone));
+             type(form->nameField(), QStringLiteral("Still here"));
+             form->saveButton()->click();
+             return shown(form, [form] { return QStringList{form->nameField()->text()}; });
+         },
+         {QStringLiteral("Still here")},
+         QStringLiteral("Product not found")},
+        {"a new customer the book refuses",
+         [&] {
+             refuseRowsOf("parties");
+             auto *form = open<AddPartyScreen>(QStringLiteral("/add-party"),
+                                               {{QStringLiteral("type"), QStringLiteral("customer")}});
+             type(form->nameField(), QStringLiteral("রহিম"));
+             type(form->phoneField(), QStringLiteral("01700000000"));
+             form->saveButton()->click();
+             return shown(form, [form] {
+                 return QStringList{form->nameField()->text(), form->phoneField()->text()};
+             });
+         },
+         {QStringLiteral("রহিম"), QStringLiteral("01700000000")},
+         QStringLiteral("Failed to add customer: the disk is full")},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        notices.notices.clear();
+        const auto [page, fields] = form.fillAndSave();
+        EXPECT_TRUE(page) << "the form closed";
+        EXPECT_EQ(pages->currentPage(), page.data());
+        EXPECT_EQ(fields, form.input);
+        EXPECT_EQ(notices.errors(), QStringList{form.error});
+        EXPECT_TRUE(notices.successes().isEmpty());
+        db().connection().exec("DROP TRIGGER IF EXISTS refuse");
+        if (page && pages->currentPage() == page) {
+            pages->back();
+            settle();
+        }
+    }
+    EXPECT_TRUE(invoices.opened.isEmpty());
+    EXPECT_DOUBLE_EQ(db().getProductById(rice)->currentStock, 48);
+
+    // Once the book takes it, the sale form closes and the invoice opens over the page below.
+    auto *screen = open<AddSaleScreen>(QStringLiteral("/add-sale"));
+    pickProduct(screen, 0, QStringLiteral("চাল"));
+    type(screen->itemRows().at(0)->quantityField(), QStringLiteral("3"));
+    screen->saveButton()->click();
+    settle();
+    EXPECT_EQ(current<AddSaleScreen>(), nullptr);
+    EXPECT_EQ(invoices.opened.size(), 1);
+    EXPECT_EQ(notices.lastSuccess(), QStringLiteral("Sale created successfully"));
 }
 
 } // namespace

@@ -200,6 +200,35 @@ TEST_F(ReturnEntryTest, ProcessReturnClosesTheScreenAndPostsOnceForTwoPresses)
     EXPECT_EQ(notices.lastSuccess(), "Sale return created successfully");
 }
 
+// A return the book refuses (a full disk, a date it cannot take) is told while the screen still
+// holds the user's choices; the screen closes only once the return is written.
+TEST_F(ReturnEntryTest, ARefusedReturnKeepsTheScreenOpenWithWhatWasChosen)
+{
+    const SaleWithDetails details = sale();
+    AddSaleReturnScreen screen(*shop, wallets(), details);
+    navigator.routes.append({QStringLiteral("/sale-return"), {}});
+    static_cast<QCheckBox *>(screen.rowCheck(1))->setChecked(true);
+    screen.reasonField()->setText(QStringLiteral("ভাঙা বোতল"));
+    db.connection().exec("CREATE TRIGGER refuse BEFORE INSERT ON product_returns "
+                         "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    notices.notices.clear();
+    screen.processButton()->click();
+    EXPECT_FALSE(navigator.log.contains(QStringLiteral("back")));
+    EXPECT_EQ(notices.errors(), QStringList{"Failed to create sale return: the disk is full"});
+    EXPECT_TRUE(notices.successes().isEmpty());
+    EXPECT_TRUE(static_cast<QCheckBox *>(screen.rowCheck(1))->isChecked());
+    EXPECT_EQ(screen.quantityField(1)->text(), "2");
+    EXPECT_EQ(screen.reasonField()->text(), QStringLiteral("ভাঙা বোতল"));
+    EXPECT_TRUE(screen.processButton()->isEnabled());
+    EXPECT_TRUE(shop->saleReturns().isEmpty());
+
+    db.connection().exec("DROP TRIGGER refuse");
+    screen.processButton()->click();
+    EXPECT_EQ(navigator.log.count(QStringLiteral("back")), 1);
+    EXPECT_EQ(shop->saleReturns().size(), 1);
+    EXPECT_EQ(notices.lastSuccess(), "Sale return created successfully");
+}
+
 TEST_F(ReturnEntryTest, AQuantityAboveTheLimitStopsAtTheFieldBeforeANumberIsTaken)
 {
     AddSaleReturnScreen screen(*shop, wallets(), sale());
