@@ -1,4 +1,5 @@
 #include "ledger/ledger_controller.h"
+#include "support/wait_until.h"
 #include "trade/parties_list_controller.h"
 #include "trade/ui/add_party_screen.h"
 #include "trade/ui/ledger_person_selector.h"
@@ -100,8 +101,9 @@ TEST_F(PartiesScreensTest, PartiesAddedThroughTheirTabsReachPickersAndTheLedger)
     EXPECT_EQ(pickerNames(QStringLiteral("customer")), QStringList{QStringLiteral("রহিম স্টোর")});
     EXPECT_EQ(pickerNames(QStringLiteral("supplier")), QStringList{QStringLiteral("North Depot")});
 
-    // Each party is mirrored by a ledger person, which the person strip shows.
-    EXPECT_FALSE(strip.isHidden());
+    // Each party is mirrored by a ledger person, which the person strip shows once the ledger has
+    // read its persons again (on a worker).
+    ASSERT_TRUE(waitUntil([&] { return !strip.ledger()->isLoading() && !strip.isHidden(); }));
     QStringList chips;
     for (int row = 0; row < strip.model()->rowCount(); ++row)
         chips << strip.model()->personAt(row).person.name;
