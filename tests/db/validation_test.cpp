@@ -17,7 +17,7 @@ QString emoji(int count)
     return text;
 }
 
-QString failureText(const std::function<void()> &write)
+QString invalidDataText(const std::function<void()> &write)
 {
     try {
         write();
@@ -204,17 +204,17 @@ TEST_F(ValidationWrites, RefusedWritesSendNothing)
             return 0;
         },
         &statements);
-    const QString insert = failureText([&] {
+    const QString insert = invalidDataText([&] {
         insertInto(connection, SalesCompanion{.invoiceNumber = QString(51, QLatin1Char('S')),
                                               .saleDate = kValidationCreated,
                                               .totalAmount = 1.0,
                                               .paymentMethod = QStringLiteral("Cash"),
                                               .createdAt = kValidationCreated});
     });
-    const QString update = failureText([&] {
+    const QString update = invalidDataText([&] {
         updateWhere(connection, WalletsCompanion{.name = QString(101, QLatin1Char('w'))}, "\"id\" = ?", 1);
     });
-    const QString replace = failureText([&] {
+    const QString replace = invalidDataText([&] {
         replaceRow(connection,
                    Product{.id = 1, .name = QString(201, QLatin1Char('p')), .createdAt = kValidationCreated});
     });
