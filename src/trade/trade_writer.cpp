@@ -26,7 +26,7 @@ AppDatabase &db()
     return AppDatabase::instance();
 }
 
-Timestamp now()
+Timestamp postingTime()
 {
     return Timestamp::fromDateTime(Ports::clock().now());
 }
@@ -159,7 +159,7 @@ Mirrors postMoney(DocumentKind kind, qint64 documentId, const DocumentInput &inp
                                         .paymentMethod = input.paymentMethod,
                                         .paymentDate = date,
                                         .notes = std::optional<QString>(),
-                                        .createdAt = now()});
+                                        .createdAt = postingTime()});
         TransactionsCompanion entry{
             .title = std::optional<QString>((sale ? QStringLiteral("Sale: ") : QStringLiteral("Purchase: ")) +
                                             input.invoiceNumber),
@@ -184,7 +184,7 @@ Mirrors postMoney(DocumentKind kind, qint64 documentId, const DocumentInput &inp
                 (sale ? QStringLiteral("Sale Due: ") : QStringLiteral("Purchase Due: ")) +
                 input.invoiceNumber),
             .date = date,
-            .createdAt = now()});
+            .createdAt = postingTime()});
         if (logIds)
             qInfo().noquote() << (writePaymentHistory ? "Linked Ledger Transaction created with ID:"
                                                       : "New linked ledger transaction created:")
@@ -456,7 +456,7 @@ qint64 TradeWriter::createDocument(DocumentKind kind, const DocumentInput &input
     const bool sale = kind == DocumentKind::Sale;
     return db().transaction([&] {
         checkPosting(kind, std::nullopt, input);
-        const Timestamp createdAt = now();
+        const Timestamp createdAt = postingTime();
         qint64 id = 0;
         if (sale)
             id = db().addSale(SalesCompanion{.invoiceNumber = input.invoiceNumber,
@@ -526,7 +526,7 @@ void TradeWriter::updateDocument(DocumentKind kind, qint64 id, const DocumentInp
             db().updatePurchase(row);
             db().deletePurchaseItems(id);
         }
-        insertLines(kind, id, input.items, now());
+        insertLines(kind, id, input.items, postingTime());
         postMoney(kind, id, input, amounts, false, !sale, paymentAsStored(*stored, input));
     });
 }
@@ -574,7 +574,7 @@ qint64 TradeWriter::createReturn(DocumentKind kind, const ReturnInput &input)
             throw notFound(kind);
         checkReturnable(kind, input);
 
-        const Timestamp createdAt = now();
+        const Timestamp createdAt = postingTime();
         const qint64 id =
             db().addProductReturn(ProductReturnsCompanion{.returnNumber = input.returnNumber,
                                                           .returnType = type,
