@@ -459,6 +459,78 @@ TEST_F(KeyboardWalkTest, ASaleWithALineAsksBeforeItIsDropped)
     }
 }
 
+// Every window other than `main` that shows while it lives.
+class WindowsShown : public QObject
+{
+public:
+    explicit WindowsShown(const QWidget *main) : m_main(main) { qApp->installEventFilter(this); }
+    ~WindowsShown() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(watched);
+            if (widget->isWindow() && widget != m_main)
+                names << describe(widget).c_str();
+        }
+        return false;
+    }
+
+private:
+    const QWidget *m_main;
+};
+
+// Enter and Escape on "New Sale" typed faster than the window follows: every key waits in the
+// window's queue and goes to whatever has the keyboard when its turn comes. The form opens and
+// closes inside the window each time; no part of it ever shows as a window of its own.
+TEST_F(KeyboardWalkTest, QuickEnterAndEscapeOnNewSaleKeepTheFormInsideTheWindow)
+{
+    const struct
+    {
+        const char *name;
+        QList<Qt::Key> keys;
+    } cases[] = {
+        {"Enter, Escape", QList<Qt::Key>{Qt::Key_Return, Qt::Key_Escape}},
+        {"Enter ten times, Escape ten times",
+         QList<Qt::Key>(10, Qt::Key_Return) + QList<Qt::Key>(10, Qt::Key_Escape)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
+        settle();
+        QPushButton *newSale = nullptr;
+        for (QPushButton *button : page()->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("New Sale") && button->isVisible())
+                newSale = button;
+        ASSERT_NE(newSale, nullptr);
+        newSale->setFocus(Qt::TabFocusReason);
+        const WindowsShown shown(window());
+        QWindow *handle = window()->windowHandle();
+        for (int round = 0; round < 10; ++round) {
+            for (const Qt::Key key : c.keys) {
+                QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            }
+        }
+        // Queued behind the keys: every key has had its turn once it has run.
+        bool typed = false;
+        QMetaObject::invokeMethod(
+            qApp, [&typed] { typed = true; }, Qt::QueuedConnection);
+        QList<QPointer<QWidget>> opened;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (pages()->currentRoute() != QLatin1String("/"))
+                opened << page();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return typed && std::all_of(opened.cbegin(), opened.cend(), [](const auto &p) { return !p; });
+        }));
+        EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 // ---- Enter saves the forms ---------------------------------------------------------------------
 
 TEST_F(KeyboardWalkTest, ANewProductIsNamedWithASpaceAndSavedWithEnter)
@@ -1449,7 +1521,7 @@ TEST_F(KeyboardWalkTest, TabWalksTheFormsInReadingOrder)
         QWidget *form = page();
         QWidget *first = focus();
         ASSERT_NE(first, nullptr);
-        QList<QWidget *> forward{first};
+        QList<QPointer<QWidget>> forward{first};
         for (int i = 0; i < 60; ++i) {
             press(Qt::Key_Tab);
             if (focus() == forward.first())
@@ -1457,20 +1529,26 @@ TEST_F(KeyboardWalkTest, TabWalksTheFormsInReadingOrder)
             forward.append(focus());
         }
         ASSERT_EQ(focus(), first) << "Tab never came round";
-        QList<QWidget *> backward{first};
+        QList<QPointer<QWidget>> backward{first};
         for (int i = 1; i < forward.size(); ++i) {
             press(Qt::Key_Backtab);
             backward.prepend(focus());
         }
         std::rotate(backward.begin(), backward.end() - 1, backward.end());
-        EXPECT_EQ(backward, forward);
+        const auto names = [](const QList<QPointer<QWidget>> &stops) {
+            std::string out;
+            for (const QPointer<QWidget> &stop : stops)
+                out += (stop ? describe(stop) : std::string("(gone)")) + " ";
+            return out;
+        };
+        EXPECT_EQ(backward, forward) << "backward: " << names(backward) << "\nforward: " << names(forward);
 
         // The title bar's actions (before the first field) aside, each stop is below the one
         // before or beside it on the right.
         QPoint previous(-1, -1);
         int previousBottom = -1;
         for (QWidget *stop : std::as_const(forward)) {
-            ASSERT_TRUE(form->isAncestorOf(stop)) << describe(stop);
+            ASSERT_TRUE(stop && form->isAncestorOf(stop)) << describe(stop);
             const QPoint at = stop->mapTo(form, QPoint(0, 0));
             const bool below = at.y() > previousBottom;
             const bool right = at.y() <= previousBottom && at.x() > previous.x();
