@@ -375,6 +375,8 @@ TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKey
             // The opening's frames, drawn by hand: each one as late as the case says.
             auto *opening = window.findChild<QVariantAnimation *>();
             ASSERT_NE(opening, nullptr);
+            // Held, so that the animation's own timer draws no frame in between.
+            opening->pause();
             for (int frame = 1; frame <= c.frames; ++frame) {
                 opening->setCurrentTime(CalculatorWrapper::kAnimationMs * frame / c.frames);
                 QCoreApplication::processEvents();
