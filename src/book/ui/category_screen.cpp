@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kNameLimit = 100;
-const QColor kOrange(0xFB, 0x8C, 0x00);
+const QColor kCategoryOrange(0xFB, 0x8C, 0x00);
 
 } // namespace
 
@@ -106,7 +106,7 @@ CategoryFormDialog::CategoryFormDialog(const std::optional<Category> &category,
     m_cancel->setProperty("role", QStringLiteral("text"));
     m_action = new QPushButton(category ? QStringLiteral("Update") : QStringLiteral("Add"), card());
     StyleLook::set(m_action, "look", QStringLiteral("filledButton"));
-    StyleLook::set(m_action, "tone", StyleLook::toneOf(category ? kOrange : BookTheme::brand()));
+    StyleLook::set(m_action, "tone", StyleLook::toneOf(category ? kCategoryOrange : BookTheme::brand()));
     for (QPushButton *b : {m_cancel, m_action})
         StyleLook::set(b, "fit", QStringLiteral("dialog"));
     for (QPushButton *b : {m_cancel, m_action}) {

@@ -26,10 +26,10 @@ namespace {
 
 // The square picture preview: the picture, a progress ring while it loads, a person icon when it
 // failed, an image icon while there is no address.
-class ImagePreview : public QWidget
+class PersonImagePreview : public QWidget
 {
 public:
-    explicit ImagePreview(const AddPersonScreen *form, QWidget *parent = nullptr)
+    explicit PersonImagePreview(const AddPersonScreen *form, QWidget *parent = nullptr)
         : QWidget(parent), m_form(form)
     {
         setFixedSize(100, 100);
@@ -80,7 +80,7 @@ private:
     BusySpinner *m_spinner;
 };
 
-QLabel *fieldLabel(const QString &text)
+QLabel *personFieldLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     StyleLook::set(label, "look", QStringLiteral("fieldCaption"));
@@ -138,27 +138,27 @@ void AddPersonScreen::addTextFields(QVBoxLayout *column)
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Enter name"));
-    column->addWidget(fieldLabel(QStringLiteral("Name")));
+    column->addWidget(personFieldLabel(QStringLiteral("Name")));
     column->addWidget(m_name);
 
     m_phone = new QLineEdit;
     m_phone->setObjectName(QStringLiteral("phoneField"));
     m_phone->setPlaceholderText(QStringLiteral("Enter phone number"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column->addWidget(fieldLabel(QStringLiteral("Phone Number (Optional)")));
+    column->addWidget(personFieldLabel(QStringLiteral("Phone Number (Optional)")));
     column->addWidget(m_phone);
 
     m_address = new GrowingTextEdit;
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setPlaceholderText(QStringLiteral("Enter address"));
-    column->addWidget(fieldLabel(QStringLiteral("Address (Optional)")));
+    column->addWidget(personFieldLabel(QStringLiteral("Address (Optional)")));
     column->addWidget(m_address);
 
     m_image = new QLineEdit;
     m_image->setObjectName(QStringLiteral("imageField"));
     m_image->setPlaceholderText(QStringLiteral("https://example.com/photo.jpg"));
     m_image->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    column->addWidget(fieldLabel(QStringLiteral("Image URL (Optional)")));
+    column->addWidget(personFieldLabel(QStringLiteral("Image URL (Optional)")));
     column->addWidget(m_image);
 }
 
@@ -185,21 +185,21 @@ void AddPersonScreen::connectImagePreview()
     m_imageDelay->setInterval(imageDelayMs);
     connect(m_image, &QLineEdit::textChanged, this, [this] {
         m_previewAddress.clear();
-        static_cast<ImagePreview *>(m_preview)->refresh();
+        static_cast<PersonImagePreview *>(m_preview)->refresh();
         m_imageDelay->start();
     });
     connect(m_imageDelay, &QTimer::timeout, this, [this] {
         m_previewAddress = m_image->text();
         if (!m_previewAddress.trimmed().isEmpty())
             RemoteImageLoader::instance().request(m_previewAddress);
-        static_cast<ImagePreview *>(m_preview)->refresh();
+        static_cast<PersonImagePreview *>(m_preview)->refresh();
     });
-    static_cast<ImagePreview *>(m_preview)->refresh();
+    static_cast<PersonImagePreview *>(m_preview)->refresh();
 }
 
 QWidget *AddPersonScreen::buildImagePreview()
 {
-    m_preview = new ImagePreview(this);
+    m_preview = new PersonImagePreview(this);
     m_preview->setObjectName(QStringLiteral("imagePreview"));
     return m_preview;
 }

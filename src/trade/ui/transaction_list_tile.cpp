@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kTileGap = 8;
 
-QFont sized(const QFont &base, qreal factor, bool bold)
+QFont tileFont(const QFont &base, qreal factor, bool bold)
 {
     QFont font = BookTheme::scaledFont(base, factor);
     font.setBold(bold);
@@ -55,7 +55,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
 {
     const QStringList text = texts(data);
     const bool dark = ThemePalette::isDark(view);
-    const QRect card = rect.adjusted(0, 0, 0, -kGap);
+    const QRect card = rect.adjusted(0, 0, 0, -kTileGap);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor base = view ? view->window()->palette().color(QPalette::Base) : QColor(Qt::white);
@@ -72,9 +72,9 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
     BookTheme::paintIcon(painter, icon, QRectF(badge).adjusted(10, 10, -10, -10), color);
 
     const QFont base0 = view ? view->font() : QFont();
-    const QFont titleFont = sized(base0, 1.05, true);
-    const QFont smallFont = sized(base0, 0.86, false);
-    const QFont amountFont = sized(base0, 1.1, true);
+    const QFont titleFont = tileFont(base0, 1.05, true);
+    const QFont smallFont = tileFont(base0, 0.86, false);
+    const QFont amountFont = tileFont(base0, 1.1, true);
     const QColor textColor = view ? view->window()->palette().color(QPalette::Text) : QColor(Qt::black);
 
     // The right column first, so the left texts know how far they may run.
