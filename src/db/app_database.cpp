@@ -364,6 +364,7 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
         commit();
         co_return;
     }
+    db.refuseWriteToMovedFile();
     // Opened before the lending, so that the first read during it finds it ready.
     db.lastCommitReader();
     // From here this thread is outside the transaction: the worker ends it, whichever way.
@@ -448,10 +449,30 @@ BookFileState AppDatabase::fileState()
                                      : QStringLiteral("The book file %1 could not be opened: %2")
                                            .arg(QDir::toNativeSeparators(m_filePath), reason)};
     }
+    if (fileHasMoved())
+        return {BookFileState::Kind::Moved, m_filePath, QStringLiteral("the file was moved or deleted"),
+                BookMovedException::textFor(m_filePath)};
     if (m_readOnly)
         return {BookFileState::Kind::ReadOnly, m_filePath, QStringLiteral("the file is read-only"),
                 BookReadOnlyException::textFor(m_filePath)};
     return {BookFileState::Kind::Writable, m_filePath, {}, {}};
+}
+
+bool AppDatabase::fileHasMoved()
+{
+    int moved = 0;
+    // A file system or VFS that cannot tell (SQLITE_NOTFOUND) counts as unmoved.
+    return sqlite3_file_control(connection().getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) ==
+               SQLITE_OK &&
+           moved != 0;
+}
+
+void AppDatabase::refuseWriteToMovedFile()
+{
+    if (!fileHasMoved())
+        return;
+    m_changes->emitFileMoved();
+    throw BookMovedException(m_filePath);
 }
 
 void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database &)> observer)
@@ -481,6 +502,7 @@ void AppDatabase::commitTransaction()
 {
     const int level = m_transactionDepth - 1;
     if (level == 0) {
+        refuseWriteToMovedFile();
         m_transactionConnection->exec("COMMIT");
         m_transactionConnection = nullptr;
     } else {

@@ -137,7 +137,9 @@ public:
     // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
     // version or from another program is left untouched and every statement fails with a
     // BookFileException; a lock is tried again at the next statement. A read-only file is read, and
-    // every transaction on it fails with BookReadOnlyException.
+    // every transaction on it fails with BookReadOnlyException. A file deleted, moved or replaced
+    // under the open book is Moved: reads still see the book as it was, and every write fails with
+    // BookMovedException before anything is committed, until the file is back in its place.
     BookFileState fileState();
 
     // ---- change announcements (see book_changes.h) -------------------------------------------------
@@ -527,6 +529,14 @@ private:
     static void noteWrite(void *self, int operation, const char *database, const char *table,
                           long long rowId);
 
+    // Whether the open file is still the one at the book's path (SQLite compares the file's identity
+    // with that of the path: one stat()). In WAL mode SQLite itself writes on into a deleted file.
+    bool fileHasMoved();
+    // Throws BookMovedException, and says so through changes(), when the file has moved: called
+    // before every commit and every single write, so that nothing written to a lost file is
+    // reported saved.
+    void refuseWriteToMovedFile();
+
     // A single write of the query layer. Inside a transaction it is part of it; outside one it runs
     // as SQLite's own (autocommit) transaction and is announced right after it.
     template <class F> auto write(F &&body) -> std::invoke_result_t<F &>
@@ -535,6 +545,7 @@ private:
         if (inTransaction())
             return body();
         reclaimConnection();
+        refuseWriteToMovedFile();
         auto run = [&]() -> Result {
             m_pending = PendingChanges{};
             m_inSingleWrite = true;

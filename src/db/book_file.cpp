@@ -24,3 +24,15 @@ QString BookReadOnlyException::textFor(const QString &path)
     return QStringLiteral("The book is read-only: %1. You can look at it, but nothing can be saved.")
         .arg(QDir::toNativeSeparators(path));
 }
+
+BookMovedException::BookMovedException(const QString &path)
+    : SQLite::Exception(textFor(path).toStdString(), SQLITE_READONLY_DBMOVED)
+{
+}
+
+QString BookMovedException::textFor(const QString &path)
+{
+    return QStringLiteral("The book file %1 was moved or deleted while Tolven had it open: nothing can be "
+                          "saved until it is back in its place.")
+        .arg(QDir::toNativeSeparators(path));
+}

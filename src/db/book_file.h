@@ -13,10 +13,11 @@ struct BookFileState
         Writable,
         ReadOnly,   // the books can be read; nothing can be saved
         Unreadable, // nothing was read and nothing was written
+        Moved,      // the file open is no longer the one at its path: nothing can be saved
     };
     Kind kind = Kind::Writable;
     QString path;
-    QString reason; // why the file is read-only or unreadable, in the user's terms
+    QString reason; // why the file cannot be used as usual, in the user's terms
     QString text;   // the whole sentence to show (empty when writable)
 };
 
@@ -43,6 +44,16 @@ class BookReadOnlyException : public SQLite::Exception
 {
 public:
     explicit BookReadOnlyException(const QString &path);
+
+    static QString textFor(const QString &path);
+};
+
+// A write asked of a book whose file was deleted, moved or replaced since it was opened: what it
+// wrote would land in a file that no longer has the book's name, and be lost with it.
+class BookMovedException : public SQLite::Exception
+{
+public:
+    explicit BookMovedException(const QString &path);
 
     static QString textFor(const QString &path);
 };

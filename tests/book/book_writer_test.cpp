@@ -6,6 +6,7 @@
 #include "book_fixture.h"
 #include "db/wallet_effects.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <functional>
 
@@ -65,6 +66,45 @@ TEST_F(BookWriterTest, AnEntryNamingNoActiveWalletIsRefusedAndNothingMoves)
         EXPECT_DOUBLE_EQ(balanceOf(old), 70);
     }
     EXPECT_EQ(committed.size(), 0);
+}
+
+// The book's files deleted under the running app: every posting says why it failed, and none says
+// "Income added" for a row that would exist nowhere.
+TEST_F(BookWriterTest, PostingsIntoABookWhoseFileWasDeletedAreRefusedWithTheReason)
+{
+    const qint64 cash = addWalletRow(QStringLiteral("Cash"), 500, true);
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("Rent"), 100, false, when, std::nullopt, cash));
+    const qint64 kept = lastEntryId();
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        ASSERT_TRUE(QFile::remove(path + suffix)) << suffix;
+
+    const std::vector<std::pair<const char *, std::function<bool()>>> postings = {
+        {"add income",
+         [&] { return book->addTransaction(QStringLiteral("Sales"), 70, true, when, std::nullopt, cash); }},
+        {"add expense",
+         [&] { return book->addTransaction(QStringLiteral("Food"), 30, false, when, std::nullopt, cash); }},
+        {"update transaction",
+         [&] {
+             return book->updateTransaction(kept, QStringLiteral("Rent"), 90, false, when, std::nullopt,
+                                            cash);
+         }},
+        {"delete transaction", [&] { return book->deleteTransaction(kept); }},
+    };
+    QSignalSpy committed(&BookEvents::instance(), &BookEvents::entryCommitted);
+    for (const auto &[operation, post] : postings) {
+        SCOPED_TRACE(operation);
+        notices.notices.clear();
+        EXPECT_FALSE(post());
+        EXPECT_TRUE(notices.successes().isEmpty()) << notices.successes().join(", ").toStdString();
+        EXPECT_EQ(notices.errors(),
+                  QStringList{QStringLiteral("Failed to %1: ").arg(QLatin1String(operation)) +
+                              BookMovedException::textFor(path)});
+    }
+    EXPECT_EQ(committed.size(), 0);
+    ASSERT_EQ(book->transactions().size(), 1);
+    EXPECT_EQ(book->transactions().first().amount, 100);
+    EXPECT_DOUBLE_EQ(balanceOf(cash), 400);
 }
 
 TEST_F(BookWriterTest, AWalletCreatedAfterARefusedEntryKeepsItsOpeningBalance)

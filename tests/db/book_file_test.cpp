@@ -1,6 +1,8 @@
 #include "migration_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QObject>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -197,4 +199,108 @@ TEST_F(BookFileTest, AReadOnlyFileThatNeedsAnUpgradeIsRefused)
         << error;
     EXPECT_TRUE(consoleLines.isEmpty());
     EXPECT_EQ(bytesOf(filePath()), before);
+}
+
+// A sync tool, a cleaner or a file manager can take the book's files away under the running app; in
+// WAL mode SQLite writes on into the file it holds open, which no longer has the book's name. Every
+// write must then fail before its commit, and nothing be announced as saved.
+TEST_F(BookFileTest, AFileTakenAwayUnderTheOpenBookRefusesEveryWriteUntilItIsBack)
+{
+    const QString elsewhere = documents.filePath(QStringLiteral("moved-away.sqlite"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> takeAway;
+        std::function<void()> putBack; // empty: nothing can be put back
+    } cases[] = {
+        {"deleted with its log",
+         [this] {
+             for (const char *suffix : {"", "-wal", "-shm"})
+                 ASSERT_TRUE(QFile::remove(filePath() + suffix)) << suffix;
+         },
+         {}},
+        {"moved away", [&] { ASSERT_TRUE(QFile::rename(filePath(), elsewhere)); },
+         [&] { ASSERT_TRUE(QFile::rename(elsewhere, filePath())); }},
+        {"replaced by a copy",
+         [&] {
+             ASSERT_TRUE(QFile::copy(filePath(), elsewhere));
+             ASSERT_TRUE(QFile::remove(filePath()));
+             ASSERT_TRUE(QFile::rename(elsewhere, filePath()));
+         },
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDatabase::resetForTesting();
+        QFile::remove(elsewhere);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(filePath() + suffix);
+        const qint64 cash = db.addWallet(WalletsCompanion{
+            .name = "Cash", .balance = 10.0, .order = 0, .createdAt = Timestamp::fromSecs(100)});
+        ASSERT_EQ(db.fileState().kind, BookFileState::Kind::Writable);
+
+        c.takeAway();
+        QObject watch;
+        int movedNotes = 0;
+        QObject::connect(&db.changes(), &BookChanges::fileMoved, &watch, [&] { ++movedNotes; });
+        int announced = 0;
+        QObject::connect(&db.changes(), &BookChanges::changed, &watch, [&] { ++announced; });
+        const quint64 commitsBefore = db.announcedCommits();
+
+        const BookFileState state = db.fileState();
+        EXPECT_EQ(state.kind, BookFileState::Kind::Moved);
+        EXPECT_EQ(state.path, filePath());
+        EXPECT_NE(state.text.indexOf(QStringLiteral("was moved or deleted while Tolven had it open")), -1)
+            << state.text.toStdString();
+        EXPECT_NE(state.text.indexOf(QDir::toNativeSeparators(filePath())), -1);
+
+        const auto refused = [&](const char *what, const std::function<void()> &write) {
+            try {
+                write();
+                ADD_FAILURE() << what << " went through";
+            } catch (const BookMovedException &e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), state.text) << what;
+            }
+        };
+        refused("a single write", [&] {
+            db.addWallet(WalletsCompanion{
+                .name = "Bank", .balance = 0.0, .order = 1, .createdAt = Timestamp::fromSecs(200)});
+        });
+        refused("a transaction", [&] { db.transaction([&] { db.updateWalletBalance(cash, true, 5); }); });
+        refused("a commit apart", [&] {
+            AppDatabase::TransactionScope scope(db);
+            db.updateWalletBalance(cash, true, 7);
+            // Waiting for a task that throws would never return: the wait does not pass exceptions on.
+            struct Outcome
+            {
+                std::exception_ptr failure;
+            };
+            const Outcome outcome =
+                QCoro::waitFor([](AppDatabase::TransactionScope &committing) -> QCoro::Task<Outcome> {
+                    try {
+                        co_await committing.commitApart();
+                    } catch (...) {
+                        co_return Outcome{std::current_exception()};
+                    }
+                    co_return Outcome{};
+                }(scope));
+            if (outcome.failure)
+                std::rethrow_exception(outcome.failure);
+        });
+        EXPECT_EQ(announced, 0);
+        EXPECT_EQ(db.announcedCommits(), commitsBefore);
+        EXPECT_EQ(movedNotes, 3);
+        EXPECT_FALSE(db.inTransaction());
+        // What the open book shows is what it was before: nothing refused is in it.
+        ASSERT_EQ(db.getAllWallets().size(), 1);
+        EXPECT_DOUBLE_EQ(db.getWalletById(cash)->balance, 10.0);
+
+        if (!c.putBack)
+            continue;
+        c.putBack();
+        EXPECT_EQ(db.fileState().kind, BookFileState::Kind::Writable);
+        db.updateWalletBalance(cash, true, 5);
+        AppDatabase::resetForTesting();
+        EXPECT_DOUBLE_EQ(db.getWalletById(cash)->balance, 15.0);
+    }
 }

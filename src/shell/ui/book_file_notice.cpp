@@ -4,6 +4,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/style_look.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -22,6 +23,7 @@ BookFileNotice::BookFileNotice(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_label, 1);
     setVisible(false);
     refresh();
+    connect(&AppDatabase::instance().changes(), &BookChanges::fileMoved, this, &BookFileNotice::refresh);
 }
 
 QString BookFileNotice::text() const
@@ -33,10 +35,10 @@ void BookFileNotice::refresh()
 {
     const BookFileState state = AppDatabase::instance().fileState();
     m_label->setText(state.text);
-    // Red for a book that could not be read, amber for one that can only be read.
+    // Red for a book that could not be read or whose file is gone, amber for one that can only be read.
     StyleLook::set(this, "state",
-                   state.kind == BookFileState::Kind::Unreadable ? QStringLiteral("unreadable")
-                                                                 : QStringLiteral("readOnly"));
+                   state.kind == BookFileState::Kind::ReadOnly ? QStringLiteral("readOnly")
+                                                               : QStringLiteral("unreadable"));
     setVisible(state.kind != BookFileState::Kind::Writable);
 }
 
@@ -44,4 +46,25 @@ void BookFileNotice::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
     refresh();
+}
+
+bool BookFileNotice::event(QEvent *event)
+{
+    // A window passes its activation on to its visible widgets only, so while hidden the notice
+    // hears of it through the widget it sits in.
+    if (event->type() == QEvent::ParentChange) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = parentWidget();
+        if (m_watched)
+            m_watched->installEventFilter(this);
+    }
+    return QFrame::event(event);
+}
+
+bool BookFileNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        refresh();
+    return QFrame::eventFilter(watched, event);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 
 // The line above every home tab that says why the book cannot be used as usual: the file could
-// not be read (with its path and the reason) or it is read-only. Hidden while the book opened for
-// writing. It asks the database again whenever it is shown and when refresh() is called, so a
-// lock that went away clears it.
+// not be read (with its path and the reason), it is read-only, or it was moved or deleted under the
+// open book. Hidden while the book can be written. It asks the database again whenever it is shown,
+// when its window is activated (the user may have been at the file in another program), when a
+// write was refused for a moved file, and when refresh() is called, so a lock that went away or a
+// file put back clears it.
 class BookFileNotice : public QFrame
 {
     Q_OBJECT
@@ -20,7 +23,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *m_label = nullptr;
+    QPointer<QWidget> m_watched;
 };

@@ -324,3 +324,28 @@ TEST_F(HomeScreenTest, ABookThatOpenedForWritingShowsNoFileNotice)
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisibleTo(host));
 }
+
+// The book's files taken away while the user was in another program: coming back to the window
+// says so before anything is typed into a form that could not be saved.
+TEST_F(HomeScreenTest, ComingBackToTheWindowSaysThatTheBookFileWasTakenAway)
+{
+    makeScreen();
+    auto *notice = screen->findChild<BookFileNotice *>();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_FALSE(notice->isVisibleTo(host));
+
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        ASSERT_TRUE(QFile::remove(path + suffix)) << suffix.toStdString();
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    processEvents();
+    EXPECT_FALSE(notice->isVisibleTo(host)) << "asked before the window came back";
+    QApplication::setActiveWindow(host);
+    processEvents();
+
+    EXPECT_TRUE(notice->isVisibleTo(host));
+    EXPECT_EQ(notice->text(), BookMovedException::textFor(path));
+    EXPECT_EQ(notice->property("state").toString(), QStringLiteral("unreadable"));
+}
