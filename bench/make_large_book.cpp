@@ -17,9 +17,27 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+namespace {
+
+// Why the book at `path` is not whole without a log beside it; empty when it is.
+QString problemOfFileAlone(const QString &path)
+{
+    // An empty log adds nothing: what a connection reads then is the file alone.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return QStringLiteral("pages are still in its log");
+    // Read and write, so that closing it removes the log and its index it made, as the last
+    // connection's closing does; the check itself writes nothing.
+    SQLite::Database book(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+    const std::string answer = book.execAndGet("PRAGMA integrity_check").getString();
+    return answer == "ok" ? QString() : QString::fromStdString(answer);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -50,10 +68,20 @@ int main(int argc, char **argv)
         AppDatabase &db = AppDatabase::instance();
         LargeBookWriter(db, LargeBookSizes{}.scaled(factor)).write();
         const qint64 writtenMs = timer.elapsed();
-        db.connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // The file is moved without its log: the book must be whole in the file itself.
+        if (!db.checkpointLog()) {
+            std::fprintf(stderr, "failed: another connection kept the log of %s from being copied into it\n",
+                         qPrintable(bookFile));
+            return 1;
+        }
         AppDatabase::resetForTesting();
         if (toFile && !QFile::rename(bookFile, finalFile) && !QFile::copy(bookFile, finalFile)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(finalFile));
+            return 1;
+        }
+        if (const QString problem = problemOfFileAlone(finalFile); !problem.isEmpty()) {
+            std::fprintf(stderr, "failed: %s is not a whole book by itself: %s\n", qPrintable(finalFile),
+                         qPrintable(problem));
             return 1;
         }
         std::printf("large book written to %s in %.1f s\n", qPrintable(finalFile), writtenMs / 1000.0);

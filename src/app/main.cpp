@@ -6,6 +6,7 @@
 #include "core/documents_folder_lock.h"
 #include "core/first_frame_loads.h"
 #include "core/process_memory.h"
+#include "db/app_database.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -50,5 +51,14 @@ int main(int argc, char *argv[])
     else
         new FirstPageLoads(application.navigator(), application.window());
     application.start(parser.value(route));
-    return app.exec();
+    const int exitCode = app.exec();
+    // The workers have stopped (at aboutToQuit): leave the book whole in its own file, for a copy or
+    // a sync tool that takes the file without its log. When another program's reader keeps the log
+    // from being emptied, the next start reads it as usual.
+    try {
+        AppDatabase::instance().checkpointLog();
+    } catch (const std::exception &e) {
+        qWarning("The book's log could not be copied into the book file: %s", e.what());
+    }
+    return exitCode;
 }

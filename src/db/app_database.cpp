@@ -310,9 +310,16 @@ QCoro::Task<> AppDatabase::checkpointAside(AppDatabase *db, std::string path)
 {
     db->m_checkpointing = true;
     db->m_logPages = 0;
+    auto done = std::make_shared<std::promise<void>>();
+    db->m_checkpointDone = done->get_future().share();
     try {
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<> copying = runOnWorkerThread([path] {
+        QCoro::Task<> copying = runOnWorkerThread([path, done] {
+            struct MarkDone
+            {
+                std::promise<void> &done;
+                ~MarkDone() { done.set_value(); }
+            } markDone{*done};
             // A connection of its own: the book's stays with this thread. PASSIVE copies what no
             // reader still needs and waits for nobody; it never blocks a writer.
             SQLite::Database connection(path, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
@@ -325,6 +332,22 @@ QCoro::Task<> AppDatabase::checkpointAside(AppDatabase *db, std::string path)
         qWarning().noquote() << "Checkpoint on a worker failed: " << e.what();
     }
     db->m_checkpointing = false;
+}
+
+bool AppDatabase::checkpointLog()
+{
+    reclaimConnection();
+    if (!m_connection || m_readOnly || m_transactionDepth > 0 ||
+        !sqlite3_get_autocommit(m_connection->getHandle()))
+        return false;
+    // Another checkpoint holds the checkpoint lock, and SQLite answers busy at once, whatever the
+    // busy timeout: a worker's is waited for; another program's leaves the log as it is.
+    if (m_checkpointDone.valid())
+        m_checkpointDone.wait();
+    SQLite::Statement checkpoint(*m_connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+    // One row: whether it was kept from finishing, the log's pages, the pages copied. Busy is no
+    // error of the statement.
+    return checkpoint.executeStep() && checkpoint.getColumn(0).getInt() == 0;
 }
 
 void AppDatabase::announceReset(ResetReason reason)
@@ -433,6 +456,7 @@ void AppDatabase::resetForTesting()
     db.m_lentUntil = {};
     // A checkpoint still running works on the file of before; the next book starts afresh.
     db.m_checkpointing = false;
+    db.m_checkpointDone = {};
     db.m_logPages = 0;
 }
 

@@ -133,6 +133,14 @@ public:
     // runs on a worker's connection, never in the commit (see noteLogSize).
     static constexpr int checkpointPages = 1000;
 
+    // Copies the whole log into the book file and empties it (a TRUNCATE checkpoint) once a
+    // checkpoint running on a worker has ended, so that the book file alone is the whole book: at
+    // the end of the process, and before a tool hands the file on. False, with the log as it was,
+    // when another connection kept it from finishing (a reader of an older state, another program's
+    // checkpoint), while a transaction is open, or when no book is open (it opens none). Throws when
+    // SQLite fails.
+    bool checkpointLog();
+
     // Whether the book file opened for writing, only for reading, or not at all (with the path and
     // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
     // version or from another program is left untouched and every statement fails with a
@@ -597,6 +605,9 @@ private:
     // runs on a worker.
     std::atomic<int> m_logPages = 0;
     bool m_checkpointing = false;
+    // Ready once the last checkpoint started on a worker has let go of the book; set by the worker
+    // itself, since its caller is not resumed when the application quits.
+    std::shared_future<void> m_checkpointDone;
 
     // What the open transaction wrote so far, and the state at the start of each open savepoint, so
     // that rolling back to a savepoint forgets what was written after it.

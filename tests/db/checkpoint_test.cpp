@@ -1,7 +1,11 @@
 #include "db/trade_fixture.h"
 #include "support/wait_until.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -48,4 +52,52 @@ TEST_F(CheckpointTest, ACommitLeavesTheCheckpointToAWorker)
     // Everything written is in the book, read through a connection of its own.
     SQLite::Database reader(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM transactions").getInt64(), 50'000);
+}
+
+// The file is handed on without its log (a tool moves it, a copy or a sync takes it after a quit):
+// the closing checkpoint must not be answered busy by the worker's checkpoint that the last commit
+// started, and must not count as done when it was.
+TEST_F(CheckpointTest, TheClosingCheckpointWaitsForTheWorkersAndLeavesTheBookWholeInItsFile)
+{
+    const qint64 before = bookFileSize();
+    writeMuchInOneCommit();
+    ASSERT_GT(logPages(), AppDatabase::checkpointPages);
+    // Until the worker copies pages, and so holds the checkpoint lock (it may have let go again).
+    QElapsedTimer deadline;
+    deadline.start();
+    while (bookFileSize() == before && deadline.elapsed() < 30'000)
+        QThread::usleep(200);
+    EXPECT_TRUE(db.checkpointLog());
+    EXPECT_EQ(logPages(), 0);
+
+    const QString alone = QFileInfo(db.snapshotPath()).dir().filePath(QStringLiteral("alone.sqlite"));
+    ASSERT_TRUE(QFile::copy(db.snapshotPath(), alone));
+    SQLite::Database copy(alone.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM transactions").getInt64(), 50'000);
+}
+
+TEST_F(CheckpointTest, TheClosingCheckpointSaysWhenItCouldNotEmptyTheLog)
+{
+    // The reader's wait is the connection's; a short one keeps the test quick.
+    AppDatabase::resetForTesting();
+    AppDatabase::setOpenObserverForTesting([](SQLite::Database &c) { c.setBusyTimeout(20); });
+    EXPECT_FALSE(db.checkpointLog()) << "no book open";
+    EXPECT_FALSE(QFileInfo::exists(QDir(documents.path()).filePath(QStringLiteral("income_expense.sqlite"))))
+        << "it opened a book to checkpoint";
+
+    db.addCategory(CategoriesCompanion{.name = "Rent", .order = 0, .createdAt = day(1)});
+    db.transaction([&] { EXPECT_FALSE(db.checkpointLog()) << "inside a transaction"; });
+
+    // A reader of the state before the next write needs the log's pages until it ends.
+    SQLite::Database reader(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
+    reader.exec("BEGIN");
+    EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM categories").getInt(), 1);
+    db.addCategory(CategoriesCompanion{.name = "Food", .order = 1, .createdAt = day(2)});
+    EXPECT_FALSE(db.checkpointLog()) << "a reader holds an older state";
+    EXPECT_GT(logPages(), 0);
+
+    reader.exec("COMMIT");
+    EXPECT_TRUE(db.checkpointLog());
+    EXPECT_EQ(logPages(), 0);
 }
