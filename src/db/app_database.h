@@ -360,16 +360,22 @@ public:
         explicit Wiping(AppDatabase &db) : m_db(db) {}
         // Runs the next step; false once every table is empty.
         bool step();
+        // The share of the rows deleted so far, 0 to 1: of the rows the tables held at the first step,
+        // as their highest row ids tell without counting them (a count would read every page).
+        double progress() const;
 
     private:
         AppDatabase &m_db;
         size_t m_table = 0;
+        qint64 m_rows = 0;
+        qint64 m_deleted = 0;
     };
     // deleteFullDatabase in slices of about 20 ms with the event loop turning between them, in one
     // transaction whose COMMIT waits for the disk on a worker: a large book takes seconds to empty.
     // The application's input is held meanwhile, since a write begun elsewhere would join the
-    // transaction. Throws as deleteFullDatabase does, the book unchanged.
-    QCoro::Task<> deleteFullDatabaseInSlices();
+    // transaction. `progress` hears the share deleted (Wiping::progress) after each slice, and 1 before
+    // the commit. Throws as deleteFullDatabase does, the book unchanged.
+    QCoro::Task<> deleteFullDatabaseInSlices(std::function<void(double)> progress = {});
 
 private:
     // A restored sale or purchase and the entries its creation wrote: the paid amount in the book,

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -398,23 +399,40 @@ void AppDatabase::deleteFullDatabase()
 
 bool AppDatabase::Wiping::step()
 {
-    // Announced first: the rows that go need not be noted one by one for a reset.
-    if (m_table == 0)
-        m_db.announceReset(ResetReason::Wipe);
     SQLite::Database &db = m_db.connection();
+    if (m_table == 0 && m_deleted == 0) {
+        // Announced first: the rows that go need not be noted one by one for a reset.
+        m_db.announceReset(ResetReason::Wipe);
+        for (const char *table : kWipedTables)
+            m_rows += db.execAndGet(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1")
+                                        .arg(QLatin1String(table))
+                                        .toStdString())
+                          .getInt64();
+    }
     while (m_table < std::size(kWipedTables)) {
         const QString table = QLatin1String(kWipedTables[m_table]);
-        if (db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 LIMIT %2)")
-                        .arg(table)
-                        .arg(kWipeBatchRows)
-                        .toStdString()) > 0)
+        if (const int deleted =
+                db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 LIMIT %2)")
+                            .arg(table)
+                            .arg(kWipeBatchRows)
+                            .toStdString());
+            deleted > 0) {
+            m_deleted += deleted;
             return true;
+        }
         ++m_table;
     }
     return false;
 }
 
-QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices()
+double AppDatabase::Wiping::progress() const
+{
+    if (m_table >= std::size(kWipedTables))
+        return 1.0;
+    return m_rows > 0 ? std::min(double(m_deleted) / double(m_rows), 1.0) : 0.0;
+}
+
+QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices(std::function<void(double)> progress)
 {
     const InputHold hold;
     TransactionScope transaction(*this);
@@ -423,10 +441,14 @@ QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices()
     slice.start();
     while (wiping.step()) {
         if (slice.elapsed() >= kWipeSliceMs) {
+            if (progress)
+                progress(wiping.progress());
             co_await NextTurn{};
             slice.start();
         }
     }
+    if (progress)
+        progress(1.0);
     // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
     QCoro::Task<> committing = transaction.commitApart();
     co_await committing;

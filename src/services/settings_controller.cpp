@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <optional>
 
 SettingsController::SettingsController() : m_database(AppDatabase::instance()) {}
@@ -114,21 +115,60 @@ void SettingsController::contactSupport()
 QCoro::Task<> SettingsController::confirmDeleteDatabase()
 {
     QCoro::Task<> wiping = GuardedCall::run(
-        this, nullptr,
+        this, &SettingsController::setDeleting,
         [this] {
             Ports::navigator().back();
+            // Shown at the next turn, after the first slice: a large book takes seconds to empty.
+            m_progressDialog = ProgressDialog::Requested;
+            QPointer<SettingsController> self(this);
+            Ports::clock().singleShot(0, this, [self] {
+                if (!self || self->m_progressDialog != ProgressDialog::Requested)
+                    return;
+                self->m_progressDialog = ProgressDialog::Open;
+                Ports::dialogs().show(deleteProgressKind, {});
+                if (self)
+                    self->m_progressDialog = ProgressDialog::None;
+            });
             // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
-            return m_database.deleteFullDatabaseInSlices();
+            return m_database.deleteFullDatabaseInSlices([self](double progress) {
+                if (self)
+                    self->setDeleteProgress(progress);
+            });
         },
-        [] {
+        [this] {
+            setDeleting(false);
             AppSnackBar::success(QStringLiteral("Database deleted successfully"));
             Ports::navigator().back();
         },
-        [](const std::exception &e) {
+        [this](const std::exception &e) {
+            setDeleting(false);
             const QString error = QString::fromUtf8(e.what());
             Ports::navigator().back();
             AppSnackBar::error(QStringLiteral("Failed to delete database: ") + error);
             qWarning().noquote() << "❌ Delete database error: " + error;
         });
     co_await wiping;
+}
+
+void SettingsController::setDeleting(bool deleting)
+{
+    if (deleting == m_deleting)
+        return;
+    m_deleting = deleting;
+    m_deleteProgress = 0.0;
+    if (!deleting) {
+        const bool open = m_progressDialog == ProgressDialog::Open;
+        m_progressDialog = ProgressDialog::None;
+        if (open)
+            Ports::navigator().back();
+    }
+    emit deleteProgressChanged();
+}
+
+void SettingsController::setDeleteProgress(double progress)
+{
+    if (!m_deleting || progress == m_deleteProgress)
+        return;
+    m_deleteProgress = progress;
+    emit deleteProgressChanged();
 }

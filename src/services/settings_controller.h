@@ -21,6 +21,8 @@ public:
     // The kind under which the widget library registers the community invitation; it answers
     // "later" or "joined".
     static inline const QString communityDialogKind = QStringLiteral("communityDialog");
+    // The kind under which the shell registers the deletion's progress, shown while it runs.
+    static inline const QString deleteProgressKind = QStringLiteral("deleteDatabaseProgress");
     static constexpr qint64 communityPauseMs = 259'200'000;
     static constexpr int communityDelayMs = 800;
 
@@ -51,16 +53,23 @@ public:
     void shareApp();
     void contactSupport();
     // The deletion confirmed in its dialog: the book is emptied in slices (the event loop turns
-    // meanwhile, the input held); ends once it is committed or has failed.
+    // meanwhile, the input held) under its progress dialog; ends once it is committed or has failed.
     QCoro::Task<> confirmDeleteDatabase();
+    // Whether a deletion runs, and the share of it done (0 to 1).
+    bool isDeleting() const { return m_deleting; }
+    double deleteProgress() const { return m_deleteProgress; }
 
     static QString shareText();
 
 signals:
     // The controller's update notification: the views built from it repaint.
     void changed();
+    // isDeleting or deleteProgress changed.
+    void deleteProgressChanged();
 
 private:
+    void setDeleting(bool deleting);
+    void setDeleteProgress(double progress);
     void showCommunityDialog();
     void handleJoinedAction();
     void handleLaterAction();
@@ -68,4 +77,15 @@ private:
     QString m_appVersion;
     AppDatabase &m_database;
     bool m_autoBackupEnabled = false;
+    bool m_deleting = false;
+    double m_deleteProgress = 0.0;
+    // The progress dialog: asked for at the next turn, open while its show() runs; only an open one
+    // is closed with a step back.
+    enum class ProgressDialog
+    {
+        None,
+        Requested,
+        Open
+    };
+    ProgressDialog m_progressDialog = ProgressDialog::None;
 };

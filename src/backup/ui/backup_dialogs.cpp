@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
+#include <utility>
 
 using namespace BackupDialogModel;
 
@@ -440,7 +441,15 @@ ImportSummaryDialog::ImportSummaryDialog(const QVariantMap &importStats, QWidget
 // ---- progress ----------------------------------------------------------------------------------
 
 ImportProgressView::ImportProgressView(QWidget *parent)
-    : QWidget(parent), m_shimmer(new QVariantAnimation(this))
+    : ImportProgressView(ProgressTexts{BookIcon::Import, QStringLiteral("Importing Data"),
+                                       QStringLiteral("Your data is being imported.\nPlease wait..."),
+                                       &BackupDialogModel::progressText},
+                         parent)
+{
+}
+
+ImportProgressView::ImportProgressView(ProgressTexts texts, QWidget *parent)
+    : QWidget(parent), m_texts(std::move(texts)), m_shimmer(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("ImportProgressView"));
     m_shimmer->setStartValue(0.0);
@@ -452,12 +461,12 @@ ImportProgressView::ImportProgressView(QWidget *parent)
     setVisible(false);
 }
 
-void ImportProgressView::setValues(bool isImporting, double progress)
+void ImportProgressView::setValues(bool running, double progress)
 {
-    m_importing = isImporting;
+    m_importing = running;
     m_progress = progress;
-    // Without an import the view takes no space.
-    setVisible(isImporting);
+    // Without its work running the view takes no space.
+    setVisible(running);
     update();
 }
 
@@ -468,7 +477,7 @@ QString ImportProgressView::percentText() const
 
 QString ImportProgressView::stepText() const
 {
-    return BackupDialogModel::progressText(m_progress);
+    return m_texts.step(m_progress);
 }
 
 double ImportProgressView::shimmer() const
@@ -498,19 +507,18 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     p.setBrush(ThemePalette::tint(AppColors::appBrandColor, 40));
     p.drawEllipse(circle);
     p.drawPixmap(QPointF(circle.center().x() - 22, circle.center().y() - 22),
-                 BookTheme::pixmap(BookTheme::Icon::Import, AppColors::appBrandColor, 44));
+                 BookTheme::pixmap(m_texts.icon, AppColors::appBrandColor, 44));
     y += 96;
 
     QFont title = AppTheme::font(TextStyle::TitleLarge);
     title.setWeight(QFont::Bold);
     p.setFont(title);
     p.setPen(text);
-    p.drawText(QRect(0, y, w, 32), Qt::AlignCenter, QStringLiteral("Importing Data"));
+    p.drawText(QRect(0, y, w, 32), Qt::AlignCenter, m_texts.title);
     y += 36;
     p.setFont(AppTheme::font(TextStyle::BodyMedium));
     p.setPen(ThemePalette::grey());
-    p.drawText(QRect(0, y, w, 44), Qt::AlignCenter,
-               QStringLiteral("Your data is being imported.\nPlease wait..."));
+    p.drawText(QRect(0, y, w, 44), Qt::AlignCenter, m_texts.message);
     y += 56;
 
     // The ring: a pale track, the brand colour filled to the progress, the percentage inside.

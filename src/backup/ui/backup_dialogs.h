@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -93,16 +94,27 @@ public:
     explicit ImportSummaryDialog(const QVariantMap &importStats, QWidget *parent = nullptr);
 };
 
+// What a progress view says above its ring and below it: its icon, title and message, and the step
+// text at a progress.
+struct ProgressTexts
+{
+    BookIcon icon;
+    QString title;
+    QString message;
+    std::function<QString(double)> step;
+};
+
 // The ring, the percentage and the step text with its moving highlight. Its animation clock lives as
-// long as the view, whatever values it is given.
+// long as the view, whatever values it is given. Without texts of its own it says the import's.
 class ImportProgressView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit ImportProgressView(QWidget *parent = nullptr);
+    explicit ImportProgressView(ProgressTexts texts, QWidget *parent = nullptr);
 
-    void setValues(bool isImporting, double progress);
+    void setValues(bool running, double progress);
     double progress() const { return m_progress; }
     QString percentText() const;
     QString stepText() const;
@@ -114,6 +126,7 @@ protected:
     QSize sizeHint() const override;
 
 private:
+    ProgressTexts m_texts;
     bool m_importing = false;
     double m_progress = 0.0;
     QVariantAnimation *m_shimmer;

@@ -3,14 +3,17 @@
 #include "account/auth_controller.h"
 #include "account/secure_storage.h"
 #include "backup/online_backup_service.h"
+#include "backup/ui/backup_dialogs.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
+#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 #include "shell/ui/update_dialog.h"
 #include "shell/update_service.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
+#include "widgets/dialog_kinds.h"
 #include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
@@ -25,8 +28,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -415,6 +420,63 @@ void SettingsScreen::toggleOnlineBackup(bool on)
 {
     switchOnlineBackup(m_onlineBackup, on);
     refresh();
+}
+
+DeleteProgressDialog::DeleteProgressDialog(SettingsController *settings, QWidget *parent)
+    : OverlayDialog(parent), m_settings(settings),
+      m_view(new ImportProgressView(ProgressTexts{
+          BookIcon::Delete, QStringLiteral("Deleting Data"),
+          QStringLiteral("Your data is being deleted.\nPlease wait..."), &DeleteProgressDialog::stepText}))
+{
+    setObjectName(QStringLiteral("DeleteProgressDialog"));
+    contentLayout()->addWidget(m_view);
+    if (settings)
+        connect(settings, &SettingsController::deleteProgressChanged, this, &DeleteProgressDialog::follow);
+    follow();
+}
+
+QString DeleteProgressDialog::stepText(double progress)
+{
+    return progress < 1.0 ? QStringLiteral("Deleting records...") : QStringLiteral("Saving...");
+}
+
+void DeleteProgressDialog::follow()
+{
+    if (m_settings)
+        m_view->setValues(m_settings->isDeleting(), m_settings->deleteProgress());
+    else
+        m_view->setValues(false, 0.0);
+}
+
+void DeleteProgressDialog::reject()
+{
+    if (m_settings && m_settings->isDeleting())
+        return;
+    OverlayDialog::reject();
+}
+
+void DeleteProgressDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    OverlayDialog::keyPressEvent(event);
+}
+
+void DeleteProgressDialog::resizeEvent(QResizeEvent *event)
+{
+    OverlayDialog::resizeEvent(event);
+    setCardWidth(std::max(280, int(width() * 0.95) - 48));
+}
+
+void DeleteProgressDialog::registerKind()
+{
+    DialogKinds::add(SettingsController::deleteProgressKind, [](QWidget *parent, const QVariantMap &) {
+        DeleteProgressDialog dialog(ControllerRegistry::instance().tryFind<SettingsController>(), parent);
+        dialog.exec();
+        return QVariant();
+    });
 }
 
 void SettingsScreen::openDeleteDialog()

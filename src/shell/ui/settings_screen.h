@@ -5,10 +5,12 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
 class AuthController;
+class ImportProgressView;
 class OnlineBackupService;
 class QCheckBox;
 class QLabel;
@@ -84,6 +86,33 @@ private:
     QCheckBox *m_backedUp;
     QPushButton *m_cancel;
     QPushButton *m_delete;
+};
+
+// The deletion's progress: the import's ring, saying what the deletion does, on a card in the middle
+// of the window that follows the settings controller. Only the deletion's end closes it.
+class DeleteProgressDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DeleteProgressDialog(SettingsController *settings, QWidget *parent = nullptr);
+
+    ImportProgressView *view() const { return m_view; }
+    void reject() override;
+    // Registers the dialog under SettingsController::deleteProgressKind.
+    static void registerKind();
+
+    static QString stepText(double progress);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<SettingsController> m_settings;
+    ImportProgressView *m_view;
 };
 
 // The page of "/settings": the two automatic-backup switches, the database deletion, the profile,

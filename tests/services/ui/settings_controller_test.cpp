@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QKeyEvent>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -172,6 +174,44 @@ TEST_F(SettingsControllerTest, TheEventLoopTurnsWhileTheBookIsDeletedAndTheInput
     EXPECT_EQ(navigator.stack(), QStringList{"/"});
     QCoreApplication::sendEvent(&page, &key);
     EXPECT_EQ(page.keys, 2) << "the input is the user's again";
+}
+
+// A large book takes seconds to empty: its progress shows from the first turn after the first
+// slice, rises to the end and closes with the deletion.
+TEST_F(SettingsControllerTest, TheDeletionShowsItsProgressWhileItRuns)
+{
+    navigator.toNamed("/", {});
+    navigator.toNamed("/settings", {});
+    navigator.toNamed("deleteDialog", {});
+    db().transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            db().addTransaction(TransactionsCompanion{
+                .amount = 5.0, .isIncome = true, .date = Timestamp::fromDateTime(clock.now())});
+    });
+    QList<double> heard;
+    QObject::connect(settings, &SettingsController::deleteProgressChanged, settings,
+                     [&] { heard << (settings->isDeleting() ? settings->deleteProgress() : -1.0); });
+    std::optional<bool> deletingWhenShown;
+    dialogs.onShow = [&](const QString &kind) {
+        if (kind == SettingsController::deleteProgressKind)
+            deletingWhenShown = settings->isDeleting();
+    };
+
+    QCoro::Task<> deleting = settings->confirmDeleteDatabase();
+    // Asked for at the next turn of the event loop.
+    clock.advance(0);
+    QCoro::waitFor(deleting);
+
+    EXPECT_EQ(deletingWhenShown, std::optional<bool>(true));
+    ASSERT_GE(heard.size(), 3) << "started, went on, ended";
+    EXPECT_EQ(heard.front(), 0.0);
+    EXPECT_EQ(heard.back(), -1.0) << "the deletion is over";
+    heard.removeLast();
+    EXPECT_TRUE(std::is_sorted(heard.cbegin(), heard.cend()));
+    EXPECT_EQ(heard.back(), 1.0);
+    EXPECT_FALSE(settings->isDeleting());
+    EXPECT_TRUE(db().getAllTransactions().isEmpty());
+    EXPECT_EQ(navigator.stack(), QStringList{"/"});
 }
 
 TEST_F(SettingsControllerTest, DeleteWithNoBookRegisteredDoesNotCrash)
