@@ -128,6 +128,32 @@ protected:
         settle();
     }
 
+    // The default wallet "Cash" and the category "Food" that the book's entries take.
+    static std::pair<qint64, qint64> addCashAndFood()
+    {
+        auto &db = AppDatabase::instance();
+        const qint64 cash = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
+                                                          .balance = 0,
+                                                          .isDefault = true,
+                                                          .order = 0,
+                                                          .createdAt = Timestamp::now()});
+        const qint64 food = db.addCategory(
+            CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+        return {cash, food};
+    }
+    // 300 given to the person, as the ledger's own form writes it.
+    static void lend(qint64 personId, const QString &description, Timestamp date)
+    {
+        LedgerTransactionsCompanion lent;
+        lent.personId = personId;
+        lent.amount = 300;
+        lent.type = QStringLiteral("given");
+        lent.description = description;
+        lent.date = date;
+        lent.createdAt = date;
+        AppDatabase::instance().addLedgerTransaction(lent);
+    }
+
     MainWindow *window() const { return app->window(); }
     PageNavigator *pages() const { return app->navigator(); }
     QWidget *page() const { return pages()->currentPage(); }
@@ -849,13 +875,9 @@ QStringList menuItems(const QMenu *menu)
 TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
 {
     auto &db = AppDatabase::instance();
-    const qint64 cash = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
-                                                      .balance = 0,
-                                                      .isDefault = true,
-                                                      .order = 0,
-                                                      .createdAt = Timestamp::now()});
-    const qint64 food = db.addCategory(
-        CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+    const std::pair<qint64, qint64> wallet = addCashAndFood();
+    const qint64 cash = wallet.first;
+    const qint64 food = wallet.second;
     walletList().loadWallets();
     book().loadCategories();
     for (const char *title : {"Rice", "Tea"})
@@ -863,16 +885,8 @@ TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
                                           QDateTime::currentDateTime(), food, cash));
     const qint64 jamal =
         db.addPerson(PersonsCompanion{.name = QStringLiteral("জামাল"), .createdAt = Timestamp::now()});
-    for (const char *what : {"Loan", "Seeds"}) {
-        LedgerTransactionsCompanion lent;
-        lent.personId = jamal;
-        lent.amount = 300;
-        lent.type = QStringLiteral("given");
-        lent.description = QString::fromLatin1(what);
-        lent.date = Timestamp::now();
-        lent.createdAt = lent.date;
-        db.addLedgerTransaction(lent);
-    }
+    for (const char *what : {"Loan", "Seeds"})
+        lend(jamal, QString::fromLatin1(what), Timestamp::now());
     db.addPerson(PersonsCompanion{.name = QStringLiteral("Rafiq"), .createdAt = Timestamp::now()});
     db.addProduct(ProductsCompanion{.name = QStringLiteral("Old Oil"),
                                     .sellingPrice = 10,
@@ -1387,13 +1401,9 @@ QStringList spokenRows(QAbstractItemView *view)
 TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButton)
 {
     auto &db = AppDatabase::instance();
-    const qint64 cash = db.addWallet(WalletsCompanion{.name = QStringLiteral("Cash"),
-                                                      .balance = 0,
-                                                      .isDefault = true,
-                                                      .order = 0,
-                                                      .createdAt = Timestamp::now()});
-    const qint64 food = db.addCategory(
-        CategoriesCompanion{.name = QStringLiteral("Food"), .order = 0, .createdAt = Timestamp::now()});
+    const std::pair<qint64, qint64> wallet = addCashAndFood();
+    const qint64 cash = wallet.first;
+    const qint64 food = wallet.second;
     registry().find<WalletController>()->loadWallets();
     auto *book = registry().find<TransactionController>();
     book->loadCategories();
@@ -1401,14 +1411,8 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
                                      QDateTime(QDate(2025, 12, 14), QTime(10, 30)), food, cash));
     const auto person = db.getPersonByPartyId(customer);
     ASSERT_TRUE(person);
-    LedgerTransactionsCompanion lent;
-    lent.personId = person->id;
-    lent.amount = 300;
-    lent.type = QStringLiteral("given");
-    lent.description = QStringLiteral("Loan");
-    lent.date = Timestamp::fromSecs(QDateTime(QDate(2025, 12, 1), QTime(9, 0)).toSecsSinceEpoch());
-    lent.createdAt = lent.date;
-    db.addLedgerTransaction(lent);
+    lend(person->id, QStringLiteral("Loan"),
+         Timestamp::fromSecs(QDateTime(QDate(2025, 12, 1), QTime(9, 0)).toSecsSinceEpoch()));
     ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
                                         .items = {{rice, 1, 80}},
                                         .date = QDateTime::currentDateTime(),
