@@ -16,7 +16,7 @@ constexpr char kListKeys[] = "listKeys";
 } // namespace
 
 ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargins)
-    : QObject(view), m_view(view), m_actions(std::move(actions)), m_cardMargins(cardMargins)
+    : QObject(view), m_view(view), m_watched(view), m_actions(std::move(actions)), m_cardMargins(cardMargins)
 {
     view->setProperty(kListKeys, QVariant::fromValue(static_cast<QObject *>(this)));
     view->installEventFilter(this);
@@ -57,8 +57,9 @@ void ListKeys::followRows()
 
 ListKeys::~ListKeys()
 {
-    if (m_view)
-        m_view->setProperty(kListKeys, QVariant());
+    // Gone with its view as the view's child, when the view is a plain widget already.
+    if (auto *view = qobject_cast<QAbstractItemView *>(m_watched.data()))
+        view->setProperty(kListKeys, QVariant());
 }
 
 ListKeys *ListKeys::of(const QWidget *widget)
@@ -225,7 +226,9 @@ bool ListKeys::keyPressed(QKeyEvent *key)
 
 bool ListKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view)
+    // A view being destroyed still sends events (its children go), but it is no longer a view by
+    // then: nothing of it is read, and QPointer<QAbstractItemView> would cast it to one.
+    if (!qobject_cast<QAbstractItemView *>(m_watched.data()))
         return false;
     if (watched == m_view->viewport()) {
         if (event->type() == QEvent::Resize)

@@ -73,6 +73,8 @@ private:
     bool keyPressed(QKeyEvent *key);
 
     QPointer<QAbstractItemView> m_view;
+    // The same view as a plain object, which a destructor already running can be asked about safely.
+    QPointer<QObject> m_watched;
     Actions m_actions;
     QMargins m_cardMargins;
 };
