@@ -554,14 +554,44 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     p.drawText(textRect, Qt::AlignCenter, step);
 }
 
+ProgressCardDialog::ProgressCardDialog(ImportProgressView *view, QWidget *parent)
+    : OverlayDialog(parent), m_view(view)
+{
+    contentLayout()->addWidget(m_view);
+}
+
+void ProgressCardDialog::reject()
+{
+    if (!mayClose())
+        return;
+    OverlayDialog::reject();
+}
+
+void ProgressCardDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ProgressCardDialog::mousePressEvent(QMouseEvent *event)
+{
+    QDialog::mousePressEvent(event);
+}
+
+void ProgressCardDialog::resizeEvent(QResizeEvent *event)
+{
+    OverlayDialog::resizeEvent(event);
+    // 95% of the window's width, within the backdrop's margins.
+    setCardWidth(std::max(280, int(width() * 0.95) - 48));
+}
+
 ImportProgressDialog::ImportProgressDialog(UnifiedImportExportController *controller, QWidget *parent)
-    : OverlayDialog(parent), m_controller(controller), m_content(new QWidget), m_view(new ImportProgressView)
+    : ProgressCardDialog(new ImportProgressView, parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("ImportProgressDialog"));
-    auto *layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    contentLayout()->addWidget(m_content);
     if (controller) {
         connect(controller, &UnifiedImportExportController::isImportingChanged, this,
                 &ImportProgressDialog::follow);
@@ -574,38 +604,15 @@ ImportProgressDialog::ImportProgressDialog(UnifiedImportExportController *contro
 void ImportProgressDialog::follow()
 {
     if (m_controller)
-        m_view->setValues(m_controller->isImporting(), m_controller->importProgress());
+        view()->setValues(m_controller->isImporting(), m_controller->importProgress());
     else
-        m_view->setValues(false, 0.0);
+        view()->setValues(false, 0.0);
 }
 
-void ImportProgressDialog::reject()
+bool ImportProgressDialog::mayClose() const
 {
     // Only the import closes it (with one step back once it is done or has failed).
-    if (m_controller && !m_controller->isProgressDialogClosable())
-        return;
-    OverlayDialog::reject();
-}
-
-void ImportProgressDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void ImportProgressDialog::mousePressEvent(QMouseEvent *event)
-{
-    QDialog::mousePressEvent(event);
-}
-
-void ImportProgressDialog::resizeEvent(QResizeEvent *event)
-{
-    OverlayDialog::resizeEvent(event);
-    // 95% of the window's width, within the backdrop's margins.
-    setCardWidth(std::max(280, int(width() * 0.95) - 48));
+    return !m_controller || m_controller->isProgressDialogClosable();
 }
 
 // ---- account mismatch ----------------------------------------------------------------------------

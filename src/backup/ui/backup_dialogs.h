@@ -132,29 +132,42 @@ private:
     QVariantAnimation *m_shimmer;
 };
 
-// The import progress: a card in the middle of the window that follows the controller's importing
-// flag and progress. It cannot be dismissed: only the import closes it.
-class ImportProgressDialog : public OverlayDialog
+// A long job's progress on a card in the middle of the window that only the job closes: Esc and a
+// click beside the card do nothing while mayClose() says no.
+class ProgressCardDialog : public OverlayDialog
+{
+    Q_OBJECT
+
+public:
+    ImportProgressView *view() const { return m_view; }
+    void reject() override;
+
+protected:
+    ProgressCardDialog(ImportProgressView *view, QWidget *parent);
+    virtual bool mayClose() const = 0;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ImportProgressView *m_view;
+};
+
+// The import progress, following the controller's importing flag and progress.
+class ImportProgressDialog : public ProgressCardDialog
 {
     Q_OBJECT
 
 public:
     explicit ImportProgressDialog(UnifiedImportExportController *controller, QWidget *parent = nullptr);
 
-    ImportProgressView *view() const { return m_view; }
-    void reject() override;
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool mayClose() const override;
 
 private:
     void follow();
 
     QPointer<UnifiedImportExportController> m_controller;
-    QWidget *m_content;
-    ImportProgressView *m_view;
 };
 
 // "Import Failed": signed out, or a file of another account. Only "Got it" closes it.

@@ -423,13 +423,14 @@ void SettingsScreen::toggleOnlineBackup(bool on)
 }
 
 DeleteProgressDialog::DeleteProgressDialog(SettingsController *settings, QWidget *parent)
-    : OverlayDialog(parent), m_settings(settings),
-      m_view(new ImportProgressView(ProgressTexts{
-          BookIcon::Delete, QStringLiteral("Deleting Data"),
-          QStringLiteral("Your data is being deleted.\nPlease wait..."), &DeleteProgressDialog::stepText}))
+    : ProgressCardDialog(
+          new ImportProgressView(ProgressTexts{BookIcon::Delete, QStringLiteral("Deleting Data"),
+                                               QStringLiteral("Your data is being deleted.\nPlease wait..."),
+                                               &DeleteProgressDialog::stepText}),
+          parent),
+      m_settings(settings)
 {
     setObjectName(QStringLiteral("DeleteProgressDialog"));
-    contentLayout()->addWidget(m_view);
     if (settings)
         connect(settings, &SettingsController::deleteProgressChanged, this, &DeleteProgressDialog::follow);
     follow();
@@ -443,31 +444,14 @@ QString DeleteProgressDialog::stepText(double progress)
 void DeleteProgressDialog::follow()
 {
     if (m_settings)
-        m_view->setValues(m_settings->isDeleting(), m_settings->deleteProgress());
+        view()->setValues(m_settings->isDeleting(), m_settings->deleteProgress());
     else
-        m_view->setValues(false, 0.0);
+        view()->setValues(false, 0.0);
 }
 
-void DeleteProgressDialog::reject()
+bool DeleteProgressDialog::mayClose() const
 {
-    if (m_settings && m_settings->isDeleting())
-        return;
-    OverlayDialog::reject();
-}
-
-void DeleteProgressDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    OverlayDialog::keyPressEvent(event);
-}
-
-void DeleteProgressDialog::resizeEvent(QResizeEvent *event)
-{
-    OverlayDialog::resizeEvent(event);
-    setCardWidth(std::max(280, int(width() * 0.95) - 48));
+    return !m_settings || !m_settings->isDeleting();
 }
 
 void DeleteProgressDialog::registerKind()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/ui/backup_dialogs.h"
 #include "core/book_icons.h"
 #include "widgets/overlay_dialog.h"
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 class AuthController;
-class ImportProgressView;
 class OnlineBackupService;
 class QCheckBox;
 class QLabel;
@@ -90,29 +90,25 @@ private:
 
 // The deletion's progress: the import's ring, saying what the deletion does, on a card in the middle
 // of the window that follows the settings controller. Only the deletion's end closes it.
-class DeleteProgressDialog : public OverlayDialog
+class DeleteProgressDialog : public ProgressCardDialog
 {
     Q_OBJECT
 
 public:
     explicit DeleteProgressDialog(SettingsController *settings, QWidget *parent = nullptr);
 
-    ImportProgressView *view() const { return m_view; }
-    void reject() override;
     // Registers the dialog under SettingsController::deleteProgressKind.
     static void registerKind();
 
     static QString stepText(double progress);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool mayClose() const override;
 
 private:
     void follow();
 
     QPointer<SettingsController> m_settings;
-    ImportProgressView *m_view;
 };
 
 // The page of "/settings": the two automatic-backup switches, the database deletion, the profile,
