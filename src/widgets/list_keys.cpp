@@ -16,7 +16,7 @@ constexpr char kListKeys[] = "listKeys";
 } // namespace
 
 ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargins)
-    : QObject(view), m_view(view), m_watched(view), m_actions(std::move(actions)), m_cardMargins(cardMargins)
+    : QObject(view), m_view(view), m_actions(std::move(actions)), m_cardMargins(cardMargins)
 {
     view->setProperty(kListKeys, QVariant::fromValue(static_cast<QObject *>(this)));
     view->installEventFilter(this);
@@ -52,14 +52,14 @@ void ListKeys::followRows()
 {
     // Tab reaches a list with a row to act on, never an empty one; a click leaves the keyboard
     // where it was (the click acts by itself).
-    m_view->setFocusPolicy(firstActing(0, 1).isValid() ? Qt::TabFocus : Qt::NoFocus);
+    view()->setFocusPolicy(firstActing(0, 1).isValid() ? Qt::TabFocus : Qt::NoFocus);
 }
 
 ListKeys::~ListKeys()
 {
-    // Gone with its view as the view's child, when the view is a plain widget already.
-    if (auto *view = qobject_cast<QAbstractItemView *>(m_watched.data()))
-        view->setProperty(kListKeys, QVariant());
+    // Gone with its view, as its child, when the view is a plain widget already.
+    if (QAbstractItemView *const list = view())
+        list->setProperty(kListKeys, QVariant());
 }
 
 ListKeys *ListKeys::of(const QWidget *widget)
@@ -74,9 +74,9 @@ bool ListKeys::acts(const QModelIndex &index) const
 
 QModelIndex ListKeys::firstActing(int from, int step) const
 {
-    const QAbstractItemModel *model = m_view->model();
-    for (int row = from; row >= 0 && row < model->rowCount(m_view->rootIndex()); row += step) {
-        const QModelIndex index = model->index(row, 0, m_view->rootIndex());
+    const QAbstractItemModel *model = view()->model();
+    for (int row = from; row >= 0 && row < model->rowCount(view()->rootIndex()); row += step) {
+        const QModelIndex index = model->index(row, 0, view()->rootIndex());
         if (acts(index))
             return index;
     }
@@ -85,59 +85,59 @@ QModelIndex ListKeys::firstActing(int from, int step) const
 
 QRect ListKeys::currentCard() const
 {
-    if (!m_view || !acts(m_view->currentIndex()))
+    if (!view() || !acts(view()->currentIndex()))
         return {};
-    return m_view->visualRect(m_view->currentIndex()).marginsRemoved(m_cardMargins);
+    return view()->visualRect(view()->currentIndex()).marginsRemoved(m_cardMargins);
 }
 
 QPoint ListKeys::menuPosition() const
 {
     const QRect card = currentCard();
-    return m_view->viewport()->mapToGlobal(card.isEmpty() ? QPoint() : card.center());
+    return view()->viewport()->mapToGlobal(card.isEmpty() ? QPoint() : card.center());
 }
 
 void ListKeys::takeCurrent(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    m_view->scrollTo(index);
+    view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view()->scrollTo(index);
 }
 
 void ListKeys::takeCurrentInView()
 {
     // The row the user last stood on while it is still in view; else the first in view that can
     // act, so that reaching the list never scrolls it away from what the user is looking at.
-    const QRect shown = m_view->viewport()->rect();
-    const QModelIndex current = m_view->currentIndex();
-    if (acts(current) && shown.intersects(m_view->visualRect(current)))
+    const QRect shown = view()->viewport()->rect();
+    const QModelIndex current = view()->currentIndex();
+    if (acts(current) && shown.intersects(view()->visualRect(current)))
         return;
-    const QModelIndex top = m_view->indexAt(QPoint(shown.center().x(), shown.top() + m_cardMargins.top()));
+    const QModelIndex top = view()->indexAt(QPoint(shown.center().x(), shown.top() + m_cardMargins.top()));
     QModelIndex target = top.isValid() ? firstActing(top.row(), 1) : QModelIndex();
-    if (!target.isValid() || !shown.intersects(m_view->visualRect(target)))
+    if (!target.isValid() || !shown.intersects(view()->visualRect(target)))
         target = firstActing(0, 1);
     takeCurrent(target);
 }
 
 void ListKeys::announce()
 {
-    if (!m_view || !m_view->hasFocus() || !QAccessible::isActive())
+    if (!view() || !view()->hasFocus() || !QAccessible::isActive())
         return;
-    const QModelIndex current = m_view->currentIndex();
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view);
+    const QModelIndex current = view()->currentIndex();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
     if (!current.isValid() || !list || !list->tableInterface())
         return;
     QAccessibleInterface *cell = list->tableInterface()->cellAt(current.row(), current.column());
     if (!cell)
         return;
-    QAccessibleEvent event(m_view, QAccessible::Focus);
+    QAccessibleEvent event(view(), QAccessible::Focus);
     event.setChild(list->indexOfChild(cell));
     QAccessible::updateAccessibility(&event);
 }
 
 void ListKeys::openCurrent()
 {
-    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex current = view()->currentIndex();
     if (!acts(current))
         return;
     if (m_actions.open)
@@ -148,10 +148,10 @@ void ListKeys::openCurrent()
 
 void ListKeys::showMenu()
 {
-    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex current = view()->currentIndex();
     if (!acts(current) || !m_actions.menu)
         return;
-    m_view->scrollTo(current);
+    view()->scrollTo(current);
     CardMenu *menu = m_actions.menu(current);
     if (!menu)
         return;
@@ -167,7 +167,7 @@ void ListKeys::showMenu()
 
 void ListKeys::deleteCurrent()
 {
-    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex current = view()->currentIndex();
     if (!acts(current) || !m_actions.menu)
         return;
     CardMenu *menu = m_actions.menu(current);
@@ -192,7 +192,7 @@ bool ListKeys::keyPressed(QKeyEvent *key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter on a list with no current row is the page's.
-        if (!plain || !acts(m_view->currentIndex()))
+        if (!plain || !acts(view()->currentIndex()))
             return false;
         openCurrent();
         return true;
@@ -217,7 +217,7 @@ bool ListKeys::keyPressed(QKeyEvent *key)
             return false;
         takeCurrent(key->key() == Qt::Key_Home
                         ? firstActing(0, 1)
-                        : firstActing(m_view->model()->rowCount(m_view->rootIndex()) - 1, -1));
+                        : firstActing(view()->model()->rowCount(view()->rootIndex()) - 1, -1));
         return true;
     default:
         return false;
@@ -226,11 +226,10 @@ bool ListKeys::keyPressed(QKeyEvent *key)
 
 bool ListKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    // A view being destroyed still sends events (its children go), but it is no longer a view by
-    // then: nothing of it is read, and QPointer<QAbstractItemView> would cast it to one.
-    if (!qobject_cast<QAbstractItemView *>(m_watched.data()))
+    // A view being destroyed still sends events while its children go.
+    if (!view())
         return false;
-    if (watched == m_view->viewport()) {
+    if (watched == view()->viewport()) {
         if (event->type() == QEvent::Resize)
             emit currentCardMoved();
         return false;

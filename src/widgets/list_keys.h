@@ -45,7 +45,9 @@ public:
     // The keys of `widget` when it is a list that has them, else null.
     static ListKeys *of(const QWidget *widget);
 
-    QAbstractItemView *view() const { return m_view; }
+    // The view, or null once it is gone or its destructor has begun (it still sends events then, as a
+    // plain widget, and nothing of it may be read as a view).
+    QAbstractItemView *view() const { return qobject_cast<QAbstractItemView *>(m_view.data()); }
     // The current row's card in the viewport's coordinates; empty when there is no current row.
     QRect currentCard() const;
     // Where the current row's menu opens, in global coordinates.
@@ -72,9 +74,8 @@ private:
     void announce();
     bool keyPressed(QKeyEvent *key);
 
-    QPointer<QAbstractItemView> m_view;
-    // The same view as a plain object, which a destructor already running can be asked about safely.
-    QPointer<QObject> m_watched;
+    // Held as a plain object: QPointer<QAbstractItemView> would cast a view being destroyed to one.
+    QPointer<QObject> m_view;
     Actions m_actions;
     QMargins m_cardMargins;
 };
