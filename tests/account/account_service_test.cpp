@@ -433,14 +433,34 @@ TEST_F(AccountServiceTest, EverySpellingOfABangladeshiNumberIsOneAccount)
               "+447700900123");
 }
 
-TEST(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheServiceOpens)
+// A service whose accounts file outlives it, to be opened again over what an earlier one wrote.
+class AccountServiceStoreTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        options.printOutbox = false;
+        options.passwordIterations = 1000;
+        options.databasePath = folder.filePath("accounts.sqlite");
+    }
+
+    static AccountService::Reply send(AccountService &service, const char *path, const QJsonObject &body)
+    {
+        return service.handle({"POST",
+                               QString::fromLatin1(path),
+                               {},
+                               {},
+                               "application/json",
+                               QJsonDocument(body).toJson(QJsonDocument::Compact)});
+    }
+
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     AccountService::Options options;
-    options.printOutbox = false;
-    options.passwordIterations = 1000;
-    options.databasePath = folder.filePath("accounts.sqlite");
+};
+
+TEST_F(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheServiceOpens)
+{
     const QString record = [&] {
         AccountService earlier(options);
         EXPECT_EQ(earlier
@@ -471,22 +491,8 @@ TEST(AccountServiceStoreTest, NumbersStoredInAnotherSpellingAreRespeltWhenTheSer
 
 // Two accounts stored one number in two spellings. The number signs in neither, and none of the
 // second's wrong tries, codes or resets reach the first; both sign in by e-mail and are told why.
-TEST(AccountServiceStoreTest, TwoSpellingsOfOneNumberLeaveBothAccountsReachable)
+TEST_F(AccountServiceStoreTest, TwoSpellingsOfOneNumberLeaveBothAccountsReachable)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    AccountService::Options options;
-    options.printOutbox = false;
-    options.passwordIterations = 1000;
-    options.databasePath = folder.filePath("accounts.sqlite");
-    auto send = [](AccountService &service, const char *path, const QJsonObject &body) {
-        return service.handle({"POST",
-                               QString::fromLatin1(path),
-                               {},
-                               {},
-                               "application/json",
-                               QJsonDocument(body).toJson(QJsonDocument::Compact)});
-    };
     {
         AccountService earlier(options);
         for (const char *email : {"first@example.com", "second@example.com"}) {
@@ -534,14 +540,8 @@ TEST(AccountServiceStoreTest, TwoSpellingsOfOneNumberLeaveBothAccountsReachable)
         200);
 }
 
-TEST(AccountServiceStoreTest, BackupsKeptInTheDatabaseMoveToFilesWhenTheServiceOpens)
+TEST_F(AccountServiceStoreTest, BackupsKeptInTheDatabaseMoveToFilesWhenTheServiceOpens)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    AccountService::Options options;
-    options.printOutbox = false;
-    options.passwordIterations = 1000;
-    options.databasePath = folder.filePath("accounts.sqlite");
     const auto call = [](AccountService &service, const QByteArray &method, const QString &path,
                          const QByteArray &token, const QByteArray &body = {}) {
         return service.handle({method, path, {}, "Bearer " + token, "application/json", body});
