@@ -20,7 +20,6 @@
 #include "shell/ui/backup_status_indicator.h"
 #include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
-#include "shell/ui/settings_screen.h"
 #include "trade/ui/purchase_sales_dashboard.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
@@ -46,7 +45,6 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("HomeScreen"));
     ExitDialog::registerKind();
     CommunityDialog::registerKind();
-    DeleteProgressDialog::registerKind();
 
     auto &registry = ControllerRegistry::instance();
     m_importExport = registry.find<UnifiedImportExportController>();

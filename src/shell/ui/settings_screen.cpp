@@ -9,6 +9,7 @@
 #include "core/controller_registry.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
+#include "shell/ui/exit_dialog.h"
 #include "shell/ui/update_dialog.h"
 #include "shell/update_service.h"
 #include "widgets/app_theme.h"
@@ -263,7 +264,10 @@ SettingsScreen::SettingsScreen(SettingsController &settings, AuthController &aut
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);
+    // The dialogs this page asks for, whichever page was built first (a route may open it directly).
     UpdateDialog::registerKind();
+    CommunityDialog::registerKind();
+    DeleteProgressDialog::registerKind();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
