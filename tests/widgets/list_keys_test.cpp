@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -123,7 +124,9 @@ TEST_F(ListKeysTest, TabReachesTheListAndTheKeysMoveAVisibleCurrentRow)
     for (const Step &step : {Step{Qt::Key_Down, 2}, Step{Qt::Key_Down, 3}, Step{Qt::Key_Down, 4},
                              Step{Qt::Key_Down, 6}, Step{Qt::Key_Up, 4}, Step{Qt::Key_End, 39},
                              Step{Qt::Key_Home, 1}, Step{Qt::Key_PageDown, -1}, Step{Qt::Key_PageUp, 1}}) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        // QTest::toString hands over a copy that the caller deletes.
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key));
+        SCOPED_TRACE(keyName.get());
         const int before = current();
         press(step.key);
         if (step.row >= 0)
