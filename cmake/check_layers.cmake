@@ -13,7 +13,7 @@ if(NOT SOURCE_DIR)
 endif()
 set(BOOKS account backup book invoice ledger services trade)
 # Headers of a book that others may use besides its controllers and services.
-set(PUBLIC_HEADERS backup/backup_document.h)
+set(PUBLIC_HEADERS backup/backup_document.h trade/document_totals.h)
 
 function(layer_of path out_layer out_unit)
   string(REGEX MATCH "^[^/]+" area "${path}")

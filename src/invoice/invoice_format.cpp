@@ -1,5 +1,7 @@
 #include "invoice/invoice_format.h"
 
+#include "trade/document_totals.h"
+
 #include <cmath>
 
 namespace InvoiceFormat {
@@ -18,6 +20,14 @@ QString wholeOrTwoDecimals(double value)
     return QString::number(value, 'f', 2);
 }
 
+DocumentTotals totalsOf(const QList<QVariantMap> &lines)
+{
+    DocumentTotals totals;
+    for (const QVariantMap &line : lines)
+        totals.addWorth(lineTotal(line));
+    return totals;
+}
+
 } // namespace
 
 QString price(double amount, const QString &currency)
@@ -33,21 +43,22 @@ QString quantity(const QVariantMap &line)
 
 double lineTotal(const QVariantMap &line)
 {
-    return line.value(QStringLiteral("qty")).toDouble() * line.value(QStringLiteral("price")).toDouble();
+    return DocumentTotals::lineWorth(line.value(QStringLiteral("qty")).toDouble(),
+                                     line.value(QStringLiteral("price")).toDouble());
 }
 
 double subTotal(const QList<QVariantMap> &lines)
 {
-    double sum = 0;
-    for (const QVariantMap &line : lines)
-        sum += lineTotal(line);
-    return sum;
+    return totalsOf(lines).subtotal();
 }
 
-double grandTotal(double subTotal, double shippingCost, double otherCost, double vatAmount,
-                  double discountAmount)
+double grandTotal(const InvoiceViewData &invoice)
 {
-    return subTotal + shippingCost + otherCost + vatAmount - discountAmount;
+    return totalsOf(invoice.products)
+        .grandTotal({.shipping = invoice.shippingCost,
+                     .other = invoice.otherCost,
+                     .vat = invoice.vatAmount,
+                     .discount = invoice.discountAmount});
 }
 
 QString roundedAmount(double amount, const QString &currency)

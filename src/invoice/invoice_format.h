@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ports.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -14,10 +16,10 @@ QString price(double amount, const QString &currency);
 QString quantity(const QVariantMap &line);
 // "qty" × "price"; any "total" key of the line is disregarded.
 double lineTotal(const QVariantMap &line);
+// The lines' totals added in their order, as the document's own sums add them.
 double subTotal(const QList<QVariantMap> &lines);
-// Sub total + shipping + other cost + VAT − discount, added in that order.
-double grandTotal(double subTotal, double shippingCost, double otherCost, double vatAmount,
-                  double discountAmount);
+// The sub total with the invoice's costs, VAT and discount, as the document stores its total.
+double grandTotal(const InvoiceViewData &invoice);
 
 // The sample invoice of the settings screen writes amounts rounded to whole numbers (halves
 // upwards) and prices and quantities as decimals with their fractional digit ("500.0", "2.0").

@@ -698,9 +698,8 @@ double InvoicePageLayout::grandTotal(QPainter *p, double x, double y) const
     h += 8;
     const Text label =
         makeText(QStringLiteral("GRAND TOTAL:"), {.px = 8, .weight = QFont::Bold, .color = Qt::white});
-    const double grand = InvoiceFormat::grandTotal(sub, m_data.shippingCost, m_data.otherCost,
-                                                   m_data.vatAmount, m_data.discountAmount);
-    const Text amount = makeText(money(grand), {.px = 9, .weight = QFont::Bold, .color = Qt::white});
+    const Text amount = makeText(money(InvoiceFormat::grandTotal(m_data)),
+                                 {.px = 9, .weight = QFont::Bold, .color = Qt::white});
     const double bar = std::max(label.height, amount.height) + 6;
     if (p) {
         QPainterPath path;

@@ -99,7 +99,7 @@ void AllReturnsController::rebuildOriginalInvoices()
     m_reading = true;
     QCoro::Task<> reading = GuardedCall::run(
         this, nullptr,
-        [&db = m_shop->database(), sales = documentsOf(m_shop->saleReturns()),
+        [&db = AppDatabase::instance(), sales = documentsOf(m_shop->saleReturns()),
          purchases = documentsOf(m_shop->purchaseReturns())] {
             return readApart(db, [sales, purchases](AppDatabase &book) {
                 return std::pair(book.getSaleInvoiceNumbers(sales),

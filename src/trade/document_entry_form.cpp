@@ -3,7 +3,6 @@
 #include "core/app_snack_bar.h"
 #include "core/input_limits.h"
 #include "core/ports.h"
-#include "db/app_database.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 
@@ -72,20 +71,19 @@ DocumentEntryForm::DocumentEntryForm(Kind kind, PurchaseSalesController *control
 
 void DocumentEntryForm::openNew()
 {
-    AppDatabase &db = m_controller->database();
     try {
-        if (const auto settings = db.getInvoiceSettings())
-            m_texts[int(Field::Vat)] = QString::number(settings->defaultVatRate, 'f', 2);
+        if (const auto rate = m_controller->defaultVatRate())
+            m_texts[int(Field::Vat)] = QString::number(*rate, 'f', 2);
     } catch (const std::exception &) {
         // Without settings the VAT stays 0, as on a fresh install.
     }
     try {
-        m_invoiceNumber = isSale() ? db.getNextSaleInvoiceNumber() : db.getNextPurchaseInvoiceNumber();
+        m_invoiceNumber = m_controller->nextNumber(documentKind());
     } catch (const std::exception &) {
         m_invoiceNumber.clear();
     }
     try {
-        if (const auto wallet = db.getDefaultWallet())
+        if (const auto wallet = m_controller->defaultWallet())
             m_walletId = wallet->id;
     } catch (const std::exception &) {
         // No wallet is chosen; the user may pick one.
@@ -95,18 +93,13 @@ void DocumentEntryForm::openNew()
     emit changed();
 }
 
-std::optional<qint64> DocumentEntryForm::storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const
+std::optional<qint64> DocumentEntryForm::storedDuePerson(qint64 documentId) const
 {
     try {
-        AppDatabase &db = m_controller->database();
-        const DocumentMirrors own = EntryOwners::mirrorsOf(db, kind, documentId);
-        if (!own.ledgerEntryId)
-            return std::nullopt;
-        if (const auto entry = db.getLedgerTransactionById(*own.ledgerEntryId))
-            return entry->personId;
+        return m_controller->duePersonOf(documentKind(), documentId);
     } catch (const std::exception &) {
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void DocumentEntryForm::loadStoredFigures(double discount, double paid, double shipping, double other,
@@ -153,7 +146,7 @@ void DocumentEntryForm::openStored(const SaleWithDetails &details)
     m_walletId = sale.walletId;
     // The stored customer even when deleted since: an unchanged save keeps it.
     m_party = details.customer;
-    m_personId = storedDuePerson(OwningDocument::Kind::Sale, sale.id);
+    m_personId = storedDuePerson(sale.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));
@@ -173,7 +166,7 @@ void DocumentEntryForm::openStored(const PurchaseWithDetails &details)
     m_notes = purchase.notes.value_or(QString());
     m_walletId = purchase.walletId;
     m_party = details.supplier;
-    m_personId = storedDuePerson(OwningDocument::Kind::Purchase, purchase.id);
+    m_personId = storedDuePerson(purchase.id);
     if (!m_personId && m_party)
         autoSelectPersonForParty(m_party->id);
     loadItems(storedLines(details.items));
@@ -219,10 +212,7 @@ void DocumentEntryForm::setDate(const QDateTime &date)
 void DocumentEntryForm::autoSelectPersonForParty(qint64 partyId)
 {
     try {
-        if (const auto person = m_controller->database().getPersonByPartyId(partyId))
-            m_personId = person->id;
-        else
-            m_personId.reset();
+        m_personId = m_controller->personOfParty(partyId);
     } catch (const std::exception &) {
         // A failed look-up leaves no person rather than the previous party's.
         m_personId.reset();
@@ -264,7 +254,7 @@ std::optional<Wallet> DocumentEntryForm::chosenWallet() const
     if (!m_walletId)
         return std::nullopt;
     try {
-        return m_controller->database().getWalletById(*m_walletId);
+        return m_controller->wallet(*m_walletId);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -395,16 +385,21 @@ double DocumentEntryForm::lineTotal(int row) const
 {
     if (isOverStock(row) || isOutOfStock(row))
         return 0.0;
-    return quantity(row) * unitPrice(row);
+    return DocumentTotals::lineWorth(quantity(row), unitPrice(row));
 }
 
 double DocumentEntryForm::subtotal() const
 {
-    double sum = 0.0;
+    return lineTotals().subtotal();
+}
+
+DocumentTotals DocumentEntryForm::lineTotals() const
+{
+    DocumentTotals totals;
     for (int row = 0; row < m_items.size(); ++row)
         if (m_items[row].product && !m_items[row].quantityText.isEmpty())
-            sum += lineTotal(row);
-    return sum;
+            totals.addWorth(lineTotal(row));
+    return totals;
 }
 
 QString DocumentEntryForm::vatSignature() const
@@ -445,7 +440,8 @@ double DocumentEntryForm::paidAmount() const
 
 double DocumentEntryForm::grandTotal() const
 {
-    return subtotal() + shippingCost() + otherCost() + vatAmount() - discount();
+    return lineTotals().grandTotal(
+        {.shipping = shippingCost(), .other = otherCost(), .vat = vatAmount(), .discount = discount()});
 }
 
 double DocumentEntryForm::due() const
@@ -540,12 +536,10 @@ bool DocumentEntryForm::isValid() const
 // (taking it advances the series). Nothing, with the error shown, when the series cannot be read.
 std::optional<QString> DocumentEntryForm::invoiceNumberToPost()
 {
-    AppDatabase &db = m_controller->database();
     QString number = m_invoiceNumber;
     if (!isEditMode()) {
         try {
-            number = isSale() ? db.generateAndIncrementSaleInvoiceNumber()
-                              : db.generateAndIncrementPurchaseInvoiceNumber();
+            number = m_controller->drawNumber(documentKind());
         } catch (const std::exception &e) {
             AppSnackBar::error(QStringLiteral("Failed to create %1: %2")
                                    .arg(isSale() ? QStringLiteral("sale") : QStringLiteral("purchase"),

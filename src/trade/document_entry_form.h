@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/entry_owners.h"
 #include "db/records.h"
 #include "db/trade_results.h"
+#include "trade/document_totals.h"
 #include "trade/trade_writer.h"
 
 #include <QDateTime>
@@ -27,7 +27,7 @@ using PurchaseItemInput = ItemInput;
 
 // The state and rules of the sale and purchase entry forms, shared by both: the fields as typed,
 // the item rows, the live figures, the checks and the save sequence. The screens only show it and
-// pass the user's edits in; it reads through the query layer and posts through the trade controller.
+// pass the user's edits in; it reads and posts through the trade controller.
 //
 // Sound rules kept here:
 // - A stored document opened and saved unchanged stores what was stored: costs are shown as stored,
@@ -173,6 +173,8 @@ private:
     std::optional<PostingRefusal> postingRefusal(const QList<int> &rows) const;
     void recheckRefusal();
     QString refusalOf(PostingRefusal::Part part, int row = -1) const;
+    // The rows that count towards the subtotal, each at its lineTotal.
+    DocumentTotals lineTotals() const;
 
     static double lenient(const QString &text);
     QString amountError(const QString &text, bool required) const;
@@ -183,7 +185,8 @@ private:
     QString vatSignature() const;
     void refreshProducts();
     // The person of the stored document's own due entry in the ledger, if it has one.
-    std::optional<qint64> storedDuePerson(OwningDocument::Kind kind, qint64 documentId) const;
+    std::optional<qint64> storedDuePerson(qint64 documentId) const;
+    DocumentKind documentKind() const { return isSale() ? DocumentKind::Sale : DocumentKind::Purchase; }
 
     Kind m_kind;
     PurchaseSalesController *m_controller;

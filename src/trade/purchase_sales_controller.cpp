@@ -9,6 +9,7 @@
 #include "db/app_database.h"
 #include "db/book_changes.h"
 #include "db/companions.h"
+#include "db/entry_owners.h"
 #include "db/read_apart.h"
 #include "trade/trade_field_checks.h"
 
@@ -821,6 +822,66 @@ std::optional<PurchaseWithDetails> PurchaseSalesController::getPurchaseDetails(q
 std::optional<ProductReturnWithDetails> PurchaseSalesController::getReturnDetails(qint64 id)
 {
     return detailsOrNotice("return", [&] { return m_database.getProductReturnWithDetails(id); });
+}
+
+// ---- what the entry forms read -------------------------------------------------------------------------
+
+std::optional<double> PurchaseSalesController::defaultVatRate() const
+{
+    if (const auto settings = m_database.getInvoiceSettings())
+        return settings->defaultVatRate;
+    return std::nullopt;
+}
+
+QString PurchaseSalesController::nextNumber(DocumentKind kind) const
+{
+    return kind == DocumentKind::Sale ? m_database.getNextSaleInvoiceNumber()
+                                      : m_database.getNextPurchaseInvoiceNumber();
+}
+
+QString PurchaseSalesController::drawNumber(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale ? m_database.generateAndIncrementSaleInvoiceNumber()
+                                      : m_database.generateAndIncrementPurchaseInvoiceNumber();
+}
+
+QString PurchaseSalesController::nextReturnNumber() const
+{
+    return m_database.getNextReturnInvoiceNumber();
+}
+
+QString PurchaseSalesController::drawReturnNumber()
+{
+    return m_database.generateAndIncrementReturnInvoiceNumber();
+}
+
+std::optional<Wallet> PurchaseSalesController::defaultWallet() const
+{
+    return m_database.getDefaultWallet();
+}
+
+std::optional<Wallet> PurchaseSalesController::wallet(qint64 id) const
+{
+    return m_database.getWalletById(id);
+}
+
+std::optional<qint64> PurchaseSalesController::personOfParty(qint64 partyId) const
+{
+    if (const auto person = m_database.getPersonByPartyId(partyId))
+        return person->id;
+    return std::nullopt;
+}
+
+std::optional<qint64> PurchaseSalesController::duePersonOf(DocumentKind kind, qint64 documentId) const
+{
+    const DocumentMirrors own = EntryOwners::mirrorsOf(
+        m_database, kind == DocumentKind::Sale ? OwningDocument::Kind::Sale : OwningDocument::Kind::Purchase,
+        documentId);
+    if (!own.ledgerEntryId)
+        return std::nullopt;
+    if (const auto entry = m_database.getLedgerTransactionById(*own.ledgerEntryId))
+        return entry->personId;
+    return std::nullopt;
 }
 
 // ---- sales and purchases -----------------------------------------------------------------------------

@@ -75,7 +75,6 @@ public:
     // Starts loadAllData; a failure of that first load becomes an error notice.
     void onInit() override;
 
-    AppDatabase &database() const { return m_database; }
     const QList<Party> &customers() const { return m_customers; }
     const QList<Party> &suppliers() const { return m_suppliers; }
     const QList<Product> &products() const { return m_products; }
@@ -147,6 +146,23 @@ public:
     // before it closes.
     void checkSale(std::optional<qint64> saleId, const DocumentInput &sale) const;
     void checkPurchase(std::optional<qint64> purchaseId, const DocumentInput &purchase) const;
+
+    // ---- what the entry forms read (each throws on a database failure) ------------------------------------
+    // The VAT % a new document starts with; none before the invoice settings were first saved.
+    std::optional<double> defaultVatRate() const;
+    // The number the next sale or purchase would take, and the drawing of it, which advances its
+    // series; the same for returns.
+    QString nextNumber(DocumentKind kind) const;
+    QString drawNumber(DocumentKind kind);
+    QString nextReturnNumber() const;
+    QString drawReturnNumber();
+    std::optional<Wallet> defaultWallet() const;
+    // The wallet whatever its status.
+    std::optional<Wallet> wallet(qint64 id) const;
+    // The ledger person that mirrors the party.
+    std::optional<qint64> personOfParty(qint64 partyId) const;
+    // The person of the stored document's own due entry in the ledger, if it still has one.
+    std::optional<qint64> duePersonOf(DocumentKind kind, qint64 documentId) const;
 
     // ---- returns -----------------------------------------------------------------------------------------
     std::optional<qint64> createSaleReturn(const ReturnInput &saleReturn);

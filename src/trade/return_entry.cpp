@@ -2,7 +2,7 @@
 
 #include "core/input_limits.h"
 #include "core/ports.h"
-#include "db/app_database.h"
+#include "trade/document_totals.h"
 #include "trade/purchase_sales_controller.h"
 
 #include <QLocale>
@@ -54,7 +54,7 @@ QString ReturnEntry::partyName() const
 void ReturnEntry::loadNextReturnNumber()
 {
     try {
-        m_returnNumber = m_shop.database().getNextReturnInvoiceNumber();
+        m_returnNumber = m_shop.nextReturnNumber();
     } catch (const std::exception &) {
         // The preview stays empty; the save takes its number afresh anyway.
     }
@@ -73,7 +73,7 @@ void ReturnEntry::loadReturnableQuantities()
 void ReturnEntry::loadDefaultWallet()
 {
     try {
-        if (const auto wallet = m_shop.database().getDefaultWallet())
+        if (const auto wallet = m_shop.defaultWallet())
             m_walletId = wallet->id;
     } catch (const std::exception &) {
         // No wallet is chosen; the user may pick one.
@@ -139,11 +139,11 @@ void ReturnEntry::toggleWallet(qint64 walletId)
 
 double ReturnEntry::returnTotal() const
 {
-    double total = 0;
+    DocumentTotals total;
     for (const ReturnItemInput &row : m_rows)
         if (row.isSelected && !row.quantityText.trimmed().isEmpty())
-            total += parseNumber(row.quantityText).value_or(0.0) * row.unitPrice;
-    return total;
+            total.addLine(parseNumber(row.quantityText).value_or(0.0), row.unitPrice);
+    return total.subtotal();
 }
 
 double ReturnEntry::refundAmount() const
@@ -190,7 +190,7 @@ QString ReturnEntry::refundError() const
 std::optional<QString> ReturnEntry::prepare()
 {
     // The number is taken before the rows are checked: a refused save still uses it up.
-    const QString number = m_shop.database().generateAndIncrementReturnInvoiceNumber();
+    const QString number = m_shop.drawReturnNumber();
     QList<ReturnItemData> items;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ReturnItemInput &row = m_rows.at(i);

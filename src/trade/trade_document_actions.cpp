@@ -3,7 +3,6 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
-#include "db/app_database.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 
@@ -42,7 +41,7 @@ void TradeDocumentActions::openInvoice(DocumentKind kind, qint64 id)
         if (!walletId)
             return QStringLiteral("Cash");
         try {
-            if (const auto wallet = m_shop->database().getWalletById(*walletId))
+            if (const auto wallet = m_shop->wallet(*walletId))
                 return wallet->name;
             return QStringLiteral("Cash");
         } catch (const std::exception &) {

@@ -7,6 +7,7 @@
 #include "db/entry_owners.h"
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
+#include "trade/document_totals.h"
 #include "trade/return_limits.h"
 
 #include <QDebug>
@@ -114,19 +115,21 @@ void insertLines(DocumentKind kind, qint64 documentId, const QList<TradeLineData
 {
     for (const TradeLineData &line : items) {
         if (kind == DocumentKind::Sale)
-            db().addSaleItem(SaleItemsCompanion{.saleId = documentId,
-                                                .productId = line.productId,
-                                                .quantity = line.quantity,
-                                                .unitPrice = line.unitPrice,
-                                                .totalPrice = line.quantity * line.unitPrice,
-                                                .createdAt = createdAt});
+            db().addSaleItem(
+                SaleItemsCompanion{.saleId = documentId,
+                                   .productId = line.productId,
+                                   .quantity = line.quantity,
+                                   .unitPrice = line.unitPrice,
+                                   .totalPrice = DocumentTotals::lineWorth(line.quantity, line.unitPrice),
+                                   .createdAt = createdAt});
         else
-            db().addPurchaseItem(PurchaseItemsCompanion{.purchaseId = documentId,
-                                                        .productId = line.productId,
-                                                        .quantity = line.quantity,
-                                                        .unitPrice = line.unitPrice,
-                                                        .totalPrice = line.quantity * line.unitPrice,
-                                                        .createdAt = createdAt});
+            db().addPurchaseItem(
+                PurchaseItemsCompanion{.purchaseId = documentId,
+                                       .productId = line.productId,
+                                       .quantity = line.quantity,
+                                       .unitPrice = line.unitPrice,
+                                       .totalPrice = DocumentTotals::lineWorth(line.quantity, line.unitPrice),
+                                       .createdAt = createdAt});
     }
 }
 
@@ -255,6 +258,14 @@ void checkAmount(double value, const QString &what)
         throw TradeError(QStringLiteral("Enter a valid %1").arg(what));
 }
 
+DocumentTotals linesOf(const QList<TradeLineData> &items)
+{
+    DocumentTotals totals;
+    for (const TradeLineData &line : items)
+        totals.addLine(line.quantity, line.unitPrice);
+    return totals;
+}
+
 void checkLines(const QList<TradeLineData> &items)
 {
     if (items.isEmpty())
@@ -292,13 +303,11 @@ void checkReturnable(DocumentKind kind, const ReturnInput &input)
                                  .arg(quantityText(limits.line(productId, unitPrice)), productName(productId),
                                       quantityText(unitPrice)));
     }
-    double worth = 0.0;
     double quantity = 0.0;
-    for (const TradeLineData &line : input.items) {
-        worth += line.quantity * line.unitPrice;
+    for (const TradeLineData &line : input.items)
         quantity += line.quantity;
-    }
-    if (const std::optional<QString> problem = limits.refundProblem(input.refundAmount, worth, quantity))
+    if (const std::optional<QString> problem =
+            limits.refundProblem(input.refundAmount, linesOf(input.items).subtotal(), quantity))
         throw TradeError(*problem);
 }
 
@@ -356,10 +365,12 @@ QString TradeWriter::kindText(DocumentKind kind)
 DocumentAmounts DocumentAmounts::of(const DocumentInput &input)
 {
     DocumentAmounts amounts;
-    for (const TradeLineData &line : input.items)
-        amounts.subtotal += line.quantity * line.unitPrice;
-    amounts.total =
-        amounts.subtotal + input.shippingCost + input.otherCost + input.vatAmount - input.discountAmount;
+    const DocumentTotals totals = linesOf(input.items);
+    amounts.subtotal = totals.subtotal();
+    amounts.total = totals.grandTotal({.shipping = input.shippingCost,
+                                       .other = input.otherCost,
+                                       .vat = input.vatAmount,
+                                       .discount = input.discountAmount});
     const double due = amounts.total - input.paidAmount;
     amounts.due = due < 0 ? 0.0 : due;
     return amounts;
@@ -388,7 +399,7 @@ void TradeWriter::checkPosting(DocumentKind kind, std::optional<qint64> id, cons
             refuse(Part::Quantity, QStringLiteral("Please add at least one item with valid quantity"), line);
         if (!withinBound(item.unitPrice) || item.unitPrice < 0)
             refuse(Part::Price, QStringLiteral("Enter a valid price"), line);
-        if (!withinBound(item.quantity * item.unitPrice))
+        if (!withinBound(DocumentTotals::lineWorth(item.quantity, item.unitPrice)))
             refuse(Part::Price, QStringLiteral("The total is too large"), line);
     }
     checkPart(input.discountAmount, Part::Discount, QStringLiteral("discount"));
@@ -442,10 +453,7 @@ void TradeWriter::checkReturn(const ReturnInput &input)
 {
     checkLines(input.items);
     checkAmount(input.refundAmount, QStringLiteral("refund amount"));
-    double total = 0.0;
-    for (const TradeLineData &line : input.items)
-        total += line.quantity * line.unitPrice;
-    if (!withinBound(total))
+    if (!withinBound(linesOf(input.items).subtotal()))
         throw TradeError(QStringLiteral("The total is too large"));
 }
 
@@ -565,9 +573,7 @@ qint64 TradeWriter::createReturn(DocumentKind kind, const ReturnInput &input)
     const bool saleReturn = kind == DocumentKind::Sale;
     const QString type = returnTypeOf(kind);
     const Timestamp date = Timestamp::fromDateTime(input.date);
-    double total = 0.0;
-    for (const TradeLineData &line : input.items)
-        total += line.quantity * line.unitPrice;
+    const double total = linesOf(input.items).subtotal();
     return db().transaction([&] {
         const auto document = readDocument(kind, input.documentId);
         if (!document || document->status != kStatusActive)
@@ -590,14 +596,14 @@ qint64 TradeWriter::createReturn(DocumentKind kind, const ReturnInput &input)
                                                           .createdAt = createdAt,
                                                           .status = kStatusActive});
         for (const TradeLineData &line : input.items)
-            db().addProductReturnItem(
-                ProductReturnItemsCompanion{.returnId = id,
-                                            .productId = line.productId,
-                                            .quantity = line.quantity,
-                                            .unitPrice = line.unitPrice,
-                                            .totalPrice = line.quantity * line.unitPrice,
-                                            .createdAt = createdAt},
-                type);
+            db().addProductReturnItem(ProductReturnItemsCompanion{.returnId = id,
+                                                                  .productId = line.productId,
+                                                                  .quantity = line.quantity,
+                                                                  .unitPrice = line.unitPrice,
+                                                                  .totalPrice = DocumentTotals::lineWorth(
+                                                                      line.quantity, line.unitPrice),
+                                                                  .createdAt = createdAt},
+                                      type);
         // Money goes back the other way than the document moved it.
         applyPayment(input.walletId, !documentAddsToWallet(kind), input.refundAmount);
         if (input.refundAmount > 0) {

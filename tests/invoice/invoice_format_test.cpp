@@ -44,7 +44,13 @@ TEST(InvoiceFormat, LineTotalIsQuantityTimesPriceWhateverTheListSays)
     const QVariantMap line{{"name", "Rice"}, {"qty", 2.5}, {"unit", "kg"}, {"price", 80.0}, {"total", 999.0}};
     EXPECT_DOUBLE_EQ(InvoiceFormat::lineTotal(line), 200.0);
     EXPECT_DOUBLE_EQ(InvoiceFormat::subTotal({line, line}), 400.0);
-    EXPECT_DOUBLE_EQ(InvoiceFormat::grandTotal(400, 50, 10, 60, 20), 500.0);
+    InvoiceViewData invoice;
+    invoice.products = {line, line};
+    invoice.shippingCost = 50;
+    invoice.otherCost = 10;
+    invoice.vatAmount = 60;
+    invoice.discountAmount = 20;
+    EXPECT_DOUBLE_EQ(InvoiceFormat::grandTotal(invoice), 500.0);
 }
 
 TEST(InvoiceFormat, SampleAmountsRoundHalvesUpwards)
