@@ -6,6 +6,7 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include "support/qt_printers.h"
 #include "support/test_log.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     TestApplication::setApplicationName(QStringLiteral("TolvenTests"));
     TestApplication::setOrganizationName(QStringLiteral("TolvenTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    printLiteralsAsWritten();
     TestLogListener::install();
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
