@@ -312,7 +312,7 @@ TEST_F(BackupExportTest, AFailureHalfWayIsReportedAndLeavesTheOldFileWhole)
     EXPECT_TRUE(notices.successes().isEmpty());
     QFile file(backupPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
+    EXPECT_SAME_LINES(file.readAll(), before);
     EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files).filter(QStringLiteral("drevi")).size(), 1);
 }
 
@@ -379,7 +379,7 @@ TEST_F(BackupExportTest, AnExportThatCannotWriteEveryByteFailsWithItsCauseAndLea
         EXPECT_EQ(notices.errors(), QStringList{ImportExport::exportFailedPrefix +
                                                 "The file could not be written: " + c.cause});
         EXPECT_TRUE(notices.successes().isEmpty());
-        EXPECT_EQ(contentOf(backupPath()), before);
+        EXPECT_SAME_LINES(contentOf(backupPath()), before);
         EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files).filter(QStringLiteral("drevi")).size(), 1);
     }
 }

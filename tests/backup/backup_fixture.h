@@ -5,6 +5,7 @@
 #include "backup/unified_import_export_controller.h"
 #include "support/database_fixture.h"
 #include "support/document_rows.h"
+#include "support/line_diff.h"
 #include "support/usual_controllers.h"
 
 #include <QCoreApplication>

@@ -62,7 +62,7 @@ TEST_F(BackupImportTest, RoundTripIntoAnEmptyBookAddsEveryRowAndASecondImportRep
 
     // Every row back with its id: stock, balances, paid and due amounts and the persons' mirror links
     // (the persons come before their parties in the merge).
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
     EXPECT_EQ(db().getPersonByPartyId(customer).value().name, QStringLiteral("করিম"));
     EXPECT_EQ(db().getPersonByPartyId(supplier).value().name, QStringLiteral("Supplier Ltd"));
     EXPECT_EQ(db().getProductById(oil).value().currentStock, 20.0 - 2.0 + 1.0);
@@ -80,7 +80,7 @@ TEST_F(BackupImportTest, RoundTripIntoAnEmptyBookAddsEveryRowAndASecondImportRep
         EXPECT_EQ(counters(key), (QList<int>{0, int(document["data"][key.toUtf8().constData()].Size()), 0}))
             << key.toStdString();
     EXPECT_EQ(counters(QStringLiteral("invoice_settings")), (QList<int>{0, 1, 0}));
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
 }
 
 TEST_F(BackupImportTest, RowsTheDocumentLacksStayAndRowsWithItsIdsAreOverwritten)
@@ -206,7 +206,7 @@ TEST_F(BackupImportTest, ChecksBeforeTheConfirmationEndTheImportWithoutWriting)
         EXPECT_FALSE(controller->isImporting());
         EXPECT_EQ(controller->importProgress(), 0.0);
     }
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
 }
 
 TEST_F(BackupImportTest, AnUnlockedDocumentOfAnotherAccountImports)
@@ -334,7 +334,7 @@ TEST_F(BackupImportTest, ALockedFileFailsTheWholeImportAndLeavesTheBookAsItWas)
     other.exec("ROLLBACK");
     ASSERT_TRUE(driveUntil([&] { return task.isReady(); }));
 
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
     EXPECT_TRUE(notices.successes().isEmpty());
     ASSERT_EQ(notices.errors().size(), 1);
     EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
@@ -372,7 +372,7 @@ TEST_F(BackupImportTest, AStructuralErrorHalfWayLeavesTheBookFileByteIdentical)
         dialogs.shown.clear();
         const QByteArray before = fileBytes();
         importText(edited(text, c.edit));
-        EXPECT_EQ(fileBytes(), before);
+        EXPECT_SAME_LINES(fileBytes(), before);
         ASSERT_EQ(notices.errors().size(), 1);
         EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
         EXPECT_TRUE(notices.successes().isEmpty());
@@ -583,7 +583,7 @@ TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)
     stopWorkerThreads();
     ASSERT_TRUE(driveUntil([&] { return task.isReady(); }, 100));
 
-    EXPECT_EQ(fileBytes(), before);
+    EXPECT_SAME_LINES(fileBytes(), before);
     EXPECT_TRUE(notices.successes().isEmpty());
     ASSERT_EQ(notices.errors().size(), 1);
     EXPECT_TRUE(notices.errors()[0].startsWith(ImportExport::importFailedPrefix));
@@ -687,7 +687,7 @@ TEST_F(BackupImportTest, ARestoredSaleLeavesTheEntriesThatTookItsOldIdsToTheirOw
     EXPECT_EQ(db().getWalletById(wallet)->balance, balance + 500);
 
     ASSERT_TRUE(TradeWriter::deleteDocument(DocumentKind::Sale, sale));
-    EXPECT_EQ(rowsOf("transactions") + rowsOf("ledger_transactions"), users);
+    EXPECT_SAME_LINES(rowsOf("transactions") + rowsOf("ledger_transactions"), users);
     EXPECT_EQ(db().getWalletById(wallet)->balance, balance);
 }
 

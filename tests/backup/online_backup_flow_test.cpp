@@ -86,7 +86,7 @@ TEST_F(OnlineBackupFlowTest, TheBookGoesUpAsTheExportWroteItAndComesBackThroughT
     QObject::connect(controller, &ImportExport::importProgressChanged, controller,
                      [&](double progress) { steps << progress; });
     ASSERT_TRUE(finish(controller->restoreFromOnlineBackup(false, false, true)));
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
     EXPECT_EQ(steps, (QList<double>{0.1,  0.3,  0.4,  0.45, 0.5,  0.6,  0.65, 0.7,  0.75, 0.8, 0.85,
                                     0.88, 0.91, 0.92, 0.93, 0.94, 0.95, 0.96, 0.99, 1.0,  0.0}));
     EXPECT_FALSE(controller->isImporting());
@@ -114,7 +114,7 @@ TEST_F(OnlineBackupFlowTest, AControllerRemovedWhileItRestoresIsNotTouchedAgain)
     EXPECT_TRUE(finish(controller->restoreFromOnlineBackup(false, true, true)));
     ASSERT_TRUE(going);
     EXPECT_FALSE(registry().isRegistered<UnifiedImportExportController>());
-    EXPECT_EQ(bookRows(), before);
+    EXPECT_SAME_LINES(bookRows(), before);
     EXPECT_TRUE(notices.errors().isEmpty());
     EXPECT_EQ(notices.successes(), QStringList{ImportExport::onlineBackupDoneText}) << "the upload's alone";
     EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind));
@@ -318,7 +318,7 @@ TEST_F(OnlineBackupFlowTest, ARestoreThatCannotUseTheBackupSaysWhyAndWritesNothi
         EXPECT_FALSE(shownKinds().contains(ImportExport::importSummaryKind)) << c.name;
         EXPECT_FALSE(controller->isImporting()) << c.name;
         EXPECT_EQ(controller->importProgress(), 0.0) << c.name;
-        EXPECT_EQ(bookRows(), before) << c.name;
+        EXPECT_SAME_LINES(bookRows(), before) << c.name;
     }
 }
 

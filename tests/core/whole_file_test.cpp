@@ -1,4 +1,5 @@
 #include "core/whole_file.h"
+#include "support/line_diff.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,11 +81,11 @@ TEST(WholeFileTest, AFileIsInPlaceOnlyWhenEveryByteWasWrittenAndFlushed)
             file.write(text);
             file.commit();
             EXPECT_EQ(c.cause, nullptr);
-            EXPECT_EQ(contentOf(path), text + text);
+            EXPECT_SAME_LINES(contentOf(path), text + text);
         } catch (const std::runtime_error &e) {
             ASSERT_NE(c.cause, nullptr) << e.what();
             EXPECT_TRUE(QByteArray(e.what()).contains(c.cause)) << e.what();
-            EXPECT_EQ(contentOf(path), before);
+            EXPECT_SAME_LINES(contentOf(path), before);
         }
         // Nothing left beside it.
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("backup.json")});

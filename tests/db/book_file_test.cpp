@@ -1,4 +1,5 @@
 #include "migration_fixture.h"
+#include "support/line_diff.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ TEST_F(BookFileTest, FilesThatAreNoUsableBookAreRefusedAndLeftUntouched)
         EXPECT_EQ(state.path, filePath());
         EXPECT_EQ(state.text.toStdString(), error);
 
-        EXPECT_EQ(bytesOf(filePath()), before);
+        EXPECT_SAME_LINES(bytesOf(filePath()), before);
         EXPECT_FALSE(QFile::exists(filePath() + "-wal"));
     }
 }
@@ -183,7 +184,7 @@ TEST_F(BookFileTest, AReadOnlyFileIsReadAndRefusesEveryWriteWithoutChangingIt)
                      .name = "Bank", .balance = 0.0, .order = 1, .createdAt = Timestamp::fromSecs(200)}),
                  SQLite::Exception);
     EXPECT_THROW(db.transaction([&] { db.updateWalletBalance(1, true, 5); }), BookReadOnlyException);
-    EXPECT_EQ(bytesOf(filePath()), before);
+    EXPECT_SAME_LINES(bytesOf(filePath()), before);
 }
 
 TEST_F(BookFileTest, AReadOnlyFileThatNeedsAnUpgradeIsRefused)
@@ -198,7 +199,7 @@ TEST_F(BookFileTest, AReadOnlyFileThatNeedsAnUpgradeIsRefused)
     EXPECT_NE(error.find("could not be read and was left untouched: it is read-only"), std::string::npos)
         << error;
     EXPECT_TRUE(consoleLines.isEmpty());
-    EXPECT_EQ(bytesOf(filePath()), before);
+    EXPECT_SAME_LINES(bytesOf(filePath()), before);
 }
 
 // A sync tool, a cleaner or a file manager can take the book's files away under the running app; in

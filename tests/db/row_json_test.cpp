@@ -2,6 +2,7 @@
 #include "db/records.h"
 #include "db/row_json.h"
 #include "support/database_fixture.h"
+#include "support/line_diff.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -102,10 +103,10 @@ TEST(RowJson, IndentedWriterUsesTwoSpaces)
     writer.endArray();
     writer.endObject();
     const QByteArray ms = QByteArray::number(kAt.millis());
-    EXPECT_EQ(writer.text(),
-              "{\n  \"rows\": [\n    {\n      \"id\": 1,\n      \"autoOfflineBackup\": false,\n"
-              "      \"autoOnlineBackup\": true,\n      \"createdAt\": " +
-                  ms + ",\n      \"updatedAt\": " + ms + "\n    }\n  ]\n}");
+    EXPECT_SAME_LINES(writer.text(),
+                      "{\n  \"rows\": [\n    {\n      \"id\": 1,\n      \"autoOfflineBackup\": false,\n"
+                      "      \"autoOnlineBackup\": true,\n      \"createdAt\": " +
+                          ms + ",\n      \"updatedAt\": " + ms + "\n    }\n  ]\n}");
 }
 
 TEST(RowJson, EveryReadableRecordRoundTrips)

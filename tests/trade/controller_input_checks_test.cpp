@@ -44,7 +44,7 @@ protected:
             }
             EXPECT_EQ(notices.errors(), QStringList{c.refusal});
             EXPECT_TRUE(notices.successes().isEmpty());
-            EXPECT_EQ(dumpFile(), before);
+            EXPECT_SAME_LINES(dumpFile(), before);
         }
     }
 

@@ -453,7 +453,7 @@ TEST_F(PostingTest, MissingDocumentsAreReportedByEditAndIgnoredByDelete)
     const QStringList before = dumpFile();
     EXPECT_FALSE(shop->updateSale(*id, saleOf(5, 100, 500, walletA)));
     EXPECT_EQ(notices.lastError(), QStringLiteral("Sale not found"));
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
 }
 
 TEST_F(PostingTest, NumbersThatNoPostingMayHoldAreRefusedBeforeAnythingIsWritten)
@@ -495,7 +495,7 @@ TEST_F(PostingTest, NumbersThatNoPostingMayHoldAreRefusedBeforeAnythingIsWritten
         EXPECT_EQ(shop->createSale(r.sale), std::nullopt) << r.name;
         ASSERT_EQ(notices.errors().size(), 1) << r.name;
         EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Failed to create sale: "))) << r.name;
-        EXPECT_EQ(dumpFile(), before) << r.name;
+        EXPECT_SAME_LINES(dumpFile(), before) << r.name;
     }
     EXPECT_TRUE(invoices.opened.isEmpty());
     // The same checks guard edits.
@@ -504,7 +504,7 @@ TEST_F(PostingTest, NumbersThatNoPostingMayHoldAreRefusedBeforeAnythingIsWritten
     const QStringList posted = dumpFile();
     EXPECT_FALSE(shop->updateSale(*id, refusals[0].sale));
     EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Failed to update sale: ")));
-    EXPECT_EQ(dumpFile(), posted);
+    EXPECT_SAME_LINES(dumpFile(), posted);
 }
 
 TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefuses)
@@ -606,7 +606,7 @@ TEST_F(PostingTest, ThePostingsOwnCheckNamesThePartOfTheFormThatHoldsWhatItRefus
             EXPECT_EQ(shop->createSale(sale), std::nullopt) << c.name;
             EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale: ") + c.message) << c.name;
         }
-        EXPECT_EQ(dumpFile(), before) << c.name;
+        EXPECT_SAME_LINES(dumpFile(), before) << c.name;
     }
 
     // Keeping the stored wallet and paid amount is no payment into the trash: the edit saves, the
@@ -684,7 +684,7 @@ TEST_P(PostingFailureTest, EditAndDeleteLeaveTheFileAsItWasWhenAStepFails)
     }
     stopFailing();
 
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
     EXPECT_TRUE(notices.successes().isEmpty());
     EXPECT_EQ(notices.errors().size(), 1);
 }
@@ -708,7 +708,7 @@ TEST_F(PostingTest, ACreateThatFailsPartWayWritesNothing)
     failOn("INSERT", "ledger_transactions");
     EXPECT_EQ(shop->createSale(saleOf(2, 100, 150, walletA)), std::nullopt);
     stopFailing();
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
     EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Failed to create sale: ")));
     EXPECT_TRUE(invoices.opened.isEmpty());
 }

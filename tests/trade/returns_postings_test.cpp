@@ -204,7 +204,7 @@ TEST_F(ReturnPostingTest, ReturnableQuantityCountsActiveReturnsOfTheSameKindDocu
                                           .date = kReturned,
                                           .returnNumber = QStringLiteral("R-04")}),
               std::nullopt);
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
 }
 
 TEST_F(ReturnPostingTest, TwoLinesOfOneProductCannotBeReturnedTwiceOver)
@@ -326,7 +326,7 @@ TEST_F(ReturnPostingTest, AReturnIsBoundByItsProductItsLineAndForAPurchaseTheSto
                       (c.kind == DocumentKind::Sale ? QStringLiteral("Failed to create sale return: ")
                                                     : QStringLiteral("Failed to create purchase return: ")) +
                           c.refusal);
-            EXPECT_EQ(dumpFile(), before);
+            EXPECT_SAME_LINES(dumpFile(), before);
         }
         EXPECT_GE(stockOf(sugar), 0);
     }
@@ -453,7 +453,7 @@ TEST_F(ReturnPostingTest, ARefundIsBoundByWhatWasPaidForTheReturnedGoods)
                                                : QStringLiteral("Failed to create purchase return: ")) +
                                            QStringLiteral("The refund cannot be more than ৳%1, %2")
                                                .arg(QString::number(c.bound, 'f', 2), c.refusal));
-        EXPECT_EQ(dumpFile(), before);
+        EXPECT_SAME_LINES(dumpFile(), before);
 
         const double balance = balanceOf(wallet);
         const auto returned = post(c.asked, c.bound, QStringLiteral("R-A%1").arg(n));
@@ -471,7 +471,7 @@ TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatW
     shop->deleteSale(sale);
     EXPECT_EQ(notices.lastError(),
               QStringLiteral("Failed to delete sale: Sale S-01 has returns; delete its returns first"));
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
 
     DocumentInput edit{.partyId = customer,
                        .invoiceNumber = QStringLiteral("S-01"),
@@ -486,7 +486,7 @@ TEST_F(ReturnPostingTest, ADocumentWithReturnsCannotBeDeletedNorEditedBelowWhatW
     // Dropping the line altogether is lowering it too.
     edit.items = {{salt, 2, 6}};
     EXPECT_FALSE(shop->updateSale(sale, edit));
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
 
     // Keeping at least what was returned is allowed.
     edit.items = {{rice, 2, 80}, {salt, 1, 6}};

@@ -123,10 +123,10 @@ TEST_F(TradeChangesTest, APaymentIntoAWalletInTheTrashIsRefusedAndItsReversalSti
     EXPECT_EQ(
         notices.lastError(),
         QStringLiteral("Failed to create sale: The wallet \"Cash\" is in the trash; choose another wallet"));
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
     EXPECT_FALSE(shop->createSale(saleOf(100, wallet + 100)));
     EXPECT_EQ(notices.lastError(), QStringLiteral("Failed to create sale: ") + WalletEffects::refusalText());
-    EXPECT_EQ(dumpFile(), before);
+    EXPECT_SAME_LINES(dumpFile(), before);
 
     // The wallet got the payment while active, so it gets the reversal too.
     shop->deleteSale(*id);

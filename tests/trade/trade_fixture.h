@@ -2,6 +2,7 @@
 
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "support/line_diff.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
 #include "trade/purchase_sales_controller.h"

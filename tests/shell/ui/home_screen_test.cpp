@@ -13,6 +13,7 @@
 #include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/home_screen.h"
+#include "support/line_diff.h"
 #include "support/local_account_service.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/purchase_sales_dashboard.h"
@@ -314,7 +315,7 @@ TEST_F(HomeScreenTest, EveryTabSaysThatTheBookFileCouldNotBeReadAndWhy)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_SAME_LINES(file.readAll(), damaged);
 }
 
 TEST_F(HomeScreenTest, ABookThatOpenedForWritingShowsNoFileNotice)
