@@ -3,10 +3,10 @@
 #include "core/controller_registry.h"
 #include "services/calculator_controller.h"
 #include "widgets/calculator_keyboard.h"
+#include "widgets/page_keys.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -101,12 +101,9 @@ void CalculatorWrapper::revealFocusedField()
     // laid out now, the scroll area measures the height the page really keeps. On a busy machine
     // that last step can be the whole opening, and the field stayed behind the keyboard.
     layout()->activate();
-    for (QWidget *w = field->parentWidget(); w && w != this; w = w->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
-            scroll->ensureWidgetVisible(field, 0, 16);
-            return;
-        }
-    }
+    // Whole, with its label: a line field's own notion of being visible is its text cursor, which
+    // leaves the lower part of the field behind the keyboard.
+    PageKeys::revealWhole(field, this);
 }
 
 void CalculatorWrapper::placeKeyboard()

@@ -183,21 +183,6 @@ QRect withItsLabel(const QWidget *widget, QWidget *content)
     return shown;
 }
 
-// Scrolls every scroll area around `widget` so that it shows whole, with its label.
-void revealInScrollAreas(QWidget *widget, const QWidget *scope)
-{
-    for (QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
-        auto *scroll = qobject_cast<QScrollArea *>(w);
-        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(widget))
-            continue;
-        const QRect shown = withItsLabel(widget, scroll->widget());
-        constexpr int margin = 8;
-        // Its top first: a field taller than the view shows its label and its start.
-        scroll->ensureVisible(shown.center().x(), shown.bottom(), shown.width() / 2 + margin, margin);
-        scroll->ensureVisible(shown.center().x(), shown.top(), shown.width() / 2 + margin, margin);
-    }
-}
-
 } // namespace
 
 PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *parent)
@@ -216,7 +201,7 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
         // However the keyboard came (Tab, Enter moving on in a line, a field named), the field it
         // went to shows whole with its label.
         if (QWidget *page = m_pages->currentWidget(); page && page->isAncestorOf(now))
-            revealInScrollAreas(now, page);
+            revealWhole(now, page);
     });
 }
 
@@ -349,8 +334,22 @@ bool PageKeys::focusNext(QStackedWidget *pages, bool forward)
     const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
     QWidget *target = order.at(next);
     target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    revealInScrollAreas(target, scope);
+    revealWhole(target, scope);
     return true;
+}
+
+void PageKeys::revealWhole(QWidget *widget, const QWidget *scope)
+{
+    for (QWidget *w = widget->parentWidget(); w && w != scope; w = w->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(w);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(widget))
+            continue;
+        const QRect shown = withItsLabel(widget, scroll->widget());
+        constexpr int margin = 8;
+        // Its top first: a field taller than the view shows its label and its start.
+        scroll->ensureVisible(shown.center().x(), shown.bottom(), shown.width() / 2 + margin, margin);
+        scroll->ensureVisible(shown.center().x(), shown.top(), shown.width() / 2 + margin, margin);
+    }
 }
 
 void PageKeys::pageShown()

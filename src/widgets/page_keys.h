@@ -58,6 +58,9 @@ public:
     // Moves the focus to the next (or previous) widget in reading order of the dialog open over
     // `pages`, else of the page it shows; false when there is none to move to.
     static bool focusNext(QStackedWidget *pages, bool forward);
+    // Scrolls every scroll area around `widget`, up to `scope`, so that it shows whole with the label
+    // that names it.
+    static void revealWhole(QWidget *widget, const QWidget *scope);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

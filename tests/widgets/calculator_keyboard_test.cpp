@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -345,12 +346,15 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
 TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKeyboard)
 {
     // The opening in its usual frames, and in one frame as a busy machine draws it: the page then
-    // learns of its new height only after the animation has ended.
+    // learns of its new height only after the animation has ended. And an opening that follows one
+    // that had hardly begun (the keys moved on to a field beside): the field stands partly behind
+    // the keyboard, its text cursor in sight.
     const struct
     {
         const char *name;
         int frames;
-    } cases[] = {{"ten frames", 10}, {"one frame", 1}};
+        bool partlyHidden;
+    } cases[] = {{"ten frames", 10, false}, {"one frame", 1, false}, {"partly hidden", 1, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ControllerRegistry::instance().resetForTesting();
@@ -371,21 +375,33 @@ TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKey
             window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             paid->setFocus(Qt::MouseFocusReason);
-            calculator->showKeyboard(paid);
-            // The opening's frames, drawn by hand: each one as late as the case says.
             auto *opening = window.findChild<QVariantAnimation *>();
             ASSERT_NE(opening, nullptr);
-            // Held, so that the animation's own timer draws no frame in between.
-            opening->pause();
-            for (int frame = 1; frame <= c.frames; ++frame) {
-                opening->setCurrentTime(CalculatorWrapper::kAnimationMs * frame / c.frames);
-                QCoreApplication::processEvents();
+            // The opening's frames, drawn by hand: each one as late as the case says. Held, so that
+            // the animation's own timer draws no frame in between.
+            const auto open = [&] {
+                calculator->showKeyboard(paid);
+                opening->pause();
+                for (int frame = 1; frame <= c.frames; ++frame) {
+                    opening->setCurrentTime(CalculatorWrapper::kAnimationMs * frame / c.frames);
+                    QCoreApplication::processEvents();
+                }
+            };
+            const auto fieldInView = [&] {
+                return QRect(paid->mapTo(page->viewport(), QPoint(0, 0)), paid->size());
+            };
+            open();
+            if (c.partlyHidden) {
+                // The bottom of the field below the view, its text cursor above it.
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->value() -
+                                                    (fieldInView().bottom() - page->viewport()->height()) -
+                                                    20);
+                ASSERT_GT(fieldInView().bottom(), page->viewport()->height());
+                calculator->hideKeyboard();
+                open();
             }
             ASSERT_EQ(window.areaHeight(), CalculatorKeyboard::kGridHeight);
-            const auto shown = [&] {
-                const QRect field(paid->mapTo(page->viewport(), QPoint(0, 0)), paid->size());
-                return page->viewport()->rect().contains(field);
-            };
+            const auto shown = [&] { return page->viewport()->rect().contains(fieldInView()); };
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return page->height() == window.height() - CalculatorKeyboard::kGridHeight; }));
             EXPECT_TRUE(QTest::qWaitFor(shown)) << "the field stays hidden behind the keyboard";
