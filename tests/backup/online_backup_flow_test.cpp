@@ -5,9 +5,7 @@
 #include "support/confirmed_account.h"
 #include "support/local_account_service.h"
 
-#include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -30,13 +28,7 @@ protected:
     // Runs `task` to its end: the service answers on the event loop, the pauses on the fake clock.
     template <class T> T finish(QCoro::Task<T> task)
     {
-        QElapsedTimer real;
-        real.start();
-        while (!task.isReady() && real.elapsed() < 15'000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            clock.advance(50);
-        }
-        EXPECT_TRUE(task.isReady());
+        EXPECT_TRUE(driveUntil([&] { return task.isReady(); }));
         clock.advance(1);
         return QCoro::waitFor(std::move(task));
     }
