@@ -1,4 +1,5 @@
 #include "core/remote_image_loader.h"
+#include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QHttpServer>
@@ -41,10 +42,8 @@ protected:
     RemoteImageLoader::State fetch(const QString &url)
     {
         auto &loader = RemoteImageLoader::instance();
-        QSignalSpy finished(&loader, &RemoteImageLoader::finished);
         loader.request(url);
-        if (loader.state(url) == RemoteImageLoader::State::Loading)
-            finished.wait(10000);
+        waitUntil([&] { return loader.state(url) != RemoteImageLoader::State::Loading; });
         return loader.state(url);
     }
 

@@ -9,6 +9,7 @@
 #include "shell/ui/settings_screen.h"
 #include "shell/update_service.h"
 #include "support/local_account_service.h"
+#include "support/wait_until.h"
 #include "widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -266,7 +267,7 @@ TEST_F(SettingsScreenTest, DeleteAllNeedsBothTicksThenWipesAndGoesHome)
 
     dialog->deleteButton()->click();
     // The book is deleted in slices, its commit on a worker.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->stack() == QStringList{"/"}; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return pages->stack() == QStringList{"/"}; }));
     EXPECT_TRUE(db().getAllTransactions().isEmpty());
     EXPECT_TRUE(db().getAutoOfflineBackup()) << "the application settings stay";
     EXPECT_EQ(notices.successes(), QStringList{"Database deleted successfully"});
@@ -318,7 +319,7 @@ TEST_F(SettingsScreenTest, LogoutAsksFirstThenSignsOut)
 
     tap("logout");
     // The local book is deleted in slices, its commit on a worker.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages->stack() == QStringList{"/beforeLogin"}; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return pages->stack() == QStringList{"/beforeLogin"}; }));
     EXPECT_FALSE(secureStore.read(OnlineBackupService::tokenKey));
 }
 
@@ -328,14 +329,14 @@ TEST_F(SettingsScreenTest, CheckForUpdatesAsksTheService)
     server.answer("GET", UpdateService::versionPath, 200,
                   {{"latest_version", "1.2.0"}, {"download_url", "https://x.test/a.exe"}});
     tap("Check for updates");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isCheckingForUpdate(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !screen->isCheckingForUpdate(); }));
     EXPECT_EQ(notices.successes(), QStringList{"You are using the latest version (v1.2.0)"});
 
     server.answer("GET", UpdateService::versionPath, 200,
                   {{"latest_version", "1.3.0"}, {"download_url", "https://x.test/a.exe"}});
     tap("Check for updates");
     tap("Check for updates");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isCheckingForUpdate(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !screen->isCheckingForUpdate(); }));
     ASSERT_EQ(dialogs.shown.size(), 1) << "a second press while the check runs is ignored";
     EXPECT_EQ(dialogs.shown[0].kind, UpdateService::updateDialogKind);
     EXPECT_EQ(server.count(UpdateService::versionPath), 2);

@@ -3,6 +3,7 @@
 #include "shell/update_installation.h"
 #include "support/local_account_service.h"
 #include "support/trickle_server.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +88,7 @@ TEST_F(UpdateDialogTest, TheDownloadShowsItsProgressThenOffersOnlyInstallNow)
     EXPECT_FALSE(dialog->laterButton()->isVisible()) << "no closing while the download runs";
     EXPECT_FALSE(dialog->closeButton()->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->installation()->downloadComplete(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return dialog->installation()->downloadComplete(); }));
     processEvents();
     EXPECT_TRUE(dialog->installButton()->isVisible());
     EXPECT_FALSE(dialog->downloadButton()->isVisible());
@@ -107,7 +108,7 @@ TEST_F(UpdateDialogTest, AFailedDownloadShowsItsErrorAndOffersUpdateNowAgain)
     server.answer("GET", "/files/setup.exe", {404, "<html>Not Found</html>", {}});
     open({"1.3.0", downloadUrl(), false, {}});
     dialog->downloadButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->installation()->isDownloading(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->installation()->isDownloading(); }));
     processEvents();
     EXPECT_TRUE(dialog->errorLabel()->isVisible());
     EXPECT_EQ(dialog->errorLabel()->text(), "Download failed. Please try again.");
@@ -130,7 +131,7 @@ TEST_F(UpdateDialogTest, ClosingTheDialogDuringADownloadAbandonsIt)
         return false;
     };
     dialog->downloadButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor(partInstallerKept, 10000)) << "the download has begun";
+    ASSERT_TRUE(waitUntil(partInstallerKept)) << "the download has begun";
     dialog.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !partInstallerKept(); }, 10000))
         << "a part of an installer is not kept";
