@@ -22,6 +22,7 @@ BookFileNotice::BookFileNotice(QWidget *parent) : QFrame(parent)
     m_label->setFont(AppTheme::font(TextStyle::BodyMedium));
     layout->addWidget(m_label, 1);
     setVisible(false);
+    watchParent();
     refresh();
     connect(&AppDatabase::instance().changes(), &BookChanges::fileMoved, this, &BookFileNotice::refresh);
 }
@@ -52,14 +53,18 @@ bool BookFileNotice::event(QEvent *event)
 {
     // A window passes its activation on to its visible widgets only, so while hidden the notice
     // hears of it through the widget it sits in.
-    if (event->type() == QEvent::ParentChange) {
-        if (m_watched)
-            m_watched->removeEventFilter(this);
-        m_watched = parentWidget();
-        if (m_watched)
-            m_watched->installEventFilter(this);
-    }
+    if (event->type() == QEvent::ParentChange)
+        watchParent();
     return QFrame::event(event);
+}
+
+void BookFileNotice::watchParent()
+{
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = parentWidget();
+    if (m_watched)
+        m_watched->installEventFilter(this);
 }
 
 bool BookFileNotice::eventFilter(QObject *watched, QEvent *event)

@@ -27,6 +27,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widget it sits in, whose activations it hears of while hidden.
+    void watchParent();
+
     QLabel *m_label = nullptr;
     QPointer<QWidget> m_watched;
 };

@@ -64,8 +64,9 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(buildAppBar());
     layout->addWidget(buildTabBar());
-    // Above every tab: a book that could not be read must not pass for an empty one.
-    auto *fileNotice = new BookFileNotice;
+    // Above every tab: a book that could not be read must not pass for an empty one. Made inside the
+    // page: the notice shows itself as it is made, and without a parent it would be a window.
+    auto *fileNotice = new BookFileNotice(this);
     layout->addWidget(fileNotice);
 
     // The stack goes into its place before the tabs go into it: every move of a built tab into

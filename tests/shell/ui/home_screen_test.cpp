@@ -13,6 +13,7 @@
 #include "shell/ui/book_file_notice.h"
 #include "shell/ui/exit_dialog.h"
 #include "shell/ui/home_screen.h"
+#include "shell/ui/windows_shown.h"
 #include "support/line_diff.h"
 #include "support/local_account_service.h"
 #include "trade/purchase_sales_controller.h"
@@ -50,7 +51,8 @@ protected:
     }
     void makeScreen()
     {
-        host = new QWidget;
+        if (!host)
+            host = new QWidget;
         host->resize(900, 640);
         screen = new HomeScreen(host);
         screen->resize(900, 640);
@@ -300,7 +302,13 @@ TEST_F(HomeScreenTest, EveryTabSaysThatTheBookFileCouldNotBeReadAndWhy)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
-    makeScreen();
+    host = new QWidget;
+    {
+        // The notice shows as the page is built: inside it, not as a window of its own.
+        const WindowsShown shown(host);
+        makeScreen();
+        EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QStringLiteral(", ")).toStdString();
+    }
     auto *notice = screen->findChild<BookFileNotice *>();
     ASSERT_NE(notice, nullptr);
     for (int tab : {0, 1, 2}) {

@@ -29,6 +29,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/settings_screen.h"
 #include "shell/ui/update_dialog.h"
+#include "shell/ui/windows_shown.h"
 #include "shell/update_service.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
@@ -484,29 +485,6 @@ TEST_F(KeyboardWalkTest, ASaleWithALineAsksBeforeItIsDropped)
         EXPECT_EQ(pages()->currentRoute(), QStringLiteral("/add-sale"));
     }
 }
-
-// Every window other than `main` that shows while it lives.
-class WindowsShown : public QObject
-{
-public:
-    explicit WindowsShown(const QWidget *main) : m_main(main) { qApp->installEventFilter(this); }
-    ~WindowsShown() override { qApp->removeEventFilter(this); }
-    QStringList names;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            const auto *widget = static_cast<const QWidget *>(watched);
-            if (widget->isWindow() && widget != m_main)
-                names << describe(widget).c_str();
-        }
-        return false;
-    }
-
-private:
-    const QWidget *m_main;
-};
 
 // Enter and Escape on "New Sale" typed faster than the window follows: every key waits in the
 // window's queue and goes to whatever has the keyboard when its turn comes. The form opens and
