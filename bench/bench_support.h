@@ -50,6 +50,7 @@ public:
         m_since.start();
         m_cpuSince = threadCpuNs();
         m_switchesSince = voluntarySwitches();
+        m_queuedSince = runQueueNs();
         m_timer.start();
     }
     qint64 stop()
@@ -65,6 +66,11 @@ public:
     // figure with few switches is a machine too loaded to run the thread.
     double offCpuMs() const { return double(m_longestOffCpuNs) / 1e6; }
     long voluntarySwitchesInLongest() const { return m_longestSwitches; }
+    // The most time any stretch spent off the CPU while the thread could not run (a wait on a lock,
+    // a worker, the disk), in ms: its off-CPU time less the time it stood runnable in the
+    // scheduler's queue, which is the share of a loaded machine. Where the kernel keeps no such
+    // account, the whole off-CPU time of the stretch.
+    double blockedMs() const { return double(m_mostBlockedNs) / 1e6; }
 
     static qint64 threadCpuNs()
     {
@@ -78,6 +84,15 @@ public:
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_nvcsw;
     }
+    // How long this thread has stood runnable waiting for a CPU, in ns; 0 where the kernel does not
+    // say (its second figure of schedstat).
+    static qint64 runQueueNs()
+    {
+        QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return 0;
+        return schedstat.readAll().split(' ').value(1).trimmed().toLongLong();
+    }
 
 private:
     void turn()
@@ -86,17 +101,21 @@ private:
         m_since.restart();
         const qint64 cpu = threadCpuNs();
         const long switches = voluntarySwitches();
+        const qint64 queued = runQueueNs();
+        const qint64 offCpuNs = std::max<qint64>(0, wallNs - (cpu - m_cpuSince));
         if (wallNs / 1'000'000 >= m_longest) {
             m_longest = wallNs / 1'000'000;
-            m_longestOffCpuNs = std::max<qint64>(0, wallNs - (cpu - m_cpuSince));
+            m_longestOffCpuNs = offCpuNs;
             m_longestSwitches = switches - m_switchesSince;
         }
+        m_mostBlockedNs = std::max(m_mostBlockedNs, offCpuNs - std::min(offCpuNs, queued - m_queuedSince));
         if (cpu - m_cpuSince > m_mostCpuNs) {
             m_mostCpuNs = cpu - m_cpuSince;
             m_busiestEnd = monotonicNs();
         }
         m_cpuSince = cpu;
         m_switchesSince = switches;
+        m_queuedSince = queued;
     }
     static qint64 monotonicNs()
     {
@@ -118,6 +137,8 @@ private:
     long m_longestSwitches = 0;
     qint64 m_cpuSince = 0;
     long m_switchesSince = 0;
+    qint64 m_queuedSince = 0;
+    qint64 m_mostBlockedNs = 0;
     qint64 m_mostCpuNs = 0;
     qint64 m_busiestEnd = 0;
 };

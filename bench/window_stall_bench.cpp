@@ -17,6 +17,9 @@
 // off_cpu_ms  the longest stretch's wall time less the GUI thread's CPU time in it, the worst of every
 //             iteration, with the voluntary context switches of that stretch (vol_csw): a wait on a
 //             worker, a lock or the disk (10 is the floor, a turn every 10 ms; the goal is under 16)
+// blocked_ms  the most time any stretch, not only the longest, spent off the CPU unable to run: its
+//             off-CPU time less the time the thread stood runnable in the scheduler's queue, so that
+//             a loaded machine does not count; the same floor of 10 and the same goal of under 16
 // peak_MB     how far the process's peak resident memory rose during the action above the peak it
 //             had reached before it (the open book's, after the actions before it)
 // Time        the whole action, from the press until the last piece of work it caused ended (a pass
@@ -311,6 +314,7 @@ struct Worst
     double cpuMs = 0;
     double offCpuMs = 0;
     long switches = 0;
+    double blockedMs = 0;
     double peakRiseMb = 0;
     std::vector<double> timesMs;
 };
@@ -325,13 +329,15 @@ Worst &worstOf(const std::string &action)
     return g_worst.emplace_back(action, Worst{}).second;
 }
 
-// Notes one iteration of `action`; `offCpuMs` and `switches` are of its longest stretch.
+// Notes one iteration of `action`; `offCpuMs` and `switches` are of its longest stretch, `blockedMs`
+// of the stretch that waited longest.
 void noteIteration(const std::string &action, qint64 stallMs, double cpuMs, double timeMs,
-                   double offCpuMs = 0, long switches = 0)
+                   double offCpuMs = 0, long switches = 0, double blockedMs = 0)
 {
     Worst &worst = worstOf(action);
     worst.stallMs = std::max(worst.stallMs, stallMs);
     worst.cpuMs = std::max(worst.cpuMs, cpuMs);
+    worst.blockedMs = std::max(worst.blockedMs, blockedMs);
     if (offCpuMs >= worst.offCpuMs) {
         worst.offCpuMs = offCpuMs;
         worst.switches = switches;
@@ -351,6 +357,7 @@ public:
         m_state.counters["stall_ms"] = double(m_stall);
         m_state.counters["gui_cpu_ms"] = m_cpu;
         m_state.counters["off_cpu_ms"] = m_offCpu;
+        m_state.counters["blocked_ms"] = m_blocked;
     }
 
     // Runs `act`, which adds a row to `table`, and hands the new row's id to `forget`; fails with
@@ -399,10 +406,11 @@ public:
             std::fprintf(stderr, "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n", g_action.c_str(),
                          watch.cpuMs(), watch.busiestEndSecs());
         m_offCpu = std::max(m_offCpu, watch.offCpuMs());
+        m_blocked = std::max(m_blocked, watch.blockedMs());
         Worst &worst = worstOf(g_action);
         worst.peakRiseMb = std::max(worst.peakRiseMb, double(memoryKb("VmHWM:") - peakBefore) / 1024.0);
         noteIteration(g_action, stall, watch.cpuMs(), double(whole), watch.offCpuMs(),
-                      watch.voluntarySwitchesInLongest());
+                      watch.voluntarySwitchesInLongest(), watch.blockedMs());
         m_state.SetIterationTime(double(whole) / 1000.0);
         return true;
     }
@@ -428,6 +436,7 @@ private:
     qint64 m_stall = 0;
     double m_cpu = 0;
     double m_offCpu = 0;
+    double m_blocked = 0;
 };
 
 // Back on the home page, showing `tab`, with everything settled.
@@ -1561,9 +1570,9 @@ Calibration g_calibrationBefore;
 qint64 g_startPeakKb = 0; // the process's peak once the book is open and its pages are built
 
 // The closing table: per action the median time and the worst stall and GUI CPU time of every
-// iteration, the first included, and the off-CPU time of the longest stretch with the voluntary
-// context switches in it, with the machine's load and the calibration (the wall times count other
-// programs' work on a busy machine; the CPU times do not).
+// iteration, the first included, the off-CPU time of the longest stretch with the voluntary context
+// switches in it and the longest time any stretch could not run, with the machine's load and the
+// calibration (the wall times count other programs' work on a busy machine; the CPU times do not).
 void printWorst()
 {
     double load[3] = {0, 0, 0};
@@ -1574,15 +1583,15 @@ void printWorst()
                 "(%.1f ms wall) after\n",
                 g_calibrationBefore.cpuMs, g_calibrationBefore.wallMs, after.cpuMs, after.wallMs);
     std::printf("process peak after the start: %.0f MB\n", double(g_startPeakKb) / 1024.0);
-    std::printf("%-36s %5s %12s %9s %11s %11s %9s %9s\n", "action", "runs", "median_ms", "stall_ms",
-                "gui_cpu_ms", "off_cpu_ms", "vol_csw", "peak_MB");
+    std::printf("%-36s %5s %12s %9s %11s %11s %9s %11s %9s\n", "action", "runs", "median_ms", "stall_ms",
+                "gui_cpu_ms", "off_cpu_ms", "vol_csw", "blocked_ms", "peak_MB");
     for (auto &[name, worst] : g_worst) {
         std::vector<double> times = worst.timesMs;
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0.0 : times[times.size() / 2];
-        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld %9.0f\n", name.c_str(), times.size(), median,
-                    static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs, worst.switches,
-                    worst.peakRiseMb);
+        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld %11.1f %9.0f\n", name.c_str(), times.size(),
+                    median, static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs,
+                    worst.switches, worst.blockedMs, worst.peakRiseMb);
     }
 }
 
@@ -1707,7 +1716,7 @@ int main(int argc, char **argv)
         const qint64 loaded = settle(
             afterFirst, [] { return true; }, kQuietMs);
         noteIteration("start/settled-dashboard", watch.stop(), watch.cpuMs(), double(loaded),
-                      watch.offCpuMs(), watch.voluntarySwitchesInLongest());
+                      watch.offCpuMs(), watch.voluntarySwitchesInLongest(), watch.blockedMs());
         perf().send("disable");
         if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
             std::fprintf(stderr,
