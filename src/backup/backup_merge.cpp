@@ -182,6 +182,9 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     if (!source.dataIsObject())
         refuse(QStringLiteral("\"data\" must be an object"));
 
+    // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+    QCoro::Task<> writable = m_db.untilWritable();
+    co_await writable;
     // The merge spans turns of the event loop (its pauses keep the progress dialog alive), so it
     // holds its transaction in a scope rather than in a body function.
     AppDatabase::TransactionScope transaction(m_db);

@@ -470,6 +470,8 @@ QCoro::Task<> TrashController::emptyTrash()
         // with the event loop turning between them, all in one transaction, and the COMMIT waits for
         // the disk on a worker. The trash screen holds the window's input meanwhile, so no other
         // write joins the transaction.
+        QCoro::Task<> writable = database.untilWritable();
+        co_await writable;
         AppDatabase::TransactionScope transaction(database);
         AppDatabase::TrashEmptying emptying(database);
         QElapsedTimer slice;
@@ -549,6 +551,8 @@ QCoro::Task<> TrashController::restoreAll()
         // with the event loop turning between them, all in one transaction, and the COMMIT waits
         // for the disk on a worker, as the emptying does. Whole books change at once: one reset,
         // after the commit, reloads every registered book.
+        QCoro::Task<> writable = database.untilWritable();
+        co_await writable;
         AppDatabase::TransactionScope transaction(database);
         QElapsedTimer slice;
         slice.start();

@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 
 #include "core/documents_folder.h"
+#include "core/next_turn.h"
 #include "core/private_files.h"
 #include "core/worker_thread.h"
 #include "db/book_file.h"
@@ -430,10 +431,29 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     }
     if (db.m_lendings == lending)
         db.m_lentUntil = {};
+    // On a later turn: after this commit's announcement and what its caller does right after it.
+    for (const std::coroutine_handle<> waiting : std::exchange(db.m_awaitingConnection, {}))
+        onNextTurn(nullptr, [waiting] { waiting.resume(); });
     if (failure)
         std::rethrow_exception(failure);
     db.announce(committed);
     db.checkpointIfDue();
+}
+
+QCoro::Task<> AppDatabase::untilWritable()
+{
+    struct ConnectionBack
+    {
+        AppDatabase &db;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { db.m_awaitingConnection.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    // Another lending may have begun before the turn that resumes this one.
+    while (m_lentUntil.valid()) {
+        ConnectionBack back{*this};
+        co_await back;
+    }
 }
 
 void AppDatabase::resetForTesting()
@@ -454,6 +474,8 @@ void AppDatabase::resetForTesting()
     db.m_inSingleWrite = false;
     db.m_savepointPending.clear();
     db.m_lentUntil = {};
+    // Left waiting: the book they would write is gone.
+    db.m_awaitingConnection.clear();
     // A checkpoint still running works on the file of before; the next book starts afresh.
     db.m_checkpointing = false;
     db.m_checkpointDone = {};

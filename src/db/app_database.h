@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <future>
@@ -191,6 +192,12 @@ public:
         AppDatabase &m_db;
         bool m_open = true;
     };
+
+    // Goes on once the connection is not lent to a worker (at once when it is not), on a turn of the
+    // event loop after the lent commit's end has been announced or thrown. Work that writes after
+    // turns of the event loop (a sliced transaction, a wipe after an upload) waits here, where a write
+    // begun meanwhile would hold the event loop up until the worker's COMMIT is done.
+    QCoro::Task<> untilWritable();
 
     // Forgets the connection and any failure of the opening, so that the next statement opens the
     // file of the current documents folder afresh.
@@ -595,6 +602,8 @@ private:
     // has its number, so that one that ends late leaves a later one alone.
     std::shared_future<void> m_lentUntil;
     quint64 m_lendings = 0;
+    // The coroutines waiting in untilWritable(); each lending's end resumes them on a later turn.
+    std::vector<std::coroutine_handle<>> m_awaitingConnection;
     // Reads this thread's statements while the connection is lent; opened at the first lending.
     std::unique_ptr<SQLite::Database> m_lastCommitReader;
     // The connection the open transaction runs on: the book's, or the reader for a read transaction

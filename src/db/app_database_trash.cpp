@@ -435,6 +435,9 @@ double AppDatabase::Wiping::progress() const
 QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices(std::function<void(double)> progress)
 {
     const InputHold hold;
+    // A sign-out's wipe follows an upload: a commit lent to a worker may still be under way.
+    QCoro::Task<> writable = untilWritable();
+    co_await writable;
     TransactionScope transaction(*this);
     Wiping wiping(*this);
     QElapsedTimer slice;

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <chrono>
 #include <future>
@@ -159,6 +160,7 @@ struct HeldCommit
     std::promise<void> letGo;
     std::shared_future<void> letGoFuture = letGo.get_future().share();
     bool passed = false; // the commits after the held one pass at once
+    int answer = 0;      // the held one's: non-zero refuses it
 
     static int hold(void *self)
     {
@@ -169,7 +171,7 @@ struct HeldCommit
         // Only a guard against hanging: a read of the other thread that waited for this commit would
         // meet it, and then fail its expectation below.
         held->letGoFuture.wait_for(std::chrono::minutes(2));
-        return 0;
+        return held->answer;
     }
 };
 
@@ -316,6 +318,56 @@ INSTANTIATE_TEST_SUITE_P(EachFailureAndWrite, FailedCommitApartTest,
                                                           CommitFailure::UndoneBySqlite),
                                           testing::Values(WindowWrite::SingleWrite, WindowWrite::Transaction,
                                                           WindowWrite::ScopeOverTheFailure)));
+
+// A wipe that begins after turns of the event loop (a sign-out's, once its upload is done) while a
+// commit is lent to a worker: it waits for the connection with the event loop turning, and begins
+// once the commit has ended either way and its end has been announced, in a transaction of its own.
+// Before, it waited on this thread until the worker's COMMIT was done, the window standing still.
+class WriteAfterLendingTest : public ReadApartTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WriteAfterLendingTest, AWipeBegunDuringALentCommitWaitsWithTheEventLoopTurning)
+{
+    const bool commitKept = GetParam();
+    addWallet(QStringLiteral("বিকাশ"), 0.0);
+    heard.clear();
+    sqlite3 *handle = db.connection().getHandle();
+    HeldCommit held;
+    held.answer = commitKept ? 0 : 1;
+    bool turned = false;
+    std::exception_ptr commitFailure;
+    {
+        AppDatabase::TransactionScope transaction(db);
+        insertWalletRaw("নগদ");
+        db.announceReset(ResetReason::Import);
+        sqlite3_commit_hook(handle, &HeldCommit::hold, &held);
+        QCoro::Task<> committing = transaction.commitApart();
+        held.reached.get_future().wait();
+        QCoro::Task<> wiping = db.deleteFullDatabaseInSlices();
+        QTimer::singleShot(0, [&] {
+            turned = true;
+            // The wipe has not begun: no transaction of its own, nothing gone from the last commit.
+            EXPECT_FALSE(db.inTransaction());
+            EXPECT_EQ(walletNames(db), QStringList{QStringLiteral("বিকাশ")});
+            EXPECT_TRUE(heard.isEmpty());
+            held.letGo.set_value();
+        });
+        commitFailure = failureOf(std::move(committing));
+        QCoro::waitFor(wiping);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+    }
+    EXPECT_TRUE(turned) << "the event loop stood still while the wipe waited";
+    EXPECT_EQ(commitFailure == nullptr, commitKept);
+    const QStringList announced =
+        commitKept ? QStringList{"reset import", "reset wipe"} : QStringList{"reset wipe"};
+    EXPECT_EQ(heard, announced);
+    EXPECT_FALSE(db.inTransaction());
+    SQLite::Database other(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM wallets").getInt(), 0) << "the wipe was kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommitKeptOrRefused, WriteAfterLendingTest, testing::Bool());
 
 TEST_F(ReadApartTest, SettledWaitsForEveryHoldOnAReset)
 {
