@@ -18,6 +18,7 @@
 #include "book/wallet_controller.h"
 #include "db/app_database.h"
 #include "db/companions.h"
+#include "ledger/ledger_controller.h"
 #include "ledger/ui/add_parson_transaction_screen.h"
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/person_detail_screen.h"
@@ -33,6 +34,7 @@
 #include "shell/update_service.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/entry_form_screen.h"
 #include "trade/ui/products_list_screen.h"
@@ -247,8 +249,20 @@ TEST_F(KeyboardWalkTest, EveryRouteTakesTheKeyboardWhenItOpensAndEscapeGoesBack)
         SCOPED_TRACE(route.name.toStdString());
         pages()->offAllNamed(QStringLiteral("/"));
         settle();
-        pages()->toNamed(route.name, arguments.value(route.name));
-        settle();
+        // With the ledger's persons in (its tab read them), a form's person strip shows as the form
+        // is made.
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(1);
+        ASSERT_TRUE(waitUntil([] {
+            const auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>();
+            return ledger && !ledger->isLoading() && !ledger->persons().isEmpty();
+        }));
+        {
+            // No part of the page shows before it is inside the page, as a window of its own.
+            const WindowsShown shown(window());
+            pages()->toNamed(route.name, arguments.value(route.name));
+            settle();
+            EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QStringLiteral(", ")).toStdString();
+        }
         ASSERT_EQ(pages()->currentRoute(), route.name);
         QWidget *opened = page();
         // No part of the page opened as a window of its own and took the keyboard away.
