@@ -1,9 +1,8 @@
 #include "backup/backup_fixture.h"
 #include "backup/ui/backup_dialogs.h"
-#include "widgets/app_theme.h"
+#include "backup/ui/dialog_samples.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,23 +12,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QVariantMap kCounts{{QStringLiteral("categories"), 3},       {QStringLiteral("wallets"), 2},
-                          {QStringLiteral("transactions"), 10},    {QStringLiteral("persons"), 4},
-                          {QStringLiteral("purchases"), 5},        {QStringLiteral("purchase_items"), 12},
-                          {QStringLiteral("invoice_settings"), 1}, {QStringLiteral("app_settings"), 1}};
-
-QVariantMap stats()
-{
-    const auto c = [](int added, int replaced) {
-        return QVariantMap{{QStringLiteral("added"), added},
-                           {QStringLiteral("replaced"), replaced},
-                           {QStringLiteral("skipped"), 0}};
-    };
-    return {{QStringLiteral("transactions"), c(10, 2)}, {QStringLiteral("wallets"), c(0, 2)},
-            {QStringLiteral("persons"), c(3, 0)},       {QStringLiteral("sales"), c(4, 1)},
-            {QStringLiteral("sale_items"), c(9, 0)},    {QStringLiteral("invoice_settings"), c(0, 1)}};
-}
 
 // Whether every character of `text` has a glyph in the label's font (no boxes).
 bool shapesWithoutBoxes(const QLabel *label)
@@ -166,50 +148,6 @@ TEST_F(BackupDialogsTest, TheMismatchDialogSaysWhyAndOnlyItsButtonClosesIt)
     EXPECT_TRUE(dialog.isVisible());
     dialog.gotItButton()->click();
     EXPECT_FALSE(dialog.isVisible());
-}
-
-// Pictures of the five dialogs in both themes when TOLVEN_BACKUP_SCREENSHOTS names a folder.
-TEST_F(BackupDialogsTest, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("TOLVEN_BACKUP_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TOLVEN_BACKUP_SCREENSHOTS to a folder";
-    for (const bool dark : {false, true}) {
-        AppTheme::apply(*qApp, dark);
-        const QString theme = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        const auto shoot = [&](const QString &name, const std::function<QDialog *(QWidget *)> &make) {
-            QWidget host;
-            host.setObjectName(QStringLiteral("OverlayHost"));
-            host.resize(480, 820);
-            host.setAutoFillBackground(true);
-            host.show();
-            QDialog *dialog = make(&host);
-            QTimer::singleShot(300, dialog, [&] {
-                host.grab().save(QDir(folder).filePath(name + theme + QStringLiteral(".png")));
-                dialog->done(0);
-            });
-            dialog->exec();
-            delete dialog;
-        };
-        shoot(QStringLiteral("backup-export-summary"), [](QWidget *h) {
-            return new ExportSummaryDialog(
-                QStringLiteral("drevi_complete_backup_20250305_140709.json"),
-                QStringLiteral("/home/user/Documents/drevi_complete_backup_20250305_140709.json"), kCounts,
-                h);
-        });
-        shoot(QStringLiteral("backup-import-confirm"),
-              [](QWidget *h) { return new ImportConfirmDialog(kCounts, h); });
-        shoot(QStringLiteral("backup-import-summary"),
-              [](QWidget *h) { return new ImportSummaryDialog(stats(), h); });
-        shoot(QStringLiteral("backup-account-mismatch"),
-              [](QWidget *h) { return new AccountMismatchDialog(false, h); });
-        shoot(QStringLiteral("backup-import-progress"), [](QWidget *h) {
-            auto *dialog = new ImportProgressDialog(nullptr, h);
-            dialog->view()->setValues(true, 0.55);
-            return dialog;
-        });
-    }
-    AppTheme::apply(*qApp, false);
 }
 
 } // namespace

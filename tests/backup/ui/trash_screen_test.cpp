@@ -2,6 +2,7 @@
 #include "backup/ui/unified_trash_screen.h"
 #include "support/database_fixture.h"
 #include "support/document_rows.h"
+#include "support/screenshot_fixture.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>
@@ -723,21 +724,26 @@ TEST_F(TrashScreenTest, TheListIsWhatAFreshTrashListsAfterEveryWrite)
 
 namespace {
 
-// Pictures of the trash with every kind, light and dark, when TOLVEN_BACKUP_SCREENSHOTS names a folder.
-TEST_F(TrashScreenTest, Screenshots)
+// The trash in both themes: a tile of every kind, over the theme's own background. The pictures are
+// saved as well when TOLVEN_BACKUP_SCREENSHOTS names a folder (scripts/screenshots offscreen).
+TEST_F(TrashScreenTest, FollowsTheThemeWithEveryKindShown)
 {
     const QString folder = qEnvironmentVariable("TOLVEN_BACKUP_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TOLVEN_BACKUP_SCREENSHOTS to a folder";
     writeTrash();
     for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         AppTheme::apply(*qApp, dark);
         open();
         screen->resize(480, 820);
         screen->show();
         processEvents();
-        screen->grab().save(
-            QDir(folder).filePath(QStringLiteral("trash-%1.png").arg(dark ? "dark" : "light")));
+        EXPECT_EQ(screen->model()->rowCount(), 9);
+        const QPixmap picture = screen->grab();
+        EXPECT_EQ(picture.toImage().pixelColor(QPoint(4, 400)),
+                  QApplication::palette().color(QPalette::Window));
+        if (!folder.isEmpty())
+            savePicture(picture,
+                        QDir(folder).filePath(QStringLiteral("trash-%1.png").arg(dark ? "dark" : "light")));
         delete screen;
         screen = nullptr;
     }

@@ -3,6 +3,7 @@
 // `TradeControllerTest.WritesTheSampleShopWhenAsked` writes); skipped otherwise. Two runs over the
 // same book draw the same pictures, so a change of the look shows as a difference between them.
 
+#include "support/screenshot_fixture.h"
 #include "support/theme_scope.h"
 #include "trade/ui/all_returns_screen.h"
 #include "trade/ui/entry_form_screen.h"
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -58,16 +60,20 @@ protected:
             if (area->widget() && area->isVisible())
                 area->widget()->adjustSize();
         settle();
-        stack.grab().save(QDir(m_folder).filePath(
-            name + (m_dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        savePicture(stack, QDir(m_folder).filePath(
+                               name + (m_dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     }
 
     // Shoots while the modal dialog that `open` starts shows, then closes it.
     void shootModal(const QString &name, const std::function<void()> &open)
     {
         QTimer::singleShot(100, [&] {
+            const QList<QDialog *> dialogs = stack.findChildren<QDialog *>();
+            EXPECT_TRUE(
+                std::any_of(dialogs.begin(), dialogs.end(), [](QDialog *d) { return d->isVisible(); }))
+                << name.toStdString() << " shows no dialog";
             shoot(name);
-            for (QDialog *dialog : stack.findChildren<QDialog *>())
+            for (QDialog *dialog : dialogs)
                 if (dialog->isVisible())
                     dialog->accept();
         });

@@ -3,6 +3,7 @@
 // two runs show a change of the pickers' look as a difference between their pictures.
 
 #include "support/recording_ports.h"
+#include "support/screenshot_fixture.h"
 #include "support/theme_scope.h"
 #include "widgets/book_theme.h"
 #include "widgets/date_time_picker_dialogs.h"
@@ -44,7 +45,7 @@ protected:
     void save(QWidget &widget, const QString &name)
     {
         QTest::qWait(100);
-        widget.grab().save(QDir(m_folder).filePath(QStringLiteral("picker-%1.png").arg(name)));
+        savePicture(widget, QDir(m_folder).filePath(QStringLiteral("picker-%1.png").arg(name)));
     }
 
     // Each of `widgets` with the pointer resting on it.

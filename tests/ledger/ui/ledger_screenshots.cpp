@@ -8,6 +8,7 @@
 #include "ledger/ui/add_person_screen.h"
 #include "ledger/ui/person_detail_screen.h"
 #include "ledger/ui/zedodi_home_screen.h"
+#include "support/screenshot_fixture.h"
 #include "widgets/app_theme.h"
 #include "widgets/calculator_text_field.h"
 
@@ -57,7 +58,7 @@ protected:
         page.resize(420, 780);
         page.show();
         QApplication::processEvents();
-        ASSERT_TRUE(page.grab().save(QDir(m_folder).filePath(name)));
+        savePicture(page, QDir(m_folder).filePath(name));
     }
 
     QString m_folder;

@@ -7,6 +7,7 @@
 #include "invoice/invoice_view_controller.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "invoice/ui/invoice_view_screen.h"
+#include "support/screenshot_fixture.h"
 #include "widgets/app_theme.h"
 
 #include <QApplication>
@@ -51,16 +52,16 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
     const QList<InvoicePage> pages = layout.paginate();
     EXPECT_EQ(pages.size(), 3);
     for (const InvoicePage &page : pages)
-        ASSERT_TRUE(layout.renderPage(page, 3).save(
-            out.filePath(QStringLiteral("invoice-page-%1.png").arg(page.number))));
+        savePicture(layout.renderPage(page, 3),
+                    out.filePath(QStringLiteral("invoice-page-%1.png").arg(page.number)));
     InvoicePdfDocument::write(out.filePath(QStringLiteral("invoice.pdf")), layout, pages);
 
     // The shop's and the customer's long texts, whole, with terms that go on over a further page.
     const LongTexts texts = longTexts(12, 40, false);
     const InvoicePageLayout longLayout(texts.data, texts.company);
     for (const InvoicePage &page : longLayout.paginate())
-        ASSERT_TRUE(longLayout.renderPage(page, 3).save(
-            out.filePath(QStringLiteral("invoice-long-texts-page-%1.png").arg(page.number))));
+        savePicture(longLayout.renderPage(page, 3),
+                    out.filePath(QStringLiteral("invoice-long-texts-page-%1.png").arg(page.number)));
 
     ControllerRegistry::instance().resetForTesting();
     AppDatabase::resetForTesting();
@@ -76,7 +77,7 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
             screen.resize(760, 2600);
             screen.show();
             QApplication::processEvents();
-            ASSERT_TRUE(screen.grab().save(out.filePath(QStringLiteral("invoice-settings") + suffix)));
+            savePicture(screen, out.filePath(QStringLiteral("invoice-settings") + suffix));
             ControllerRegistry::instance().remove<InvoiceSettingsController>();
         }
         {
@@ -85,7 +86,7 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
             screen.show();
             for (int i = 0; i < 3; ++i)
                 QApplication::processEvents();
-            ASSERT_TRUE(screen.grab().save(out.filePath(QStringLiteral("invoice-view") + suffix)));
+            savePicture(screen, out.filePath(QStringLiteral("invoice-view") + suffix));
         }
     }
     AppTheme::apply(app, false);

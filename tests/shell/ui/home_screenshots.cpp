@@ -42,8 +42,10 @@ protected:
         host.show();
         QApplication::processEvents();
         QTimer::singleShot(150, [&] {
-            host.grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
-            if (auto *dialog = host.findChild<QDialog *>())
+            auto *dialog = host.findChild<QDialog *>();
+            EXPECT_TRUE(dialog && dialog->isVisible()) << name.toStdString() << " shows no dialog";
+            savePicture(host, QDir(m_folder).filePath(name + QStringLiteral(".png")));
+            if (dialog)
                 dialog->reject();
         });
         open(&host);

@@ -56,7 +56,7 @@ protected:
     void save(QWidget &widget, const QString &name)
     {
         QTest::qWait(300);
-        widget.grab().save(QDir(m_folder).filePath(QStringLiteral("book-%1.png").arg(name)));
+        savePicture(widget, QDir(m_folder).filePath(QStringLiteral("book-%1.png").arg(name)));
     }
 
     // A fresh book tab per theme, so that each shot shows the tab as it opens.
