@@ -54,6 +54,61 @@ bool tabStop(const QWidget *widget, const QWidget *scope)
            !qobject_cast<const QScrollArea *>(widget) && reachable(widget, scope);
 }
 
+// Whether `widget` lies in the content of a scroll area inside `area`.
+bool inScrolledContent(const QWidget *widget, const QWidget *area)
+{
+    for (const QWidget *w = widget; w && w != area; w = w->parentWidget()) {
+        const QWidget *viewport = w->parentWidget();
+        const auto *scroll = viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
+        if (scroll && scroll->widget() == w)
+            return true;
+    }
+    return false;
+}
+
+// The tab stops of `area` (a scope or a scroll area's content) in reading order: line by line from
+// the top, each line from the left. A scroll area counts as one block where it stands, its content
+// read from its own top: where the user has scrolled it moves no stop before the page's header.
+QList<QWidget *> orderIn(QWidget *area, const QWidget *scope)
+{
+    struct Placed
+    {
+        QWidget *widget;
+        QRect rect;
+    };
+    QList<Placed> placed;
+    for (QWidget *widget : area->findChildren<QWidget *>()) {
+        if (inScrolledContent(widget, area))
+            continue;
+        const auto *scroll = qobject_cast<const QScrollArea *>(widget);
+        if (tabStop(widget, scope) || (scroll && scroll->widget() && reachable(widget, scope)))
+            placed.append({widget, QRect(widget->mapTo(area, QPoint(0, 0)), widget->size())});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.rect.top() < b.rect.top(); });
+    // A widget that starts above the bottom of a line's first widget stands on that line.
+    QList<Placed> line;
+    QList<QWidget *> order;
+    const auto flush = [&] {
+        std::stable_sort(line.begin(), line.end(),
+                         [](const Placed &a, const Placed &b) { return a.rect.left() < b.rect.left(); });
+        for (const Placed &p : std::as_const(line)) {
+            if (const auto *scroll = qobject_cast<const QScrollArea *>(p.widget))
+                order.append(orderIn(scroll->widget(), scope));
+            else
+                order.append(p.widget);
+        }
+        line.clear();
+    };
+    for (const Placed &p : std::as_const(placed)) {
+        if (!line.isEmpty() && p.rect.top() > line.first().rect.bottom())
+            flush();
+        line.append(p);
+    }
+    flush();
+    return order;
+}
+
 // A widget that takes typed text.
 bool isTextField(const QWidget *widget)
 {
@@ -259,35 +314,7 @@ bool PageKeys::mayLeave(QWidget *page)
 
 QList<QWidget *> PageKeys::readingOrder(QWidget *scope)
 {
-    struct Placed
-    {
-        QWidget *widget;
-        QRect rect;
-    };
-    QList<Placed> placed;
-    for (QWidget *widget : scope->findChildren<QWidget *>()) {
-        if (tabStop(widget, scope))
-            placed.append({widget, QRect(widget->mapTo(scope, QPoint(0, 0)), widget->size())});
-    }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed &a, const Placed &b) { return a.rect.top() < b.rect.top(); });
-    // A widget that starts above the bottom of a line's first widget stands on that line.
-    QList<Placed> line;
-    QList<QWidget *> order;
-    const auto flush = [&] {
-        std::stable_sort(line.begin(), line.end(),
-                         [](const Placed &a, const Placed &b) { return a.rect.left() < b.rect.left(); });
-        for (const Placed &p : std::as_const(line))
-            order.append(p.widget);
-        line.clear();
-    };
-    for (const Placed &p : std::as_const(placed)) {
-        if (!line.isEmpty() && p.rect.top() > line.first().rect.bottom())
-            flush();
-        line.append(p);
-    }
-    flush();
-    return order;
+    return orderIn(scope, scope);
 }
 
 QWidget *PageKeys::firstField(QWidget *scope)

@@ -53,7 +53,7 @@ public:
     // The widget that takes the keyboard when `scope` (a page or dialog) opens; null when none.
     static QWidget *firstField(QWidget *scope);
     // The widgets of `scope` that Tab reaches, in reading order: line by line from the top, each line
-    // from the left.
+    // from the left, a scroll area's content in its place as laid out, however far it is scrolled.
     static QList<QWidget *> readingOrder(QWidget *scope);
     // Moves the focus to the next (or previous) widget in reading order of the dialog open over
     // `pages`, else of the page it shows; false when there is none to move to.

@@ -41,6 +41,7 @@
 #include "trade/ui/return_entry_screen.h"
 #include "trade/ui/searchable_selection_dialog.h"
 #include "widgets/book_theme.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/focus_ring.h"
@@ -61,6 +62,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -1558,6 +1561,73 @@ TEST_F(KeyboardWalkTest, TabWalksTheFormsInReadingOrder)
             }
         }
     }
+}
+
+// Tab takes the same round through each home tab however far the user has scrolled it (with the
+// wheel, between two presses): a scrolled card above the app bar came before the app bar's actions.
+TEST_F(KeyboardWalkTest, TabWalksHomeInItsLayoutOrderHoweverItIsScrolled)
+{
+    window()->resize(420, 520);
+    settle();
+    auto *home = qobject_cast<HomeScreen *>(page());
+    ASSERT_NE(home, nullptr);
+    int scrolled = 0;
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        registry().find<HomeController>()->setCurrentIndex(tab);
+        // The tab built and its data in: no spinner turns on it.
+        auto *shownTabs = home->findChild<QStackedWidget *>(QStringLiteral("HomePages"));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QList<BusySpinner *> spinners = shownTabs->currentWidget()->findChildren<BusySpinner *>();
+            return !PageKeys::readingOrder(shownTabs->currentWidget()).isEmpty() &&
+                   std::none_of(spinners.cbegin(), spinners.cend(),
+                                [](const BusySpinner *spinner) { return spinner->isVisible(); });
+        }));
+        settle();
+        press(Qt::Key_Tab);
+        // With the keyboard where the page opens, one whole round of Tab from there.
+        const auto round = [&](const std::function<void()> &beforeEachPress) {
+            QList<QPointer<QWidget>> stops{focus()};
+            for (int i = 0; i < 80; ++i) {
+                beforeEachPress();
+                press(Qt::Key_Tab);
+                if (focus() == stops.first())
+                    break;
+                stops.append(focus());
+            }
+            return stops;
+        };
+        const auto names = [](const QList<QPointer<QWidget>> &stops) {
+            std::string out;
+            for (const QPointer<QWidget> &stop : stops)
+                out += (stop ? describe(stop) : std::string("(gone)")) + " ";
+            return out;
+        };
+        QWidget *start = focus();
+        ASSERT_NE(start, nullptr);
+        const QList<QPointer<QWidget>> asLaidOut = round([] {});
+        ASSERT_EQ(focus(), start) << "Tab never came round: " << names(asLaidOut);
+        QSet<QWidget *> distinct;
+        for (const QPointer<QWidget> &stop : asLaidOut)
+            distinct.insert(stop);
+        EXPECT_EQ(distinct.size(), asLaidOut.size()) << names(asLaidOut);
+        const auto scrollAll = [&] {
+            for (QScrollArea *area : page()->findChildren<QScrollArea *>()) {
+                if (!area->isVisible())
+                    continue;
+                for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                    if (bar->maximum() > 0) {
+                        bar->setValue(bar->value() == bar->maximum() ? 0 : bar->maximum());
+                        ++scrolled;
+                    }
+                }
+            }
+        };
+        const QList<QPointer<QWidget>> whileScrolled = round(scrollAll);
+        EXPECT_EQ(whileScrolled, asLaidOut)
+            << "scrolled: " << names(whileScrolled) << "\nas laid out: " << names(asLaidOut);
+    }
+    EXPECT_GT(scrolled, 0) << "a home tab scrolls in the small window";
 }
 
 // Every stop of a Tab walk through the home page, Settings and the sale form shows the ring around
