@@ -86,7 +86,10 @@ FocusWatch *g_watch = nullptr;
 
 void FocusWatch::show(QWidget *target)
 {
-    if (!target || FocusRing::marksItself(target)) {
+    // A page or a dialog that holds the keyboard itself (a progress card, a page without fields) is
+    // no control to mark: a ring would go round the whole window.
+    if (!target || FocusRing::marksItself(target) || !(target->focusPolicy() & Qt::TabFocus) ||
+        target->window()->windowType() == Qt::Popup) {
         hide();
         return;
     }
@@ -216,7 +219,6 @@ void FocusRing::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A window (a dialog that holds the focus itself) is marked inside its edge.
     const qreal pen = 2;
     const QRectF ring = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     const qreal radius = std::min<qreal>(ring.height() / 2, 12);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/style_look.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -28,7 +30,7 @@ public:
     QColor color() const { return m_color; }
     // The tone of every ring on `page`, whatever the tones of its controls (a sale form is blue).
     static void setPageTone(QWidget *page, const QColor &tone);
-    static constexpr const char *kPageTone = "pageTone";
+    static constexpr const char *kPageTone = StyleLook::kPageTone;
     // Whether `widget` shows its focus by itself, so it takes no ring.
     static bool marksItself(const QWidget *widget);
     static constexpr int kGap = 4;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -879,14 +880,18 @@ bool toneFramed(const QWidget *widget)
            widget->inherits("QTextEdit");
 }
 
+// A field with a tone frames the keyboard in it, over the sheet's frame in the brand; a plain field
+// in the tone of its page.
 QColor focusFrameOf(const QWidget *field)
 {
     if (!toneFramed(field) || !field->hasFocus())
         return {};
-    const QString look = lookOf(field);
-    if (look != QLatin1String("formField") && look != QLatin1String("stripSearch"))
-        return {};
-    return toneOfWidget(field);
+    if (const QColor own = toneOfWidget(field); own.isValid() || !lookOf(field).isEmpty())
+        return own;
+    for (const QWidget *w = field->parentWidget(); w; w = w->parentWidget())
+        if (const QColor page = w->property(StyleLook::kPageTone).value<QColor>(); page.isValid())
+            return page;
+    return {};
 }
 
 // The text colour a label's `ink` (or its look in a tone) gives it, or an invalid colour.
@@ -1032,8 +1037,16 @@ QColor LookStyle::toneColor(const QString &tone)
 void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                               const QWidget *widget) const
 {
-    if (element == PE_FrameFocusRect)
+    if (element == PE_FrameFocusRect) {
+        // An open list's current row, under the mouse or the arrow keys, is outlined: the row Enter
+        // picks. Elsewhere the focus ring marks the keyboard's place.
+        if (widget && widget->inherits("QAbstractItemView") && widget->window()->windowType() == Qt::Popup) {
+            painter->save();
+            paintDress(*painter, QRectF(option->rect), boxedDress({}, AppColors::appBrandColor, 4));
+            painter->restore();
+        }
         return;
+    }
     if (element == PE_PanelTipLabel) {
         // A tip's own sheet would be replaced by Qt's as it is placed: the style frames it.
         const ThemeShades &s = AppTheme::shades();
@@ -1058,6 +1071,11 @@ void LookStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     dress(widget);
+    // A box sets its list frameless, which leaves the list's own sheet a border drawn under its
+    // rows: framed, the box counts the border as it sizes the list, and the rows keep inside it.
+    if (auto *box = qobject_cast<QComboBox *>(widget)) {
+        box->view()->setFrameShape(QFrame::StyledPanel);
+    }
 }
 
 void LookStyle::restyle(QWidget *widget)
@@ -1144,8 +1162,13 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         // The field draws itself first; its frame in the tone goes over the sheet's.
         static_cast<QObject *>(field)->event(event);
         QPainter painter(field);
-        // 2 px wide, as the sheet draws the 1.5 px frame of a form's field.
-        Dress dress = boxedDress({}, frame, lookOf(field) == QLatin1String("stripSearch") ? 17 : 10);
+        // 2 px wide, over the sheet's frame of the field's look (1.5 px on a form's field and a
+        // list's search), on its corners.
+        const QString look = lookOf(field);
+        const qreal radius = look == QLatin1String("stripSearch")  ? 17
+                             : look == QLatin1String("listSearch") ? 12
+                                                                   : 10;
+        Dress dress = boxedDress({}, frame, radius);
         dress.borderWidth = 2;
         paintDress(painter, QRectF(field->rect()), dress);
         return true;

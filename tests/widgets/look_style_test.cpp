@@ -6,7 +6,9 @@
 #include "widgets/app_theme.h"
 #include "widgets/style_look.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +270,58 @@ TEST_F(LookStyleTest, ATipIsFramedAndFilledInTheTheme)
         QToolTip::hideText();
         QApplication::processEvents();
         delete anchor;
+    }
+}
+
+// A box's list opened by keys in a fresh window marks the row Enter would pick, and shows every row
+// whole inside its frame: the first row lay over the top line and the list came 2 px short.
+TEST_F(LookStyleTest, AnOpenBoxMarksItsCurrentRowInsideItsFrame)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        QWidget fresh;
+        fresh.resize(300, 300);
+        auto *box = new QComboBox(&fresh);
+        box->setGeometry(20, 20, 200, 40);
+        box->addItems({QStringLiteral("Cash"), QStringLiteral("bKash"), QStringLiteral("ব্যাংক")});
+        box->setCurrentIndex(1);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView *list = box->view();
+        QWidget *popup = list->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QTest::keyClick(list, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(list->currentIndex().row(), 2) << "the row Enter would pick";
+
+        const ThemeShades &s = AppTheme::shades();
+        const QImage shown = popup->grab().toImage();
+        const auto rowAt = [&](int row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            return QRect(list->viewport()->mapTo(popup, rect.topLeft()), rect.size());
+        };
+        // Beyond the text, a little inside the row's right edge; on the row's top line.
+        const auto fillOf = [&](int row) {
+            return shown.pixelColor(rowAt(row).right() - 4, rowAt(row).center().y());
+        };
+        const auto topOf = [&](int row) {
+            return shown.pixelColor(rowAt(row).center().x(), rowAt(row).top());
+        };
+        EXPECT_NE(fillOf(2), fillOf(0)) << fillOf(2).name().toStdString();
+        EXPECT_EQ(fillOf(0), fillOf(1)) << "only the current row is marked";
+        EXPECT_EQ(topOf(2), AppColors::appBrandColor) << "outlined";
+        EXPECT_EQ(topOf(1), fillOf(1)) << "not outlined";
+        // The frame's line shows all round the rows, and every row shows whole within it.
+        EXPECT_EQ(shown.pixelColor(popup->width() / 2, 0), s.border);
+        EXPECT_EQ(shown.pixelColor(popup->width() / 2, popup->height() - 1), s.border);
+        EXPECT_GE(rowAt(0).top(), 1);
+        EXPECT_LE(rowAt(2).bottom(), popup->height() - 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(box->currentIndex(), 2);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
 #include "widgets/dialog_kinds.h"
+#include "widgets/focus_ring.h"
 #include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
@@ -179,6 +180,8 @@ DeleteDatabaseDialog::DeleteDatabaseDialog(QWidget *parent)
     setObjectName(QStringLiteral("DeleteDatabaseDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setCardWidth(380);
+    // A question about losing everything rings its ticks and answers in its red.
+    FocusRing::setPageTone(this, AppColors::appRed);
     auto *layout = contentLayout();
     layout->setSpacing(14);
 

@@ -9,8 +9,10 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 #include "widgets/title_bar.h"
 
@@ -30,6 +32,7 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, PurchaseSalesCon
     setObjectName(sale ? QStringLiteral("AllSalesScreen") : QStringLiteral("AllPurchasesScreen"));
     const QColor color = sale ? AppColors::appBrandColor : AppColors::orange;
     const BookTheme::Icon icon = sale ? BookTheme::Icon::Sale : BookTheme::Icon::Purchase;
+    FocusRing::setPageTone(this, color);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +50,8 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, PurchaseSalesCon
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_search = new InvoiceSearchBar(QStringLiteral("Search by invoice number..."));
+    // Its frame shows the keyboard in the list's tone.
+    StyleLook::set(m_search->field(), "tone", StyleLook::toneOf(color));
     column->addWidget(m_search);
     m_results = new QStackedWidget;
     m_model = new TransactionListModel(this);

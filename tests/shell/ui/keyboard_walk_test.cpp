@@ -1762,7 +1762,10 @@ TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
 }
 
 // The ring is whole at the window's edge and takes the tone of what it marks: each half of the
-// income and expense switch its own, a supplier's picker its orange.
+// income and expense switch its own, a purchase's list, a supplier's picker its orange, a sale's
+// return and the question that deletes everything their red. A text field shows the keyboard by
+// its own frame, in the same tone. A card that holds the keyboard itself (a progress card) takes no
+// ring round the whole window.
 TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks)
 {
     press(Qt::Key_Tab);
@@ -1776,22 +1779,95 @@ TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks
     const QRect around(ring->mapTo(window(), QPoint(0, 0)), ring->size());
     EXPECT_TRUE(window()->rect().contains(around)) << around.right() << " " << window()->width();
 
-    pages()->push(QStringLiteral("/add-transaction"),
-                  [] { return new AddTransactionScreen(book(), walletList(), std::nullopt); });
-    settle();
-    for (const char *half : {"Income", "Expense"}) {
-        QPushButton *button = nullptr;
-        for (QPushButton *b : page()->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String(half))
-                button = b;
-        ASSERT_NE(button, nullptr) << half;
-        button->setFocus(Qt::TabFocusReason);
+    const auto halfOfTheSwitch = [this](const char *half) {
+        pages()->offAllNamed(QStringLiteral("/"));
         settle();
+        pages()->push(QStringLiteral("/add-transaction"),
+                      [] { return new AddTransactionScreen(book(), walletList(), std::nullopt); });
+        settle();
+        for (QPushButton *button : page()->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String(half))
+                return static_cast<QWidget *>(button);
+        return static_cast<QWidget *>(nullptr);
+    };
+    const auto onRoute = [this](const QString &route, const QVariantMap &arguments, auto reach) {
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        pages()->toNamed(route, arguments);
+        settle();
+        return static_cast<QWidget *>(reach());
+    };
+    QPointer<DeleteDatabaseDialog> question;
+    struct Case
+    {
+        const char *what;
+        std::function<QWidget *()> reach;
+        QColor tone;
+    };
+    const Case cases[] = {
+        {"the income half", [&] { return halfOfTheSwitch("Income"); }, BookTheme::brand()},
+        {"the expense half", [&] { return halfOfTheSwitch("Expense"); }, BookTheme::red()},
+        {"the purchases' search",
+         [&] {
+             return onRoute(QStringLiteral("/all-purchases"), {}, [this] {
+                 return page()->findChild<QLineEdit *>(QStringLiteral("invoiceSearchField"));
+             });
+         },
+         BookTheme::orange()},
+        {"a purchase's card",
+         [&] {
+             return onRoute(QStringLiteral("/all-purchases"), {}, [this] {
+                 return page()->findChild<QAbstractItemView *>(QStringLiteral("transactionList"));
+             });
+         },
+         BookTheme::orange()},
+        {"a sale's return quantity",
+         [&] {
+             return onRoute(QStringLiteral("/sale-return"), {{QStringLiteral("saleId"), sale}}, [this] {
+                 auto *form = qobject_cast<ReturnEntryScreen *>(page());
+                 form->rowCheck(0)->setFocus(Qt::TabFocusReason);
+                 press(Qt::Key_Space);
+                 return form->quantityField(0);
+             });
+         },
+         BookTheme::red()},
+        {"a purchase's return reason",
+         [&] {
+             return onRoute(QStringLiteral("/purchase-return"), {{QStringLiteral("purchaseId"), purchase}},
+                            [this] { return page()->findChild<QLineEdit *>(QStringLiteral("reasonField")); });
+         },
+         BookTheme::orange()},
+        {"a tick of the question that deletes everything",
+         [&] {
+             pages()->offAllNamed(QStringLiteral("/settings"));
+             settle();
+             question = new DeleteDatabaseDialog(window()->pageArea());
+             question->present();
+             settle();
+             return question->understandTick();
+         },
+         BookTheme::red()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *target = c.reach();
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        settle();
+        if (FocusRing::marksItself(target)) {
+            // The field's top edge, in the middle, shows its frame.
+            const QColor edge = target->grab().toImage().pixelColor(target->width() / 2, 0);
+            const int hue = std::abs(edge.hue() - c.tone.hue());
+            EXPECT_LT(std::min(hue, 360 - hue), 12) << edge.name().toStdString();
+            EXPECT_GT(edge.saturation(), 80) << edge.name().toStdString();
+            continue;
+        }
         ASSERT_NE(FocusRing::current(), nullptr);
-        EXPECT_EQ(FocusRing::current()->color(),
-                  QLatin1String(half) == QLatin1String("Income") ? BookTheme::brand() : BookTheme::red())
-            << half;
+        EXPECT_EQ(FocusRing::current()->color(), c.tone);
     }
+    if (question)
+        question->reject();
+    settle();
 
     pages()->offAllNamed(QStringLiteral("/add-purchase"));
     settle();
@@ -1808,6 +1884,18 @@ TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks
         }
     }
     EXPECT_GE(ringed, 2);
+
+    pages()->offAllNamed(QStringLiteral("/settings"));
+    settle();
+    press(Qt::Key_Tab);
+    auto *progress = new DeleteProgressDialog(nullptr, window()->pageArea());
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->show();
+    settle();
+    ASSERT_TRUE(progress->isAncestorOf(focus()) || focus() == progress) << describe(focus());
+    EXPECT_EQ(FocusRing::current(), nullptr) << "on " << describe(FocusRing::current()->target());
+    progress->reject();
+    settle();
 }
 
 // ---- the sign-in pages ---------------------------------------------------------------------------
