@@ -61,15 +61,6 @@ QCoro::Task<std::optional<EveryEntryRead>> allEntriesApart(AppDatabase &db)
     try {
         QCoro::Task<EveryEntryRead> reading = readApart(db, [](AppDatabase &book) {
             QList<Transaction> entries = book.getAllTransactions();
-            // A new entry mostly goes first, and a list grows at its front by being copied whole:
-            // the room is made here, off the window's thread, rather than at the first entry added.
-            // GCC 12 takes the empty title of the placeholder for an unset value when the batch
-            // this file is compiled in inlines the move; it is never read.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-            entries.prepend(Transaction{});
-#pragma GCC diagnostic pop
-            entries.removeFirst();
             auto listing = std::make_shared<BookListing>(BookListing::ofEveryEntry(entries));
             return EveryEntryRead{std::move(entries), std::move(listing)};
         });

@@ -3,6 +3,7 @@
 // Small helpers of the trade, trash and number queries: statements with every value bound, rows read
 // into records, and the aliased column lists that let one joined row fill two records.
 
+#include "core/list_room.h"
 #include "db/column_value.h"
 #include "db/records.h"
 #include "db/row_cursor.h"
@@ -76,15 +77,15 @@ QList<R> selectRecords(SQLite::Database &db, const QString &sql, const Args &...
     RowCursor cursor = boundCursor(db, sql, values...);
     RecordReader<R> reader(cursor.statement());
     // A list is read again after every change; room for as many rows as last time spares growing
-    // it step by step, each step a copy of every record read so far.
-    qsizetype &expected = expectedRowCount(sql);
-    QList<R> rows;
-    rows.reserve(expected);
+    // it step by step, each step a copy of every record read so far. A list that outgrew that (its
+    // first read) or shrank far below it is fitted once, so that it has room at both ends.
+    const qsizetype expected = expectedRowCount(sql);
+    QList<R> rows = ListRoom::forRows<R>(expected);
     while (cursor.next())
         reader.readInto(rows.emplaceBack());
-    if (rows.size() < expected / 2)
-        rows.squeeze();
-    expected = rows.size();
+    if (rows.size() > expected + ListRoom::spareFor(expected) || rows.size() < expected / 2)
+        rows = ListRoom::refit(std::move(rows));
+    noteRowCount(sql, rows.size());
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "db/row_cursor.h"
 
 #include <QHash>
+#include <QMutex>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
@@ -31,11 +32,35 @@ bool RowCursor::next()
     throw SQLite::Exception(sqlite3_db_handle(m_statement), rc);
 }
 
-qsizetype &expectedRowCount(const QString &sql)
+namespace {
+
+// Statements of the query layer only: a few dozen texts.
+struct RowCounts
 {
-    // Statements of the query layer only: a few dozen texts, on the event loop's thread.
-    thread_local QHash<QString, qsizetype> counts;
-    return counts[sql];
+    QMutex mutex;
+    QHash<QString, qsizetype> counts;
+};
+
+RowCounts &rowCounts()
+{
+    static RowCounts counts;
+    return counts;
+}
+
+} // namespace
+
+qsizetype expectedRowCount(const QString &sql)
+{
+    RowCounts &known = rowCounts();
+    const QMutexLocker lock(&known.mutex);
+    return known.counts.value(sql);
+}
+
+void noteRowCount(const QString &sql, qsizetype rows)
+{
+    RowCounts &known = rowCounts();
+    const QMutexLocker lock(&known.mutex);
+    known.counts.insert(sql, rows);
 }
 
 int resultColumn(sqlite3_stmt *statement, const char *name)

@@ -16,9 +16,11 @@ class Database;
 // has it), or -1.
 int resultColumn(sqlite3_stmt *statement, const char *name);
 
-// How many rows the statement `sql` answered when it was last read as a list (0 at first); the list
-// reader keeps it up to date.
-qsizetype &expectedRowCount(const QString &sql);
+// How many rows the statement `sql` answered when it was last read as a list (0 at first), on any
+// thread: a reload on a worker reads what the application's thread read last.
+qsizetype expectedRowCount(const QString &sql);
+// Notes how many rows `sql` answered as a list.
+void noteRowCount(const QString &sql, qsizetype rows);
 
 class RowCursor
 {

@@ -66,19 +66,6 @@ void replace(PurchaseSalesController *controller, T &field, T value, Signal sign
     emit(controller->*signal)();
 }
 
-// A new document is most often the newest and goes first. A list read whole has no room before
-// its first row, so the first posting after a load would move every row while the user waits; the
-// room is made once per load instead, right after every row was read.
-template <class T> QList<T> withRoomAtFront(QList<T> list)
-{
-    if (!list.isEmpty()) {
-        const T first = list.first();
-        list.prepend(first);
-        list.removeFirst();
-    }
-    return list;
-}
-
 // A figure that cannot be worked out (a quantity that cannot be made whole) is empty; the reason,
 // after `what`, goes to `problems`, which the caller logs on its own thread.
 template <class Compute>
@@ -254,8 +241,8 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
                 book.suppliers = db.getSuppliers();
                 book.products = db.getAllProducts();
                 book.lowStockProducts = db.getLowStockProducts();
-                book.purchases = withRoomAtFront(db.getAllPurchases());
-                book.sales = withRoomAtFront(db.getAllSales());
+                book.purchases = db.getAllPurchases();
+                book.sales = db.getAllSales();
                 book.saleReturns = db.getSaleReturns();
                 book.purchaseReturns = db.getPurchaseReturns();
                 book.figures = TradeFigures::read(db);
@@ -311,13 +298,12 @@ void PurchaseSalesController::loadProducts()
 
 void PurchaseSalesController::loadPurchases()
 {
-    replace(this, m_purchases, withRoomAtFront(m_database.getAllPurchases()),
-            &PurchaseSalesController::purchasesChanged);
+    replace(this, m_purchases, m_database.getAllPurchases(), &PurchaseSalesController::purchasesChanged);
 }
 
 void PurchaseSalesController::loadSales()
 {
-    replace(this, m_sales, withRoomAtFront(m_database.getAllSales()), &PurchaseSalesController::salesChanged);
+    replace(this, m_sales, m_database.getAllSales(), &PurchaseSalesController::salesChanged);
 }
 
 void PurchaseSalesController::loadSaleReturns()

@@ -1,4 +1,5 @@
 #include "db/column_value.h"
+#include "db/query_helpers.h"
 #include "db/records.h"
 #include "db/row_cursor.h"
 
@@ -368,6 +369,36 @@ TEST_F(RecordsFromRow, PrefixSelectsTheAliasedColumns)
     EXPECT_EQ(t.id, 2);
     EXPECT_EQ(t.title, QStringLiteral("prefixed"));
     EXPECT_EQ(t.status, QStringLiteral("deleted"));
+}
+
+// A long list is read again after every change, and a new row mostly goes first (the newest
+// document or entry): its rows must stay where they are for that, at a list's first reading and
+// when it is read again with as many rows, more, or far fewer.
+TEST_F(RecordsFromRow, ListsTakeARowAtEitherEndWithoutMovingTheirRows)
+{
+    m_db.exec("CREATE TABLE kinds (id INTEGER PRIMARY KEY, name TEXT NOT NULL, \"order\" INTEGER NOT NULL, "
+              "created_at INTEGER NOT NULL, status TEXT NOT NULL)");
+    const QString select = QStringLiteral("SELECT * FROM kinds ORDER BY id DESC");
+    struct Case
+    {
+        const char *name;
+        int rows;
+    };
+    for (const Case c : {Case{"first reading", 3000}, Case{"read again", 3000}, Case{"grown", 3150},
+                         Case{"grown past its room", 9000}, Case{"shrunk", 400}}) {
+        m_db.exec("DELETE FROM kinds");
+        m_db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  std::to_string(c.rows) +
+                  ") INSERT INTO kinds SELECT i, 'kind ' || i, i, 0, 'active' FROM n");
+        QList<Category> list = selectRecords<Category>(m_db, select);
+        ASSERT_EQ(list.size(), c.rows) << c.name;
+        const Category *const newest = list.constData();
+        list.prepend(Category{.id = c.rows + 1});
+        list.append(Category{.id = 0});
+        EXPECT_EQ(&list.at(1), newest) << c.name;
+        EXPECT_EQ(list.at(1).id, c.rows) << c.name;
+        EXPECT_EQ(list.at(list.size() - 2).id, 1) << c.name;
+    }
 }
 
 } // namespace
