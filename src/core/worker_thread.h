@@ -17,11 +17,14 @@ QCoro::Task<> runOnWorkerThread(std::function<void()> work);
 
 // Drops a list that a reload replaced: a long one (a large book's hundred thousand records, each
 // with its texts) is freed by a worker, as freeing it took the GUI thread tens of milliseconds; a
-// short one here. The records must be safe to destroy on another thread, as Qt's values are.
+// short one here. A list that another holder shares (a list model's rows, which follow the new
+// list next) is only let go here: the holder becomes its only one and changes it in place, where
+// a worker's hold would make it copy every row first. The records must be safe to destroy on
+// another thread, as Qt's values are.
 template <class T> void dropList(QList<T> list)
 {
     constexpr qsizetype kLongList = 4096;
-    if (list.size() < kLongList)
+    if (list.size() < kLongList || !list.isDetached())
         return;
     auto held = std::make_shared<QList<T>>(std::move(list));
     // Left to finish on its own. The list is moved out on the worker, so that whichever thread

@@ -100,4 +100,16 @@ TEST(WorkerThreadTest, ALongDroppedListIsFreedByAWorkerAndAShortOneAtOnce)
     }
 }
 
+// A model's rows share the list a reload replaces until they follow the new one, changing in place.
+TEST(WorkerThreadTest, ADroppedListThatIsSharedIsLetGoAtOnceSoItsHolderChangesItInPlace)
+{
+    QList<int> rows(100'000, 7);
+    QList<int> replaced = rows;
+    const int *const before = rows.constData();
+    dropList(std::move(replaced));
+    EXPECT_TRUE(rows.isDetached());
+    rows[0] = 8;
+    EXPECT_EQ(rows.constData(), before) << "the holder copied every row before changing one";
+}
+
 } // namespace
