@@ -9,9 +9,10 @@
 void keepFreedMemoryForReuse()
 {
 #if defined(__GLIBC__)
-    // Blocks up to 256 MiB come from the heap rather than from mappings of their own, and up to
-    // 512 MiB of free heap stay with the process.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Blocks from 4 MiB up (the arrays of long lists) get mappings of their own, handed back when
+    // freed; smaller ones come from the heap, which keeps up to 8 MiB free at its top. Setting
+    // both fixes them: left alone, the threshold rises to each large block freed.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
 }

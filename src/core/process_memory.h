@@ -1,8 +1,9 @@
 #pragma once
 
-// Keeps memory that the process frees for its own next allocations instead of handing large blocks
-// back to the system at once. A book's long lists are read anew after every change; each new list
-// then reuses the pages of the one it replaces, where fresh pages would cost the system a fault
-// apiece (expensive on virtual machines). The process's size settles at about two copies of its
-// largest list. Call once at the start of main(), before anything large is allocated.
+// Keeps the small blocks the process frees for its own next allocations, and hands large ones (the
+// arrays of long lists) back to the system at once. A list is read anew on a worker while the one it
+// replaces is still shown, and the workers' heaps are each their own: freed arrays kept in one heap
+// could not take the next list read in another, and the process grew by a list's size on every
+// reload. A fresh array costs a fault per page, paid mostly on the workers that read the lists.
+// Call once at the start of main(), before anything large is allocated.
 void keepFreedMemoryForReuse();
