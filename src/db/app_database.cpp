@@ -237,10 +237,13 @@ void AppDatabase::open()
             createIndexes(*db);
             indexes.commit();
         }
-        // The list screens read large books whole; keep the pages in memory instead of reading
-        // them from the file again for every list. Neither setting changes the file.
-        db->exec("PRAGMA cache_size = -65536");
-        db->exec("PRAGMA mmap_size = 268435456");
+        // The long lists are mostly read on workers' connections; this one reads rows and short
+        // lists, and writes. A bulk write (an import, Restore All) touches pages all over the
+        // book: a page cache of its own keeps what that holds in memory bounded, where pages read
+        // through a mapping of the file would each stay in the process. Neither setting changes the
+        // file.
+        db->exec("PRAGMA cache_size = -16384");
+        db->exec("PRAGMA mmap_size = 0");
     } catch (const SQLite::Exception &e) {
         if (m_openFailure)
             throw;
