@@ -49,7 +49,8 @@ Application::Application(bool installSystemPorts)
     m_window = std::make_unique<MainWindow>();
     m_navigator = new PageNavigator(m_window->pageStack(), this);
     m_navigator->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
-    m_notices = std::make_unique<SnackBarNotices>(m_window->pageArea(), [] { return AppTheme::isDark(); });
+    m_notices =
+        std::make_unique<SnackBarNotices>(m_window->pageArea(), [] { return ThemeShades::current().dark; });
     m_dialogs = std::make_unique<WidgetDialogs>(m_window->pageArea());
     m_fileDialogs = std::make_unique<WidgetFileDialogs>(m_window.get());
     m_invoiceOpener = std::make_unique<NavigatorInvoiceOpener>();

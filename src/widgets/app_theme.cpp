@@ -3,7 +3,6 @@
 #include "core/app_colors.h"
 #include "widgets/focus_ring.h"
 #include "widgets/look_style.h"
-#include "widgets/snack_bar.h"
 #include "widgets/style_look.h"
 
 #include <QApplication>
@@ -523,21 +522,6 @@ QString pageLooks()
                           "#walletScreen QLabel#totalCaption { color: %grey; font-size: 13px; }\n");
     css += QStringLiteral("#walletScreen QFrame#totalCard { border: 1px solid transparent; }\n");
 
-    // Notices: the badge and the text in the colours of their kind, for the look the notice was made in.
-    for (const NoticeKind kind : {NoticeKind::Success, NoticeKind::Error})
-        for (const bool darkNotice : {false, true}) {
-            const SnackBar::Colors colors = SnackBar::colorsFor(kind, darkNotice);
-            const QString notice =
-                QStringLiteral("QFrame#SnackBar[notice=\"%1\"][dark=\"%2\"]")
-                    .arg(kind == NoticeKind::Error ? QStringLiteral("error") : QStringLiteral("success"),
-                         darkNotice ? QStringLiteral("true") : QStringLiteral("false"));
-            css += QStringLiteral("%1 QLabel#snackBadge { background: %2; border-radius: %3px; }\n"
-                                  "%1 QLabel#snackText { color: %4; background: transparent; }\n")
-                       .arg(notice, hex(colors.badge))
-                       .arg(SnackBar::badgeSize / 2)
-                       .arg(colors.text.name());
-        }
-
     // The application's own dialogs.
     css += inEveryState(QStringLiteral("QPushButton[look=\"strongLink\"]"),
                         QStringLiteral("color: %brand; font-weight: 600;"));
@@ -851,12 +835,7 @@ void AppTheme::apply(QApplication &app, const Theme &theme)
     LookStyle::themeChanged();
 }
 
-bool AppTheme::isDark()
-{
-    return g_dark;
-}
-
-const ThemeShades &AppTheme::shades()
+const ThemeShades &ThemeShades::current()
 {
     static const ThemeShades light = shadesFor(lightTones(), false);
     static const ThemeShades dark = shadesFor(darkTones(), true);

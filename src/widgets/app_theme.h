@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/theme_shades.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -16,41 +18,6 @@ class QApplication;
 //   QLabel       role = "title", "muted", "error"
 // and choose the looks of the kit and the screens (`look`, `tone`, `ink`, ...) through StyleLook.
 // The sheet names no tone: LookStyle draws the colours of the table a look takes by its `tone`.
-// The colours of the shared looks that differ between the light and the dark theme. The sheet names
-// none of them: LookStyle paints them from here at paint time, so a switch restyles nothing.
-struct ThemeShades
-{
-    QColor card;
-    QColor surface;
-    QColor appBar;
-    QColor tile;
-    QColor background;
-    QColor text;
-    QColor label;
-    QColor errorText;
-    QColor border;
-    QColor strongBorder;
-    QColor outlinedText;
-    QColor brandTint;
-    QColor disabled;
-    QColor disabledText;
-    QColor icon;
-    QColor scrollHandle;
-    QColor fieldBorder;
-    QColor muted;
-    QColor quietFill;
-    QColor pickerText;
-    QColor dimmedDay;
-    QColor chipText;
-    QColor filterText;
-    QColor unreadableFill;
-    QColor unreadableText;
-    QColor readOnlyFill;
-    QColor readOnlyText;
-    qreal filledRadius = 12;
-    bool dark = false;
-};
-
 struct Theme
 {
     bool dark = false;
@@ -97,8 +64,4 @@ public:
     {
         apply(app, dark ? DarkThemes::darkTheme() : LightThemes::lightTheme());
     }
-    // Whether the look applied last is the dark one.
-    static bool isDark();
-    // The colours of the theme applied last.
-    static const ThemeShades &shades();
 };

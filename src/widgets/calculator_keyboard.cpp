@@ -138,7 +138,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        const KeyColors colors = colorsOf(m_label, AppTheme::isDark());
+        const KeyColors colors = colorsOf(m_label, ThemeShades::current().dark);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF cell = QRectF(rect()).adjusted(kKeyGap, kKeyGap, -kKeyGap, -kKeyGap);
@@ -247,7 +247,7 @@ void CalculatorKeyboard::onKeyTap(const QString &label)
 
 void CalculatorKeyboard::paintEvent(QPaintEvent *)
 {
-    const bool dark = AppTheme::isDark();
+    const bool dark = ThemeShades::current().dark;
     QPainter painter(this);
     painter.fillRect(rect(), dark ? AppColors::bKeyboardPanel : AppColors::wKeyboardPanel);
     painter.setPen(dark ? AppColors::bKeyboardLine : AppColors::wKeyboardLine);

@@ -376,7 +376,7 @@ void CalculatorTextField::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
 
-    const bool dark = AppTheme::isDark();
+    const bool dark = ThemeShades::current().dark;
     const bool focused = hasFocus();
     // A form marks a refused value with the "error" property: outline and label turn red.
     const bool error = property("error").toBool();

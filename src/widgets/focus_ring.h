@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/style_look.h"
+#include "widgets/tone_table.h"
 
 #include <QPointer>
 #include <QWidget>

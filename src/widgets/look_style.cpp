@@ -1,8 +1,8 @@
 #include "widgets/look_style.h"
 
 #include "core/app_colors.h"
-#include "widgets/app_theme.h"
-#include "widgets/style_look.h"
+#include "widgets/theme_shades.h"
+#include "widgets/tone_table.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,7 +141,7 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
     const bool enabled = button->isEnabled();
     const bool hover = enabled && ButtonState::of(button).state.testFlag(QStyle::State_MouseOver);
     const bool chosen = flag(button, "chosen");
-    const bool dark = AppTheme::isDark();
+    const bool dark = ThemeShades::current().dark;
     const QString name = button->objectName();
     if (name == QLatin1String("pickerOk") || name == QLatin1String("pickerCancel")) {
         const QColor c = pickerTone(button);
@@ -221,10 +221,10 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
         return dress;
     }
     if (look == QLatin1String("productPick")) {
-        Dress dress = boxedDress(AppTheme::shades().card, washed(c, 120), 10);
+        Dress dress = boxedDress(ThemeShades::current().card, washed(c, 120), 10);
         dress.text = !flag(button, "picked")   ? AppColors::grey
                      : flag(button, "trouble") ? AppColors::appRed
-                                               : AppTheme::shades().text;
+                                               : ThemeShades::current().text;
         dress.leftAligned = true;
         return dress;
     }
@@ -287,7 +287,7 @@ bool filledLook(const QPushButton *button)
 // The looks of buttons in the theme's colours, where no tone gives one.
 std::optional<Dress> themeButtonDress(const QPushButton *button)
 {
-    const ThemeShades &s = AppTheme::shades();
+    const ThemeShades &s = ThemeShades::current();
     const QString look = lookOf(button);
     const QStyleOptionButton option = ButtonState::of(button);
     const bool enabled = button->isEnabled();
@@ -463,7 +463,7 @@ bool sharedField(const QWidget *widget)
 // draws itself.
 std::optional<Dress> themeBox(const QWidget *widget)
 {
-    const ThemeShades &s = AppTheme::shades();
+    const ThemeShades &s = ThemeShades::current();
     const QColor grey = AppColors::grey;
     const QString name = widget->objectName();
     const QString look = lookOf(widget);
@@ -605,7 +605,7 @@ Ink textInk(const QColor &text)
 
 std::optional<Ink> themeInk(const QWidget *widget)
 {
-    const ThemeShades &s = AppTheme::shades();
+    const ThemeShades &s = ThemeShades::current();
     const QString name = widget->objectName();
     const QString look = lookOf(widget);
     if (qobject_cast<const QLabel *>(widget)) {
@@ -667,7 +667,7 @@ std::optional<Ink> themeInk(const QWidget *widget)
 // ticks, in the theme's colours. It only names colours the shared sheet leaves open.
 QString themeSheet(const QWidget *widget)
 {
-    const ThemeShades &s = AppTheme::shades();
+    const ThemeShades &s = ThemeShades::current();
     const auto hex = [](const QColor &color) { return color.name(QColor::HexArgb); };
     if (widget->inherits("QMenu")) {
         const QString border = widget->objectName() == QLatin1String("cardMenu")
@@ -731,7 +731,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
 {
     const QString look = lookOf(widget);
     const QString name = widget->objectName();
-    const bool dark = AppTheme::isDark();
+    const bool dark = ThemeShades::current().dark;
     if (name == QLatin1String("pickerValue") || name == QLatin1String("pickerPeriod") ||
         name == QLatin1String("pickerArrow")) {
         const QColor c = pickerTone(widget);
@@ -779,7 +779,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
     if (look == QLatin1String("returnHeader"))
         return boxedDress(washed(c, dark ? 50 : 30), {}, 12);
     if (look == QLatin1String("returnSummary"))
-        return boxedDress(AppTheme::shades().card, washed(c, 90), 12);
+        return boxedDress(ThemeShades::current().card, washed(c, 90), 12);
     if (look == QLatin1String("returnLine")) {
         if (!flag(widget, "chosen"))
             return {};
@@ -811,7 +811,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
     if (name == QLatin1String("kindSwitch"))
         return boxedDress({}, washed(c, 150), 12);
     if (name == QLatin1String("totalCard"))
-        return boxedDress(AppTheme::shades().card, washed(c, 90), 14);
+        return boxedDress(ThemeShades::current().card, washed(c, 90), 14);
     if (name == QLatin1String("versionChip"))
         return boxedDress(washed(c, 26), washed(c, 80), 12);
     return {};
@@ -901,7 +901,7 @@ QColor inkOf(const QWidget *widget)
         return {};
     const QString ink = widget->property("ink").toString();
     if (ink == QLatin1String("muted"))
-        return AppTheme::shades().muted;
+        return ThemeShades::current().muted;
     if (ink == QLatin1String("darkGrey"))
         return AppColors::grey.darker(110);
     if (!ink.isEmpty())
@@ -1049,7 +1049,7 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     }
     if (element == PE_PanelTipLabel) {
         // A tip's own sheet would be replaced by Qt's as it is placed: the style frames it.
-        const ThemeShades &s = AppTheme::shades();
+        const ThemeShades &s = ThemeShades::current();
         painter->save();
         paintDress(*painter, QRectF(option->rect), boxedDress(s.card, s.border, 0));
         painter->restore();
@@ -1146,7 +1146,7 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
             bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
         if (handle.isValid()) {
             QPainter painter(bar);
-            paintDress(painter, QRectF(handle), boxedDress(AppTheme::shades().scrollHandle, {}, 5));
+            paintDress(painter, QRectF(handle), boxedDress(ThemeShades::current().scrollHandle, {}, 5));
         }
         return true;
     }

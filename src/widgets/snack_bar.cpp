@@ -2,7 +2,6 @@
 
 #include "core/app_colors.h"
 #include "widgets/app_theme.h"
-#include "widgets/style_look.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -73,9 +72,12 @@ SnackBar::SnackBar(NoticeKind kind, const QString &message, bool dark, QWidget *
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setObjectName(QStringLiteral("snackBadge"));
     m_label->setObjectName(QStringLiteral("snackText"));
-    StyleLook::set(this, "notice",
-                   kind == NoticeKind::Error ? QStringLiteral("error") : QStringLiteral("success"));
-    StyleLook::set(this, "dark", dark);
+    // The badge and the text in the colours of the notice's kind, for the look it was made in.
+    setStyleSheet(QStringLiteral("QLabel#snackBadge { background: %1; border-radius: %2px; }\n"
+                                 "QLabel#snackText { color: %3; background: transparent; }\n")
+                      .arg(m_colors.badge.name(QColor::HexArgb))
+                      .arg(badgeSize / 2)
+                      .arg(m_colors.text.name()));
     m_badge->setPixmap(kindIcon(kind, m_colors.icon, devicePixelRatioF()));
     // Messages carry user and server text: shown as text, never interpreted as markup.
     m_label->setTextFormat(Qt::PlainText);

@@ -1,6 +1,5 @@
 #include "widgets/style_look.h"
 
-#include "core/app_colors.h"
 #include "widgets/look_style.h"
 
 #include <QCoreApplication>
@@ -56,40 +55,6 @@ void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant
 void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted)
 {
     set(chip, {{"look", QStringLiteral("chip")}, {"tinted", tinted}, {"tone", tone}, {"chosen", chosen}});
-}
-
-const QList<std::pair<QString, QColor>> &tones()
-{
-    static const QList<std::pair<QString, QColor>> table = {
-        {QStringLiteral("brand"), AppColors::appBrandColor},
-        {QStringLiteral("red"), AppColors::appRed},
-        {QStringLiteral("grey"), AppColors::grey},
-        {QStringLiteral("blueAccent"), AppColors::blueAccent},
-        {QStringLiteral("blue"), AppColors::blue},
-        {QStringLiteral("orange"), AppColors::orange},
-        {QStringLiteral("lightOrange"), AppColors::lightOrange},
-        {QStringLiteral("darkOrange"), AppColors::darkOrange},
-        {QStringLiteral("warningOrange"), AppColors::warningOrange},
-        {QStringLiteral("amber"), AppColors::amber},
-        {QStringLiteral("green"), AppColors::green},
-        {QStringLiteral("purple"), AppColors::purple},
-        {QStringLiteral("lightRed"), AppColors::lightRed},
-        {QStringLiteral("teal"), AppColors::teal},
-        {QStringLiteral("deepOrange"), AppColors::deepOrange},
-        {QStringLiteral("darkerBlue"), AppColors::darkerBlue},
-        {QStringLiteral("darkRed"), AppColors::darkRed},
-        {QStringLiteral("indigo"), AppColors::indigo},
-        {QStringLiteral("svgGray"), AppColors::svgGray},
-    };
-    return table;
-}
-
-QString toneOf(const QColor &color)
-{
-    for (const auto &[name, tone] : tones())
-        if (tone.rgba() == color.rgba())
-            return name;
-    return {};
 }
 
 } // namespace StyleLook

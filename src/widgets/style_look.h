@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
-#include <QList>
+#include "widgets/tone_table.h"
+
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
@@ -24,14 +24,5 @@ void set(QWidget *widget, std::initializer_list<std::pair<const char *, QVariant
 // A chip of a filter row or a choice strip, filled with `tone` while chosen; a `tinted` chip has
 // a light brand fill while not chosen.
 void setChip(QWidget *chip, bool chosen, const QString &tone, bool tinted = false);
-
-// The property that gives a page (or a part of one) the tone of the keyboard's marks on it: its
-// focus ring and its plain fields' focus frames, whatever the tones of its controls.
-constexpr char kPageTone[] = "pageTone";
-
-// The colours of the table under the names the `tone` property gives them.
-const QList<std::pair<QString, QColor>> &tones();
-// The `tone` of `color`: its name in tones(), or an empty text for a colour the table lacks.
-QString toneOf(const QColor &color);
 
 } // namespace StyleLook

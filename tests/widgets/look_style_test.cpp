@@ -257,7 +257,7 @@ TEST_F(LookStyleTest, ATipIsFramedAndFilledInTheTheme)
             if (w->inherits("QTipLabel") && w->isVisible())
                 tip = w;
         ASSERT_NE(tip, nullptr);
-        const ThemeShades &s = AppTheme::shades();
+        const ThemeShades &s = ThemeShades::current();
         const QImage shown = tip->grab().toImage();
         EXPECT_EQ(shown.pixelColor(tip->width() / 2, 0), s.border);
         EXPECT_EQ(shown.pixelColor(2, tip->height() / 2), s.card);
@@ -297,7 +297,7 @@ TEST_F(LookStyleTest, AnOpenBoxMarksItsCurrentRowInsideItsFrame)
         QApplication::processEvents();
         EXPECT_EQ(list->currentIndex().row(), 2) << "the row Enter would pick";
 
-        const ThemeShades &s = AppTheme::shades();
+        const ThemeShades &s = ThemeShades::current();
         const QImage shown = popup->grab().toImage();
         const auto rowAt = [&](int row) {
             const QRect rect = list->visualRect(list->model()->index(row, 0));

@@ -244,7 +244,7 @@ void HomeScreen::showTab(int index)
 
 void HomeScreen::restyleTabs()
 {
-    const bool dark = AppTheme::isDark();
+    const bool dark = ThemeShades::current().dark;
     const QColor iconColor = AppTheme::textColor(dark);
     for (QToolButton *button : std::as_const(m_actions))
         button->setIcon(BookTheme::icon(

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// The tones a screen names through the `tone` and `ink` properties, and the colours they stand for.
+namespace StyleLook {
+
+// The property that gives a page (or a part of one) the tone of the keyboard's marks on it: its
+// focus ring and its plain fields' focus frames, whatever the tones of its controls.
+constexpr char kPageTone[] = "pageTone";
+
+// The colours of the table under the names the `tone` property gives them.
+const QList<std::pair<QString, QColor>> &tones();
+// The `tone` of `color`: its name in tones(), or an empty text for a colour the table lacks.
+QString toneOf(const QColor &color);
+
+} // namespace StyleLook
