@@ -75,6 +75,10 @@ QByteArray backupDocument(qsizetype size, char fill = 'x')
 class AccountServiceConnectionsTest : public ::testing::Test
 {
 protected:
+    // The bound of a wait on calls that hash passwords at full cost: a round of them takes seconds
+    // under the sanitizers on a busy machine.
+    static constexpr qint64 kHashingBoundMs = 180'000;
+
     void start(const std::function<void(AccountService::Options &)> &adjust = {})
     {
         AccountService::Options options;
@@ -309,7 +313,7 @@ TEST_F(AccountServiceConnectionsTest, RegistrationsBeingHashedHoldNoOtherCall)
     EXPECT_EQ(version.status(), 200);
     EXPECT_LT(registered(), 40) << "the version was answered while registrations were still hashed";
 
-    ASSERT_TRUE(waitUntil([&] { return registered() == 40; }, 120'000));
+    ASSERT_TRUE(waitUntil([&] { return registered() == 40; }, kHashingBoundMs));
     for (const auto &registration : registrations)
         EXPECT_EQ(registration->status(), 201);
 }
@@ -330,9 +334,11 @@ TEST_F(AccountServiceConnectionsTest, BeyondTheHashingQueueACallIsAnsweredBusyAt
                              .arg(i)
                              .toUtf8()));
     }
-    ASSERT_TRUE(waitUntil([&] {
-        return std::all_of(logins.cbegin(), logins.cend(), [](const auto &c) { return c->answered(); });
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(logins.cbegin(), logins.cend(), [](const auto &c) { return c->answered(); });
+        },
+        kHashingBoundMs));
     const auto busy =
         std::count_if(logins.cbegin(), logins.cend(), [](const auto &c) { return c->status() == 503; });
     EXPECT_EQ(busy, 4);
@@ -367,10 +373,12 @@ TEST_F(AccountServiceConnectionsTest, MadeUpSignInsNeverKeepTheOwnersSignInBusy)
         Connection owner(port);
         owner.send(requestBytes(port, "POST", "/auth/login/email",
                                 R"({"email":"rina@example.com","password":"secret1"})"));
-        ASSERT_TRUE(waitUntil([&] {
-            return owner.answered() &&
-                   std::all_of(flood.cbegin(), flood.cend(), [](const auto &c) { return c->answered(); });
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return owner.answered() &&
+                       std::all_of(flood.cbegin(), flood.cend(), [](const auto &c) { return c->answered(); });
+            },
+            kHashingBoundMs));
         accepted += owner.status() == 200 ? 1 : 0;
         for (const auto &made : flood)
             EXPECT_EQ(made->status(), 401);
