@@ -100,10 +100,13 @@ TEST(WebCallTest, A401ToACallWithATokenEndsThatSignInOnce)
     call(login);
     EXPECT_EQ(ended, 0);
 
-    call(to(QStringLiteral("/backup/status"), QStringLiteral("tok-ended")));
-    call(to(QStringLiteral("/backup/status"), QStringLiteral("tok-ended")));
+    // The refusals are kept for the whole run, so a repeated test takes a token never refused yet.
+    static int repeat = 0;
+    const QString refused = QStringLiteral("tok-ended-%1").arg(++repeat);
+    call(to(QStringLiteral("/backup/status"), refused));
+    call(to(QStringLiteral("/backup/status"), refused));
     EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(ServiceSignIn::instance().isRefused(QStringLiteral("tok-ended")));
+    EXPECT_TRUE(ServiceSignIn::instance().isRefused(refused));
     EXPECT_FALSE(ServiceSignIn::instance().isRefused(QStringLiteral("tok-live")));
     EXPECT_FALSE(ServiceSignIn::instance().isRefused(QString()));
     QObject::disconnect(counting);
