@@ -91,6 +91,10 @@ protected:
         ASSERT_NE(port, 0);
     }
 
+    // The bound of a call that carries a backup of tens of MiB: under ThreadSanitizer beside a busy
+    // machine's other work one took more than five minutes.
+    static constexpr qint64 kLargeBodyBoundMs = 900'000;
+
     // Sends one request on a connection of its own and waits for its answer; a large body takes a
     // longer bound.
     int statusOf(const QByteArray &bytes, QByteArray *body = nullptr, qint64 boundMs = 15'000)
@@ -122,8 +126,8 @@ protected:
     QByteArray downloaded(const QString &token)
     {
         QByteArray body;
-        const int status =
-            statusOf(requestBytes(port, "GET", "/backup/download", {}, bearer(token)), &body, 60'000);
+        const int status = statusOf(requestBytes(port, "GET", "/backup/download", {}, bearer(token)), &body,
+                                    kLargeBodyBoundMs);
         return status == 200 ? body : "status " + QByteArray::number(status) + ": " + body;
     }
 
@@ -208,9 +212,9 @@ TEST_F(AccountServiceConnectionsTest, AnUploadLargerThanTheEarlierLimitIsStoredA
     const QString token = signedInToken();
     const QByteArray document = backupDocument(65 * 1024 * 1024);
     QByteArray answer;
-    ASSERT_EQ(
-        statusOf(requestBytes(port, "POST", "/backup/upload", document, bearer(token)), &answer, 120'000),
-        200)
+    ASSERT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", document, bearer(token)), &answer,
+                       kLargeBodyBoundMs),
+              200)
         << answer.constData();
     EXPECT_EQ(QJsonDocument::fromJson(answer).object().value("file_size").toInteger(), document.size());
     EXPECT_TRUE(downloaded(token) == document);
