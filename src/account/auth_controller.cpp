@@ -12,6 +12,7 @@
 #include "core/clock_wait.h"
 #include "core/first_frame_loads.h"
 #include "core/guarded_call.h"
+#include "core/input_hold.h"
 #include "core/ports.h"
 #include "core/service_sign_in.h"
 #include "db/app_database.h"
@@ -576,9 +577,13 @@ QCoro::Task<bool> AuthController::logout()
             };
             // The service holds the book now: the local copy may go. The wipe is finished before the
             // route changes, and it moves no page itself.
-            // A large book takes seconds to empty: it goes in slices, the window turning.
+            // A large book takes seconds to empty: it goes in slices, the window turning, and the
+            // user's input held, as a write begun meanwhile would join the emptying's transaction.
             QCoro::Task<bool> wiping = GuardedCall::value<bool>(
-                this, nullptr, [] { return AppDatabase::instance().deleteFullDatabaseInSlices(); },
+                this, nullptr,
+                [] {
+                    return withInputHeld([] { return AppDatabase::instance().deleteFullDatabaseInSlices(); });
+                },
                 [signOut] {
                     AppSnackBar::success(QStringLiteral("Database deleted successfully"));
                     return signOut();

@@ -191,7 +191,7 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
     const WriteStatementScope reuseWrites(m_db);
     const BackupRows::Lookups reuseLookups(m_db);
 
-    m_slice.start();
+    m_slices.restart();
     for (const auto &[key, step] : tableSteps) {
         const int index = indexOf(key);
         const BackupFileReader::MemberKind kind = source.table(index);
@@ -208,17 +208,15 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
             while (next < rows->Size()) {
                 next = mergeSlice(key, *rows, next);
                 // The slice runs across batches: the event loop turns once it is used up.
-                if (m_slice.elapsed() >= sliceMs) {
-                    co_await ClockPause{0};
-                    m_slice.start();
-                }
+                if (m_slices.usedUp())
+                    co_await m_slices.turn();
             }
         }
         if (qstrcmp(key, "parties") == 0)
             relinkPersons();
         progress(step);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
-        m_slice.start();
+        m_slices.restart();
     }
 
     if (const rapidjson::Value *invoice = source.settings(indexOf("invoice_settings"))) {
@@ -250,7 +248,7 @@ rapidjson::SizeType BackupMerge::mergeSlice(const char *key, const rapidjson::Va
         while (i < rows.Size()) {
             mergeRow<R>(key, rows[i], counters);
             ++i;
-            if (i % 8 == 0 && m_slice.elapsed() >= sliceMs)
+            if (i % 8 == 0 && m_slices.usedUp())
                 return;
         }
     };

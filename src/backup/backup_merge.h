@@ -8,10 +8,10 @@
 
 #include "backup/backup_document.h"
 #include "backup/backup_file_reader.h"
+#include "core/work_slices.h"
 #include "db/book_changes.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QVariantMap>
 #include <array>
 #include <functional>
@@ -93,10 +93,6 @@ public:
     static constexpr double appSettingsStep = 0.99;
     // The fixed pause after each merged table and settings object.
     static constexpr int stepPauseMs = 100;
-    // Rows are merged in slices of about this length, so the progress dialog keeps moving. The
-    // event loop may run two slices back to back before its timers (posted events come first), so a
-    // slice is half of what the dialog's frames may wait.
-    static constexpr int sliceMs = 20;
 
     // `reason` is the reset the merge announces (a file import or the online restore).
     BackupMerge(AppDatabase &db, ResetReason reason);
@@ -132,8 +128,8 @@ private:
     // Persons whose document row names a party: the link is written once the parties are merged.
     std::vector<std::pair<qint64, qint64>> m_personParties;
     std::optional<std::pair<bool, bool>> m_appSettings;
-    // The time since the event loop last turned.
-    QElapsedTimer m_slice;
+    // Rows are merged in slices, so the progress dialog keeps moving.
+    WorkSlices m_slices;
 };
 
 // The data of a backup file, its tables read again from the file a batch of rows at a time in the

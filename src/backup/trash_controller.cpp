@@ -1,14 +1,13 @@
 #include "backup/trash_controller.h"
 
-#include "backup/backup_merge.h"
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
+#include "core/work_slices.h"
 #include "db/app_database.h"
 #include "db/read_apart.h"
 #include "db/trash_rows.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
 
@@ -474,14 +473,8 @@ QCoro::Task<> TrashController::emptyTrash()
         co_await writable;
         AppDatabase::TransactionScope transaction(database);
         AppDatabase::TrashEmptying emptying(database);
-        QElapsedTimer slice;
-        slice.start();
-        while (emptying.step()) {
-            if (slice.elapsed() >= BackupMerge::sliceMs) {
-                co_await ClockPause{0};
-                slice.start();
-            }
-        }
+        QCoro::Task<> slices = WorkSlices::run([&emptying] { return emptying.step(); });
+        co_await slices;
         // The emptying announces its reset: every book registered reloads after the commit.
         QCoro::Task<> committing = transaction.commitApart();
         co_await committing;
@@ -554,33 +547,25 @@ QCoro::Task<> TrashController::restoreAll()
         QCoro::Task<> writable = database.untilWritable();
         co_await writable;
         AppDatabase::TransactionScope transaction(database);
-        QElapsedTimer slice;
-        slice.start();
-        const auto pauseWhenDue = [&slice] { return slice.elapsed() >= BackupMerge::sliceMs; };
+        WorkSlices slices;
         for (const qint64 id : purchases) {
             restored += database.restorePurchase(id);
             qInfo().noquote() << "Restored purchase ID: " << id;
-            if (pauseWhenDue()) {
-                co_await ClockPause{0};
-                slice.start();
-            }
+            if (slices.usedUp())
+                co_await slices.turn();
         }
         for (const qint64 id : sales) {
             restored += database.restoreSale(id);
             qInfo().noquote() << "Restored sale ID: " << id;
-            if (pauseWhenDue()) {
-                co_await ClockPause{0};
-                slice.start();
-            }
+            if (slices.usedUp())
+                co_await slices.turn();
         }
         for (const TrashItem &item : others) {
             restored += restoreKind(database, item);
             qInfo().noquote() << "Restored other item ID: " << item.id
                               << ", Type: " << trashItemTypeText(item.type);
-            if (pauseWhenDue()) {
-                co_await ClockPause{0};
-                slice.start();
-            }
+            if (slices.usedUp())
+                co_await slices.turn();
         }
         // Nothing restored, nothing rewritten: the books have nothing to read again.
         if (restored > 0)

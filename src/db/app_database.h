@@ -377,11 +377,11 @@ public:
         qint64 m_rows = 0;
         qint64 m_deleted = 0;
     };
-    // deleteFullDatabase in slices of about 20 ms with the event loop turning between them, in one
+    // deleteFullDatabase in slices (WorkSlices) with the event loop turning between them, in one
     // transaction whose COMMIT waits for the disk on a worker: a large book takes seconds to empty.
-    // The application's input is held meanwhile, since a write begun elsewhere would join the
-    // transaction. `progress` hears the share deleted (Wiping::progress) after each slice, and 1 before
-    // the commit. Throws as deleteFullDatabase does, the book unchanged.
+    // Its caller holds the application's input meanwhile (InputHold), since a write begun elsewhere
+    // would join the transaction. `progress` hears the share deleted (Wiping::progress) after each
+    // slice, and 1 before the commit. Throws as deleteFullDatabase does, the book unchanged.
     QCoro::Task<> deleteFullDatabaseInSlices(std::function<void(double)> progress = {});
 
 private:

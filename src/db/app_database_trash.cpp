@@ -1,6 +1,5 @@
-#include "core/input_hold.h"
-#include "core/next_turn.h"
 #include "core/ports.h"
+#include "core/work_slices.h"
 #include "db/app_database.h"
 #include "db/companions.h"
 #include "db/entry_owners.h"
@@ -8,7 +7,6 @@
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
 
-#include <QElapsedTimer>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <iterator>
@@ -46,11 +44,9 @@ const char *const kWipedTables[] = {
     "invoice_settings",
 };
 
-// Rows the wipe deletes in one step, and the time it works before the event loop turns.
-// A step over a table with several indexes takes about 0.1 ms a row on the large book (more on
-// a larger one), so a step stays well inside a slice.
+// Rows the wipe deletes in one step. A step over a table with several indexes takes about 0.1 ms a
+// row on the large book (more on a larger one), so a step stays well inside a slice (WorkSlices).
 constexpr int kWipeBatchRows = 100;
-constexpr qint64 kWipeSliceMs = 20;
 
 Timestamp now()
 {
@@ -434,22 +430,17 @@ double AppDatabase::Wiping::progress() const
 
 QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices(std::function<void(double)> progress)
 {
-    const InputHold hold;
     // A sign-out's wipe follows an upload: a commit lent to a worker may still be under way.
     QCoro::Task<> writable = untilWritable();
     co_await writable;
     TransactionScope transaction(*this);
     Wiping wiping(*this);
-    QElapsedTimer slice;
-    slice.start();
-    while (wiping.step()) {
-        if (slice.elapsed() >= kWipeSliceMs) {
-            if (progress)
-                progress(wiping.progress());
-            co_await NextTurn{};
-            slice.start();
-        }
-    }
+    QCoro::Task<> slices = WorkSlices::run([&wiping] { return wiping.step(); },
+                                           [&] {
+                                               if (progress)
+                                                   progress(wiping.progress());
+                                           });
+    co_await slices;
     if (progress)
         progress(1.0);
     // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.

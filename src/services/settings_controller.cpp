@@ -2,6 +2,7 @@
 
 #include "core/app_snack_bar.h"
 #include "core/guarded_call.h"
+#include "core/input_hold.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 
@@ -130,9 +131,13 @@ QCoro::Task<> SettingsController::confirmDeleteDatabase()
                     self->m_progressDialog = ProgressDialog::None;
             });
             // The wipe announces its reset; the books reload in their fixed order there (book_reloader).
-            return m_database.deleteFullDatabaseInSlices([self](double progress) {
-                if (self)
-                    self->setDeleteProgress(progress);
+            // Its transaction stays open across turns of the event loop: the user's input is held
+            // until it is over, as a write begun meanwhile would join it.
+            return withInputHeld([this, self] {
+                return m_database.deleteFullDatabaseInSlices([self](double progress) {
+                    if (self)
+                        self->setDeleteProgress(progress);
+                });
             });
         },
         [this] {
