@@ -11,12 +11,14 @@
 #include "app/widget_dialogs.h"
 #include "app/widget_file_dialogs.h"
 #include "backup/ui/backup_dialogs.h"
+#include "backup/unified_import_export_controller.h"
 #include "core/cached_secure_store.h"
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/system_clock.h"
 #include "core/worker_thread.h"
 #include "invoice/ui/invoice_view_screen.h"
+#include "services/calculator_controller.h"
 #include "services/theme_controller.h"
 #include "shell/ui/main_window.h"
 #include "widgets/app_theme.h"
@@ -60,7 +62,6 @@ Application::Application(bool installSystemPorts)
     Ports::setDialogs(m_dialogs.get());
     Ports::setFileDialogs(m_fileDialogs.get());
     Ports::setInvoiceOpener(m_invoiceOpener.get());
-    BackupDialogs::registerKinds();
 
     // Light until the stored mode says otherwise.
     applyTheme(false);
@@ -87,6 +88,9 @@ void Application::applyTheme(bool dark)
 void Application::start(const QString &initialRoute)
 {
     StateHolderBinder::dependencies();
+    auto &registry = ControllerRegistry::instance();
+    m_window->attachCalculator(registry.find<CalculatorController>());
+    BackupDialogs::registerKinds(*registry.find<UnifiedImportExportController>());
     m_navigator->offAllNamed(initialRoute);
     m_window->show();
     // The first https address fetched (the invoice's logo, the account service) would load the TLS

@@ -1,7 +1,6 @@
 #include "widgets/calculator_keyboard.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "services/calculator_controller.h"
 #include "widgets/app_theme.h"
 
@@ -232,7 +231,7 @@ QSize CalculatorKeyboard::sizeHint() const
 
 void CalculatorKeyboard::onKeyTap(const QString &label)
 {
-    auto *controller = ControllerRegistry::instance().tryFind<CalculatorController>();
+    CalculatorController *controller = m_controller;
     if (!controller)
         return;
     if (label == kEquals)

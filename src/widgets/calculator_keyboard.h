@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
+class CalculatorController;
+
 // The docked calculator keyboard: nineteen keys in five rows, each row 50 high, the "+" key two rows
-// high. A key acts on release, once per tap, through the registered CalculatorController. No key
-// ever takes the focus, so the amount field being edited keeps it.
+// high. A key acts on release, once per tap, through the calculator its frame hands it; without one
+// a key does nothing. No key ever takes the focus, so the amount field being edited keeps it.
 class CalculatorKeyboard : public QWidget
 {
     Q_OBJECT
@@ -18,6 +21,7 @@ public:
 
     // The key with `label` ("7", "×", "AC", "⌫", ...), or nullptr.
     QWidget *key(const QString &label) const;
+    void setController(CalculatorController *controller) { m_controller = controller; }
 
     QSize sizeHint() const override;
 
@@ -30,4 +34,5 @@ private:
     void onKeyTap(const QString &label);
 
     QHash<QString, KeyButton *> m_keys;
+    QPointer<CalculatorController> m_controller;
 };

@@ -1,6 +1,5 @@
 #include "widgets/calculator_wrapper.h"
 
-#include "core/controller_registry.h"
 #include "services/calculator_controller.h"
 #include "widgets/calculator_keyboard.h"
 #include "widgets/page_keys.h"
@@ -37,15 +36,6 @@ CalculatorWrapper::CalculatorWrapper(QWidget *content, QWidget *parent)
         else
             revealFocusedField();
     });
-
-    auto &registry = ControllerRegistry::instance();
-    if (auto *controller = registry.tryFind<CalculatorController>())
-        attach(controller);
-    // The wrapper may be built before the start-up registrations; take the calculator when it comes.
-    connect(&registry, &ControllerRegistry::registered, this, [this](const QString &className) {
-        if (className == QLatin1String(CalculatorController::staticMetaObject.className()))
-            attach(ControllerRegistry::instance().tryFind<CalculatorController>());
-    });
 }
 
 CalculatorWrapper::~CalculatorWrapper()
@@ -53,7 +43,6 @@ CalculatorWrapper::~CalculatorWrapper()
     // Fields among the content hide the keyboard as they go; this wrapper must not hear it any more.
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
-    disconnect(&ControllerRegistry::instance(), nullptr, this, nullptr);
 }
 
 int CalculatorWrapper::areaHeight() const
@@ -68,6 +57,7 @@ void CalculatorWrapper::attach(CalculatorController *controller)
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
+    m_keyboard->setController(controller);
     connect(controller, &CalculatorController::isKeyboardVisibleChanged, this,
             &CalculatorWrapper::setKeyboardVisible);
     // A replaced controller takes its state with it.

@@ -8,7 +8,7 @@ class CalculatorKeyboard;
 class QVariantAnimation;
 
 // Lays out its content (the page stack with every page) above the keyboard area. The area follows
-// the registered CalculatorController: 250 high (plus the bottom system inset) with the calculator
+// the CalculatorController it is handed: 250 high (plus the bottom system inset) with the calculator
 // keyboard while the keyboard is visible, 0 high and empty otherwise; every change of its height is
 // animated over 200 ms.
 class CalculatorWrapper : public QWidget
@@ -26,12 +26,13 @@ public:
     // The height the keyboard area is at or moving to.
     int targetAreaHeight() const { return m_targetHeight; }
     int areaHeight() const;
+    // The calculator whose keyboard this frame shows; the start-up hands it once it is made.
+    void attach(CalculatorController *controller);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void attach(CalculatorController *controller);
     void setKeyboardVisible(bool visible);
     void placeKeyboard();
     // Scrolls the field that has the focus into view once the keyboard has opened.

@@ -41,6 +41,7 @@ protected:
         form->addRow(QStringLiteral("Note"), note);
         form->addRow(amount);
         window = std::make_unique<CalculatorWrapper>(page);
+        window->attach(calculator);
         window->resize(400, 600);
         window->show();
         window->activateWindow();
@@ -296,6 +297,27 @@ TEST(CalculatorTextField, WorksWithoutARegisteredCalculator)
     EXPECT_EQ(field.text(), QStringLiteral("5"));
 }
 
+// The keys act on the calculator the frame was handed, whatever the registry holds.
+TEST(CalculatorKeyboardFrame, TheKeysActOnTheCalculatorTheFrameWasHanded)
+{
+    ControllerRegistry::instance().resetForTesting();
+    CalculatorController calculator;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *amount = new CalculatorTextField(QStringLiteral("Amount"));
+    column->addWidget(amount);
+    CalculatorWrapper window(page);
+    window.attach(&calculator);
+    window.resize(400, 520);
+    window.show();
+    calculator.showKeyboard(amount);
+    for (const char *key : {"7", "+", "8"})
+        QTest::mouseClick(window.keyboard()->key(QString::fromLatin1(key)), Qt::LeftButton);
+    EXPECT_EQ(amount->text(), QStringLiteral("7+8"));
+    QTest::mouseClick(window.keyboard()->key(QStringLiteral("=")), Qt::LeftButton);
+    EXPECT_EQ(amount->text(), QStringLiteral("15"));
+}
+
 TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKeyboard)
 {
     // The opening in its usual frames, and in one frame as a busy machine draws it: the page then
@@ -323,6 +345,7 @@ TEST(CalculatorKeyboardReveal, TheFieldBeingTypedIntoIsScrolledAboveTheOpenedKey
         page->setWidget(form);
         {
             CalculatorWrapper window(page);
+            window.attach(calculator);
             window.resize(400, 520);
             window.show();
             window.activateWindow();

@@ -27,7 +27,7 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
     const QFont font = QApplication::font();
     for (const bool dark : {false, true}) {
         ControllerRegistry::instance().resetForTesting();
-        ControllerRegistry::instance().put<CalculatorController>(true);
+        auto *calculator = ControllerRegistry::instance().put<CalculatorController>(true);
         AppTheme::apply(*qApp, dark);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
@@ -41,6 +41,7 @@ TEST(CalculatorScreenshot, KeyboardUnderAnAmountFieldInBothThemes)
         column->addWidget(note);
         column->addStretch(1);
         CalculatorWrapper window(page);
+        window.attach(calculator);
         window.resize(400, 520);
         window.show();
         window.activateWindow();

@@ -3,7 +3,6 @@
 #include "backup/backup_dialog_model.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "widgets/app_theme.h"
 #include "widgets/book_theme.h"
 #include "widgets/dialog_kinds.h"
@@ -673,7 +672,7 @@ void AccountMismatchDialog::mousePressEvent(QMouseEvent *event)
 
 // ---- registration --------------------------------------------------------------------------------
 
-void BackupDialogs::registerKinds()
+void BackupDialogs::registerKinds(UnifiedImportExportController &importExport)
 {
     DialogKinds::add(
         UnifiedImportExportController::exportSummaryKind, [](QWidget *parent, const QVariantMap &arguments) {
@@ -690,9 +689,9 @@ void BackupDialogs::registerKinds()
             return dialog.answer() ? QVariant(*dialog.answer()) : QVariant();
         });
     DialogKinds::add(UnifiedImportExportController::importProgressKind,
-                     [](QWidget *parent, const QVariantMap &) {
-                         ImportProgressDialog dialog(
-                             ControllerRegistry::instance().tryFind<UnifiedImportExportController>(), parent);
+                     [importExport = QPointer<UnifiedImportExportController>(&importExport)](
+                         QWidget *parent, const QVariantMap &) {
+                         ImportProgressDialog dialog(importExport, parent);
                          dialog.exec();
                          return QVariant();
                      });

@@ -22,8 +22,8 @@ class QVariantAnimation;
 class UnifiedImportExportController;
 
 namespace BackupDialogs {
-// Registers the five kinds of UnifiedImportExportController with the widget dialogs.
-void registerKinds();
+// Registers the five kinds of `importExport` with the widget dialogs.
+void registerKinds(UnifiedImportExportController &importExport);
 } // namespace BackupDialogs
 
 // A dialog that covers the whole page area: title bar with a close button at its leading edge, a

@@ -14,7 +14,8 @@
 #include <QWindow>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_pageArea(new QWidget), m_pages(new QStackedWidget(m_pageArea))
+    : QMainWindow(parent), m_pageArea(new QWidget), m_pages(new QStackedWidget(m_pageArea)),
+      m_calculatorFrame(new CalculatorWrapper(m_pageArea))
 {
     setWindowTitle(QStringLiteral("Tolven"));
     m_pageArea->setObjectName(QStringLiteral("OverlayHost"));
@@ -22,12 +23,17 @@ MainWindow::MainWindow(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
     // The calculator keyboard docks below every page and dialog.
-    setCentralWidget(new CalculatorWrapper(m_pageArea));
+    setCentralWidget(m_calculatorFrame);
     for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &MainWindow::backRequested);
     resize(1100, 720);
     setMinimumSize(420, 560);
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+void MainWindow::attachCalculator(CalculatorController *calculator)
+{
+    m_calculatorFrame->attach(calculator);
 }
 
 bool MainWindow::focusNextPrevChild(bool next)

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class CalculatorController;
+class CalculatorWrapper;
 class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
@@ -18,6 +20,8 @@ public:
 
     QStackedWidget *pageStack() const { return m_pages; }
     QWidget *pageArea() const { return m_pageArea; }
+    // The calculator whose keyboard docks below every page.
+    void attachCalculator(CalculatorController *calculator);
 
 signals:
     // The user's back action (Alt+Left or the back key).
@@ -35,5 +39,6 @@ private:
 
     QWidget *m_pageArea;
     QStackedWidget *m_pages;
+    CalculatorWrapper *m_calculatorFrame;
     bool m_quitting = false;
 };

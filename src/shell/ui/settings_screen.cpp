@@ -6,7 +6,6 @@
 #include "backup/ui/backup_dialogs.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 #include "shell/ui/exit_dialog.h"
@@ -270,7 +269,7 @@ SettingsScreen::SettingsScreen(SettingsController &settings, AuthController &aut
     // The dialogs this page asks for, whichever page was built first (a route may open it directly).
     UpdateDialog::registerKind();
     CommunityDialog::registerKind();
-    DeleteProgressDialog::registerKind();
+    DeleteProgressDialog::registerKind(settings);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -461,13 +460,15 @@ bool DeleteProgressDialog::mayClose() const
     return !m_settings || !m_settings->isDeleting();
 }
 
-void DeleteProgressDialog::registerKind()
+void DeleteProgressDialog::registerKind(SettingsController &settings)
 {
-    DialogKinds::add(SettingsController::deleteProgressKind, [](QWidget *parent, const QVariantMap &) {
-        DeleteProgressDialog dialog(ControllerRegistry::instance().tryFind<SettingsController>(), parent);
-        dialog.exec();
-        return QVariant();
-    });
+    DialogKinds::add(
+        SettingsController::deleteProgressKind,
+        [settings = QPointer<SettingsController>(&settings)](QWidget *parent, const QVariantMap &) {
+            DeleteProgressDialog dialog(settings, parent);
+            dialog.exec();
+            return QVariant();
+        });
 }
 
 void SettingsScreen::openDeleteDialog()

@@ -97,8 +97,8 @@ class DeleteProgressDialog : public ProgressCardDialog
 public:
     explicit DeleteProgressDialog(SettingsController *settings, QWidget *parent = nullptr);
 
-    // Registers the dialog under SettingsController::deleteProgressKind.
-    static void registerKind();
+    // Registers the dialog under SettingsController::deleteProgressKind, following `settings`.
+    static void registerKind(SettingsController &settings);
 
     static QString stepText(double progress);
 

@@ -27,9 +27,11 @@ protected:
         if (IsSkipped())
             return;
         BookTest::SetUp();
-        registry().put<CalculatorController>(true);
+        calculator = registry().put<CalculatorController>(true);
         clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(18, 30)));
     }
+
+    CalculatorController *calculator = nullptr;
 
     void fill()
     {
@@ -87,6 +89,7 @@ TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         auto *entry = new AddTransactionScreen(*book, *wallets, std::nullopt);
         CalculatorWrapper wrapper(entry);
+        wrapper.attach(calculator);
         wrapper.resize(420, 820);
         wrapper.show();
         entry->setIncome(false);
