@@ -76,6 +76,12 @@ public:
     // and what is stored stay as they are until a sign-in succeeds.
     void signInAgain();
 
+    // After a sign-in of another account than the book's last one over a book that holds data:
+    // asks whether this account may take the book over; then binds the book to the signed-in
+    // account. False: the sign-in is undone. Every way in that stores a sign-in runs it (a
+    // verified code too), or the book's automatic uploads would go to an account it never asked.
+    bool acceptBookOfAnotherAccount(bool hasBackup);
+
     // The client; tests shorten its time limit.
     AuthRepository &authRepository() { return m_authRepository; }
     // The progress of the restore after a sign-in, which the auto-restore screen shows.
@@ -97,9 +103,6 @@ private:
     void setLoading(bool loading);
     // Stores the answer of a sign-in: token, then the account.
     static void storeSignIn(const AuthResponseModel &response);
-    // After a sign-in of another account than the book's last one over a book that holds data:
-    // asks whether this account may take the book over. False: the sign-in is undone.
-    bool acceptBookOfAnotherAccount(bool hasBackup);
     // After a sign-in whose backup status could not be read (automatic uploads held): asks again
     // until the status is known, and ends the hold when the service holds no backup.
     QCoro::Task<> releaseHoldWhenNoBackup();

@@ -1,5 +1,6 @@
 #include "account/otp_controller.h"
 
+#include "account/auth_controller.h"
 #include "account/secure_storage.h"
 #include "account/sms_code_service.h"
 #include "core/app_snack_bar.h"
@@ -26,7 +27,7 @@ bool flagArgument(const QVariantMap &arguments, const QString &key)
 
 } // namespace
 
-OtpController::OtpController()
+OtpController::OtpController(AuthController *signIn) : m_signIn(signIn)
 {
     // The screen removes this controller when it closes; a verification or resend still waiting
     // for the service then ends at once instead of keeping its coroutine alive.
@@ -182,6 +183,9 @@ QCoro::Task<> OtpController::verifyOtp()
             }
             AppSnackBar::success(QStringLiteral("Account verified successfully!"));
             setLoading(false);
+            // A new sign-in over this book, as a password sign-in is, but without asking for a backup.
+            if (m_signIn && !m_signIn->acceptBookOfAnotherAccount(false))
+                co_return;
             // Removing every page ends this controller with the code screen.
             Ports::navigator().offAllNamed(QStringLiteral("/"));
         },

@@ -5,8 +5,11 @@
 #include "core/controller.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QVariantMap>
 #include <optional>
+
+class AuthController;
 
 // The one-time-code verification behind "/verify-otp": the code, the contact it went to, the
 // countdown before a new code may be asked for, verification and resend.
@@ -17,7 +20,8 @@ class OtpController : public Controller
 public:
     static constexpr int countdownStart = 60;
 
-    OtpController();
+    // `signIn` asks, after a verification that signs an account in, whether it may take the book.
+    explicit OtpController(AuthController *signIn = nullptr);
 
     void onInit() override;
     void onClose() override;
@@ -70,4 +74,5 @@ private:
     std::optional<QString> m_email;
     std::optional<QString> m_appSignature;
     QVariantMap m_arguments;
+    QPointer<AuthController> m_signIn;
 };

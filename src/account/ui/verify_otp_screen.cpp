@@ -1,5 +1,6 @@
 #include "account/ui/verify_otp_screen.h"
 
+#include "account/auth_controller.h"
 #include "account/contact_mask.h"
 #include "account/otp_controller.h"
 #include "account/ui/account_form_parts.h"
@@ -27,7 +28,9 @@ std::optional<QString> textArgument(const QVariantMap &arguments, const QString 
 } // namespace
 
 VerifyOtpScreen::VerifyOtpScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().put<OtpController>()),
+    : QWidget(parent), m_controller(ControllerRegistry::instance().put<OtpController>([] {
+          return new OtpController(ControllerRegistry::instance().tryFind<AuthController>());
+      })),
       m_smsRetriever(std::make_unique<SmsRetrieverImpl>())
 {
     setObjectName(QStringLiteral("VerifyOtpScreen"));

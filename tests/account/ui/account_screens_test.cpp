@@ -133,6 +133,70 @@ TEST_F(AccountScreensTest, ANewUserRegistersByEmailVerifiesTheCodeFromTheOutboxA
     EXPECT_EQ(server.count("/backup/status"), 0);
 }
 
+// A code verified after a registration signs the new account in over the book as a sign-in does:
+// a book that holds another account's data is asked about first (declined, the new account is
+// signed out again and the book stays theirs), and the book is bound to the account that keeps it,
+// so that a later sign-in of another account asks in turn. Still no backup is asked for.
+TEST_F(AccountScreensTest, ACodeVerifiedOverAnotherAccountsBookAsksBeforeTheBookChangesHands)
+{
+    const struct
+    {
+        const char *name;
+        QString bookOwner;
+        bool bookHoldsData;
+        std::optional<bool> answer;
+    } cases[] = {
+        {"a fresh book", QString(), false, std::nullopt},
+        {"an emptied book of another account", QStringLiteral("someone-else"), false, std::nullopt},
+        {"another account's book, kept", QStringLiteral("someone-else"), true, false},
+        {"another account's book, taken over", QStringLiteral("someone-else"), true, true},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString email = QStringLiteral("rina%1@example.com").arg(++made);
+        if (c.bookOwner.isEmpty())
+            preferences.remove(AuthController::lastUserIdKey);
+        else
+            preferences.setString(AuthController::lastUserIdKey, c.bookOwner);
+        if (c.bookHoldsData)
+            db().addCategory({.name = QStringLiteral("তাদের"),
+                              .order = 0,
+                              .createdAt = Timestamp::fromSecs(1'700'000'000)});
+        if (c.answer)
+            dialogs.confirmAnswers.enqueue(*c.answer);
+        const qsizetype askedBefore = dialogs.confirms.size();
+
+        auth->setPhoneMode(false);
+        auth->nameController()->setText(QStringLiteral("Rina Akter"));
+        auth->emailController()->setText(email);
+        auth->passwordController()->setText(QStringLiteral("secret1"));
+        auth->registerAccount();
+        ASSERT_TRUE(idle());
+        ASSERT_EQ(navigator.currentRoute(), "/verify-otp");
+        VerifyOtpScreen verify;
+        QTest::keyClicks(verify.codeField(), server.accounts().lastCodeFor(email));
+        const QString landing = c.answer == std::optional<bool>(false) ? "/beforeLogin" : "/";
+        ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == landing; }));
+        ASSERT_TRUE(waitUntil([&] { return !verify.controller()->isLoading(); }));
+
+        EXPECT_EQ(dialogs.confirms.size() - askedBefore, c.answer ? 1 : 0);
+        if (c.answer) {
+            EXPECT_EQ(dialogs.confirms.last().title, "This book belongs to another account");
+        }
+        const bool kept = c.answer != std::optional<bool>(false);
+        EXPECT_EQ(SecureStorage::isLoggedIn(), kept);
+        const QString newAccount = kept ? SecureStorage::getUserId().value_or(QString()) : QString();
+        EXPECT_EQ(preferences.getString(AuthController::lastUserIdKey).value_or(QString()),
+                  kept ? newAccount : c.bookOwner);
+        EXPECT_EQ(categoryNames(), c.bookHoldsData ? QStringList{"তাদের"} : QStringList());
+        EXPECT_EQ(server.count("/backup/status"), 0);
+
+        secureStore.clear();
+        db().deleteFullDatabase();
+    }
+}
+
 TEST_F(AccountScreensTest, TheNameFieldStartsEveryTypedWordWithACapital)
 {
     RegisterScreen form(auth);
