@@ -88,6 +88,7 @@ void PageNavigator::open(const QString &name, const QVariantMap &arguments,
     }
     m_building.reset();
     scope.bindTo(widget);
+    m_keys->pageLeaving();
 
     if (mode == Mode::ReplaceAll) {
         for (Page &page : m_pages)
@@ -138,6 +139,7 @@ void PageNavigator::back()
         return;
     if (m_pages.size() <= 1)
         return;
+    m_keys->pageLeaving();
     discard(m_pages.last());
     m_pages.removeLast();
     m_stack->setCurrentWidget(m_pages.last().widget);

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -188,7 +189,7 @@ QStringList formContent(const QWidget *page)
 class FirstTouch : public QObject
 {
 public:
-    FirstTouch(std::function<void(QObject *)> touched, QObject *parent)
+    FirstTouch(std::function<void(QObject *, QEvent::Type)> touched, QObject *parent)
         : QObject(parent), m_touched(std::move(touched))
     {
     }
@@ -197,12 +198,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
-            m_touched(watched);
+            m_touched(watched, event->type());
         return false;
     }
 
 private:
-    std::function<void(QObject *)> m_touched;
+    std::function<void(QObject *, QEvent::Type)> m_touched;
 };
 
 void leaveTabToFocus(QWidget *scope)
@@ -247,7 +248,16 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
     if (m_host)
         m_host->installEventFilter(this);
     // The first key or click of the user on a form, wherever in it.
-    qApp->installEventFilter(new FirstTouch([this](QObject *receiver) { userTouched(receiver); }, this));
+    qApp->installEventFilter(new FirstTouch(
+        [this](QObject *receiver, QEvent::Type type) {
+            // A press that a button took may open a page; a key acts through the focused widget.
+            if (type == QEvent::MouseButtonPress)
+                m_pressed = qobject_cast<QAbstractButton *>(receiver);
+            else
+                m_pressed = nullptr;
+            userTouched(receiver);
+        },
+        this));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now) {
             QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
@@ -405,10 +415,32 @@ void PageKeys::pageShown()
     m_lastFocus.insert(page, field ? field : page);
 }
 
+void PageKeys::pageLeaving()
+{
+    QWidget *page = m_pages->currentWidget();
+    if (!page)
+        return;
+    pageHidden(page);
+    // The keyboard leaves with the page: hidden with it, it would go on along the window's Tab
+    // chain by itself, which counts as a key the user never pressed (a ring after a click).
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == page || page->isAncestorOf(focus)))
+        focus->clearFocus();
+}
+
 void PageKeys::pageHidden(QWidget *page)
 {
+    // The button clicked to open the next page takes the keyboard when the page comes back, even
+    // one that a click does not focus (a bar button), so that Enter opens that page again.
+    const QPointer<QAbstractButton> pressed = std::exchange(m_pressed, nullptr);
+    if (!m_lastFocus.contains(page))
+        return;
+    if (pressed && (pressed->focusPolicy() & Qt::TabFocus) && page->isAncestorOf(pressed) &&
+        ownedBy(pressed, page)) {
+        m_lastFocus.insert(page, pressed.data());
+        return;
+    }
     QWidget *focus = QApplication::focusWidget();
-    if (focus && m_lastFocus.contains(page) && (focus == page || page->isAncestorOf(focus)))
+    if (focus && (focus == page || page->isAncestorOf(focus)))
         m_lastFocus.insert(page, focus);
 }
 

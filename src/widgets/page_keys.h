@@ -15,7 +15,8 @@ class QWidget;
 // guess:
 // - A page that opens gives the keyboard to its first field: the field it names, else its first text
 //   field in reading order, else the page itself, so that a typed Space never reaches a button the
-//   user did not choose. A page that comes back takes the widget that had the keyboard last.
+//   user did not choose. A page that comes back takes the button that opened the page it comes
+//   back from, when that button takes the keyboard by Tab, else the widget that had it last.
 // - Escape that no widget of a page uses is the user's back action.
 // - Enter that no widget of a page uses presses the focused button, else the page's enter button
 //   (the title bar's save action), never while a dialog is open over the page. Ctrl+Enter presses
@@ -36,6 +37,9 @@ public:
     // `back` is the user's back action; dialogs are those drawn over the widget that holds `pages`.
     PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *parent = nullptr);
 
+    // Notes where the keyboard of the page the stack shows is, and takes it from the page, before
+    // the page is covered or closed (called before every change of page).
+    void pageLeaving();
     // Gives the keyboard to the page the stack shows now (called after every change of page).
     void pageShown();
 
@@ -79,6 +83,8 @@ private:
     std::function<void()> m_back;
     // Per page, the widget that had the keyboard last; pages not in it open on their first field.
     QHash<const QWidget *, QPointer<QWidget>> m_lastFocus;
+    // The button the user's last mouse press went to, when the user has pressed no key since.
+    QPointer<QAbstractButton> m_pressed;
     // Per dialog over the pages, the widget that had the keyboard before it opened.
     QHash<const QObject *, QPointer<QWidget>> m_focusBefore;
 };

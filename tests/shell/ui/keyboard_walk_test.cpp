@@ -68,6 +68,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -406,6 +407,77 @@ TEST_F(KeyboardWalkTest, EscapeOnTheHomePageAsksToExitAndEscapeAgainStays)
     EXPECT_TRUE(focusInDialog);
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
+}
+
+// A page that comes back gives the keyboard to the control that opened the page left, however the
+// user pressed it (a bar button, which a click never keeps, included), so that Enter opens it again;
+// the ring shows only when the keyboard was used last.
+TEST_F(KeyboardWalkTest, APageThatComesBackGivesTheKeyboardToWhatOpenedTheLeftPage)
+{
+    const auto newSale = [this]() -> QAbstractButton * {
+        for (QPushButton *button : page()->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("New Sale") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    const auto settingsAction = [this]() -> QAbstractButton * {
+        for (QToolButton *button : page()->findChildren<QToolButton *>())
+            if (button->accessibleName() == QLatin1String("Settings") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QAbstractButton *()> opener;
+        QString route;
+        bool openByMouse;
+        bool backByMouse;
+    } cases[] = {
+        {"New Sale clicked, Escape", newSale, QStringLiteral("/add-sale"), true, false},
+        {"New Sale by Enter, the back arrow clicked", newSale, QStringLiteral("/add-sale"), false, true},
+        {"Settings clicked, Escape", settingsAction, QStringLiteral("/settings"), true, false},
+        {"Settings by Enter, Escape", settingsAction, QStringLiteral("/settings"), false, false},
+        {"Settings clicked, the back arrow clicked", settingsAction, QStringLiteral("/settings"), true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
+        settle();
+        QWidget *home = page();
+        QAbstractButton *opener = c.opener();
+        ASSERT_NE(opener, nullptr);
+        if (c.openByMouse) {
+            QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+        } else {
+            opener->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+        }
+        settle();
+        ASSERT_EQ(pages()->currentRoute(), c.route);
+        if (c.backByMouse) {
+            auto *back = page()->findChild<QToolButton *>(QStringLiteral("backButton"));
+            ASSERT_NE(back, nullptr);
+            QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+        } else {
+            press(Qt::Key_Escape);
+        }
+        settle();
+        ASSERT_EQ(page(), home);
+        EXPECT_EQ(focus(), opener) << describe(focus());
+        if (c.backByMouse) {
+            EXPECT_EQ(FocusRing::current(), nullptr) << "the mouse was used last";
+        } else {
+            ASSERT_NE(FocusRing::current(), nullptr);
+            EXPECT_EQ(FocusRing::current()->target(), opener);
+        }
+        // Enter presses what has the keyboard, as the user sees it.
+        press(Qt::Key_Return);
+        EXPECT_EQ(openDialog(), nullptr);
+        EXPECT_EQ(pages()->currentRoute(), c.route);
+    }
 }
 
 // ---- Escape never drops a changed form -----------------------------------------------------------
