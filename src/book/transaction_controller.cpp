@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -31,13 +32,18 @@ bool listedBefore(const Transaction &a, const Transaction &b)
     return std::pair(a.date.secs(), a.id) > std::pair(b.date.secs(), b.id);
 }
 
+// The list is newest first: the window's entries stand together, found by halving it.
 std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair<qint64, qint64> window)
 {
     double income = 0.0;
     double expense = 0.0;
-    for (const Transaction &t : entries) {
-        const qint64 secs = t.date.secs();
-        if (secs < window.first || secs > window.second || t.status != kStatusActive)
+    const auto from = std::partition_point(entries.cbegin(), entries.cend(), [&](const Transaction &t) {
+        return t.date.secs() > window.second;
+    });
+    const auto to = std::partition_point(from, entries.cend(),
+                                         [&](const Transaction &t) { return t.date.secs() >= window.first; });
+    for (const Transaction &t : std::ranges::subrange(from, to)) {
+        if (t.status != kStatusActive)
             continue;
         if (t.isIncome)
             income += t.amount;
@@ -50,7 +56,7 @@ std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair
 // Every active entry and the listing of them all, made on a worker thread.
 struct EveryEntryRead
 {
-    QList<Transaction> entries;
+    NewestFirstList<Transaction> entries;
     std::shared_ptr<BookListing> listing;
 };
 
@@ -62,7 +68,10 @@ QCoro::Task<std::optional<EveryEntryRead>> allEntriesApart(AppDatabase &db)
         QCoro::Task<EveryEntryRead> reading = readApart(db, [](AppDatabase &book) {
             QList<Transaction> entries = book.getAllTransactions();
             auto listing = std::make_shared<BookListing>(BookListing::ofEveryEntry(entries));
-            return EveryEntryRead{std::move(entries), std::move(listing)};
+            // Noted here, so that the first patch finds its rows at once.
+            NewestFirstList<Transaction> list(TransactionController::entrySecs, std::move(entries));
+            list.noteEveryRow();
+            return EveryEntryRead{std::move(list), std::move(listing)};
         });
         co_return co_await reading;
     } catch (const std::exception &) {
@@ -127,10 +136,10 @@ void TransactionController::loadFirstEntries()
     try {
         if (const auto last = m_database.getActiveTransactionDateAt(firstEntriesCount - 1)) {
             const Timestamp dayStart = Timestamp::fromSecs(dayWindow(last->toDateTime()).first);
-            replaceEntries(m_database.getActiveTransactionsSince(dayStart));
+            replaceEntries({entrySecs, m_database.getActiveTransactionsSince(dayStart)});
             m_hasAllEntries = !m_database.hasActiveTransactionsBefore(dayStart);
         } else {
-            replaceEntries(m_database.getAllTransactions());
+            replaceEntries({entrySecs, m_database.getAllTransactions()});
             m_hasAllEntries = true;
         }
     } catch (const std::exception &e) {
@@ -225,19 +234,19 @@ void TransactionController::loadTransactions()
 void TransactionController::readAllEntries()
 {
     try {
-        takeAllEntries(m_database.getAllTransactions());
+        takeAllEntries({entrySecs, m_database.getAllTransactions()});
     } catch (const std::exception &e) {
         AppSnackBar::failedTo("load transactions", e);
     }
 }
 
-void TransactionController::replaceEntries(QList<Transaction> entries)
+void TransactionController::replaceEntries(NewestFirstList<Transaction> entries)
 {
     emit transactionsAboutToBeReplaced();
-    dropList(std::exchange(m_transactions, std::move(entries)));
+    dropList(std::exchange(m_transactions, std::move(entries)).replace({}));
 }
 
-void TransactionController::takeAllEntries(QList<Transaction> entries)
+void TransactionController::takeAllEntries(NewestFirstList<Transaction> entries)
 {
     replaceEntries(std::move(entries));
     m_hasAllEntries = true;
@@ -304,25 +313,17 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
     QList<qint64> replaced;
     QList<Transaction> inserted;
     for (const auto &[id, row] : rows) {
-        const auto old = std::find_if(m_transactions.cbegin(), m_transactions.cend(),
-                                      [id](const Transaction &t) { return t.id == id; });
+        const std::optional<qsizetype> old = m_transactions.indexOf(id);
         const bool listed = row && row->status == kStatusActive;
-        if (old != m_transactions.cend() && listed) {
-            // An edit that keeps its place (same date) is written over the old row.
-            const qsizetype at = old - m_transactions.cbegin();
-            const bool keepsPlace =
-                (at == 0 || listedBefore(m_transactions.at(at - 1), *row)) &&
-                (at + 1 == m_transactions.size() || listedBefore(*row, m_transactions.at(at + 1)));
-            if (keepsPlace) {
-                m_transactions[at] = *row;
-                replaced.append(id);
-                continue;
-            }
+        // An edit that keeps its place (same date) is written over the old row.
+        if (old && listed && m_transactions.fitsAt(*old, *row)) {
+            m_transactions.replaceAt(*old, *row);
+            replaced.append(id);
+            continue;
         }
-        if (old != m_transactions.cend()) {
-            const qsizetype at = old - m_transactions.cbegin();
-            m_transactions.remove(at);
-            steps.append({EntryStep::Kind::Removed, at});
+        if (old) {
+            m_transactions.removeAt(*old);
+            steps.append({EntryStep::Kind::Removed, *old});
         }
         if (listed)
             inserted.append(*row);
@@ -335,23 +336,13 @@ void TransactionController::patchTransactions(const QSet<qint64> &ids)
         order.push_back(&row);
     std::sort(order.begin(), order.end(),
               [](const Transaction *a, const Transaction *b) { return listedBefore(*a, *b); });
-    for (const Transaction *next : order) {
-        const Transaction &row = *next;
-        const qsizetype at =
-            std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), row, listedBefore) -
-            m_transactions.cbegin();
-        m_transactions.insert(at, row);
-    }
+    for (const Transaction *row : order)
+        m_transactions.insert(*row);
     // Sorted, so an insertion's place is final when it is taken: later ones stand behind it.
     for (const Transaction *row : order)
-        steps.append({EntryStep::Kind::Inserted,
-                      std::lower_bound(m_transactions.cbegin(), m_transactions.cend(), *row, listedBefore) -
-                          m_transactions.cbegin()});
+        steps.append({EntryStep::Kind::Inserted, *m_transactions.indexOf(row->id)});
     for (const qint64 id : std::as_const(replaced))
-        steps.append(
-            {EntryStep::Kind::Replaced, std::find_if(m_transactions.cbegin(), m_transactions.cend(),
-                                                     [id](const Transaction &t) { return t.id == id; }) -
-                                            m_transactions.cbegin()});
+        steps.append({EntryStep::Kind::Replaced, *m_transactions.indexOf(id)});
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();
     else if (m_summaryView == QLatin1String("today"))
@@ -404,7 +395,7 @@ void TransactionController::calculateTodaySummary()
 {
     if (figuresReadTheRest(QStringLiteral("today")))
         return;
-    std::tie(m_todayIncome, m_todayExpense) = sumWindow(m_transactions, dayWindow(m_selectedDate));
+    std::tie(m_todayIncome, m_todayExpense) = sumWindow(m_transactions.rows(), dayWindow(m_selectedDate));
     emit figuresChanged();
 }
 
@@ -412,7 +403,7 @@ void TransactionController::calculateMonthlySummary()
 {
     if (figuresReadTheRest(QStringLiteral("month")))
         return;
-    std::tie(m_monthIncome, m_monthExpense) = sumWindow(m_transactions, monthWindow(m_selectedDate));
+    std::tie(m_monthIncome, m_monthExpense) = sumWindow(m_transactions.rows(), monthWindow(m_selectedDate));
     emit figuresChanged();
 }
 
@@ -482,7 +473,7 @@ bool TransactionController::inView(const Transaction &entry) const
 
 QList<qsizetype> TransactionController::filteredIndexes() const
 {
-    return viewFilter().indexesIn(m_transactions);
+    return viewFilter().indexesIn(m_transactions.rows());
 }
 
 QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
@@ -491,7 +482,7 @@ QList<Transaction> TransactionController::getFilteredTransactionsByMonth() const
     const QList<qsizetype> indexes = filteredIndexes();
     result.reserve(indexes.size());
     for (qsizetype i : indexes)
-        result.append(m_transactions.at(i));
+        result.append(m_transactions.rows().at(i));
     return result;
 }
 

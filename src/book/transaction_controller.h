@@ -2,6 +2,7 @@
 
 #include "book/wallet_controller.h"
 #include "core/controller.h"
+#include "core/newest_first_list.h"
 #include "db/records.h"
 
 #include <QCoroTask>
@@ -16,21 +17,8 @@
 
 class AppDatabase;
 
-// One change a patch made to TransactionController::transactions(), in the order the patch made
-// them: the entry at `at` was taken out, put in, or written over where it stood.
-struct EntryStep
-{
-    enum class Kind
-    {
-        Removed,
-        Inserted,
-        Replaced
-    };
-    Kind kind;
-    qsizetype at;
-
-    bool operator==(const EntryStep &) const = default;
-};
+// One change a patch made to TransactionController::transactions().
+using EntryStep = RowStep;
 
 // Which entries the book's current view keeps: those inside its window of seconds (none for the
 // total view; active ones only) and of the chosen wallet. A value, so that a worker may apply it
@@ -60,7 +48,7 @@ public:
 
     void onInit() override;
 
-    const QList<Transaction> &transactions() const { return m_transactions; }
+    const QList<Transaction> &transactions() const { return m_transactions.rows(); }
     const QList<Category> &categories() const { return m_categories; }
     bool isLoadingWallets() const { return m_isLoadingWallets; }
     bool isLoading() const { return m_isLoading; }
@@ -140,6 +128,9 @@ public:
                            std::optional<qint64> walletId);
     bool deleteTransaction(qint64 id);
 
+    // The time the list of entries is ordered by.
+    static qint64 entrySecs(const Transaction &entry) { return entry.date.secs(); }
+
     // Day and month windows, as local-time second ranges [first, last].
     static std::pair<qint64, qint64> dayWindow(const QDateTime &date);
     static std::pair<qint64, qint64> monthWindow(const QDateTime &date);
@@ -170,12 +161,12 @@ private:
     // loadRemainingEntries() with the entries read on a worker thread while the event loop turns
     // (after the first page, a large book would hold the window up); a read here meanwhile wins.
     QCoro::Task<> readRemainingEntriesApart();
-    void takeAllEntries(QList<Transaction> entries);
+    void takeAllEntries(NewestFirstList<Transaction> entries);
     // transactionsChanged after takeAllEntries(), with the listing of the entries taken to take
     // meanwhile.
     void announceAllEntries(std::shared_ptr<BookListing> listing);
     // Puts `entries` in place of the list, told first by transactionsAboutToBeReplaced.
-    void replaceEntries(QList<Transaction> entries);
+    void replaceEntries(NewestFirstList<Transaction> entries);
     bool figuresReadTheRest(const QString &view);
     static void reportFailure(const char *operation, const std::exception &e);
     // The current view's window of seconds; none for the total view.
@@ -183,7 +174,7 @@ private:
 
     AppDatabase &m_database;
     QPointer<WalletController> m_wallets;
-    QList<Transaction> m_transactions;
+    NewestFirstList<Transaction> m_transactions{entrySecs};
     QList<Category> m_categories;
     bool m_isLoadingWallets = false;
     bool m_isLoading = false;

@@ -66,6 +66,14 @@ void replace(PurchaseSalesController *controller, T &field, T value, Signal sign
     emit(controller->*signal)();
 }
 
+template <class Row, class Signal>
+void replace(PurchaseSalesController *controller, NewestFirstList<Row> &field, NewestFirstList<Row> value,
+             Signal signal)
+{
+    dropList(std::exchange(field, std::move(value)).replace({}));
+    emit(controller->*signal)();
+}
+
 // A figure that cannot be worked out (a quantity that cannot be made whole) is empty; the reason,
 // after `what`, goes to `problems`, which the caller logs on its own thread.
 template <class Compute>
@@ -223,8 +231,8 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
     {
         QList<Party> customers, suppliers;
         QList<Product> products, lowStockProducts;
-        QList<Purchase> purchases;
-        QList<Sale> sales;
+        NewestFirstList<Purchase> purchases{purchaseSecs};
+        NewestFirstList<Sale> sales{saleSecs};
         QList<ProductReturn> saleReturns, purchaseReturns;
         std::optional<TradeFigures> figures;
         std::optional<StockSummary> stockSummary;
@@ -241,14 +249,18 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
                 book.suppliers = db.getSuppliers();
                 book.products = db.getAllProducts();
                 book.lowStockProducts = db.getLowStockProducts();
-                book.purchases = db.getAllPurchases();
-                book.sales = db.getAllSales();
+                book.purchases.replace(db.getAllPurchases());
+                book.sales.replace(db.getAllSales());
+                // Noted here, so that the first change finds its document at once.
+                book.purchases.noteEveryRow();
+                book.sales.noteEveryRow();
                 book.saleReturns = db.getSaleReturns();
                 book.purchaseReturns = db.getPurchaseReturns();
                 book.figures = TradeFigures::read(db);
                 book.stockSummary = db.getStockSummary();
                 book.walked = walkFigures(
-                    *book.figures, {book.purchases, book.sales, book.saleReturns, book.purchaseReturns}, now);
+                    *book.figures,
+                    {book.purchases.rows(), book.sales.rows(), book.saleReturns, book.purchaseReturns}, now);
                 return book;
             });
         },
@@ -298,12 +310,14 @@ void PurchaseSalesController::loadProducts()
 
 void PurchaseSalesController::loadPurchases()
 {
-    replace(this, m_purchases, m_database.getAllPurchases(), &PurchaseSalesController::purchasesChanged);
+    replace(this, m_purchases, NewestFirstList<Purchase>(purchaseSecs, m_database.getAllPurchases()),
+            &PurchaseSalesController::purchasesChanged);
 }
 
 void PurchaseSalesController::loadSales()
 {
-    replace(this, m_sales, m_database.getAllSales(), &PurchaseSalesController::salesChanged);
+    replace(this, m_sales, NewestFirstList<Sale>(saleSecs, m_database.getAllSales()),
+            &PurchaseSalesController::salesChanged);
 }
 
 void PurchaseSalesController::loadSaleReturns()
@@ -375,8 +389,8 @@ QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
         QList<ProductReturn> saleReturns, purchaseReturns;
         std::optional<WalkedFigures> answer;
     };
-    auto walked = std::make_shared<Walked>(
-        Walked{figures(), m_purchases, m_sales, m_saleReturns, m_purchaseReturns, std::nullopt});
+    auto walked = std::make_shared<Walked>(Walked{figures(), m_purchases.rows(), m_sales.rows(),
+                                                  m_saleReturns, m_purchaseReturns, std::nullopt});
     const QDateTime now = Ports::clock().now();
     const QPointer<PurchaseSalesController> alive(this);
     try {
@@ -456,9 +470,19 @@ const TradeFigures &PurchaseSalesController::figures()
 
 namespace {
 
-// Puts the row read after a write where a full load would list it (newest date first, then highest
-// id), or takes it out when it is no longer active. A row that keeps its place is replaced where it
-// stands: most writes change a document without moving it, and the lists run to a hundred thousand.
+// Puts the document read again after a write where a full load would list it (newest date first,
+// then highest id), or takes it out when it is no longer active; appends the steps to `steps`.
+template <class Document>
+void place(NewestFirstList<Document> &list, qint64 id, const std::optional<Document> &row,
+           QList<RowStep> &steps)
+{
+    const bool keep = row && row->status == QLatin1String("active");
+    list.place(id, keep ? row : std::nullopt, steps);
+}
+
+// Puts the product read after a write where a full load would list it (newest created first, then
+// highest id), or takes it out when it is no longer active. A row that keeps its place is replaced
+// where it stands: most writes change a product without moving it.
 template <class Document, class DateOf>
 void splice(QList<Document> &list, qint64 id, const std::optional<Document> &row, DateOf dateOf)
 {
@@ -518,17 +542,22 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             return;
         }
         switch (what) {
-        case Written::Sale:
-            splice(m_sales, id, m_database.getSaleById(id), [](const Sale &s) { return s.saleDate; });
+        case Written::Sale: {
+            QList<RowStep> steps;
+            place(m_sales, id, m_database.getSaleById(id), steps);
+            emit salesPatched(steps);
             emit salesChanged();
             m_figures->rereadSale(m_database, id);
             break;
-        case Written::Purchase:
-            splice(m_purchases, id, m_database.getPurchaseById(id),
-                   [](const Purchase &p) { return p.purchaseDate; });
+        }
+        case Written::Purchase: {
+            QList<RowStep> steps;
+            place(m_purchases, id, m_database.getPurchaseById(id), steps);
+            emit purchasesPatched(steps);
             emit purchasesChanged();
             m_figures->rereadPurchase(m_database, id);
             break;
+        }
         case Written::Return:
             loadSaleReturns();
             loadPurchaseReturns();
@@ -602,11 +631,12 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
     }
     QSet<qint64> recosted;
     if (!purchaseIds.isEmpty()) {
+        QList<RowStep> steps;
         for (const qint64 id : purchaseIds) {
-            splice(m_purchases, id, m_database.getPurchaseById(id),
-                   [](const Purchase &p) { return p.purchaseDate; });
+            place(m_purchases, id, m_database.getPurchaseById(id), steps);
             recosted.unite(m_figures->rereadPurchase(m_database, id));
         }
+        emit purchasesPatched(steps);
         emit purchasesChanged();
     }
     // A product never bought costs its purchase price, which may just have changed; the products of
@@ -615,10 +645,12 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         if (!recosted.contains(id))
             m_figures->rereadCost(m_database, id);
     if (!saleIds.isEmpty()) {
+        QList<RowStep> steps;
         for (const qint64 id : saleIds) {
-            splice(m_sales, id, m_database.getSaleById(id), [](const Sale &s) { return s.saleDate; });
+            place(m_sales, id, m_database.getSaleById(id), steps);
             m_figures->rereadSale(m_database, id);
         }
+        emit salesPatched(steps);
         emit salesChanged();
     }
     if (!returnIds.isEmpty()) {
@@ -1102,7 +1134,7 @@ double PurchaseSalesController::calculateTotalProfit()
 void PurchaseSalesController::calculateTotalLoss()
 {
     QStringList problems;
-    m_totalLoss = orNothing(problems, kLossProblem, [this] { return figures().loss(m_sales); });
+    m_totalLoss = orNothing(problems, kLossProblem, [this] { return figures().loss(m_sales.rows()); });
     logProblems(problems);
     emit totalLossChanged();
 }

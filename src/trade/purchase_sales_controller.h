@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller.h"
+#include "core/newest_first_list.h"
 #include "db/book_changes.h"
 #include "db/records.h"
 #include "db/trade_results.h"
@@ -79,8 +80,8 @@ public:
     const QList<Party> &suppliers() const { return m_suppliers; }
     const QList<Product> &products() const { return m_products; }
     const QList<Product> &lowStockProducts() const { return m_lowStockProducts; }
-    const QList<Purchase> &purchases() const { return m_purchases; }
-    const QList<Sale> &sales() const { return m_sales; }
+    const QList<Purchase> &purchases() const { return m_purchases.rows(); }
+    const QList<Sale> &sales() const { return m_sales.rows(); }
     double totalProfit() const { return m_totalProfit; }
     double totalLoss() const { return m_totalLoss; }
     const QList<ProductReturn> &saleReturns() const { return m_saleReturns; }
@@ -195,6 +196,10 @@ signals:
     void suppliersChanged();
     void productsChanged();
     void lowStockProductsChanged();
+    // A change of a few documents: the steps it made to the list, announced just before its
+    // purchasesChanged or salesChanged, so that a list can follow them row by row.
+    void purchasesPatched(const QList<RowStep> &steps);
+    void salesPatched(const QList<RowStep> &steps);
     void purchasesChanged();
     void salesChanged();
     void totalProfitChanged();
@@ -213,7 +218,10 @@ private:
     // The first load after the window is on screen: reloadAllData, its failure a notice.
     QCoro::Task<> loadAtStart();
     const TradeFigures &figures();
-    TradeLists lists() const { return {m_purchases, m_sales, m_saleReturns, m_purchaseReturns}; }
+    TradeLists lists() const
+    {
+        return {m_purchases.rows(), m_sales.rows(), m_saleReturns, m_purchaseReturns};
+    }
     // What one of the controller's own writes touched, so that the reload after it reads only that.
     enum class Written
     {
@@ -286,8 +294,10 @@ private:
     QList<Party> m_suppliers;
     QList<Product> m_products;
     QList<Product> m_lowStockProducts;
-    QList<Purchase> m_purchases;
-    QList<Sale> m_sales;
+    static qint64 purchaseSecs(const Purchase &purchase) { return purchase.purchaseDate.secs(); }
+    static qint64 saleSecs(const Sale &sale) { return sale.saleDate.secs(); }
+    NewestFirstList<Purchase> m_purchases{purchaseSecs};
+    NewestFirstList<Sale> m_sales{saleSecs};
     double m_totalProfit = 0.0;
     double m_totalLoss = 0.0;
     QList<ProductReturn> m_saleReturns;

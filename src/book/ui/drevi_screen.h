@@ -26,7 +26,6 @@ class QTimer;
 class TransactionCardDelegate;
 class TransactionController;
 class WalletController;
-struct EntryStep;
 struct Transaction;
 
 // A segment of the summary switch: a tap and a double tap.

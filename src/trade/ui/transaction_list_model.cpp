@@ -103,6 +103,62 @@ void TransactionListModel::setDocuments(const QList<Purchase> &purchases)
     follow(purchases);
 }
 
+void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<Sale> &sales)
+{
+    followSteps<Sale>(steps, sales);
+}
+
+void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<Purchase> &purchases)
+{
+    followSteps<Purchase>(steps, purchases);
+}
+
+// Each step names a place in the list as it stood when the step was taken, so a row put in is
+// made from the documents only once every step is taken: a later step may still move it.
+template <class Document>
+void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<Document> &documents)
+{
+    // The matches of a query and a list still filling are followed by comparing them whole.
+    if (!m_query.isEmpty() || isFilling() || m_rows.empty()) {
+        follow(documents);
+        return;
+    }
+    std::vector<qsizetype> fresh;
+    for (const RowStep &step : steps) {
+        switch (step.kind) {
+        case RowStep::Kind::Removed:
+            beginRemoveRows({}, int(step.at), int(step.at));
+            m_rows.remove(step.at);
+            endRemoveRows();
+            std::erase(fresh, step.at);
+            for (qsizetype &at : fresh)
+                at -= at > step.at ? 1 : 0;
+            break;
+        case RowStep::Kind::Inserted:
+            for (qsizetype &at : fresh)
+                at += at >= step.at ? 1 : 0;
+            beginInsertRows({}, int(step.at), int(step.at));
+            m_rows.insert(step.at, Row{});
+            endInsertRows();
+            fresh.push_back(step.at);
+            break;
+        case RowStep::Kind::Replaced:
+            fresh.push_back(step.at);
+            break;
+        }
+    }
+    if (m_rows.size() != documents.size()) {
+        follow(documents);
+        return;
+    }
+    for (const qsizetype at : fresh) {
+        if (shows(m_rows[at], documents[at]))
+            continue;
+        m_rows[at] = rowOf(documents[at]);
+        emit dataChanged(index(int(at)), index(int(at)));
+    }
+}
+
 // The steps of setRows without a query (the rows both lists share at their start and end kept, the
 // rows between them removed and inserted, a kept row that differs reported changed), walking the
 // documents instead of a copy of them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/book_icons.h"
+#include "core/newest_first_list.h"
 #include "db/timestamp.h"
 #include "trade/ui/transaction_list_tile.h"
 #include "widgets/row_following_model.h"
@@ -43,6 +44,10 @@ public:
     // is not made again: after a posting the list of a large shop is followed without copying it.
     void setDocuments(const QList<Sale> &sales);
     void setDocuments(const QList<Purchase> &purchases);
+    // Follows the steps a patch of the documents made (PurchaseSalesController::salesPatched), row
+    // by row, to the documents as they now stand; without them, what setDocuments does.
+    void followSteps(const QList<RowStep> &steps, const QList<Sale> &sales);
+    void followSteps(const QList<RowStep> &steps, const QList<Purchase> &purchases);
     void setQuery(const QString &query);
     const QString &query() const { return m_query; }
     int totalCount() const { return int(m_rows.size() + (m_pendingEnd - m_pendingNext)); }
@@ -64,6 +69,7 @@ private:
     // The whole list without a query, else the matches.
     const QList<Row> &shown() const;
     template <class Document> void follow(const QList<Document> &documents);
+    template <class Document> void followSteps(const QList<RowStep> &steps, const QList<Document> &documents);
     // Appends the next piece of the first fill and asks for a turn of the event loop for the one
     // after it.
     void fillPiece();

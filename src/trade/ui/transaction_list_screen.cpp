@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -79,6 +80,9 @@ TransactionListScreen::TransactionListScreen(DocumentKind kind, PurchaseSalesCon
                   .menu = [this](const QModelIndex &index) { return rowMenu(index.row()); }},
                  TradeListView::kCardMargins);
     connect(m_shop,
+            sale ? &PurchaseSalesController::salesPatched : &PurchaseSalesController::purchasesPatched, this,
+            &TransactionListScreen::followSteps);
+    connect(m_shop,
             sale ? &PurchaseSalesController::salesChanged : &PurchaseSalesController::purchasesChanged, this,
             &TransactionListScreen::showDocuments);
     showDocuments();
@@ -89,10 +93,26 @@ TransactionListScreen::~TransactionListScreen()
     PageLifetime::disconnectFrom(this, {m_shop.data()});
 }
 
+void TransactionListScreen::followSteps(const QList<RowStep> &steps)
+{
+    if (!m_shop)
+        return;
+    m_followedSteps = true;
+    if (m_kind == DocumentKind::Sale)
+        m_model->followSteps(steps, m_shop->sales());
+    else
+        m_model->followSteps(steps, m_shop->purchases());
+}
+
 void TransactionListScreen::showDocuments()
 {
     if (!m_shop)
         return;
+    // The change the steps made is followed already.
+    if (std::exchange(m_followedSteps, false)) {
+        showQuery(m_model->query());
+        return;
+    }
     if (m_kind == DocumentKind::Sale)
         m_model->setDocuments(m_shop->sales());
     else

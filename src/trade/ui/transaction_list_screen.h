@@ -43,6 +43,7 @@ protected:
     TransactionListScreen(DocumentKind kind, PurchaseSalesController &shop, QWidget *parent);
 
 private:
+    void followSteps(const QList<RowStep> &steps);
     void showDocuments();
     void showQuery(const QString &query);
 
@@ -56,6 +57,8 @@ private:
     TransactionListModel *m_model;
     EmptyState *m_empty;
     EmptyState *m_noMatch;
+    // Set by a patch's steps, which the change that follows them needs not compare again.
+    bool m_followedSteps = false;
 };
 
 // "All Sales".

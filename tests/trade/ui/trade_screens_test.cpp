@@ -291,6 +291,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
         int shift; // how far the chosen row moves
     };
     qint64 oldest = 0;
+    qint64 deleted = 0;
     const QDateTime february(QDate(2025, 2, 20), QTime(10, 0));
     const Case cases[] = {
         {"a sale older than all",
@@ -311,7 +312,38 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
                                                    .date = february}));
          },
          0},
-        {"the newest sale deleted", [&] { shop->deleteSale(idOf(0)); }, -1},
+        {"the newest sale deleted",
+         [&] {
+             deleted = idOf(0);
+             shop->deleteSale(deleted);
+         },
+         -1},
+        // Past the controller, as the trash and other screens write: the list follows the steps of
+        // the controller's patch, which name places in the list as it stood at each step.
+        {"the deleted sale restored", [&] { db.restoreSale(deleted); }, 1},
+        {"the oldest sale moved to the newest day",
+         [&] {
+             TradeWriter::updateDocument(DocumentKind::Sale, oldest,
+                                         {.invoiceNumber = QStringLiteral("S-00 moved"),
+                                          .items = {{product, 1, 100}},
+                                          .paymentMethod = QStringLiteral("Cash"),
+                                          .date = day(30)});
+         },
+         1},
+        {"in one write, the newest sale deleted and the oldest moved to the newest day",
+         [&] {
+             const qint64 newest = idOf(0);
+             const qint64 last = idOf(model->rowCount() - 1);
+             db.transaction([&] {
+                 TradeWriter::deleteDocument(DocumentKind::Sale, newest);
+                 TradeWriter::updateDocument(DocumentKind::Sale, last,
+                                             {.invoiceNumber = QStringLiteral("S-last moved"),
+                                              .items = {{product, 1, 100}},
+                                              .paymentMethod = QStringLiteral("Cash"),
+                                              .date = day(31)});
+             });
+         },
+         0},
     };
     int row = 12;
     for (const Case &c : cases) {
@@ -325,7 +357,7 @@ TEST_F(ShopScreensTest, TheSalesListKeepsItsPlaceWhileOtherRowsComeAndGo)
         EXPECT_EQ(screen.list()->currentIndex().row(), row) << c.name;
         EXPECT_EQ(shownNumbers(model), freshNumbers()) << c.name;
     }
-    EXPECT_TRUE(shownNumbers(model).contains(QStringLiteral("S-00 paid")));
+    EXPECT_EQ(shownNumbers(model).first(), QStringLiteral("S-last moved"));
     // Rows were added and taken away below and above the chosen one; the list did not jump to its top.
     EXPECT_GT(screen.list()->verticalScrollBar()->value(), 0);
     EXPECT_NEAR(screen.list()->verticalScrollBar()->value(), scrolled, TransactionListTile::kHeight);
