@@ -423,8 +423,23 @@ void PurchaseSalesDashboard::redrawSummary(bool animate)
     m_switch->setPeriod(period, animate && periodChanged && !m_shownPeriod.isEmpty());
 
     auto *grid = static_cast<QGridLayout *>(m_grid->layout());
-    clearLayout(grid);
     const QList<TradeDisplay::StatCardData> cards = TradeDisplay::statCards(*m_shop, period);
+    // A change of the figures alone (a posting) writes them into the cards on the grid: made again,
+    // each card painted its picture and took the style sheet afresh.
+    const auto sameLook = [](const TradeDisplay::StatCardData &a, const TradeDisplay::StatCardData &b) {
+        return a.title == b.title && a.icon == b.icon && a.color == b.color && a.tap == b.tap &&
+               a.fullWidth == b.fullWidth;
+    };
+    const QList<StatCard *> shown = statCards();
+    if (!periodChanged && shown.size() == cards.size() &&
+        std::equal(cards.cbegin(), cards.cend(), m_shownCards.cbegin(), m_shownCards.cend(), sameLook)) {
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            shown.at(i)->setValue(cards.at(i).value);
+        m_shownCards = cards;
+        return;
+    }
+    clearLayout(grid);
+    m_shownCards = cards;
     for (int i = 0; i < cards.size(); ++i) {
         const auto &data = cards.at(i);
         auto *card = new StatCard(data.title, data.value, data.icon, data.color);

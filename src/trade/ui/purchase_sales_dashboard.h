@@ -2,6 +2,7 @@
 
 #include "core/book_icons.h"
 #include "trade/purchase_sales_controller.h"
+#include "trade/trade_display.h"
 #include "trade/trade_document_actions.h"
 
 #include <QPointer>
@@ -102,6 +103,8 @@ private:
     QList<QPushButton *> m_quickActions;
     QList<QPushButton *> m_viewAll;
     QString m_shownPeriod;
+    // What the cards on the grid show, their figures aside.
+    QList<TradeDisplay::StatCardData> m_shownCards;
     bool m_pageDirty = false;
     bool m_summaryDirty = false;
     bool m_scheduled = false;

@@ -49,3 +49,8 @@ QString StatCard::value() const
 {
     return m_value->text();
 }
+
+void StatCard::setValue(const QString &value)
+{
+    m_value->setText(value);
+}

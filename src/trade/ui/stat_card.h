@@ -23,6 +23,7 @@ public:
 
     QString title() const;
     QString value() const;
+    void setValue(const QString &value);
     QColor color() const { return m_color; }
 
 private:

@@ -108,6 +108,12 @@ TEST_F(ShopScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
     EXPECT_EQ(shop->selectedPeriod(), "total");
     EXPECT_EQ(dashboard.statCards().at(1)->title(), "Total Sales");
     EXPECT_EQ(dashboard.statCards().at(1)->value(), "400/-");
+    // A posting writes its figures into the cards on the grid, which stay.
+    const QPointer<StatCard> totalSales = dashboard.statCards().at(1);
+    sell(QStringLiteral("S-05"), 5);
+    dashboard.flush();
+    EXPECT_EQ(dashboard.statCards().at(1), totalSales.data());
+    EXPECT_EQ(dashboard.statCards().at(1)->value(), "500/-");
 
     dashboard.viewAllButton(QStringLiteral("Low Stock Alert"))->click();
     dashboard.quickAction(QStringLiteral("Returns"))->click();
