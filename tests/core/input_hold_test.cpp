@@ -1,5 +1,6 @@
 #include "core/input_hold.h"
 #include "core/next_turn.h"
+#include "support/key_counter.h"
 #include "support/task_failure.h"
 
 #include <QCoreApplication>
@@ -10,19 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Counts the keys that reach it.
-class KeyCounter : public QObject
-{
-public:
-    int keys = 0;
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++keys;
-        return QObject::event(event);
-    }
-};
 
 // Work that spans turns of the event loop holds a transaction meanwhile: a key pressed during it
 // must not arrive, and the input is the user's again however the work ends.

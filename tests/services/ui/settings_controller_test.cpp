@@ -6,6 +6,7 @@
 #include "services/settings_controller.h"
 #include "shell/home_controller.h"
 #include "shell/home_fixture.h"
+#include "support/key_counter.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -132,19 +133,6 @@ TEST_F(SettingsControllerTest, DeleteWithSomeBooksMissingLogsAndStillSucceeds)
     EXPECT_TRUE(book->transactions().isEmpty());
     EXPECT_TRUE(db().getAutoOfflineBackup()) << "the app_settings row survives";
 }
-
-// Counts the keys that reach it.
-class KeyCounter : public QObject
-{
-public:
-    int keys = 0;
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++keys;
-        return QObject::event(event);
-    }
-};
 
 // A large book takes seconds to empty: the window turns meanwhile, and the user's input waits, as a
 // write it started would join the deletion's transaction.
