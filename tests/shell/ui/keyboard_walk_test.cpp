@@ -171,6 +171,14 @@ protected:
         for (int i = 0; i < 3; ++i)
             processEvents();
     }
+    // Home alone on the stack, on its first tab, as a fresh start shows it.
+    void openHomeOnItsFirstTab()
+    {
+        pages()->offAllNamed(QStringLiteral("/"));
+        settle();
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
+        settle();
+    }
     // A key as the user presses it: to an open menu, which holds the keyboard while it is open, else
     // to the widget with the keyboard (the window when none has it).
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -442,10 +450,7 @@ TEST_F(KeyboardWalkTest, APageThatComesBackGivesTheKeyboardToWhatOpenedTheLeftPa
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        pages()->offAllNamed(QStringLiteral("/"));
-        settle();
-        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
-        settle();
+        openHomeOnItsFirstTab();
         QWidget *home = page();
         QAbstractButton *opener = c.opener();
         ASSERT_NE(opener, nullptr);
@@ -591,10 +596,7 @@ TEST_F(KeyboardWalkTest, QuickEnterAndEscapeOnNewSaleKeepTheFormInsideTheWindow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        pages()->offAllNamed(QStringLiteral("/"));
-        settle();
-        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
-        settle();
+        openHomeOnItsFirstTab();
         QPushButton *newSale = nullptr;
         for (QPushButton *button : page()->findChildren<QPushButton *>())
             if (button->text() == QLatin1String("New Sale") && button->isVisible())
