@@ -230,6 +230,12 @@ void AddParsonTransactionScreen::showType()
 {
     StyleLook::set(m_payable, "chosen", m_selectedType == received);
     StyleLook::set(m_receivable, "chosen", m_selectedType != received);
+    // The keyboard's mark follows the half chosen, as its wallet chips do: the amount's outline, the
+    // description's frame and the ring of every control without a tone of its own.
+    const QColor tone = m_selectedType == received ? BookTheme::brand() : BookTheme::red();
+    m_amount->setAccentColor(tone);
+    StyleLook::set(m_description, "tone", StyleLook::toneOf(tone));
+    FocusRing::setPageTone(this, tone);
 }
 
 void AddParsonTransactionScreen::showWallets()

@@ -13,6 +13,7 @@
 #include "support/theme_scope.h"
 #include "widgets/book_theme.h"
 #include "widgets/calculator_text_field.h"
+#include "widgets/focus_ring.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -252,6 +253,60 @@ TEST_F(LedgerScreensTest, EntryFormStartsWithTheDefaultWalletAndStoresTheTypeLab
     EXPECT_EQ(changed.walletId, std::nullopt);
     EXPECT_EQ(changed.date.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(balanceOf(cash), 100);
+}
+
+// The entry form takes the tone of the half chosen (green Payable, red Receivable) wherever it marks
+// the keyboard: the amount's outline, the description's frame and the ring of a control without a
+// tone of its own, in both themes.
+TEST_F(LedgerScreensTest, EntryFormMarksTheKeyboardInTheToneOfTheChosenHalf)
+{
+    const qint64 id = addPerson(QStringLiteral("Karim"));
+    // Whether a line down the middle of `field`, focused, crosses a mark in `tone`.
+    const auto framedIn = [](QWidget *field, const QColor &tone) {
+        field->setFocus(Qt::TabFocusReason);
+        // As the window shows it, with a little room above and below for a frame drawn around.
+        QWidget *window = field->window();
+        const QImage painted =
+            window->grab(QRect(field->mapTo(window, QPoint(0, -4)), field->size() + QSize(0, 8))).toImage();
+        for (int y = 0; y < painted.height(); ++y) {
+            const QColor c = painted.pixelColor(painted.width() / 2, y);
+            if (std::abs(c.red() - tone.red()) + std::abs(c.green() - tone.green()) +
+                    std::abs(c.blue() - tone.blue()) <
+                60)
+                return true;
+        }
+        return false;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        AddParsonTransactionScreen form(id, std::nullopt, registry().tryFind<WalletController>());
+        form.resize(420, 760);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        for (const bool payable : {false, true, false}) {
+            SCOPED_TRACE(payable ? "Payable" : "Receivable");
+            const QColor tone = payable ? BookTheme::brand() : BookTheme::red();
+            const QColor other = payable ? BookTheme::red() : BookTheme::brand();
+            QPushButton *half =
+                form.typeButton(payable ? QStringLiteral("received") : QStringLiteral("given"));
+            half->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(half, Qt::Key_Space);
+            ASSERT_EQ(form.selectedType(), payable ? QStringLiteral("received") : QStringLiteral("given"));
+
+            for (QWidget *field : {static_cast<QWidget *>(form.amountField()),
+                                   static_cast<QWidget *>(form.descriptionField())}) {
+                SCOPED_TRACE(field->objectName().toStdString());
+                EXPECT_TRUE(framedIn(field, tone));
+                EXPECT_FALSE(framedIn(field, other));
+            }
+            auto *date = form.findChild<DateRow *>();
+            ASSERT_NE(date, nullptr);
+            const FocusRing ring(date);
+            EXPECT_EQ(ring.color(), tone);
+        }
+    }
 }
 
 TEST_F(LedgerScreensTest, AFailedSavePressedAgainWritesOnceAndMovesTheWalletOnce)
