@@ -108,7 +108,11 @@ private:
             m_longestOffCpuNs = offCpuNs;
             m_longestSwitches = switches - m_switchesSince;
         }
-        m_mostBlockedNs = std::max(m_mostBlockedNs, offCpuNs - std::min(offCpuNs, queued - m_queuedSince));
+        if (const qint64 blocked = offCpuNs - std::min(offCpuNs, queued - m_queuedSince);
+            blocked > m_mostBlockedNs) {
+            m_mostBlockedNs = blocked;
+            m_blockedEnd = monotonicNs();
+        }
         if (cpu - m_cpuSince > m_mostCpuNs) {
             m_mostCpuNs = cpu - m_cpuSince;
             m_busiestEnd = monotonicNs();
@@ -128,6 +132,8 @@ public:
     // When the busiest stretch ended, on CLOCK_MONOTONIC (as `perf record -k CLOCK_MONOTONIC` stamps
     // its samples): `perf script --time` around it shows what the GUI thread did then.
     double busiestEndSecs() const { return double(m_busiestEnd) / 1e9; }
+    // When the stretch that could not run longest ended, likewise.
+    double blockedEndSecs() const { return double(m_blockedEnd) / 1e9; }
 
 private:
     QTimer m_timer;
@@ -141,6 +147,7 @@ private:
     qint64 m_mostBlockedNs = 0;
     qint64 m_mostCpuNs = 0;
     qint64 m_busiestEnd = 0;
+    qint64 m_blockedEnd = 0;
 };
 
 // Runs the registered benchmarks inside an offscreen application. The book is the one in

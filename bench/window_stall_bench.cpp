@@ -38,9 +38,10 @@
 //   mkfifo ctl ack
 //   TOLVEN_PERF_CONTROL=ctl,ack perf record -g -D -1 --control fifo:ctl,ack -- window_stall_bench ...
 //
-// With TOLVEN_STALL_TRACE set, each iteration prints when its busiest stretch ended on
-// CLOCK_MONOTONIC; recorded with `perf record -k CLOCK_MONOTONIC`, `perf script --time` shows the
-// GUI thread's samples of that stretch.
+// With TOLVEN_STALL_TRACE set, each iteration prints when its busiest stretch and the stretch that
+// could not run longest ended, on CLOCK_MONOTONIC; recorded with `perf record -k CLOCK_MONOTONIC`,
+// `perf script --time` shows the GUI thread's samples of that stretch (with the scheduler's switch
+// events recorded, `perf sched timehist` what it waited on).
 //
 // Each action leaves the book as it found it where it can (what it posts is removed
 // again for good, what it restores goes back to the trash, an edit is undone), outside the
@@ -403,8 +404,11 @@ public:
         m_stall = std::max(m_stall, stall);
         m_cpu = std::max(m_cpu, watch.cpuMs());
         if (qEnvironmentVariableIsSet("TOLVEN_STALL_TRACE"))
-            std::fprintf(stderr, "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f\n", g_action.c_str(),
-                         watch.cpuMs(), watch.busiestEndSecs());
+            std::fprintf(stderr,
+                         "%s: busiest stretch %.1f ms of GUI CPU, ended at %.6f; %.1f ms unable to run, "
+                         "ended at %.6f\n",
+                         g_action.c_str(), watch.cpuMs(), watch.busiestEndSecs(), watch.blockedMs(),
+                         watch.blockedEndSecs());
         m_offCpu = std::max(m_offCpu, watch.offCpuMs());
         m_blocked = std::max(m_blocked, watch.blockedMs());
         Worst &worst = worstOf(g_action);
