@@ -49,8 +49,18 @@ private:
     qint64 m_to = 0;
 };
 
-// Room for the entries added after a listing was built.
-constexpr std::size_t listingRoom = 64;
+// A listing's groups hold their entries in blocks of this many (twice as many before a block is
+// split): a block is moved within itself as an entry goes in or out, and each change walks over the
+// blocks' offsets and starts.
+constexpr std::size_t blockSize = 512;
+
+// The first second of a local day as if the zone were UTC; the day's entries lie within a day of it
+// on either side, whatever the zone's offset.
+qint64 naiveStartOf(const QDate &day)
+{
+    constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+    return (day.toJulianDay() - epochJulianDay) * 24 * 60 * 60;
+}
 
 // An amount's text holds only digits, a point and a minus sign: other queries never match one, and
 // the amounts need not be written out.
@@ -105,42 +115,24 @@ BookListing BookListing::compute(const Request &request)
     listing.m_query = request.query;
     listing.m_mayMatchAmount = !request.query.isEmpty() && mayMatchAmount(request.query);
     const QList<Transaction> &source = request.entries;
-    const QList<qsizetype> viewEntries = request.view.indexesIn(source);
-
-    listing.m_order.reserve(std::size_t(viewEntries.size()) + listingRoom);
-    std::vector<qsizetype> others;
-    others.reserve(std::size_t(viewEntries.size()));
-    for (qsizetype i : viewEntries) {
-        if (const auto group = listing.groupOf(source.at(i)))
-            (*group == 0 ? listing.m_order : others).push_back(i);
+    LocalDays days;
+    for (qsizetype i : request.view.indexesIn(source)) {
+        const Transaction &entry = source.at(i);
+        if (const auto group = listing.groupOf(entry))
+            listing.m_groups[std::size_t(*group)].append({i, days.dayOf(entry.date.secs()), moneyOf(entry)});
     }
-    listing.m_firstGroup = qsizetype(listing.m_order.size());
-    listing.m_order.insert(listing.m_order.end(), others.cbegin(), others.cend());
-    listing.sumUpListed(source);
+    listing.sumUp();
     return listing;
 }
 
 BookListing BookListing::ofEveryEntry(const QList<Transaction> &entries)
 {
     BookListing listing;
-    listing.m_order.reserve(std::size_t(entries.size()) + listingRoom);
-    listing.m_order.resize(std::size_t(entries.size()));
-    std::iota(listing.m_order.begin(), listing.m_order.end(), qsizetype(0));
-    listing.m_firstGroup = entries.size();
-    listing.sumUpListed(entries);
-    return listing;
-}
-
-void BookListing::sumUpListed(const QList<Transaction> &source)
-{
-    m_days.reserve(m_order.size() + listingRoom);
-    m_money.reserve(m_order.size() + listingRoom);
     LocalDays days;
-    for (qsizetype i : m_order) {
-        m_days.push_back(days.dayOf(source.at(i).date.secs()));
-        m_money.push_back(moneyOf(source.at(i)));
-    }
-    sumUp();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        listing.m_groups[0].append({i, days.dayOf(entries.at(i).date.secs()), moneyOf(entries.at(i))});
+    listing.sumUp();
+    return listing;
 }
 
 void BookListing::keepEntries()
@@ -151,77 +143,302 @@ void BookListing::keepEntries()
     m_keeps = true;
 }
 
+namespace {
+
+void add(BookListing::DayTotals &totals, double amount, bool income)
+{
+    (income ? totals.income : totals.expense) += amount;
+}
+
+void add(BookListing::DayTotals &totals, const BookListing::DayTotals &more)
+{
+    totals.income += more.income;
+    totals.expense += more.expense;
+}
+
+} // namespace
+
+// ---- the groups' blocks -------------------------------------------------------------------------------
+
+BookListing::Listed BookListing::Group::at(qsizetype i) const
+{
+    const std::size_t b = blockOf(i);
+    Listed entry = m_blocks[b].entries[std::size_t(i - m_starts[b])];
+    entry.source += m_blocks[b].offset;
+    return entry;
+}
+
+std::size_t BookListing::Group::blockOf(qsizetype i) const
+{
+    const auto after = std::upper_bound(m_starts.cbegin(), m_starts.cend(), i);
+    return after == m_starts.cbegin() ? 0 : std::size_t(after - m_starts.cbegin() - 1);
+}
+
+std::size_t BookListing::Group::firstBlockReaching(qsizetype source) const
+{
+    return std::size_t(std::partition_point(m_blocks.cbegin(), m_blocks.cend(),
+                                            [source](const Block &block) {
+                                                return block.entries.back().source + block.offset < source;
+                                            }) -
+                       m_blocks.cbegin());
+}
+
+qsizetype BookListing::Group::lowerBound(qsizetype source) const
+{
+    const std::size_t b = firstBlockReaching(source);
+    if (b == m_blocks.size())
+        return m_size;
+    const Block &block = m_blocks[b];
+    const auto at =
+        std::partition_point(block.entries.cbegin(), block.entries.cend(),
+                             [&](const Listed &entry) { return entry.source + block.offset < source; });
+    return m_starts[b] + (at - block.entries.cbegin());
+}
+
+void BookListing::Group::append(const Listed &entry)
+{
+    if (m_blocks.empty() || m_blocks.back().entries.size() >= blockSize) {
+        m_blocks.emplace_back();
+        m_blocks.back().entries.reserve(blockSize);
+        m_starts.push_back(m_size);
+    }
+    Listed stored = entry;
+    stored.source -= m_blocks.back().offset;
+    m_blocks.back().entries.push_back(stored);
+    ++m_size;
+}
+
+void BookListing::Group::moveStarts(std::size_t after, qsizetype by)
+{
+    for (std::size_t b = after + 1; b < m_starts.size(); ++b)
+        m_starts[b] += by;
+}
+
+void BookListing::Group::insert(qsizetype i, Listed entry)
+{
+    if (m_blocks.empty()) {
+        append(entry);
+        return;
+    }
+    const std::size_t b = blockOf(i);
+    Block &block = m_blocks[b];
+    entry.source -= block.offset;
+    block.entries.insert(block.entries.begin() + (i - m_starts[b]), entry);
+    ++m_size;
+    moveStarts(b, 1);
+    if (block.entries.size() < 2 * blockSize)
+        return;
+    // A full block is split in two halves of its entries, with its offset.
+    Block upper;
+    upper.offset = block.offset;
+    upper.entries.assign(block.entries.cbegin() + qsizetype(blockSize), block.entries.cend());
+    block.entries.resize(blockSize);
+    const qsizetype upperStart = m_starts[b] + qsizetype(blockSize);
+    m_blocks.insert(m_blocks.begin() + qsizetype(b) + 1, std::move(upper));
+    m_starts.insert(m_starts.begin() + qsizetype(b) + 1, upperStart);
+}
+
+void BookListing::Group::erase(qsizetype i)
+{
+    const std::size_t b = blockOf(i);
+    Block &block = m_blocks[b];
+    block.entries.erase(block.entries.begin() + (i - m_starts[b]));
+    --m_size;
+    moveStarts(b, -1);
+    if (!block.entries.empty())
+        return;
+    m_blocks.erase(m_blocks.begin() + qsizetype(b));
+    m_starts.erase(m_starts.begin() + qsizetype(b));
+}
+
+void BookListing::Group::setMoney(qsizetype i, Money money)
+{
+    const std::size_t b = blockOf(i);
+    m_blocks[b].entries[std::size_t(i - m_starts[b])].money = money;
+}
+
+void BookListing::Group::shiftFrom(qsizetype source, qsizetype by)
+{
+    const std::size_t first = firstBlockReaching(source);
+    if (first == m_blocks.size())
+        return;
+    Block &block = m_blocks[first];
+    for (Listed &entry : block.entries)
+        if (entry.source + block.offset >= source)
+            entry.source += by;
+    for (std::size_t b = first + 1; b < m_blocks.size(); ++b)
+        m_blocks[b].offset += by;
+}
+
+template <class Visit> void BookListing::Group::visit(qsizetype from, qsizetype to, Visit visit) const
+{
+    if (from >= to)
+        return;
+    std::size_t b = blockOf(from);
+    std::size_t k = std::size_t(from - m_starts[b]);
+    for (qsizetype i = from; i < to; ++i) {
+        if (k == m_blocks[b].entries.size()) {
+            ++b;
+            k = 0;
+        }
+        Listed entry = m_blocks[b].entries[k++];
+        entry.source += m_blocks[b].offset;
+        visit(entry);
+    }
+}
+
+// ---- the sums over the days ---------------------------------------------------------------------------
+
+BookListing::DayTotals BookListing::DaySums::day(qint64 julianDay) const
+{
+    const auto found = m_levels[0].find(julianDay);
+    return found == m_levels[0].end() ? DayTotals{} : found->second;
+}
+
+std::optional<BookListing::DayTotals> BookListing::DaySums::addUp(const Level &level, qint64 key)
+{
+    auto node = level.lower_bound(key << levelBits);
+    if (node == level.end() || (node->first >> levelBits) != key)
+        return std::nullopt;
+    DayTotals sum = node->second;
+    for (++node; node != level.end() && (node->first >> levelBits) == key; ++node)
+        add(sum, node->second);
+    return sum;
+}
+
+BookListing::DayTotals BookListing::DaySums::addUpTop() const
+{
+    const Level &top = m_levels[levels - 1];
+    if (top.empty())
+        return {};
+    auto node = top.cbegin();
+    DayTotals sum = node->second;
+    for (++node; node != top.cend(); ++node)
+        add(sum, node->second);
+    return sum;
+}
+
+void BookListing::DaySums::set(qint64 julianDay, const std::optional<DayTotals> &totals)
+{
+    if (totals)
+        m_levels[0][julianDay] = *totals;
+    else
+        m_levels[0].erase(julianDay);
+    for (int level = 0; level + 1 < levels; ++level) {
+        const qint64 key = julianDay >> (levelBits * (level + 1));
+        Level &above = m_levels[std::size_t(level) + 1];
+        if (const auto sum = addUp(m_levels[std::size_t(level)], key))
+            above[key] = *sum;
+        else
+            above.erase(key);
+    }
+    m_total = addUpTop();
+}
+
+void BookListing::DaySums::build(std::map<qint64, DayTotals> days)
+{
+    m_levels[0] = std::move(days);
+    for (int level = 0; level + 1 < levels; ++level) {
+        const Level &below = m_levels[std::size_t(level)];
+        Level &above = m_levels[std::size_t(level) + 1];
+        above.clear();
+        for (auto node = below.cbegin(); node != below.cend();) {
+            const qint64 key = node->first >> levelBits;
+            above.emplace_hint(above.end(), key, *addUp(below, key));
+            while (node != below.cend() && (node->first >> levelBits) == key)
+                ++node;
+        }
+    }
+    m_total = addUpTop();
+}
+
 void BookListing::sumUp()
 {
-    m_dayTotals.clear();
-    m_income = 0.0;
-    m_expense = 0.0;
-    // Summed in runs of one day, then into the day's totals: the same sums in the same order
-    // whether the listing was built or followed.
-    QDate day;
-    DayTotals run;
-    auto flush = [&] {
-        if (!day.isValid())
-            return;
-        DayTotals &totals = m_dayTotals[day];
-        totals.income += run.income;
-        totals.expense += run.expense;
-        run = {};
+    // Each group's entries of a day added up in their order (a day may come back after a change of
+    // the zone's offset), then the first group's totals and the second's, as totalsOf() does.
+    std::array<std::map<qint64, DayTotals>, 2> parts;
+    for (std::size_t group = 0; group < 2; ++group) {
+        DayTotals *run = nullptr;
+        QDate runDay;
+        m_groups[group].visit(0, m_groups[group].size(), [&](const Listed &entry) {
+            if (!run || entry.day != runDay) {
+                runDay = entry.day;
+                run = &parts[group][runDay.toJulianDay()];
+            }
+            add(*run, entry.money.amount, entry.money.income);
+        });
+    }
+    for (const auto &[day, totals] : parts[1]) {
+        if (const auto first = parts[0].find(day); first != parts[0].end())
+            add(first->second, totals);
+        else
+            parts[0].emplace(day, totals);
+    }
+    m_days.build(std::move(parts[0]));
+}
+
+std::optional<BookListing::DayTotals> BookListing::totalsOf(const QDate &day) const
+{
+    // The controller's list falls in time: the entries within a day of the day stand together.
+    const QList<Transaction> &source = m_controller->transactions();
+    const qint64 from = naiveStartOf(day) - 24 * 60 * 60;
+    const qint64 to = naiveStartOf(day) + 2 * 24 * 60 * 60;
+    const auto secsAtLeast = [&](qint64 secs) {
+        return std::partition_point(source.cbegin(), source.cend(),
+                                    [secs](const Transaction &t) { return t.date.secs() >= secs; }) -
+               source.cbegin();
     };
-    for (std::size_t k = 0; k < m_order.size(); ++k) {
-        if (m_days[k] != day) {
-            flush();
-            day = m_days[k];
-        }
-        const Money &t = m_money[k];
-        if (t.income) {
-            run.income += t.amount;
-            m_income += t.amount;
-        } else {
-            run.expense += t.amount;
-            m_expense += t.amount;
-        }
+    const qsizetype newest = secsAtLeast(to);
+    const qsizetype past = secsAtLeast(from);
+    std::optional<DayTotals> totals;
+    for (const Group &group : m_groups) {
+        std::optional<DayTotals> part;
+        group.visit(group.lowerBound(newest), group.lowerBound(past), [&](const Listed &entry) {
+            if (entry.day != day)
+                return;
+            if (!part)
+                part.emplace();
+            add(*part, entry.money.amount, entry.money.income);
+        });
+        if (part && totals)
+            add(*totals, *part);
+        else if (part)
+            totals = part;
     }
-    flush();
+    return totals;
 }
 
-qsizetype BookListing::listedAt(qsizetype source) const
+std::optional<std::pair<int, qsizetype>> BookListing::listedAt(qsizetype source) const
 {
-    // Each group lists its entries in the controller's order, so their positions rise.
-    for (const auto &[from, to] :
-         {std::pair(qsizetype(0), m_firstGroup), std::pair(m_firstGroup, qsizetype(m_order.size()))}) {
-        const auto found = std::lower_bound(m_order.cbegin() + from, m_order.cbegin() + to, source);
-        if (found != m_order.cbegin() + to && *found == source)
-            return found - m_order.cbegin();
+    for (int group = 0; group < 2; ++group) {
+        const Group &entries = m_groups[std::size_t(group)];
+        if (const qsizetype at = entries.lowerBound(source);
+            at < entries.size() && entries.at(at).source == source)
+            return std::pair(group, at);
     }
-    return -1;
+    return std::nullopt;
 }
 
-void BookListing::insertListed(qsizetype source, int group, const Observer &observer)
+QDate BookListing::insertListed(qsizetype source, int group, const Observer &observer)
 {
-    const auto from = m_order.cbegin() + (group == 0 ? 0 : m_firstGroup);
-    const auto to = group == 0 ? m_order.cbegin() + m_firstGroup : m_order.cend();
-    const qsizetype at = std::lower_bound(from, to, source) - m_order.cbegin();
+    Group &entries = m_groups[std::size_t(group)];
+    const qsizetype at = entries.lowerBound(source);
     const Transaction &entry = m_controller->transactions().at(source);
     const QDate day = LocalDays().dayOf(entry.date.secs());
-    observer.aboutToInsert(at);
-    m_order.insert(m_order.begin() + at, source);
-    m_days.insert(m_days.begin() + at, day);
-    m_money.insert(m_money.begin() + at, moneyOf(entry));
-    if (group == 0)
-        ++m_firstGroup;
-    observer.inserted(at);
+    observer.aboutToInsert(positionOf(group, at));
+    entries.insert(at, {source, day, moneyOf(entry)});
+    observer.inserted(positionOf(group, at));
+    return day;
 }
 
-void BookListing::removeListed(qsizetype at, const Observer &observer)
+QDate BookListing::removeListed(int group, qsizetype at, const Observer &observer)
 {
-    observer.aboutToRemove(at);
-    m_order.erase(m_order.begin() + at);
-    m_days.erase(m_days.begin() + at);
-    m_money.erase(m_money.begin() + at);
-    if (at < m_firstGroup)
-        --m_firstGroup;
-    observer.removed(at);
+    Group &entries = m_groups[std::size_t(group)];
+    const QDate day = entries.at(at).day;
+    observer.aboutToRemove(positionOf(group, at));
+    entries.erase(at);
+    observer.removed(positionOf(group, at));
+    return day;
 }
 
 void BookListing::follow(const QList<EntryStep> &steps, const Observer &observer)
@@ -233,39 +450,44 @@ void BookListing::follow(const QList<EntryStep> &steps, const Observer &observer
     auto groupAt = [&](qsizetype i) -> std::optional<int> {
         return controller.inView(source.at(i)) ? groupOf(source.at(i)) : std::nullopt;
     };
+    // Only the days an entry came to or left are added up again.
+    QList<QDate> touched;
     for (const EntryStep &step : steps) {
         switch (step.kind) {
         case EntryStep::Kind::Removed:
-            if (const qsizetype at = listedAt(step.at); at >= 0)
-                removeListed(at, observer);
-            for (qsizetype &i : m_order)
-                if (i > step.at)
-                    --i;
+            if (const auto found = listedAt(step.at))
+                touched.append(removeListed(found->first, found->second, observer));
+            for (Group &group : m_groups)
+                group.shiftFrom(step.at + 1, -1);
             break;
         case EntryStep::Kind::Inserted:
-            for (qsizetype &i : m_order)
-                if (i >= step.at)
-                    ++i;
+            for (Group &group : m_groups)
+                group.shiftFrom(step.at, 1);
             if (const auto group = groupAt(step.at))
-                insertListed(step.at, *group, observer);
+                touched.append(insertListed(step.at, *group, observer));
             break;
         case EntryStep::Kind::Replaced: {
-            const qsizetype at = listedAt(step.at);
+            const auto found = listedAt(step.at);
             const auto group = groupAt(step.at);
             // An entry that stays in its place and on its day changes no row's kind or height.
-            if (at >= 0 && group && *group == (at < m_firstGroup ? 0 : 1) &&
-                m_days[std::size_t(at)] == LocalDays().dayOf(source.at(step.at).date.secs())) {
-                m_money[std::size_t(at)] = moneyOf(source.at(step.at));
-                observer.replaced(at);
+            if (found && group && *group == found->first &&
+                m_groups[std::size_t(found->first)].at(found->second).day ==
+                    LocalDays().dayOf(source.at(step.at).date.secs())) {
+                m_groups[std::size_t(found->first)].setMoney(found->second, moneyOf(source.at(step.at)));
+                touched.append(m_groups[std::size_t(found->first)].at(found->second).day);
+                observer.replaced(positionOf(found->first, found->second));
                 break;
             }
-            if (at >= 0)
-                removeListed(at, observer);
+            if (found)
+                touched.append(removeListed(found->first, found->second, observer));
             if (group)
-                insertListed(step.at, *group, observer);
+                touched.append(insertListed(step.at, *group, observer));
             break;
         }
         }
     }
-    sumUp();
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const QDate &day : std::as_const(touched))
+        m_days.set(day.toJulianDay(), totalsOf(day));
 }

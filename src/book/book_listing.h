@@ -4,11 +4,12 @@
 #include "db/records.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,36 +81,132 @@ public:
     // in the same order with the same days and sums.
     void follow(const QList<EntryStep> &steps, const Observer &observer);
 
-    qsizetype size() const { return m_controller ? qsizetype(m_order.size()) : 0; }
+    qsizetype size() const { return m_controller ? m_groups[0].size() + m_groups[1].size() : 0; }
     bool isEmpty() const { return size() == 0; }
     const Transaction &entry(qsizetype i) const
     {
-        return (m_keeps ? m_kept : m_controller->transactions()).at(m_order.at(std::size_t(i)));
+        return (m_keeps ? m_kept : m_controller->transactions()).at(listed(i).source);
     }
     // The local calendar day of entry(i).
-    QDate day(qsizetype i) const { return m_days.at(std::size_t(i)); }
-    DayTotals dayTotals(const QDate &day) const { return m_dayTotals.value(day); }
+    QDate day(qsizetype i) const { return listed(i).day; }
+    DayTotals dayTotals(const QDate &day) const { return m_days.day(day.toJulianDay()); }
     // Sums over the listed entries (the total view's figures follow the filters and the search).
-    double income() const { return m_income; }
-    double expense() const { return m_expense; }
+    double income() const { return m_days.total().income; }
+    double expense() const { return m_days.total().expense; }
 
     // The amount as the search sees it: the shortest decimal text that reads back as the same
     // number, with at least one digit after the point (1500 as "1500.0").
     static QString amountSearchText(double amount);
 
 private:
+    struct Money
+    {
+        double amount = 0.0;
+        bool income = false;
+    };
+    static Money moneyOf(const Transaction &entry) { return {entry.amount, entry.isIncome}; }
+    // A listed entry: its place in the controller's list, its local day and its money (the sums
+    // read these rather than the entries, which lie far apart in a long book).
+    struct Listed
+    {
+        qsizetype source = 0;
+        QDate day;
+        Money money;
+    };
+
+    // The listed entries of one search group, in the controller's order (their places rise), held
+    // in blocks of a few hundred. An entry goes in or out by moving the rest of its block alone, and
+    // when the controller's list takes in or lets go of a row, the places after it move by one
+    // through each later block's offset: a long book's listing follows a change without moving or
+    // renumbering every entry.
+    class Group
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        Listed at(qsizetype i) const;
+        // The first position whose entry stands at `source` in the controller's list or after it.
+        qsizetype lowerBound(qsizetype source) const;
+        // Adds an entry after every other one (a build).
+        void append(const Listed &entry);
+        void insert(qsizetype i, Listed entry);
+        void erase(qsizetype i);
+        void setMoney(qsizetype i, Money money);
+        // The entries at `source` and after it in the controller's list move by `by` places.
+        void shiftFrom(qsizetype source, qsizetype by);
+        // Calls `visit(entry)` for the entries at positions [from, to), in order.
+        template <class Visit> void visit(qsizetype from, qsizetype to, Visit visit) const;
+
+    private:
+        struct Block
+        {
+            // Each entry's place less `offset`.
+            std::vector<Listed> entries;
+            qsizetype offset = 0;
+        };
+        // The block holding position i (the last one for the position after the end).
+        std::size_t blockOf(qsizetype i) const;
+        // The first block whose last entry stands at `source` or after it.
+        std::size_t firstBlockReaching(qsizetype source) const;
+        void moveStarts(std::size_t after, qsizetype by);
+
+        std::vector<Block> m_blocks;
+        // The position of each block's first entry.
+        std::vector<qsizetype> m_starts;
+        qsizetype m_size = 0;
+    };
+
+    // The totals of each listed day, by Julian day, and their sums over a fixed tree of days: a
+    // node adds up the nodes below it (sixteen days, or nodes, to one) in the order of their days.
+    // The sums depend only on the days' totals, never on the order in which the listing came to
+    // hold them, so a followed listing's figures are those of a fresh build to the last bit, and a
+    // change of one day adds up again only the nodes above it.
+    class DaySums
+    {
+    public:
+        DayTotals day(qint64 julianDay) const;
+        // A day without listed entries is none.
+        void set(qint64 julianDay, const std::optional<DayTotals> &totals);
+        // Every day at once, from none.
+        void build(std::map<qint64, DayTotals> days);
+        DayTotals total() const { return m_total; }
+
+    private:
+        static constexpr int levelBits = 4;
+        static constexpr int levels = 15;
+        using Level = std::map<qint64, DayTotals>;
+        // The nodes of `level` under the node `key` of the level above.
+        static std::optional<DayTotals> addUp(const Level &level, qint64 key);
+        // The nodes of the top level, which no node adds up.
+        DayTotals addUpTop() const;
+
+        // Level 0 holds the days; a node of level l + 1 has the key of its nodes of level l shifted
+        // right by levelBits.
+        std::array<Level, levels> m_levels;
+        DayTotals m_total;
+    };
+
     // Where the search puts an entry: 0 for a title that starts with the query, 1 for one that
     // holds it (or an amount that does), none when the entry is not listed at all.
     // Only the category filter and the search decide it here; the view's window is the controller's.
     std::optional<int> groupOf(const Transaction &entry) const;
-    // The listed position of the entry at `source` in the controller's list, or -1.
-    qsizetype listedAt(qsizetype source) const;
-    void insertListed(qsizetype source, int group, const Observer &observer);
-    void removeListed(qsizetype at, const Observer &observer);
-    // The days and the money of the listed entries of `source`, then the sums.
-    void sumUpListed(const QList<Transaction> &source);
-    // The day totals and the sums, from the listed entries and their days.
+    Listed listed(qsizetype i) const
+    {
+        const qsizetype first = m_groups[0].size();
+        return i < first ? m_groups[0].at(i) : m_groups[1].at(i - first);
+    }
+    // Where the entry at `source` in the controller's list is listed: its group and its position
+    // in it, or none.
+    std::optional<std::pair<int, qsizetype>> listedAt(qsizetype source) const;
+    // The listing's position of the entry at `at` in `group`.
+    qsizetype positionOf(int group, qsizetype at) const { return group == 0 ? at : m_groups[0].size() + at; }
+    // Each answers the day of the entry it put in or took out.
+    QDate insertListed(qsizetype source, int group, const Observer &observer);
+    QDate removeListed(int group, qsizetype at, const Observer &observer);
+    // The days and the totals of the listed entries, from none.
     void sumUp();
+    // The totals of one day: in each group the day's entries added up in their order, then the
+    // first group's totals and the second's; none without a listed entry that day.
+    std::optional<DayTotals> totalsOf(const QDate &day) const;
 
     QPointer<const TransactionController> m_controller;
     // The list the positions point into, once the controller's is no longer it.
@@ -118,22 +215,7 @@ private:
     std::optional<qint64> m_categoryId;
     QString m_query;
     bool m_mayMatchAmount = false;
-    // Vectors with room to spare: a new entry mostly goes first, which a QList makes room for by
-    // copying itself whole.
-    std::vector<qsizetype> m_order;
-    // The entries of the first group come first in m_order (without a query every entry is in it).
-    qsizetype m_firstGroup = 0;
-    std::vector<QDate> m_days;
-    // Each listed entry's amount and kind, beside its day: the sums walk these rather than the
-    // entries, which lie far apart in a long book (the walk after each write cost milliseconds).
-    struct Money
-    {
-        double amount = 0.0;
-        bool income = false;
-    };
-    static Money moneyOf(const Transaction &entry) { return {entry.amount, entry.isIncome}; }
-    std::vector<Money> m_money;
-    QHash<QDate, DayTotals> m_dayTotals;
-    double m_income = 0.0;
-    double m_expense = 0.0;
+    // The entries of the first group are listed first (without a query every entry is in it).
+    std::array<Group, 2> m_groups;
+    DaySums m_days;
 };
