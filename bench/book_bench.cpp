@@ -2,6 +2,7 @@
 // folder holding a book made by make_large_book to measure that file; otherwise a book with the
 // full set of entries is written here first.
 
+#include "app/app_controllers.h"
 #include "bench_support.h"
 #include "book/book_listing.h"
 #include "book/transaction_controller.h"
@@ -88,7 +89,7 @@ void BM_OpenBookTab(benchmark::State &state)
     if (!bookLoaded(state))
         return;
     for (auto _ : state) {
-        DreviScreen screen;
+        DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
         screen.resize(420, 800);
         screen.show();
         const QPixmap painted = screen.grab();
@@ -105,7 +106,7 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     if (!bookLoaded(state))
         return;
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 800);
     screen.show();
     const QStringList typing{QStringLiteral("r"),    QStringLiteral("re"),  QStringLiteral("ren"),

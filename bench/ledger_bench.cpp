@@ -2,6 +2,7 @@
 // entries. Point TOLVEN_DOCUMENTS_DIR at a folder holding a book made by make_large_book to measure
 // that file; otherwise a book with the full ledger is written here first.
 
+#include "app/app_controllers.h"
 #include "bench_support.h"
 #include "book/wallet_controller.h"
 #include "core/controller_registry.h"
@@ -55,7 +56,8 @@ void BM_OpenLedgerTab(benchmark::State &state)
     }
     state.counters["persons"] = double(persons);
     for (auto _ : state) {
-        ZedodiHomeScreen home(ControllerRegistry::instance().tryFind<WalletController>());
+        ZedodiHomeScreen home(ControllerRegistry::instance().tryFind<WalletController>(),
+                              &AppControllers::ledger, &AppControllers::personDetail);
         home.resize(420, 800);
         home.show();
         const QPixmap painted = home.grab();
@@ -80,7 +82,8 @@ void BM_BusiestPersonDetail(benchmark::State &state)
     const PersonWithBalance person = busiestPerson();
     qint64 entries = 0;
     for (auto _ : state) {
-        PersonDetailScreen detail(person, ControllerRegistry::instance().tryFind<WalletController>());
+        PersonDetailScreen detail(person, ControllerRegistry::instance().tryFind<WalletController>(),
+                                  &AppControllers::personDetail);
         detail.resize(420, 800);
         detail.show();
         const QPixmap painted = detail.grab();

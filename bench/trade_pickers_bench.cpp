@@ -6,6 +6,7 @@
 // measure its own catalogue: the benchmark runs on a copy and never changes the book it was given.
 // Without one it writes the catalogue above into a fresh book of its own.
 
+#include "app/app_controllers.h"
 #include "bench_support.h"
 #include "core/controller_registry.h"
 #include "db/app_database.h"
@@ -119,7 +120,7 @@ void BM_ProductPickerKeystroke(benchmark::State &state)
 void BM_PersonStripPaint(benchmark::State &state)
 {
     ControllerRegistry::instance().put<LedgerController>(true);
-    LedgerPersonSelector strip(BookTheme::saleBlue());
+    LedgerPersonSelector strip(BookTheme::saleBlue(), &AppControllers::ledger);
     strip.resize(420, 60);
     strip.show();
     QCoreApplication::processEvents();

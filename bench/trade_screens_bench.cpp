@@ -3,6 +3,7 @@
 // load. Point TOLVEN_DOCUMENTS_DIR at a folder holding a book made by make_large_book; otherwise the
 // full book is written here first.
 
+#include "app/app_controllers.h"
 #include "bench_support.h"
 #include "core/controller_registry.h"
 #include "db/app_database.h"
@@ -63,7 +64,7 @@ void BM_DashboardFirstPaint(benchmark::State &state)
     if (!loadedShop(state))
         return;
     for (auto _ : state) {
-        PurchaseSalesDashboard dashboard;
+        PurchaseSalesDashboard dashboard(*AppControllers::shop());
         dashboard.resize(420, 760);
         dashboard.flush();
         benchmark::DoNotOptimize(dashboard.grab());

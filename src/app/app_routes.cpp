@@ -8,10 +8,10 @@
 #include "account/ui/profile_screen.h"
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
+#include "app/app_controllers.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/auto_restore_screen.h"
 #include "book/wallet_controller.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "invoice/ui/invoice_settings_screen.h"
 #include "services/connectivity_controller.h"
@@ -36,19 +36,17 @@ namespace {
 
 AuthController *authController()
 {
-    return ControllerRegistry::instance().find<AuthController>();
+    return AppControllers::auth();
 }
 
-// The shop's controller, registered at start-up; a page built before that registers it.
 PurchaseSalesController &shop()
 {
-    return *ControllerRegistry::instance().put<PurchaseSalesController>();
+    return *AppControllers::shop();
 }
 
-// The wallets, which live on once made (the book's tab and the return screens use the same).
 WalletController &wallets()
 {
-    return *ControllerRegistry::instance().put<WalletController>(true);
+    return *AppControllers::wallets();
 }
 
 // A return screen for the document in the route's arguments: its details as the menu loaded them,
@@ -72,35 +70,33 @@ QWidget *returnScreen(const QString &idKey, std::optional<Details> (PurchaseSale
 QList<Route> AppRoutes::pages()
 {
     return {
-        {QStringLiteral("/"), [] { return new HomeScreen; }},
+        {QStringLiteral("/"), [] { return new HomeScreen(AppControllers::homeParts()); }},
         {QStringLiteral("/splash"), [] { return new SplashScreen; }},
         {QStringLiteral("/settings"),
          [] {
-             auto &registry = ControllerRegistry::instance();
-             return new SettingsScreen(*registry.find<SettingsController>(), *authController(),
-                                       *registry.find<OnlineBackupService>());
+             return new SettingsScreen(*AppControllers::settings(), *authController(),
+                                       *AppControllers::backup());
          }},
         {QStringLiteral("/login"), [] { return new LoginScreen(authController()); }},
-        {QStringLiteral("/change-password"), [] { return new ChangePasswordScreen; }},
-        {QStringLiteral("/forgot-password"), [] { return new ForgotPasswordScreen; }},
-        {QStringLiteral("/reset-password"), [] { return new ResetPasswordScreen; }},
+        {QStringLiteral("/change-password"),
+         [] { return new ChangePasswordScreen(&AppControllers::password); }},
+        {QStringLiteral("/forgot-password"),
+         [] { return new ForgotPasswordScreen(&AppControllers::freshPassword); }},
+        {QStringLiteral("/reset-password"),
+         [] { return new ResetPasswordScreen(&AppControllers::password); }},
         {QStringLiteral("/register"), [] { return new RegisterScreen(authController()); }},
         {QStringLiteral("/beforeLogin"), [] { return new BeforeLoginScreen(authController()); }},
-        {QStringLiteral("/verify-otp"), [] { return new VerifyOtpScreen; }},
+        {QStringLiteral("/verify-otp"), [] { return new VerifyOtpScreen(&AppControllers::otp); }},
         {QStringLiteral("/profile"),
-         [] {
-             auto &registry = ControllerRegistry::instance();
-             auto *connectivity = registry.find<ConnectivityController>();
-             auto *profile = registry.put<ProfileController>(
-                 [connectivity] { return new ProfileController(connectivity, authController()); });
-             return new ProfileScreen(profile, connectivity);
-         }},
+         [] { return new ProfileScreen(AppControllers::profile(), AppControllers::connectivity()); }},
         {QStringLiteral("/auto-restore"),
          [] { return new AutoRestoreScreen(authController()->restoreProgress()); }},
-        {QStringLiteral("/invoice-settings"), [] { return new InvoiceSettingsScreen; }},
+        {QStringLiteral("/invoice-settings"),
+         [] { return new InvoiceSettingsScreen(*AppControllers::invoiceSettings()); }},
         {QStringLiteral("/all-sales"), [] { return new AllSalesScreen(shop()); }},
         {QStringLiteral("/all-purchases"), [] { return new AllPurchasesScreen(shop()); }},
-        {QStringLiteral("/all-returns"), [] { return new AllReturnsScreen(shop()); }},
+        {QStringLiteral("/all-returns"),
+         [] { return new AllReturnsScreen(shop(), *AppControllers::allReturns(shop())); }},
         {QStringLiteral("/sale-return"),
          [] {
              return returnScreen<AddSaleReturnScreen, SaleWithDetails>(
@@ -115,14 +111,19 @@ QList<Route> AppRoutes::pages()
         {QStringLiteral("/add-product"),
          [] { return AddProductScreen::fromRouteArguments(Ports::navigator().arguments(), shop()); }},
         {QStringLiteral("/low-stock"), [] { return new LowStockAlertScreen(shop()); }},
-        {QStringLiteral("/parties"), [] { return new PartiesListScreen(shop()); }},
+        {QStringLiteral("/parties"),
+         [] { return new PartiesListScreen(shop(), *AppControllers::partiesList()); }},
         {QStringLiteral("/add-party"),
          [] { return AddPartyScreen::fromRouteArguments(Ports::navigator().arguments(), shop()); }},
         {QStringLiteral("/add-sale"),
-         [] { return AddSaleScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets()); }},
+         [] {
+             return AddSaleScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets(),
+                                                      &AppControllers::ledger);
+         }},
         {QStringLiteral("/add-purchase"),
          [] {
-             return AddPurchaseScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets());
+             return AddPurchaseScreen::fromRouteArguments(Ports::navigator().arguments(), shop(), wallets(),
+                                                          &AppControllers::ledger);
          }},
     };
 }

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/app_controllers.h"
 #include "app/app_routes.h"
 #include "app/desktop_launcher.h"
 #include "app/initial_bindings.h"
@@ -20,6 +21,7 @@
 #include "invoice/ui/invoice_view_screen.h"
 #include "services/calculator_controller.h"
 #include "services/theme_controller.h"
+#include "shell/home_controller.h"
 #include "shell/ui/main_window.h"
 #include "widgets/app_theme.h"
 
@@ -49,6 +51,7 @@ Application::Application(bool installSystemPorts)
     }
 
     m_window = std::make_unique<MainWindow>();
+    m_window->followHome([] { return ControllerRegistry::instance().tryFind<HomeController>(); });
     m_navigator = new PageNavigator(m_window->pageStack(), this);
     m_navigator->setRoutes(AppRoutes::pages(), &AppRoutes::notFoundPage);
     m_notices =
@@ -88,9 +91,8 @@ void Application::applyTheme(bool dark)
 void Application::start(const QString &initialRoute)
 {
     StateHolderBinder::dependencies();
-    auto &registry = ControllerRegistry::instance();
-    m_window->attachCalculator(registry.find<CalculatorController>());
-    BackupDialogs::registerKinds(*registry.find<UnifiedImportExportController>());
+    m_window->attachCalculator(AppControllers::calculator());
+    BackupDialogs::registerKinds(*AppControllers::importExport());
     m_navigator->offAllNamed(initialRoute);
     m_window->show();
     // The first https address fetched (the invoice's logo, the account service) would load the TLS

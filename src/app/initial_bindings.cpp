@@ -1,30 +1,24 @@
 #include "app/initial_bindings.h"
 
-#include "account/auth_controller.h"
+#include "app/app_controllers.h"
 #include "app/book_reloader.h"
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "book/book_events.h"
 #include "core/controller_registry.h"
-#include "services/calculator_controller.h"
-#include "services/connectivity_controller.h"
-#include "services/settings_controller.h"
-#include "trade/purchase_sales_controller.h"
 
 // Each constructor takes what its object uses, so the order follows from the arguments: the
 // import/export controller is built over the backup service and the settings, the account
 // controller over the import/export controller and the backup service.
 void StateHolderBinder::dependencies()
 {
-    auto &registry = ControllerRegistry::instance();
-    registry.put<ConnectivityController>(true);
-    auto *backup = registry.put<OnlineBackupService>(true);
-    registry.put<CalculatorController>(true);
-    registry.put<PurchaseSalesController>();
-    auto *settings = registry.put<SettingsController>();
-    auto *importExport = registry.put<UnifiedImportExportController>(
-        [&] { return new UnifiedImportExportController(*backup, *settings); });
-    registry.put<AuthController>([&] { return new AuthController(*importExport, *backup); });
+    AppControllers::connectivity();
+    auto *backup = AppControllers::backup();
+    AppControllers::calculator();
+    AppControllers::shop();
+    AppControllers::settings();
+    auto *importExport = AppControllers::importExport();
+    AppControllers::auth();
     bindReloads();
     bindAutomaticUpload(*backup, *importExport);
 }

@@ -47,6 +47,7 @@ public:
     QCoro::Task<> reloadAllPersons();
     void searchPersons(const QString &query);
     void clearSearch();
+    const QString &searchQuery() const { return m_searchQuery; }
     // "all", "due" or "loan"; any other value lists everyone.
     void toggleFilter(const QString &filter);
     // Asks first; moves the person (not its entries) to the trash.

@@ -59,3 +59,6 @@ private:
     double m_currentBalance = 0.0;
     std::optional<qint64> m_selectedWalletId;
 };
+
+// How a person's page is handed its controller: made for that person and held by the page.
+using PersonDetailFor = std::function<PersonDetailController *(const PersonWithBalance &, QObject *holder)>;

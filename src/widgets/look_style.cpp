@@ -5,6 +5,7 @@
 #include "widgets/tone_table.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>

@@ -6,6 +6,7 @@
 #include "account/password_controller.h"
 #include "account/ui/password_screens.h"
 #include "account/ui/verify_otp_screen.h"
+#include "app/app_controllers.h"
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "book/wallet_controller.h"
@@ -60,14 +61,16 @@ const std::vector<PageCase> &pagesWithControllers()
          controllerOf<VerifyOtpScreen>()},
         {"trash",
          [](Navigator &pages) {
-             pages.push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+             pages.push(QStringLiteral("UnifiedTrashScreen"),
+                        [] { return new UnifiedTrashScreen(*AppControllers::trash()); });
          },
          controllerOf<UnifiedTrashScreen>()},
         {"person detail",
          [](Navigator &pages) {
              pages.push(QStringLiteral("/person-detail"), [] {
                  return new PersonDetailScreen(PersonWithBalance{Person{}, 0, 0},
-                                               ControllerRegistry::instance().tryFind<WalletController>());
+                                               ControllerRegistry::instance().tryFind<WalletController>(),
+                                               &AppControllers::personDetail);
              });
          },
          controllerOf<PersonDetailScreen>()},

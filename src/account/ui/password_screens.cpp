@@ -6,7 +6,6 @@
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "widgets/logo.h"
 #include "widgets/page_lifetime.h"
@@ -62,13 +61,10 @@ void styleModeButton(QPushButton *button, bool current)
 
 // ---- forgot password -------------------------------------------------------------------------------
 
-ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : QWidget(parent)
+ForgotPasswordScreen::ForgotPasswordScreen(const MadeFor<PasswordController> &makeController, QWidget *parent)
+    : QWidget(parent), m_controller(makeController(this))
 {
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
-    // Each opening starts afresh, whatever an earlier screen left registered.
-    auto &registry = ControllerRegistry::instance();
-    registry.remove<PasswordController>();
-    m_controller = registry.put<PasswordController>(false, this);
 
     QVBoxLayout *column = pageWithTitle(this, QStringLiteral("Forgot Password"));
 
@@ -167,11 +163,8 @@ ForgotPasswordScreen::~ForgotPasswordScreen()
     // The code field disposes of its SMS source, which goes with this object's members.
     delete m_codeField;
     m_codeField = nullptr;
-    if (m_controller) {
+    if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
-        if (ControllerRegistry::instance().tryFind<PasswordController>() == m_controller)
-            ControllerRegistry::instance().remove<PasswordController>();
-    }
 }
 
 void ForgotPasswordScreen::showCodeField()
@@ -217,12 +210,12 @@ void ForgotPasswordScreen::refresh()
 
 // ---- reset password --------------------------------------------------------------------------------
 
-ResetPasswordScreen::ResetPasswordScreen(QWidget *parent) : QWidget(parent)
+ResetPasswordScreen::ResetPasswordScreen(const MadeFor<PasswordController> &makeController, QWidget *parent)
+    : QWidget(parent), m_controller(makeController(this))
 {
     setObjectName(QStringLiteral("ResetPasswordScreen"));
-    // Opened over the forgot-password screen, whose controller holds the reset token; opened alone,
-    // it has a fresh controller without one and sends the user back to the start.
-    m_controller = ControllerRegistry::instance().put<PasswordController>(false, this);
+    // Opened over the forgot-password screen, it shares that one's controller, which holds the reset
+    // token; opened alone, it has a fresh controller without one and sends the user back to the start.
     QVBoxLayout *column = pageWithTitle(this, QStringLiteral("Set New Password"));
     m_password = passwordField(column, QStringLiteral("New Password"), QStringLiteral("newPasswordField"),
                                m_controller, m_controller->resetPasswordController(), Field::Reset);
@@ -258,13 +251,13 @@ void ResetPasswordScreen::refresh()
 
 // ---- change password -------------------------------------------------------------------------------
 
-ChangePasswordScreen::ChangePasswordScreen(QWidget *parent)
+ChangePasswordScreen::ChangePasswordScreen(const MadeFor<PasswordController> &makeController, QWidget *parent)
     : QWidget(parent),
-      m_isGoogleUser(Ports::navigator().arguments().value(QStringLiteral("isGoogleUser")).toBool())
+      m_isGoogleUser(Ports::navigator().arguments().value(QStringLiteral("isGoogleUser")).toBool()),
+      m_controller(makeController(this))
 {
     setObjectName(QStringLiteral("ChangePasswordScreen"));
     // Belongs to this page: the next visit starts with empty fields.
-    m_controller = ControllerRegistry::instance().put<PasswordController>(false, this);
     QVBoxLayout *column = pageWithTitle(this, m_isGoogleUser ? QStringLiteral("Set Password")
                                                              : QStringLiteral("Change Password"));
     if (m_isGoogleUser) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/controller.h"
+
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -21,7 +23,7 @@ class ForgotPasswordScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit ForgotPasswordScreen(QWidget *parent = nullptr);
+    explicit ForgotPasswordScreen(const MadeFor<PasswordController> &controller, QWidget *parent = nullptr);
     ~ForgotPasswordScreen() override;
 
     PasswordController *controller() const { return m_controller; }
@@ -67,7 +69,7 @@ class ResetPasswordScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit ResetPasswordScreen(QWidget *parent = nullptr);
+    explicit ResetPasswordScreen(const MadeFor<PasswordController> &controller, QWidget *parent = nullptr);
     ~ResetPasswordScreen() override;
 
     PasswordField *passwordEdit() const { return m_password; }
@@ -91,7 +93,7 @@ class ChangePasswordScreen : public QWidget
 
 public:
     // Reads the current route's "isGoogleUser" (false when absent or none).
-    explicit ChangePasswordScreen(QWidget *parent = nullptr);
+    explicit ChangePasswordScreen(const MadeFor<PasswordController> &controller, QWidget *parent = nullptr);
     ~ChangePasswordScreen() override;
 
     bool isGoogleUser() const { return m_isGoogleUser; }

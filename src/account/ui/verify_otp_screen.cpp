@@ -6,7 +6,6 @@
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
@@ -27,10 +26,8 @@ std::optional<QString> textArgument(const QVariantMap &arguments, const QString 
 
 } // namespace
 
-VerifyOtpScreen::VerifyOtpScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().put<OtpController>([] {
-          return new OtpController(ControllerRegistry::instance().tryFind<AuthController>());
-      })),
+VerifyOtpScreen::VerifyOtpScreen(const MadeFor<OtpController> &makeController, QWidget *parent)
+    : QWidget(parent), m_controller(makeController(this)),
       m_smsRetriever(std::make_unique<SmsRetrieverImpl>())
 {
     setObjectName(QStringLiteral("VerifyOtpScreen"));
@@ -87,13 +84,11 @@ VerifyOtpScreen::~VerifyOtpScreen()
 {
     // The field disposes of the SMS source, which goes with this object's members.
     delete m_codeField;
-    // The registry removes the controller with this page; the countdown stops first so that no
-    // tick reaches a closing screen.
-    if (auto *controller = ControllerRegistry::instance().tryFind<OtpController>();
-        controller == m_controller) {
-        disconnect(controller, nullptr, this, nullptr);
-        controller->stopTimer();
-        ControllerRegistry::instance().remove<OtpController>();
+    // The controller goes with this page; the countdown stops first so that no tick reaches a
+    // closing screen.
+    if (m_controller) {
+        disconnect(m_controller, nullptr, this, nullptr);
+        m_controller->stopTimer();
     }
 }
 

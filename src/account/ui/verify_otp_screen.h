@@ -1,24 +1,27 @@
 #pragma once
 
+#include "account/otp_controller.h"
 #include "account/sms_code_service.h"
+#include "core/controller.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class LoadingButton;
 class OtpCodeField;
-class OtpController;
 class QLabel;
 class QPushButton;
 
 // "/verify-otp": the six-digit code sent to a phone or e-mail address, the countdown before a new
-// code can be asked for, and the resend. Reads its route arguments itself.
+// code can be asked for, and the resend. Reads its route arguments itself; holds the controller it
+// is handed, which goes with it.
 class VerifyOtpScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit VerifyOtpScreen(QWidget *parent = nullptr);
+    explicit VerifyOtpScreen(const MadeFor<OtpController> &controller, QWidget *parent = nullptr);
     ~VerifyOtpScreen() override;
 
     OtpController *controller() const { return m_controller; }
@@ -30,7 +33,7 @@ public:
 private:
     void refresh();
 
-    OtpController *m_controller;
+    QPointer<OtpController> m_controller;
     std::unique_ptr<SmsRetrieverImpl> m_smsRetriever;
     OtpCodeField *m_codeField;
     QLabel *m_contact;

@@ -1,7 +1,6 @@
 #include "backup/ui/unified_trash_screen.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/format.h"
 #include "core/input_hold.h"
 #include "core/ports.h"
@@ -335,11 +334,10 @@ bool TrashItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
 
 // ---- screen --------------------------------------------------------------------------------------
 
-UnifiedTrashScreen::UnifiedTrashScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().put<TrashController>()),
-      m_restoreAll(new QToolButton), m_emptyTrash(new QToolButton), m_count(new QLabel),
-      m_body(new QStackedWidget), m_list(new QListView), m_model(new TrashListModel(this)),
-      m_delegate(new TrashItemDelegate(this))
+UnifiedTrashScreen::UnifiedTrashScreen(TrashController &trash, QWidget *parent)
+    : QWidget(parent), m_controller(&trash), m_restoreAll(new QToolButton), m_emptyTrash(new QToolButton),
+      m_count(new QLabel), m_body(new QStackedWidget), m_list(new QListView),
+      m_model(new TrashListModel(this)), m_delegate(new TrashItemDelegate(this))
 {
     setObjectName(QStringLiteral("UnifiedTrashScreen"));
     auto *layout = new QVBoxLayout(this);

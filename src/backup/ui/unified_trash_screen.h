@@ -71,7 +71,7 @@ class UnifiedTrashScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit UnifiedTrashScreen(QWidget *parent = nullptr);
+    explicit UnifiedTrashScreen(TrashController &trash, QWidget *parent = nullptr);
 
     TrashController *controller() const { return m_controller; }
     QToolButton *restoreAllButton() const { return m_restoreAll; }

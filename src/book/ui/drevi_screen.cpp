@@ -10,7 +10,6 @@
 #include "book/ui/transaction_card_delegate.h"
 #include "book/ui/wallet_screen.h"
 #include "book/wallet_controller.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/format.h"
 #include "core/ports.h"
@@ -111,13 +110,10 @@ void SegmentButton::mouseReleaseEvent(QMouseEvent *event)
     QPushButton::mouseReleaseEvent(event);
 }
 
-DreviScreen::DreviScreen(QWidget *parent) : QWidget(parent)
+DreviScreen::DreviScreen(WalletController &wallets, TransactionController &book, QWidget *parent)
+    : QWidget(parent), m_controller(&book), m_wallets(&wallets)
 {
     setObjectName(QStringLiteral("dreviScreen"));
-    auto &registry = ControllerRegistry::instance();
-    m_wallets = registry.put<WalletController>(true);
-    m_controller =
-        registry.put<TransactionController>([this] { return new TransactionController(*m_wallets); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

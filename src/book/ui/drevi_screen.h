@@ -55,7 +55,7 @@ class DreviScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit DreviScreen(QWidget *parent = nullptr);
+    DreviScreen(WalletController &wallets, TransactionController &book, QWidget *parent = nullptr);
     ~DreviScreen() override;
 
     QLineEdit *searchField() const { return m_search; }

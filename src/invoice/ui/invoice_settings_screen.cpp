@@ -1,7 +1,6 @@
 #include "invoice/ui/invoice_settings_screen.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/ui/invoice_preview_widget.h"
 #include "widgets/book_theme.h"
@@ -42,8 +41,8 @@ enum SampleKind
 
 } // namespace
 
-InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent)
-    : QWidget(parent), m_controller(ControllerRegistry::instance().put<InvoiceSettingsController>())
+InvoiceSettingsScreen::InvoiceSettingsScreen(InvoiceSettingsController &settings, QWidget *parent)
+    : QWidget(parent), m_controller(&settings)
 {
     setObjectName(QStringLiteral("InvoiceSettingsScreen"));
     setAutoFillBackground(true);

@@ -26,7 +26,7 @@ class InvoiceSettingsScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit InvoiceSettingsScreen(QWidget *parent = nullptr);
+    explicit InvoiceSettingsScreen(InvoiceSettingsController &settings, QWidget *parent = nullptr);
 
     InvoiceSettingsController *controller() const { return m_controller; }
     QPushButton *saveButton() const { return m_save; }

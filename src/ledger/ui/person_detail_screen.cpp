@@ -2,7 +2,6 @@
 
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
-#include "core/controller_registry.h"
 #include "core/format.h"
 #include "core/ports.h"
 #include "core/remote_image_loader.h"
@@ -96,7 +95,8 @@ private:
 
 } // namespace
 
-PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, WalletController *wallets, QWidget *parent)
+PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, WalletController *wallets,
+                                       const PersonDetailFor &controller, QWidget *parent)
     : QWidget(parent), m_person(std::move(person)), m_wallets(wallets), m_model(new LedgerHistoryModel(this)),
       m_delegate(new LedgerHistoryDelegate(this)), m_longPress(new QTimer(this))
 {
@@ -149,9 +149,7 @@ PersonDetailScreen::PersonDetailScreen(PersonWithBalance person, WalletControlle
         connect(wallets, &WalletController::isLoadingChanged, this, &PersonDetailScreen::showWallets);
     }
 
-    const PersonWithBalance shown = m_person;
-    m_controller = ControllerRegistry::instance().put<PersonDetailController>(
-        [shown] { return new PersonDetailController(shown); }, false, this);
+    m_controller = controller(m_person, this);
     connect(m_controller, &PersonDetailController::isLoadingChanged, this, &PersonDetailScreen::showLoading);
     connect(m_controller, &PersonDetailController::currentBalanceChanged, this,
             &PersonDetailScreen::showBalance);

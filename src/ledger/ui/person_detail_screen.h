@@ -29,7 +29,8 @@ class PersonDetailScreen : public QWidget
 
 public:
     // The wallet strip lists `wallets` (none: no strip).
-    PersonDetailScreen(PersonWithBalance person, WalletController *wallets, QWidget *parent = nullptr);
+    PersonDetailScreen(PersonWithBalance person, WalletController *wallets, const PersonDetailFor &controller,
+                       QWidget *parent = nullptr);
     ~PersonDetailScreen() override;
 
     // Where the chat link of a phone number leads; the build may set another base address.

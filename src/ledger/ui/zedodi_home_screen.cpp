@@ -1,6 +1,5 @@
 #include "ledger/ui/zedodi_home_screen.h"
 
-#include "core/controller_registry.h"
 #include "core/format.h"
 #include "core/ports.h"
 #include "ledger/ledger_controller.h"
@@ -40,8 +39,10 @@ const QStringList filterLabels{QStringLiteral("All"), QStringLiteral("Due"), QSt
 
 } // namespace
 
-ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, QWidget *parent)
-    : QWidget(parent), m_wallets(wallets), m_model(new PersonListModel(this)),
+ZedodiHomeScreen::ZedodiHomeScreen(WalletController *wallets, MadeFor<LedgerController> ledger,
+                                   PersonDetailFor personDetail, QWidget *parent)
+    : QWidget(parent), m_wallets(wallets), m_makeLedger(std::move(ledger)),
+      m_personDetail(std::move(personDetail)), m_model(new PersonListModel(this)),
       m_delegate(new PersonCardDelegate(this)), m_longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("ZedodiHomeScreen"));
@@ -125,13 +126,10 @@ void ZedodiHomeScreen::ensureController()
 {
     if (m_controller)
         return;
-    auto &registry = ControllerRegistry::instance();
-    const bool existed = registry.isRegistered<LedgerController>();
-    m_controller = registry.put<LedgerController>(
-        [] { return new LedgerController(nullptr, LedgerController::FirstRead::Apart); }, false, this);
+    m_controller = m_makeLedger(this);
     // A fresh tab starts with an empty search field; an instance kept from an earlier tab may still
     // hold a search result, so the list starts from every person too.
-    if (existed)
+    if (!m_controller->searchQuery().isEmpty())
         m_controller->clearSearch();
     connect(m_controller, &LedgerController::personsChanged, this, &ZedodiHomeScreen::showPersons);
     connect(m_controller, &LedgerController::summaryChanged, this, &ZedodiHomeScreen::showSummary);
@@ -304,9 +302,10 @@ ZedodiHomeScreen::~ZedodiHomeScreen()
 
 void ZedodiHomeScreen::openPerson(const PersonWithBalance &person)
 {
-    Ports::navigator().push(QStringLiteral("/person-detail"), [person, wallets = m_wallets.data()] {
-        return new PersonDetailScreen(person, wallets);
-    });
+    Ports::navigator().push(QStringLiteral("/person-detail"),
+                            [person, wallets = m_wallets.data(), make = m_personDetail] {
+                                return new PersonDetailScreen(person, wallets, make);
+                            });
 }
 
 void ZedodiHomeScreen::editPerson(const PersonWithBalance &person)

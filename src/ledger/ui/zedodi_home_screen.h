@@ -2,6 +2,7 @@
 
 #include "db/ledger_results.h"
 #include "ledger/ledger_controller.h"
+#include "ledger/person_detail_controller.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +28,9 @@ class ZedodiHomeScreen : public QWidget
 
 public:
     // A person's page lists `wallets` in its strip (none: no strip).
-    explicit ZedodiHomeScreen(WalletController *wallets, QWidget *parent = nullptr);
+    // `ledger` is asked as the tab first shows: the ledger's first read starts as it is made.
+    ZedodiHomeScreen(WalletController *wallets, MadeFor<LedgerController> ledger,
+                     PersonDetailFor personDetail, QWidget *parent = nullptr);
     ~ZedodiHomeScreen() override;
 
     LedgerController *controller() const { return m_controller; }
@@ -62,6 +65,8 @@ private:
 
     QPointer<LedgerController> m_controller;
     QPointer<WalletController> m_wallets;
+    MadeFor<LedgerController> m_makeLedger;
+    PersonDetailFor m_personDetail;
     PersonListModel *m_model;
     PersonCardDelegate *m_delegate;
     QStackedWidget *m_body;

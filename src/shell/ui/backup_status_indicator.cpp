@@ -4,7 +4,6 @@
 #include "backup/online_backup_service.h"
 #include "backup/unified_import_export_controller.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "shell/ui/backup_status_dialogs.h"
 #include "widgets/book_theme.h"
 
@@ -63,9 +62,10 @@ QPixmap indicatorPixmap(bool hasBackup)
 } // namespace
 
 BackupStatusIndicator::BackupStatusIndicator(OnlineBackupService *service,
-                                             UnifiedImportExportController *importExport, QWidget *parent)
-    : QWidget(parent), m_service(service), m_importExport(importExport), m_stack(new QStackedLayout(this)),
-      m_button(new QToolButton), m_spinner(new UploadSpinner)
+                                             UnifiedImportExportController *importExport,
+                                             AuthController *signIn, QWidget *parent)
+    : QWidget(parent), m_service(service), m_importExport(importExport), m_signIn(signIn),
+      m_stack(new QStackedLayout(this)), m_button(new QToolButton), m_spinner(new UploadSpinner)
 {
     setObjectName(QStringLiteral("BackupStatusIndicator"));
     m_button->setObjectName(QStringLiteral("BackupStatusButton"));
@@ -138,7 +138,6 @@ void BackupStatusIndicator::openDialog()
         importExport->uploadOnlineBackup(true);
     else if (choice == BackupStatusDialog::Choice::Restore)
         importExport->restoreFromOnlineBackup();
-    else if (auto *auth = ControllerRegistry::instance().tryFind<AuthController>();
-             auth && choice == BackupStatusDialog::Choice::SignIn)
-        auth->signInAgain();
+    else if (m_signIn && choice == BackupStatusDialog::Choice::SignIn)
+        m_signIn->signInAgain();
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AuthController;
 class OnlineBackupService;
 class UnifiedImportExportController;
 class QStackedLayout;
@@ -24,8 +25,9 @@ public:
         NoBackup
     };
 
+    // `signIn` answers the dialog's "sign in again"; none before a sign-in.
     BackupStatusIndicator(OnlineBackupService *service, UnifiedImportExportController *importExport,
-                          QWidget *parent = nullptr);
+                          AuthController *signIn, QWidget *parent = nullptr);
 
     State state() const { return m_state; }
     QToolButton *button() const { return m_button; }
@@ -38,6 +40,7 @@ private:
 
     QPointer<OnlineBackupService> m_service;
     QPointer<UnifiedImportExportController> m_importExport;
+    QPointer<AuthController> m_signIn;
     QStackedLayout *m_stack;
     QToolButton *m_button;
     QWidget *m_spinner;

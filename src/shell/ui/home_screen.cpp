@@ -1,7 +1,6 @@
 #include "shell/ui/home_screen.h"
 
 #include "account/auth_controller.h"
-#include "account/profile_controller.h"
 #include "backup/online_backup_service.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "backup/unified_import_export_controller.h"
@@ -9,12 +8,9 @@
 #include "book/ui/drevi_screen.h"
 #include "book/wallet_controller.h"
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/next_turn.h"
 #include "ledger/ui/zedodi_home_screen.h"
-#include "services/connectivity_controller.h"
-#include "services/settings_controller.h"
 #include "shell/app_lifecycle_observer.h"
 #include "shell/home_controller.h"
 #include "shell/ui/backup_status_indicator.h"
@@ -40,24 +36,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
+HomeScreen::HomeScreen(const HomeParts &parts, QWidget *parent)
+    : QWidget(parent), m_controller(&parts.home), m_importExport(&parts.importExport),
+      m_backupService(&parts.backup), m_auth(parts.auth), m_wallets(&parts.wallets),
+      m_transactions(&parts.transactions), m_ledger(parts.ledger), m_personDetail(parts.personDetail),
+      m_trash(parts.trash)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     ExitDialog::registerKind();
     CommunityDialog::registerKind();
-
-    auto &registry = ControllerRegistry::instance();
-    m_importExport = registry.find<UnifiedImportExportController>();
-    m_backupService = registry.find<OnlineBackupService>();
-    auto *settings = registry.find<SettingsController>();
-    m_controller = registry.put<HomeController>(
-        [this, settings] { return new HomeController(*m_importExport, *settings); });
-    registry.put<ProfileController>([&registry] {
-        return new ProfileController(registry.tryFind<ConnectivityController>(),
-                                     registry.tryFind<AuthController>());
-    });
-    auto *wallets = registry.put<WalletController>(true);
-    registry.put<TransactionController>([wallets] { return new TransactionController(*wallets); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +61,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("HomePages"));
     layout->addWidget(m_pages, 1);
-    m_wallets = wallets;
-    m_pages->addWidget(new PurchaseSalesDashboard(m_pages));
+    m_pages->addWidget(new PurchaseSalesDashboard(parts.shop, m_pages));
     m_built.setBit(0);
     // The ledger and the book are built once the first page is on screen, each on a turn of its
     // own, or at once when shown before that: building all three kept the window waiting.
@@ -128,7 +114,7 @@ QWidget *HomeScreen::buildAppBar()
     barLayout->addWidget(new Logo(QStringLiteral(":/logo/fulllogoe.svg"), 34));
     barLayout->addStretch();
 
-    m_indicator = new BackupStatusIndicator(m_backupService, m_importExport);
+    m_indicator = new BackupStatusIndicator(m_backupService, m_importExport, m_auth);
     barLayout->addWidget(m_indicator);
 
     const struct
@@ -154,8 +140,9 @@ QWidget *HomeScreen::buildAppBar()
         barLayout->addWidget(button);
         m_actions << button;
     }
-    connect(m_actions[0], &QToolButton::clicked, this, [] {
-        Ports::navigator().push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+    connect(m_actions[0], &QToolButton::clicked, this, [this] {
+        Ports::navigator().push(QStringLiteral("UnifiedTrashScreen"),
+                                [trash = m_trash] { return new UnifiedTrashScreen(*trash()); });
     });
     connect(m_actions[1], &QToolButton::clicked, this, [this] {
         if (m_importExport)
@@ -214,9 +201,9 @@ void HomeScreen::buildTab(int index)
     m_built.setBit(index);
     QWidget *tab = nullptr;
     if (index == 1)
-        tab = new ZedodiHomeScreen(m_wallets, m_pages);
+        tab = new ZedodiHomeScreen(m_wallets, m_ledger, m_personDetail, m_pages);
     else
-        tab = new DreviScreen(m_pages);
+        tab = new DreviScreen(*m_wallets, *m_transactions, m_pages);
     QWidget *placeholder = m_pages->widget(index);
     m_pages->insertWidget(index, tab);
     m_pages->removeWidget(placeholder);

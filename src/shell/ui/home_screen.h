@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller.h"
 #include "core/ports.h"
 #include "shell/home_controller.h"
 
@@ -8,14 +9,38 @@
 #include <QWidget>
 
 class AppLifecycleObserver;
+class AuthController;
 class BackupStatusIndicator;
+class LedgerController;
 class OnlineBackupService;
+class PersonDetailController;
+class PurchaseSalesController;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class TransactionController;
+class TrashController;
 class UnifiedImportExportController;
 class WalletController;
+struct PersonWithBalance;
+
+// What the home page shows and hands to the pages it opens. The ledger, a person's detail and the
+// trash are made when a page first needs them.
+struct HomeParts
+{
+    HomeController &home;
+    UnifiedImportExportController &importExport;
+    OnlineBackupService &backup;
+    // None before a sign-in.
+    AuthController *auth;
+    PurchaseSalesController &shop;
+    WalletController &wallets;
+    TransactionController &transactions;
+    MadeFor<LedgerController> ledger;
+    std::function<PersonDetailController *(const PersonWithBalance &, QObject *holder)> personDetail;
+    std::function<TrashController *()> trash;
+};
 
 // The route "/": the app bar (logo, online backup status, trash, import, export, settings), the
 // bar of three tabs and the three books below it. A back request on another tab returns to the
@@ -26,7 +51,7 @@ class HomeScreen : public QWidget, public BackRequestHandler
     Q_OBJECT
 
 public:
-    explicit HomeScreen(QWidget *parent = nullptr);
+    explicit HomeScreen(const HomeParts &parts, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     bool handleBackRequest() override;
@@ -69,7 +94,12 @@ private:
     QList<QPushButton *> m_tabButtons;
     QList<QToolButton *> m_actions;
     QStackedWidget *m_pages = nullptr;
+    QPointer<AuthController> m_auth;
     QPointer<WalletController> m_wallets;
+    QPointer<TransactionController> m_transactions;
+    MadeFor<LedgerController> m_ledger;
+    std::function<PersonDetailController *(const PersonWithBalance &, QObject *holder)> m_personDetail;
+    std::function<TrashController *()> m_trash;
     QBitArray m_built{tabCount, false};
     QPointer<QWidget> m_watchedWindow;
     int m_wheelX = 0;

@@ -1,6 +1,5 @@
 #include "shell/ui/main_window.h"
 
-#include "core/controller_registry.h"
 #include "shell/home_controller.h"
 #include "widgets/calculator_wrapper.h"
 #include "widgets/page_keys.h"
@@ -71,7 +70,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 bool MainWindow::closeGoesOn(QCloseEvent *event)
 {
     // Before a sign-in there is no home page and nothing to back up.
-    auto *home = ControllerRegistry::instance().tryFind<HomeController>();
+    HomeController *home = m_home ? m_home() : nullptr;
     if (m_quitting || !home || home->isExitChosen())
         return true;
     // Kept open until the user chose "Exit"; the flow then quits the application, which closes the

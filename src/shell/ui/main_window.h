@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 class CalculatorController;
 class CalculatorWrapper;
+class HomeController;
 class QStackedWidget;
 
 // The one window: the page stack of the navigator inside the page area ("OverlayHost", over which
@@ -22,6 +24,8 @@ public:
     QWidget *pageArea() const { return m_pageArea; }
     // The calculator whose keyboard docks below every page.
     void attachCalculator(CalculatorController *calculator);
+    // Answers the home page's controller while there is a home page, else none.
+    void followHome(std::function<HomeController *()> home) { m_home = std::move(home); }
 
 signals:
     // The user's back action (Alt+Left or the back key).
@@ -40,5 +44,6 @@ private:
     QWidget *m_pageArea;
     QStackedWidget *m_pages;
     CalculatorWrapper *m_calculatorFrame;
+    std::function<HomeController *()> m_home;
     bool m_quitting = false;
 };

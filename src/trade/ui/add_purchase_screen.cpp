@@ -3,8 +3,9 @@
 #include "trade/purchase_sales_controller.h"
 
 AddPurchaseScreen::AddPurchaseScreen(PurchaseSalesController &shop, WalletController &wallets,
+                                     const MadeFor<LedgerController> &ledger,
                                      const std::optional<PurchaseWithDetails> &purchase, QWidget *parent)
-    : EntryFormScreen(DocumentEntryForm::Kind::Purchase, shop, wallets, parent)
+    : EntryFormScreen(DocumentEntryForm::Kind::Purchase, shop, wallets, ledger, parent)
 {
     if (purchase)
         openStored(*purchase);
@@ -14,10 +15,11 @@ AddPurchaseScreen::AddPurchaseScreen(PurchaseSalesController &shop, WalletContro
 
 AddPurchaseScreen *AddPurchaseScreen::fromRouteArguments(const QVariantMap &arguments,
                                                          PurchaseSalesController &shop,
-                                                         WalletController &wallets)
+                                                         WalletController &wallets,
+                                                         const MadeFor<LedgerController> &ledger)
 {
     std::optional<PurchaseWithDetails> purchase;
     if (arguments.contains(QStringLiteral("purchaseId")))
         purchase = shop.getPurchaseDetails(arguments.value(QStringLiteral("purchaseId")).toLongLong());
-    return new AddPurchaseScreen(shop, wallets, purchase);
+    return new AddPurchaseScreen(shop, wallets, ledger, purchase);
 }

@@ -8,9 +8,11 @@ class AddPurchaseScreen : public EntryFormScreen
     Q_OBJECT
 
 public:
-    explicit AddPurchaseScreen(PurchaseSalesController &shop, WalletController &wallets,
-                               const std::optional<PurchaseWithDetails> &purchase = std::nullopt,
-                               QWidget *parent = nullptr);
+    AddPurchaseScreen(PurchaseSalesController &shop, WalletController &wallets,
+                      const MadeFor<LedgerController> &ledger,
+                      const std::optional<PurchaseWithDetails> &purchase = std::nullopt,
+                      QWidget *parent = nullptr);
     static AddPurchaseScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
-                                                 WalletController &wallets);
+                                                 WalletController &wallets,
+                                                 const MadeFor<LedgerController> &ledger);
 };

@@ -3,8 +3,9 @@
 #include "trade/purchase_sales_controller.h"
 
 AddSaleScreen::AddSaleScreen(PurchaseSalesController &shop, WalletController &wallets,
+                             const MadeFor<LedgerController> &ledger,
                              const std::optional<SaleWithDetails> &sale, QWidget *parent)
-    : EntryFormScreen(DocumentEntryForm::Kind::Sale, shop, wallets, parent)
+    : EntryFormScreen(DocumentEntryForm::Kind::Sale, shop, wallets, ledger, parent)
 {
     if (sale)
         openStored(*sale);
@@ -13,10 +14,11 @@ AddSaleScreen::AddSaleScreen(PurchaseSalesController &shop, WalletController &wa
 }
 
 AddSaleScreen *AddSaleScreen::fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
-                                                 WalletController &wallets)
+                                                 WalletController &wallets,
+                                                 const MadeFor<LedgerController> &ledger)
 {
     std::optional<SaleWithDetails> sale;
     if (arguments.contains(QStringLiteral("saleId")))
         sale = shop.getSaleDetails(arguments.value(QStringLiteral("saleId")).toLongLong());
-    return new AddSaleScreen(shop, wallets, sale);
+    return new AddSaleScreen(shop, wallets, ledger, sale);
 }

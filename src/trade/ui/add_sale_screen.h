@@ -8,10 +8,11 @@ class AddSaleScreen : public EntryFormScreen
     Q_OBJECT
 
 public:
-    explicit AddSaleScreen(PurchaseSalesController &shop, WalletController &wallets,
-                           const std::optional<SaleWithDetails> &sale = std::nullopt,
-                           QWidget *parent = nullptr);
+    AddSaleScreen(PurchaseSalesController &shop, WalletController &wallets,
+                  const MadeFor<LedgerController> &ledger,
+                  const std::optional<SaleWithDetails> &sale = std::nullopt, QWidget *parent = nullptr);
     // The route's page: "saleId" opens that sale for editing.
     static AddSaleScreen *fromRouteArguments(const QVariantMap &arguments, PurchaseSalesController &shop,
-                                             WalletController &wallets);
+                                             WalletController &wallets,
+                                             const MadeFor<LedgerController> &ledger);
 };

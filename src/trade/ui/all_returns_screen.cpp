@@ -1,7 +1,6 @@
 #include "trade/ui/all_returns_screen.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "trade/all_returns_controller.h"
 #include "trade/purchase_sales_controller.h"
@@ -208,12 +207,10 @@ private:
 
 } // namespace
 
-AllReturnsScreen::AllReturnsScreen(PurchaseSalesController &shop, QWidget *parent)
-    : QWidget(parent), m_shop(&shop)
+AllReturnsScreen::AllReturnsScreen(PurchaseSalesController &shop, AllReturnsController &tabs, QWidget *parent)
+    : QWidget(parent), m_shop(&shop), m_tabsState(&tabs)
 {
     setObjectName(QStringLiteral("AllReturnsScreen"));
-    m_tabsState = ControllerRegistry::instance().put<AllReturnsController>(
-        [&shop] { return new AllReturnsController(shop); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

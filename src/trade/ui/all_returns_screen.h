@@ -24,7 +24,7 @@ class AllReturnsScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit AllReturnsScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
+    AllReturnsScreen(PurchaseSalesController &shop, AllReturnsController &tabs, QWidget *parent = nullptr);
     ~AllReturnsScreen() override;
 
     AllReturnsController *controller() const { return m_tabsState; }

@@ -274,7 +274,8 @@ void ItemRowWidget::refresh(bool showErrors)
 // ---- EntryFormScreen ----------------------------------------------------------------------------------
 
 EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, PurchaseSalesController &shop,
-                                 WalletController &wallets, QWidget *parent)
+                                 WalletController &wallets, const MadeFor<LedgerController> &ledger,
+                                 QWidget *parent)
     : QWidget(parent), m_controller(&shop), m_wallets(&wallets),
       m_accent(kind == DocumentEntryForm::Kind::Sale ? BookTheme::saleBlue() : BookTheme::orange())
 {
@@ -306,7 +307,7 @@ EntryFormScreen::EntryFormScreen(DocumentEntryForm::Kind kind, PurchaseSalesCont
     buildItemArea(column);
     buildAmountFields(column);
     buildWalletStrip(column);
-    buildPersonsAndNotes(column);
+    buildPersonsAndNotes(column, ledger);
     buildSummaryCard(column);
     column->addStretch(1);
     outer->addWidget(scroll, 1);
@@ -498,11 +499,11 @@ void EntryFormScreen::buildWalletStrip(QVBoxLayout *column)
     column->addWidget(m_walletError);
 }
 
-void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column)
+void EntryFormScreen::buildPersonsAndNotes(QVBoxLayout *column, const MadeFor<LedgerController> &ledger)
 {
     // Made with its page as parent: a strip with persons to show would otherwise open as a window
     // of its own and take the keyboard from the main window.
-    m_persons = new LedgerPersonSelector(m_accent, this);
+    m_persons = new LedgerPersonSelector(m_accent, ledger, this);
     connect(m_persons, &LedgerPersonSelector::personSelected, m_form, &DocumentEntryForm::choosePerson);
     column->addWidget(m_persons);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller.h"
 #include "trade/document_entry_form.h"
 #include "widgets/chip_key.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class CalculatorTextField;
+class LedgerController;
 class LedgerPersonSelector;
 class PurchaseSalesController;
 
@@ -79,8 +81,9 @@ class EntryFormScreen : public QWidget
     Q_OBJECT
 
 public:
+    // `ledger` gives the person strip its ledger, held by the strip.
     EntryFormScreen(DocumentEntryForm::Kind kind, PurchaseSalesController &shop, WalletController &wallets,
-                    QWidget *parent = nullptr);
+                    const MadeFor<LedgerController> &ledger, QWidget *parent = nullptr);
     ~EntryFormScreen() override;
 
     DocumentEntryForm *form() const { return m_form; }
@@ -132,7 +135,7 @@ private:
     QVBoxLayout *makeAmountField(DocumentEntryForm::Field field, const QString &label);
     void buildAmountFields(QVBoxLayout *column);
     void buildWalletStrip(QVBoxLayout *column);
-    void buildPersonsAndNotes(QVBoxLayout *column);
+    void buildPersonsAndNotes(QVBoxLayout *column, const MadeFor<LedgerController> &ledger);
     void buildSummaryCard(QVBoxLayout *column);
     void connectForm();
 

@@ -1,7 +1,6 @@
 #include "trade/ui/ledger_person_selector.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "ledger/ledger_controller.h"
 #include "trade/trade_text.h"
 #include "trade/ui/trade_widgets.h"
@@ -165,16 +164,11 @@ private:
 
 } // namespace
 
-LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, QWidget *parent)
-    : QWidget(parent), m_accent(accentColor), m_model(new PersonChipModel(this))
+LedgerPersonSelector::LedgerPersonSelector(const QColor &accentColor, const MadeFor<LedgerController> &ledger,
+                                           QWidget *parent)
+    : QWidget(parent), m_accent(accentColor), m_ledger(ledger(this)), m_model(new PersonChipModel(this))
 {
     setObjectName(QStringLiteral("LedgerPersonSelector"));
-    auto &registry = ControllerRegistry::instance();
-    m_ownsLedger = !registry.isRegistered<LedgerController>();
-    // Registered for as long as the strip lives when nobody else keeps one. Its persons are read on a
-    // worker: a form opens without waiting for a large ledger, and the strip shows once they are in.
-    m_ledger = registry.put<LedgerController>(
-        [] { return new LedgerController(nullptr, LedgerController::FirstRead::Apart); }, false, this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller.h"
 #include "db/ledger_results.h"
 #include "widgets/row_following_model.h"
 
@@ -52,21 +53,21 @@ private:
 // the ledger loads or has no persons. Thousands of persons are one list model, painted as they
 // scroll into view.
 //
-// When no ledger controller is registered, the strip registers one for as long as it lives, which
-// reads the persons on a worker thread.
+// The strip holds the ledger it is handed for as long as it lives; one made for it reads the persons
+// on a worker thread.
 class LedgerPersonSelector : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LedgerPersonSelector(const QColor &accentColor, QWidget *parent = nullptr);
+    LedgerPersonSelector(const QColor &accentColor, const MadeFor<LedgerController> &ledger,
+                         QWidget *parent = nullptr);
     ~LedgerPersonSelector() override;
 
     std::optional<qint64> selectedPersonId() const { return m_selected; }
     void setSelectedPersonId(std::optional<qint64> id);
 
     LedgerController *ledger() const;
-    bool ownsLedger() const { return m_ownsLedger; }
     QLineEdit *searchField() const { return m_search; }
     QListView *chips() const { return m_chips; }
     PersonChipModel *model() const { return m_model; }
@@ -81,7 +82,6 @@ private:
 
     QColor m_accent;
     QPointer<LedgerController> m_ledger;
-    bool m_ownsLedger = false;
     std::optional<qint64> m_selected;
     QLineEdit *m_search;
     QListView *m_chips;

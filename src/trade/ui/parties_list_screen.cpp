@@ -1,6 +1,5 @@
 #include "trade/ui/parties_list_screen.h"
 
-#include "core/controller_registry.h"
 #include "core/dialog_helper.h"
 #include "core/ports.h"
 #include "core/remote_image_loader.h"
@@ -23,9 +22,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-PartiesListScreen::PartiesListScreen(PurchaseSalesController &shop, QWidget *parent)
-    : QWidget(parent), m_controller(&shop),
-      m_tabsController(ControllerRegistry::instance().put<PartiesListController>())
+PartiesListScreen::PartiesListScreen(PurchaseSalesController &shop, PartiesListController &tabs,
+                                     QWidget *parent)
+    : QWidget(parent), m_controller(&shop), m_tabsController(&tabs)
 {
     setObjectName(QStringLiteral("PartiesListScreen"));
     setAutoFillBackground(true);

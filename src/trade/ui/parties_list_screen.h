@@ -24,7 +24,7 @@ class PartiesListScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit PartiesListScreen(PurchaseSalesController &shop, QWidget *parent = nullptr);
+    PartiesListScreen(PurchaseSalesController &shop, PartiesListController &tabs, QWidget *parent = nullptr);
     ~PartiesListScreen() override;
 
     PartiesListController *controller() const { return m_tabsController; }

@@ -1,7 +1,6 @@
 #include "trade/ui/purchase_sales_dashboard.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
@@ -127,9 +126,8 @@ void PeriodSwitch::restyle()
 
 // ---- PurchaseSalesDashboard ------------------------------------------------------------------------
 
-PurchaseSalesDashboard::PurchaseSalesDashboard(QWidget *parent)
-    : QWidget(parent), m_shop(ControllerRegistry::instance().put<PurchaseSalesController>()),
-      m_actions(m_shop)
+PurchaseSalesDashboard::PurchaseSalesDashboard(PurchaseSalesController &shop, QWidget *parent)
+    : QWidget(parent), m_shop(&shop), m_actions(m_shop)
 {
     setObjectName(QStringLiteral("PurchaseSalesDashboard"));
     auto *outer = new QVBoxLayout(this);

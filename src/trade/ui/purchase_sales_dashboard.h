@@ -57,7 +57,7 @@ public:
     // The widest the page grows; a wider window shows it in its middle.
     static constexpr int maxContentWidth = 1000;
 
-    explicit PurchaseSalesDashboard(QWidget *parent = nullptr);
+    explicit PurchaseSalesDashboard(PurchaseSalesController &shop, QWidget *parent = nullptr);
     ~PurchaseSalesDashboard() override;
 
     PurchaseSalesController *controller() const { return m_shop; }

@@ -12,6 +12,7 @@
 #include "account/ui/otp_code_field.h"
 #include "account/ui/register_screen.h"
 #include "account/ui/verify_otp_screen.h"
+#include "app/app_controllers.h"
 #include "app/initial_bindings.h"
 #include "backup/auto_restore_controller.h"
 #include "backup/unified_import_export_controller.h"
@@ -118,7 +119,7 @@ TEST_F(AccountScreensTest, ANewUserRegistersByEmailVerifiesTheCodeFromTheOutboxA
 
     const QString code = server.accounts().lastCodeFor(QStringLiteral("rina@example.com"));
     ASSERT_EQ(code.size(), 6);
-    VerifyOtpScreen verify;
+    VerifyOtpScreen verify(&AppControllers::otp);
     EXPECT_EQ(verify.contactLabel()->text(), "rin****@example.com");
     QTest::keyClicks(verify.codeField(), code);
     ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == "/"; }));
@@ -174,7 +175,7 @@ TEST_F(AccountScreensTest, ACodeVerifiedOverAnotherAccountsBookAsksBeforeTheBook
         auth->registerAccount();
         ASSERT_TRUE(idle());
         ASSERT_EQ(navigator.currentRoute(), "/verify-otp");
-        VerifyOtpScreen verify;
+        VerifyOtpScreen verify(&AppControllers::otp);
         QTest::keyClicks(verify.codeField(), server.accounts().lastCodeFor(email));
         const QString landing = c.answer == std::optional<bool>(false) ? "/beforeLogin" : "/";
         ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == landing; }));
@@ -852,7 +853,7 @@ protected:
     std::unique_ptr<VerifyOtpScreen> openFor(const QString &email)
     {
         navigator.toNamed(QStringLiteral("/verify-otp"), {{"phone", QVariant()}, {"email", email}});
-        return std::make_unique<VerifyOtpScreen>();
+        return std::make_unique<VerifyOtpScreen>(&AppControllers::otp);
     }
 };
 
@@ -985,7 +986,7 @@ TEST_F(VerifyOtpScreenTest, WithoutContactArgumentsTheLineIsEmptyAndTheCodeGoesA
 {
     server.answer("POST", "/auth/verify-otp", 400, {{"detail", "Email or phone is required"}});
     navigator.toNamed(QStringLiteral("/verify-otp"), {});
-    VerifyOtpScreen screen;
+    VerifyOtpScreen screen(&AppControllers::otp);
     EXPECT_EQ(screen.contactLabel()->text(), QString());
     screen.controller()->codeController()->setText(QStringLiteral("123456"));
     ASSERT_TRUE(waitUntil(

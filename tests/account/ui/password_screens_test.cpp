@@ -6,6 +6,7 @@
 #include "account/ui/account_form_parts.h"
 #include "account/ui/otp_code_field.h"
 #include "account/ui/password_screens.h"
+#include "app/app_controllers.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ TEST_F(PasswordScreensTest, AForgottenPasswordIsResetThroughTheCodeFromTheOutbox
 {
     account(QStringLiteral("rina@example.com"), QStringLiteral("old secret"), false);
     navigator.toNamed(QStringLiteral("/forgot-password"), {});
-    auto forgot = std::make_unique<ForgotPasswordScreen>();
+    auto forgot = std::make_unique<ForgotPasswordScreen>(&AppControllers::freshPassword);
     PasswordController *controller = forgot->controller();
     EXPECT_FALSE(forgot->phoneButton()->isEnabled());
     QTest::mouseClick(forgot->emailButton(), Qt::LeftButton);
@@ -63,7 +64,7 @@ TEST_F(PasswordScreensTest, AForgottenPasswordIsResetThroughTheCodeFromTheOutbox
     EXPECT_EQ(notices.lastSuccess(), "OTP verified! Set your new password.");
     ASSERT_TRUE(controller->resetToken());
 
-    ResetPasswordScreen reset;
+    ResetPasswordScreen reset(&AppControllers::password);
     type(reset.passwordEdit(), QStringLiteral("new secret "));
     type(reset.confirmEdit(), QStringLiteral("new secret"));
     QTest::mouseClick(reset.resetButton(), Qt::LeftButton);
@@ -81,7 +82,7 @@ TEST_F(PasswordScreensTest, AForgottenPasswordIsResetThroughTheCodeFromTheOutbox
 TEST_F(PasswordScreensTest, TheForgotScreenChecksItsInputBeforeSending)
 {
     navigator.toNamed(QStringLiteral("/forgot-password"), {});
-    ForgotPasswordScreen forgot;
+    ForgotPasswordScreen forgot(&AppControllers::freshPassword);
     PasswordController *controller = forgot.controller();
     type(forgot.contactEdit(), QStringLiteral("   "));
     QTest::mouseClick(forgot.sendButton(), Qt::LeftButton);
@@ -107,9 +108,9 @@ TEST_F(PasswordScreensTest, TheForgotScreenChecksItsInputBeforeSending)
 TEST_F(PasswordScreensTest, AResetWithoutItsTokenStartsAgain)
 {
     navigator.toNamed(QStringLiteral("/forgot-password"), {});
-    ForgotPasswordScreen forgot;
+    ForgotPasswordScreen forgot(&AppControllers::freshPassword);
     navigator.toNamed(QStringLiteral("/reset-password"), {});
-    ResetPasswordScreen reset;
+    ResetPasswordScreen reset(&AppControllers::password);
     type(reset.passwordEdit(), QStringLiteral("secret1"));
     type(reset.confirmEdit(), QStringLiteral("secret1"));
     QTest::mouseClick(reset.resetButton(), Qt::LeftButton);
@@ -123,7 +124,7 @@ TEST_F(PasswordScreensTest, TheSignedInAccountChangesOrSetsItsPassword)
     account(QStringLiteral("rina@example.com"), QStringLiteral("secret1"), true);
     navigator.toNamed(QStringLiteral("/profile"), {});
     navigator.toNamed(QStringLiteral("/change-password"), {});
-    auto change = std::make_unique<ChangePasswordScreen>();
+    auto change = std::make_unique<ChangePasswordScreen>(&AppControllers::password);
     EXPECT_FALSE(change->isGoogleUser());
     ASSERT_NE(change->currentEdit(), nullptr);
     struct Case
@@ -163,7 +164,7 @@ TEST_F(PasswordScreensTest, TheSignedInAccountChangesOrSetsItsPassword)
     secureStore.clear();
     const int sent = server.requests().size();
     navigator.toNamed(QStringLiteral("/change-password"), {{"isGoogleUser", true}});
-    ChangePasswordScreen set;
+    ChangePasswordScreen set(&AppControllers::password);
     EXPECT_TRUE(set.isGoogleUser());
     EXPECT_EQ(set.currentEdit(), nullptr);
     EXPECT_EQ(set.submitButton()->text(), "Set Password");

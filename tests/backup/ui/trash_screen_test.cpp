@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
 #include "support/database_fixture.h"
@@ -127,7 +128,7 @@ protected:
     // The trash screen, once its first read (on a worker) is in.
     void open()
     {
-        screen = new UnifiedTrashScreen;
+        screen = new UnifiedTrashScreen(*AppControllers::trash());
         screen->resize(600, 800);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->controller()->isReading(); }));
     }
@@ -625,7 +626,7 @@ QList<TrashItem> freshTrash()
 TEST_F(TrashScreenTest, OpensLoadingWhileItsTrashIsReadApartAndMissesNothingDeletedMeanwhile)
 {
     writeTrash();
-    screen = new UnifiedTrashScreen;
+    screen = new UnifiedTrashScreen(*AppControllers::trash());
     screen->resize(600, 800);
     EXPECT_TRUE(screen->controller()->isReading());
     EXPECT_FALSE(screen->controller()->isLoading());

@@ -1,6 +1,7 @@
 // A long book is listed from its newest whole days first and read whole right after; nothing shown
 // in between is a figure over part of the book.
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
@@ -126,7 +127,7 @@ TEST_F(BookFirstScreenTest, TheScreenShowsTheFirstEntriesWithFiguresLoadingAndAS
     openBook();
     book->loadWallets();
     {
-        DreviScreen screen;
+        DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
         EXPECT_FALSE(book->hasAllEntries());
         EXPECT_EQ(screen.listModel()->listing().size(), 15 * 7);
         EXPECT_EQ(screen.incomeFigure()->text(), QStringLiteral("…"));
@@ -141,7 +142,7 @@ TEST_F(BookFirstScreenTest, TheScreenShowsTheFirstEntriesWithFiguresLoadingAndAS
     }
 
     openBook();
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     ASSERT_EQ(screen.incomeFigure()->text(), QStringLiteral("…"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.listModel()->listing().size() == 280; }));
     EXPECT_EQ(screen.incomeFigure()->text(), toFormattedString(screen.listModel()->listing().income()));

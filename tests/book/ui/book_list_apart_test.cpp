@@ -2,6 +2,7 @@
 // readable even after the controller replaced its list, and what it ends with is the listing a
 // build on the spot gives, for the latest search only.
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(BookListApartTest, ASearchShowsTheFormerListUntilItsOwnIsWorkedOut)
 {
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     ASSERT_TRUE(listed(screen, QString()));
     const QStringList before = apartRows(*screen.listModel());
 
@@ -76,7 +77,7 @@ TEST_F(BookListApartTest, ASearchShowsTheFormerListUntilItsOwnIsWorkedOut)
 
 TEST_F(BookListApartTest, AReplacedListStaysReadableUntilTheNewListingIsIn)
 {
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     ASSERT_TRUE(listed(screen, QString()));
     const QStringList before = apartRows(*screen.listModel());
     const qint64 newest = screen.listModel()->listing().entry(0).id;
@@ -94,7 +95,7 @@ TEST_F(BookListApartTest, AReplacedListStaysReadableUntilTheNewListingIsIn)
 
 TEST_F(BookListApartTest, AWriteWhileAListingIsWorkedOutIsListedAtOnce)
 {
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     ASSERT_TRUE(listed(screen, QString()));
     screen.searchField()->setText(QStringLiteral("tea"));
     // The patch names a list the listing under way did not read: the list is made on the spot.

@@ -3,6 +3,7 @@
 // stays the same row to the view (a reset of the whole list would drop it, and with it the view's
 // place).
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
@@ -75,7 +76,7 @@ protected:
 
 TEST_P(BookListFollowTest, EachWriteIsFollowedRowByRowToTheRowsOfAFreshListing)
 {
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 760);
     screen.show();
     GetParam().show(*book, screen, food);

@@ -2,6 +2,7 @@
 // tiles with long, short and Bengali names, the wallet total's colour, the transfer dialog's keys
 // and the summary switch's double click.
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/drevi_screen.h"
@@ -111,7 +112,7 @@ TEST_F(BookScreenDetailsTest, FilterChipsDrawNoFocusFrame)
     addCategoryRow(QStringLiteral("খাবার"));
     reload();
     book->setSelectedWalletId(cash);
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     processEvents();
     const auto chips = screen.filterPanel()->findChildren<QPushButton *>();
@@ -133,7 +134,7 @@ TEST_F(BookScreenDetailsTest, FilterChipsAreMadeAgainOnlyWhenTheirListsChanged)
     addWalletRow(QStringLiteral("Cash"), 10, true);
     addCategoryRow(QStringLiteral("Rent"));
     reload();
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     processEvents();
@@ -165,7 +166,7 @@ TEST_F(BookScreenDetailsTest, ChipsAndTilesShowNamesWithAmpersandAndCutLargeBala
     addWalletRow(QStringLiteral("Salary & wages"), -9999999999999.5, true);
     addCategoryRow(QStringLiteral("Rent & bills"));
     reload();
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     processEvents();
@@ -237,7 +238,7 @@ TEST_F(BookScreenDetailsTest, TransferDialogSubmitsOnEnter)
 TEST_F(BookScreenDetailsTest, DoubleClickOnASegmentChangesTheViewOnlyThroughThePicker)
 {
     reload();
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     book->toggleSummaryView(QStringLiteral("month"));

@@ -1,6 +1,7 @@
 // The book's screens in an offscreen window: entries added, changed and deleted the way a user
 // does it, and the forms' refusals.
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/book_list_model.h"
@@ -78,7 +79,7 @@ TEST_F(BookScreensTest, AnEntryAddedThroughTheEntryScreenShowsInItsDayGroup)
     const qint64 food = addCategoryRow(QStringLiteral("খাবার"));
     reloadAll();
 
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     EXPECT_EQ(screen.emptyText()->text(), QStringLiteral("No transactions"));
@@ -130,7 +131,7 @@ TEST_F(BookScreensTest, EditAndDeleteThroughTheCardMenu)
     book->addTransaction(QStringLiteral("House rent"), 500, false, when, rent, cash);
     const qint64 id = lastEntryId();
 
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     ASSERT_EQ(screen.listModel()->rowCount(), 2);
@@ -281,7 +282,7 @@ TEST_F(BookScreensTest, SummaryFiguresFollowFiltersOnlyInTheTotalView)
     addEntryRow(1234.5, true, when, std::nullopt, QStringLiteral("Salary"));
     addEntryRow(99, false, when, std::nullopt, QStringLiteral("Lunch"), food);
     reloadAll();
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     EXPECT_EQ(screen.incomeFigure()->text(), QStringLiteral("1,234.5"));
     EXPECT_EQ(screen.expenseFigure()->text(), QStringLiteral("99"));
     book->setSelectedCategoryId(food);

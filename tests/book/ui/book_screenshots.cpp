@@ -1,6 +1,7 @@
 // Pictures of the book's screens for the project's documentation. Runs only when
 // TOLVEN_SCREENSHOTS_DIR names a folder; the pictures land there as book-*.png.
 
+#include "app/app_controllers.h"
 #include "book/book_fixture.h"
 #include "book/ui/add_transaction_screen.h"
 #include "book/ui/category_screen.h"
@@ -66,7 +67,7 @@ protected:
     {
         for (bool dark : {false, true}) {
             AppTheme::apply(*qApp, dark);
-            DreviScreen screen;
+            DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
             screen.resize(420, 820);
             screen.show();
             save(screen, prefix + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
@@ -109,7 +110,7 @@ TEST_F(BookScreenshots, EntryWalletCategoryAndMonth)
         save(categories, QStringLiteral("categories-") + theme);
     }
     AppTheme::apply(*qApp, false);
-    DreviScreen screen;
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
     screen.resize(420, 820);
     screen.show();
     auto *picker = new MonthPickerDialog(book->selectedDate(), &screen);

@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "invoice/invoice_fixture.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/invoice_view_controller.h"
@@ -79,7 +80,7 @@ TEST_F(InvoiceScreensTest, AnInvoiceWithoutLinesCannotBeExported)
 
 TEST_F(InvoiceScreensTest, SettingsInputsAreBoundBothWays)
 {
-    InvoiceSettingsScreen screen;
+    InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
     auto *c = screen.controller();
     auto *name = qobject_cast<QLineEdit *>(screen.inputFor(c->companyNameController()));
     ASSERT_NE(name, nullptr);
@@ -114,7 +115,7 @@ TEST_F(InvoiceScreensTest, SettingsInputsAreBoundBothWays)
 // bar, and a prefix field widens until a 30-character prefix shows whole.
 TEST_F(InvoiceScreensTest, LongTermsWrapAndALongPrefixShowsWhole)
 {
-    InvoiceSettingsScreen screen;
+    InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
     screen.resize(900, 900);
     screen.show();
     auto *c = screen.controller();
@@ -141,7 +142,7 @@ TEST_F(InvoiceScreensTest, LongTermsWrapAndALongPrefixShowsWhole)
 
 TEST_F(InvoiceScreensTest, ClearButtonsFollowTheirInput)
 {
-    InvoiceSettingsScreen screen;
+    InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
     auto *c = screen.controller();
     auto *subtitle = qobject_cast<QLineEdit *>(screen.inputFor(c->companySubtitleController()));
     ASSERT_NE(subtitle, nullptr);
@@ -162,7 +163,7 @@ TEST_F(InvoiceScreensTest, ClearButtonsFollowTheirInput)
 TEST_F(InvoiceScreensTest, SaveIsOffWhenTheStoredSettingsCouldNotBeRead)
 {
     breakTheDatabase();
-    InvoiceSettingsScreen screen;
+    InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
     EXPECT_FALSE(screen.saveButton()->isEnabled());
     QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
     EXPECT_TRUE(navigator.log.isEmpty());
@@ -171,7 +172,7 @@ TEST_F(InvoiceScreensTest, SaveIsOffWhenTheStoredSettingsCouldNotBeRead)
 TEST_F(InvoiceScreensTest, SaveClosesThePage)
 {
     navigator.routes = {{"/", {}}, {"/invoice-settings", {}}};
-    InvoiceSettingsScreen screen;
+    InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
     ASSERT_TRUE(screen.saveButton()->isEnabled());
     QTest::mouseClick(screen.saveButton(), Qt::LeftButton);
     EXPECT_EQ(navigator.log, QStringList{"back"});

@@ -2,6 +2,7 @@
 // invoice settings screen in both themes when TOLVEN_INVOICE_SCREENSHOTS names a folder; skipped
 // otherwise.
 
+#include "app/app_controllers.h"
 #include "invoice/invoice_fixture.h"
 #include "invoice/invoice_settings_controller.h"
 #include "invoice/invoice_view_controller.h"
@@ -71,7 +72,7 @@ TEST(InvoiceScreenshots, SavesPagesAndScreens)
         AppTheme::apply(app, dark);
         const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         {
-            InvoiceSettingsScreen screen;
+            InvoiceSettingsScreen screen(*AppControllers::invoiceSettings());
             screen.controller()->companyNameController()->setText(QString::fromUtf8("রহিম স্টোর"));
             screen.controller()->defaultVatRateController()->setText(QStringLiteral("7.5"));
             screen.resize(760, 2600);

@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "book/wallet_controller.h"
 #include "ledger/ledger_controller.h"
 #include "ledger/ledger_fixture.h"
@@ -74,7 +75,8 @@ protected:
     std::unique_ptr<PersonDetailScreen> detailFor(qint64 personId)
     {
         auto screen = std::make_unique<PersonDetailScreen>(
-            PersonWithBalance{*db().getPersonById(personId), 0, 0}, registry().tryFind<WalletController>());
+            PersonWithBalance{*db().getPersonById(personId), 0, 0}, registry().tryFind<WalletController>(),
+            &AppControllers::personDetail);
         screen->resize(420, 760);
         screen->show();
         return screen;
@@ -99,7 +101,8 @@ protected:
 
 TEST_F(LedgerScreensTest, AddAPersonThenGivenAndReceivedEntriesShowTheBalanceAndCardColour)
 {
-    ZedodiHomeScreen home(registry().tryFind<WalletController>());
+    ZedodiHomeScreen home(registry().tryFind<WalletController>(), &AppControllers::ledger,
+                          &AppControllers::personDetail);
     home.resize(420, 760);
     home.show();
     ASSERT_TRUE(registry().isRegistered<LedgerController>());
@@ -385,7 +388,8 @@ TEST_F(LedgerScreensTest, FilterSegmentsAndWalletChipsDrawNoFocusFrame)
     addWallet(QStringLiteral("Bank"), 0);
     addEntry(id, 70, QStringLiteral("given"), cash);
     registry().put<WalletController>(true);
-    ZedodiHomeScreen home(registry().tryFind<WalletController>());
+    ZedodiHomeScreen home(registry().tryFind<WalletController>(), &AppControllers::ledger,
+                          &AppControllers::personDetail);
     home.resize(420, 760);
     for (const char *filter : {"all", "due", "loan"}) {
         SCOPED_TRACE(filter);
@@ -473,7 +477,8 @@ TEST_F(LedgerScreensTest, TheTabReadsItsPersonsApartAndMissesNoneAddedMeanwhile)
 {
     for (int i = 0; i < 5; ++i)
         addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
-    ZedodiHomeScreen home(registry().tryFind<WalletController>());
+    ZedodiHomeScreen home(registry().tryFind<WalletController>(), &AppControllers::ledger,
+                          &AppControllers::personDetail);
     home.resize(420, 760);
     home.show();
     ASSERT_NE(home.controller(), nullptr);
@@ -522,7 +527,7 @@ TEST_F(LedgerScreensTest, TheFirstFocusGoesToTheFirstFilterOnceThePersonsAreRead
         column->addWidget(tabs);
         auto *before = new QPushButton(QStringLiteral("Before"));
         tabs->addWidget(before);
-        auto *home = new ZedodiHomeScreen(nullptr);
+        auto *home = new ZedodiHomeScreen(nullptr, &AppControllers::ledger, &AppControllers::personDetail);
         tabs->addWidget(home);
         host.resize(420, 760);
         host.show();
@@ -550,7 +555,8 @@ TEST_F(LedgerScreensTest, ThePersonListAndTheHistoryKeepTheirPlaceWhenARowComesE
         addPerson(QStringLiteral("Person %1").arg(i), std::nullopt, std::nullopt, 1700000000 + i);
     for (int i = 0; i < 30; ++i)
         addEntry(first, 10 + i, QStringLiteral("given"), std::nullopt, 1700000000 + i * 60);
-    ZedodiHomeScreen home(registry().tryFind<WalletController>());
+    ZedodiHomeScreen home(registry().tryFind<WalletController>(), &AppControllers::ledger,
+                          &AppControllers::personDetail);
     home.resize(420, 760);
     home.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !home.controller()->isLoading(); }));

@@ -1,6 +1,7 @@
 // Saves pictures of the ledger's screens in both themes when TOLVEN_LEDGER_SCREENSHOTS names a
 // folder; skipped otherwise.
 
+#include "app/app_controllers.h"
 #include "book/wallet_controller.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/ledger_writer.h"
@@ -80,7 +81,8 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
         AppTheme::apply(app, dark);
         const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         {
-            ZedodiHomeScreen home(registry().tryFind<WalletController>());
+            ZedodiHomeScreen home(registry().tryFind<WalletController>(), &AppControllers::ledger,
+                                  &AppControllers::personDetail);
             home.setAutoFillBackground(true);
             // The tab reads its persons on a worker as it first shows: the shot is of the list.
             home.show();
@@ -95,7 +97,8 @@ TEST_F(LedgerScreenshots, SavesEveryScreenInBothThemes)
             return PersonWithBalance{};
         }();
         {
-            PersonDetailScreen detail(rahim, registry().tryFind<WalletController>());
+            PersonDetailScreen detail(rahim, registry().tryFind<WalletController>(),
+                                      &AppControllers::personDetail);
             save(detail, QStringLiteral("ledger-person-detail") + suffix);
         }
         {

@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "app/widget_dialogs.h"
 #include "book/transaction_controller.h"
 #include "book/ui/drevi_screen.h"
@@ -54,7 +55,7 @@ protected:
         if (!host)
             host = new QWidget;
         host->resize(900, 640);
-        screen = new HomeScreen(host);
+        screen = new HomeScreen(AppControllers::homeParts(), host);
         screen->resize(900, 640);
         navigator.shownPage = screen;
         host->show();

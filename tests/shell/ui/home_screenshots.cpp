@@ -1,6 +1,7 @@
 // Saves pictures of the home screen's backup dialogs over the home page in both themes when
 // TOLVEN_HOME_SCREENSHOTS names a folder; skipped otherwise.
 
+#include "app/app_controllers.h"
 #include "app/widget_dialogs.h"
 #include "services/settings_controller.h"
 #include "shell/home_fixture.h"
@@ -37,7 +38,7 @@ protected:
         QWidget host;
         host.setObjectName(QStringLiteral("OverlayHost"));
         host.resize(1000, 700);
-        auto *screen = new HomeScreen(&host);
+        auto *screen = new HomeScreen(AppControllers::homeParts(), &host);
         screen->resize(host.size());
         host.show();
         QApplication::processEvents();

@@ -3,6 +3,7 @@
 // back; Enter saves the forms and answers the dialogs; every dialog over the pages takes the
 // keyboard and gives it back; the pickers take the highlighted match; Tab walks in reading order.
 
+#include "app/app_controllers.h"
 #include "app/app_routes.h"
 #include "app/application.h"
 #include "app/page_navigator.h"
@@ -313,7 +314,8 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
     };
     const QList<Pushed> pushed{
         {QStringLiteral("trash"),
-         push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; }),
+         push(QStringLiteral("UnifiedTrashScreen"),
+              [] { return new UnifiedTrashScreen(*AppControllers::trash()); }),
          {}},
         {QStringLiteral("wallets"),
          push(QStringLiteral("/wallets"), [] { return new WalletScreen(walletList()); }),
@@ -327,7 +329,10 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
          QStringLiteral("CalculatorTextField")},
         {QStringLiteral("person"),
          push(QStringLiteral("/person-detail"),
-              [person] { return new PersonDetailScreen(PersonWithBalance{*person}, &walletList()); }),
+              [person] {
+                  return new PersonDetailScreen(PersonWithBalance{*person}, &walletList(),
+                                                &AppControllers::personDetail);
+              }),
          {}},
         {QStringLiteral("person form"),
          push(QStringLiteral("/add-person"), [] { return new AddPersonScreen(std::nullopt); }),
@@ -1090,8 +1095,9 @@ TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
              const auto found =
                  std::find_if(person.cbegin(), person.cend(),
                               [jamal](const PersonWithBalance &p) { return p.person.id == jamal; });
-             pages()->push(QStringLiteral("/person-detail"),
-                           [found]() -> QObject * { return new PersonDetailScreen(*found, &walletList()); });
+             pages()->push(QStringLiteral("/person-detail"), [found]() -> QObject * {
+                 return new PersonDetailScreen(*found, &walletList(), &AppControllers::personDetail);
+             });
          },
          QStringLiteral("historyList"),
          {edit, del},
@@ -1258,7 +1264,8 @@ TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
 
     // The trash: Enter opens an item's menu, whose Restore brings it back; Delete removes another for
     // good, after its question.
-    pages()->push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+    pages()->push(QStringLiteral("UnifiedTrashScreen"),
+                  [] { return new UnifiedTrashScreen(*AppControllers::trash()); });
     settle();
     auto *trash = page()->findChild<QAbstractItemView *>(QStringLiteral("TrashList"));
     ASSERT_NE(trash, nullptr);
@@ -1515,7 +1522,8 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
         {"person's entries",
          [this, person] {
              pages()->push(QStringLiteral("/person-detail"), [person]() -> QObject * {
-                 return new PersonDetailScreen(PersonWithBalance{*person}, &walletList());
+                 return new PersonDetailScreen(PersonWithBalance{*person}, &walletList(),
+                                               &AppControllers::personDetail);
              });
          },
          QStringLiteral("historyList"),
@@ -1542,7 +1550,8 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
          {QStringLiteral("Karim, customer")}},
         {"trash",
          [this] {
-             pages()->push(QStringLiteral("UnifiedTrashScreen"), [] { return new UnifiedTrashScreen; });
+             pages()->push(QStringLiteral("UnifiedTrashScreen"),
+                           [] { return new UnifiedTrashScreen(*AppControllers::trash()); });
          },
          QStringLiteral("TrashList"),
          {QStringLiteral("Old Stock, Category")}},

@@ -26,6 +26,8 @@ protected:
         secureStore.write(UnifiedImportExportController::userIdKey, QStringLiteral("user-42"));
         registry().put<OnlineBackupService>([] { return new FakeBackupService; }, true);
         home = putHome();
+        // As the application does: the window asks for the home page's controller at each close.
+        window.followHome([this] { return registry().tryFind<HomeController>(); });
         settings = registry().find<SettingsController>();
         settings->toggleAutoBackup(true);
         // An empty book is not exported.

@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "ledger/ledger_controller.h"
 #include "support/wait_until.h"
 #include "trade/parties_list_controller.h"
@@ -74,7 +75,7 @@ TEST_F(PartiesScreensTest, PartiesAddedThroughTheirTabsReachPickersAndTheLedger)
 {
     auto *list = open<PartiesListScreen>(QStringLiteral("/parties"));
     ASSERT_NE(list, nullptr);
-    LedgerPersonSelector strip(QColor(Qt::blue));
+    LedgerPersonSelector strip(QColor(Qt::blue), &AppControllers::ledger);
     EXPECT_TRUE(strip.isHidden());
 
     auto *form = openFormFromTab(list, 0);

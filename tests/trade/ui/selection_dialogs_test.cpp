@@ -1,3 +1,4 @@
+#include "app/app_controllers.h"
 #include "ledger/ledger_controller.h"
 #include "support/wait_until.h"
 #include "trade/trade_text.h"
@@ -196,9 +197,9 @@ TEST_F(SelectionDialogsTest, PersonStripBadgesNamesAndToggle)
     const qint64 due = addPersonWithBalance(QStringLiteral("Abdul Jabbar Khan"), 500, 0);
     const qint64 tiny = addPersonWithBalance(QStringLiteral("Tiny"), 0.4, 0);
     ASSERT_FALSE(registry().isRegistered<LedgerController>());
-    auto strip = std::make_unique<LedgerPersonSelector>(QColor(Qt::blue));
-    ASSERT_TRUE(strip->ownsLedger());
-    ASSERT_TRUE(registry().isRegistered<LedgerController>());
+    auto strip = std::make_unique<LedgerPersonSelector>(QColor(Qt::blue), &AppControllers::ledger);
+    // A ledger of its own, made for it.
+    ASSERT_EQ(registry().tryFind<LedgerController>(), strip->ledger());
     // Its own ledger reads the persons on a worker: the strip waits hidden until they are in.
     EXPECT_TRUE(strip->isHidden());
     ASSERT_TRUE(waitUntil([&] { return !strip->ledger()->isLoading(); }));
@@ -249,8 +250,8 @@ TEST_F(SelectionDialogsTest, PersonStripIsAbsentWithoutPersonsAndKeepsAnExisting
 {
     auto *ledger = registry().put<LedgerController>(true);
     {
-        LedgerPersonSelector strip(QColor(Qt::blue));
-        EXPECT_FALSE(strip.ownsLedger());
+        LedgerPersonSelector strip(QColor(Qt::blue), &AppControllers::ledger);
+        EXPECT_EQ(strip.ledger(), ledger);
         EXPECT_TRUE(strip.isHidden());
         addPersonWithBalance(QStringLiteral("Late"), 10, 0);
         ledger->loadAllPersons();

@@ -1,5 +1,6 @@
 // The dashboard, the sales and purchases lists and the returns list, driven offscreen.
 
+#include "app/app_controllers.h"
 #include "db/statement_counter.h"
 #include "support/wait_until.h"
 #include "trade/all_returns_controller.h"
@@ -92,7 +93,7 @@ TEST_F(ShopScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
         sell(QStringLiteral("S-0%1").arg(i), i);
     shop->loadAllData();
 
-    PurchaseSalesDashboard dashboard;
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
     dashboard.flush();
     EXPECT_FALSE(dashboard.showsSpinner());
     // Lowest stock first: stocks 0, 1 and 2.
@@ -129,7 +130,7 @@ TEST_F(ShopScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
 TEST_F(ShopScreensTest, DashboardWithoutLowStockShowsNoAlert)
 {
     shop->loadAllData();
-    PurchaseSalesDashboard dashboard;
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
     dashboard.flush();
     EXPECT_TRUE(dashboard.lowStockNames().isEmpty());
     EXPECT_TRUE(dashboard.recentSaleNumbers().isEmpty());
@@ -139,7 +140,7 @@ TEST_F(ShopScreensTest, TheMonthOfThePeriodSwitchTurnsWithTheClock)
 {
     clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(23, 59, 30)));
     shop->loadAllData();
-    PurchaseSalesDashboard dashboard;
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
     dashboard.flush();
     QPushButton *month = dashboard.periodSwitch()->segment(1);
     EXPECT_EQ(month->text(), "January");
@@ -169,7 +170,7 @@ TEST_F(ShopScreensTest, TodayAndTheMonthTurnWithTheDay)
                       .items = {{product, 2, 100}},
                       .paymentMethod = QStringLiteral("Cash"),
                       .date = clock.now()});
-    PurchaseSalesDashboard dashboard;
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
     dashboard.flush();
     const auto sale = [&](int period) {
         dashboard.periodSwitch()->segment(period)->click();
@@ -192,7 +193,7 @@ TEST_F(ShopScreensTest, TodayAndTheMonthTurnWithTheDay)
 TEST_F(ShopScreensTest, DashboardKeepsToAReadableWidthInTheMiddleOfAWideWindow)
 {
     shop->loadAllData();
-    PurchaseSalesDashboard dashboard;
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
     dashboard.flush();
     for (const int width : {700, 1100, 1920}) {
         SCOPED_TRACE(width);
@@ -500,7 +501,7 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     db.connection().exec("DELETE FROM sales WHERE invoice_number = 'S-02'");
     shop->loadAllData();
 
-    AllReturnsScreen screen(*shop);
+    AllReturnsScreen screen(*shop, *AppControllers::allReturns(*shop));
     AllReturnsController *state = screen.controller();
     EXPECT_EQ(screen.shownState(0), "list");
     EXPECT_EQ(screen.shownState(1), "empty");
@@ -543,7 +544,7 @@ TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
                                         .items = {{product, 1, 100}},
                                         .date = day(5),
                                         .returnNumber = QStringLiteral("R-01")}));
-    AllReturnsScreen screen(*shop);
+    AllReturnsScreen screen(*shop, *AppControllers::allReturns(*shop));
     dialogs.confirmAnswers.enqueue(true);
     screen.showDeleteConfirmation(screen.model(0)->returnAt(0));
     ASSERT_EQ(dialogs.confirms.size(), 1);
@@ -563,7 +564,7 @@ TEST_F(ShopScreensTest, ReturnCardsReadTheirDocumentNumbersFromOneTablePerLoad)
                                             .date = day(9),
                                             .returnNumber = QStringLiteral("R-0%1").arg(i)}));
     }
-    AllReturnsScreen screen(*shop);
+    AllReturnsScreen screen(*shop, *AppControllers::allReturns(*shop));
     ASSERT_TRUE(waitUntil([&] { return !screen.controller()->isLoading(); }));
     screen.resize(420, 900);
     screen.show();
