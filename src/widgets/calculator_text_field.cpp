@@ -1,7 +1,6 @@
 #include "widgets/calculator_text_field.h"
 
 #include "core/app_colors.h"
-#include "core/controller_registry.h"
 #include "services/expression_evaluator.h"
 #include "widgets/app_theme.h"
 #include "widgets/style_look.h"
@@ -18,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -27,9 +27,15 @@ constexpr int kHorizontalPadding = 12;
 constexpr int kVerticalPadding = 12;
 constexpr qreal kCornerRadius = 10;
 
+QPointer<CalculatorController> &handedCalculator()
+{
+    static QPointer<CalculatorController> calculator;
+    return calculator;
+}
+
 CalculatorController *calculator()
 {
-    return ControllerRegistry::instance().tryFind<CalculatorController>();
+    return handedCalculator();
 }
 
 QFont labelFont(const QFont &base, bool floating)
@@ -62,6 +68,11 @@ CalculatorTextField::CalculatorTextField(const QString &label, const QIcon &pref
     setDragEnabled(false);
     setContentsMargins(kHorizontalPadding, labelInset(), kHorizontalPadding, 0);
     setPrefixIcon(prefixIcon);
+}
+
+void CalculatorTextField::useCalculator(CalculatorController *calculator)
+{
+    handedCalculator() = calculator;
 }
 
 CalculatorTextField::~CalculatorTextField()

@@ -26,6 +26,10 @@ public:
                                  QWidget *parent = nullptr);
     ~CalculatorTextField() override;
 
+    // The calculator every field types into: the one the window's keyboard frame shows, handed on
+    // by the frame (CalculatorWrapper::attach). None before that: keys reach no calculator.
+    static void useCalculator(CalculatorController *calculator);
+
     QString label() const { return m_label; }
     void setLabel(const QString &label);
     void setPrefixIcon(const QIcon &icon);

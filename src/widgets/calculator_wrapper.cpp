@@ -2,6 +2,7 @@
 
 #include "services/calculator_controller.h"
 #include "widgets/calculator_keyboard.h"
+#include "widgets/calculator_text_field.h"
 #include "widgets/page_keys.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ void CalculatorWrapper::attach(CalculatorController *controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
     m_keyboard->setController(controller);
+    CalculatorTextField::useCalculator(controller);
     connect(controller, &CalculatorController::isKeyboardVisibleChanged, this,
             &CalculatorWrapper::setKeyboardVisible);
     // A replaced controller takes its state with it.

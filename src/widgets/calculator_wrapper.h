@@ -26,7 +26,8 @@ public:
     // The height the keyboard area is at or moving to.
     int targetAreaHeight() const { return m_targetHeight; }
     int areaHeight() const;
-    // The calculator whose keyboard this frame shows; the start-up hands it once it is made.
+    // The calculator whose keyboard this frame shows, and that the calculator fields type into; the
+    // start-up hands it once it is made.
     void attach(CalculatorController *controller);
 
 protected:

@@ -9,6 +9,7 @@
 #include "core/first_frame_loads.h"
 #include "core/format.h"
 #include "services/calculator_controller.h"
+#include "widgets/calculator_text_field.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -25,7 +26,8 @@ protected:
     void SetUp() override
     {
         BookTest::SetUp();
-        registry().put<CalculatorController>(true);
+        // Handed to the fields as the window's keyboard frame hands it.
+        CalculatorTextField::useCalculator(registry().put<CalculatorController>(true));
         clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(18, 0)));
     }
     void TearDown() override

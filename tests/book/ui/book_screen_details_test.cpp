@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         BookTest::SetUp();
-        registry().put<CalculatorController>(true);
+        // Handed to the fields as the window's keyboard frame hands it.
+        CalculatorTextField::useCalculator(registry().put<CalculatorController>(true));
         navigator.routes.append({QStringLiteral("/"), {}});
     }
     void reload()

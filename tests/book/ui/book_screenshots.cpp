@@ -28,7 +28,9 @@ protected:
         if (IsSkipped())
             return;
         BookTest::SetUp();
+        // Handed to the fields as the window's keyboard frame hands it.
         calculator = registry().put<CalculatorController>(true);
+        CalculatorTextField::useCalculator(calculator);
         clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(18, 30)));
     }
 
