@@ -4,8 +4,10 @@
 # A book or service reaches another only through that one's controller or service header; the
 # screens of one book never include the screens of another. Shell's headless files (its controllers
 # and services, outside shell/ui/) stand with the books' controllers. Both "..." and <...> includes
-# of a folder of src/ count: the include path makes either reach it. Below the widget kit no file
-# but the registry's own includes the controller registry.
+# of a folder of src/ count: the include path makes either reach it. Outside the start-up (src/app)
+# no file but the registry's own includes the controller registry or calls its look-ups (find,
+# tryFind, put as get-or-create, remove, isRegistered): the start-up makes each controller and hands
+# it on.
 # Run as: cmake -D SOURCE_DIR=<repository> -P check_layers.cmake
 cmake_policy(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -105,16 +107,24 @@ foreach(file IN LISTS files)
     endif()
     if(NOT ok)
       string(APPEND violations "\n  src/${file} includes \"${header}\"")
-    elseif(header STREQUAL "core/controller_registry.h" AND from_layer LESS 3
+    elseif(header STREQUAL "core/controller_registry.h" AND from_layer LESS 6
            AND NOT file MATCHES "^core/controller_registry\\.")
-      # Headless code takes its collaborators as constructor arguments; only the screens and the
-      # start-up say which instance lives how long.
+      # Code takes its collaborators as constructor arguments; only the start-up says which
+      # instance lives how long.
       string(APPEND violations "\n  src/${file} looks controllers up in the registry (\"${header}\")")
     endif()
   endforeach()
+  if(from_layer LESS 6 AND NOT file MATCHES "^core/controller_registry\\.")
+    file(STRINGS "${SOURCE_DIR}/src/${file}" lookups
+         REGEX "(\\.|->)[ \t]*(find|tryFind|put|remove|isRegistered|isPermanent)[ \t]*<")
+    foreach(line IN LISTS lookups)
+      string(STRIP "${line}" line)
+      string(APPEND violations "\n  src/${file} looks a controller up outside the start-up: ${line}")
+    endforeach()
+  endif()
 endforeach()
 if(violations)
-  message(FATAL_ERROR "Includes that break the layer order:${violations}")
+  message(FATAL_ERROR "Includes and look-ups that break the layer order:${violations}")
 endif()
 list(LENGTH files count)
 message(STATUS "Layer order kept by ${count} files")

@@ -46,6 +46,11 @@ plant layers "a doubled slash" widgets/planted.cpp "#include \"shell//ui/home_sc
 plant layers "the registry below the kit" db/planted.cpp '#include "core/controller_registry.h"'
 plant layers "the registry below the kit by a climbing path" db/planted.cpp \
   '#include "core/../core/controller_registry.h"'
+plant layers "the registry in a screen" book/ui/planted.cpp '#include "core/controller_registry.h"'
+plant layers "a look-up outside the start-up" ledger/ui/planted.cpp \
+  'auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>();'
+plant layers "a get-or-create in the kit" widgets/planted.cpp 'auto *c = registry.put<CalculatorController>(true);'
+plant layers "a registry entry removed by a page" account/ui/planted.cpp 'registry->remove<OtpController>();'
 plant layers "one book's screens in another's" book/ui/planted.cpp '#include "ledger/ui/zedodi_home_screen.h"'
 plant layers "another book's writer" book/planted.cpp '#include "ledger/ledger_writer.h"'
 plant layers "a folder outside the layers" misc/planted.cpp '#include "core/ports.h"'
