@@ -41,6 +41,16 @@ public:
 
     bool closed() const { return m_closed; }
     bool answered() const { return m_answer.contains("\r\n\r\n"); }
+    // Whether the whole answer has come, as long as its Content-Length says: the service need not
+    // close the connection to end it.
+    bool complete() const
+    {
+        if (!answered())
+            return false;
+        const QByteArray head = m_answer.left(m_answer.indexOf("\r\n\r\n")).toLower();
+        const qsizetype at = head.indexOf("\r\ncontent-length:");
+        return at >= 0 && body().size() >= head.mid(at + 17).split('\r').constFirst().trimmed().toLongLong();
+    }
     // The answer's status, once it has come; 0 before.
     int status() const { return answered() ? m_answer.mid(9, 3).toInt() : 0; }
     QByteArray body() const { return m_answer.mid(m_answer.indexOf("\r\n\r\n") + 4); }
@@ -101,7 +111,7 @@ protected:
     {
         Connection connection(port);
         connection.send(bytes);
-        EXPECT_TRUE(waitUntil([&] { return connection.answered() && connection.closed(); }, boundMs));
+        EXPECT_TRUE(waitUntil([&] { return connection.complete(); }, boundMs));
         if (body)
             *body = connection.body();
         return connection.status();
@@ -202,6 +212,46 @@ TEST_F(AccountServiceConnectionsTest, AnUploadIsAnsweredOnItsHeadBeforeItsBodyIs
     EXPECT_EQ(QJsonDocument::fromJson(refusal).object().value("max_bytes").toInteger(), 64 * 1024);
     EXPECT_EQ(statusOf(requestBytes(port, "POST", "/backup/upload", "[1,2,3]", bearer(token))), 400);
     EXPECT_TRUE(downloaded(token).startsWith("status 404")) << "nothing refused was stored";
+}
+
+// A client reads no answer before it has sent its whole request: the rest of a refused upload's body
+// is read and dropped as it comes, up to a budget, and only then does the service close its side. One
+// announced longer than the budget is not read: the refusal goes out and the service closes at once.
+TEST_F(AccountServiceConnectionsTest, ARefusedUploadsBodyIsDroppedUpToABudgetBeforeTheServiceCloses)
+{
+    start([](AccountService::Options &options) {
+        options.maxBodyBytes = 64 * 1024;
+        options.refusedUploadDropBytes = 1024 * 1024;
+    });
+    const QString token = signedInToken();
+    const struct
+    {
+        const char *upload;
+        QByteArray headers;
+        qint64 length;
+        int status;
+    } cases[] = {
+        {"too large, within the budget", bearer(token), 512 * 1024, 413},
+        {"too large, as long as the budget", bearer(token), 1024 * 1024, 413},
+        {"without a token, as long as the budget", {}, 1024 * 1024, 401},
+        {"too large, beyond the budget", bearer(token), 1024 * 1024 + 1, 413},
+    };
+    for (const auto &c : cases) {
+        Connection connection(port);
+        connection.send("POST /backup/upload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(c.length) + "\r\n" + c.headers + "\r\n");
+        ASSERT_TRUE(waitUntil([&] { return connection.complete(); })) << c.upload;
+        EXPECT_EQ(connection.status(), c.status) << c.upload;
+        if (c.length <= 1024 * 1024) {
+            connection.send(QByteArray(c.length - 1, 'x'));
+            // A round trip on another connection lets the service take what has come.
+            EXPECT_EQ(statusOf(requestBytes(port, "GET", "/auth/app/version", {})), 200);
+            EXPECT_FALSE(connection.closed()) << c.upload << ": closed before the last byte";
+            connection.send("x");
+        }
+        EXPECT_TRUE(waitUntil([&] { return connection.closed(); })) << c.upload;
+    }
 }
 
 // The large book's backup is more than twice the 64 MiB that the service once took.

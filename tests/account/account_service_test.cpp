@@ -1527,9 +1527,6 @@ TEST(AccountServiceHttpTest, TheRefusalOfATooLargeUploadReachesAClientThatSendsI
     options.printOutbox = false;
     options.passwordIterations = 1000;
     options.maxBodyBytes = 1024 * 1024;
-    // The refused body is dropped for as long as this allows: sending it takes far longer than the
-    // service's usual half minute on a busy machine under the sanitizers.
-    options.refusedUploadLingerSeconds = 600;
     AccountService service(options);
     ASSERT_NE(service.listen(QHostAddress::LocalHost, 0), 0);
     const QByteArray previous = qgetenv("TOLVEN_API_BASE_URL");

@@ -4,6 +4,7 @@
 #include "backup/backup_fixture.h"
 #include "support/confirmed_account.h"
 #include "support/local_account_service.h"
+#include "support/slow_link.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -219,6 +220,52 @@ TEST_F(OnlineBackupFlowTest, AnUploadTheServiceRefusesOrCutsSaysWhy)
     EXPECT_FALSE(finish(controller->uploadOnlineBackup()).accepted);
     EXPECT_EQ(controller->lastUploadProblem(),
               QStringLiteral("The backup service closed the connection before it answered."));
+}
+
+// The app reads no answer before it has sent its whole upload, and a refusal comes on the upload's
+// head: over a link on which the rest of the body takes longer than the service's linger, the app must
+// still hear why, not that the connection closed.
+TEST_F(OnlineBackupFlowTest, AnUploadRefusedOverASlowLinkStillSaysWhy)
+{
+    writeBook();
+    // Far more than the sockets on the way take in (the app's grows to a few MiB): the app is still
+    // sending when the service has answered.
+    db().addPartyWithSync({.name = QStringLiteral("Far Away Ltd"),
+                           .type = QStringLiteral("supplier"),
+                           .address = std::optional<QString>(QString(6 * 1024 * 1024, QLatin1Char('x'))),
+                           .createdAt = at(1'700'000'800)});
+    const qint64 documentBytes = controller->buildUploadDocument()->size();
+    const struct
+    {
+        const char *upload;
+        qint64 maxBodyBytes;
+        bool knownToken;
+        QString problem;
+    } cases[] = {
+        {"larger than the service takes", 1024, true,
+         QStringLiteral("The backup is %1, more than the 1.0 KB the backup service takes.")
+             .arg(OnlineBackupService::sizeText(documentBytes))},
+        {"with a token the service does not know", AccountService::Options().maxBodyBytes, false,
+         QStringLiteral("The account service has ended this sign-in; sign in again to back the book up.")},
+    };
+    for (const auto &c : cases) {
+        AccountService::Options options;
+        options.printOutbox = false;
+        options.passwordIterations = 1000;
+        options.maxBodyBytes = c.maxBodyBytes;
+        // The wait for the app's close, scaled down with the link: the body takes more than twice as
+        // long to come, and is still to be dropped whole.
+        options.uploadLingerSeconds = 1;
+        AccountService refusing(options);
+        const quint16 port = refusing.listen();
+        ASSERT_NE(port, 0);
+        SlowLink link(port, 256 * 1024, 50);
+        qputenv("TOLVEN_API_BASE_URL", link.baseUrl().toString().toUtf8());
+        secureStore.write(OnlineBackupService::tokenKey,
+                          c.knownToken ? registerAccount(refusing).token : QStringLiteral("made-up"));
+        EXPECT_FALSE(finish(controller->uploadOnlineBackup()).accepted) << c.upload;
+        EXPECT_EQ(controller->lastUploadProblem(), c.problem) << c.upload;
+    }
 }
 
 TEST_F(OnlineBackupFlowTest, UploadsRequestedWhileOneRunsCollapseIntoOneThatReadsTheNewestBook)

@@ -34,6 +34,7 @@
 #include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/socket.h>
 #endif
 
 // ---- helpers -------------------------------------------------------------------------------------
@@ -2166,8 +2167,11 @@ AccountService::Reply AccountService::googleDesktop(const QJsonObject &body)
 // One upload's connection once its head has been read. Its body is read as it comes, a piece at a
 // time, so that the connection never holds more than a piece, and written to the file; the deadline
 // moves with every piece. An upload that is refused, before or during its body, is answered at once,
-// and the rest of its body read and dropped for a while: the client reads no answer before it has
-// sent its whole request, and would otherwise only see its connection reset.
+// and the rest of its body read and dropped as it comes: the client reads no answer before it has
+// sent its whole request, and would otherwise only see its connection closed. Once the body has come
+// the service closes its side of the connection and drops what still arrives until the client has
+// read the answer and closed its own ("lingering close"): closing the connection with bytes unread
+// would reset it, and the client could lose the answer.
 class AccountService::Upload : public QObject
 {
 public:
@@ -2175,8 +2179,8 @@ public:
     // Makes the stored backup of a whole and valid document of the given size written to the file.
     using Store = std::function<Reply(QSaveFile &, qint64)>;
 
-    Upload(QTcpSocket *socket, qsizetype headSize, qint64 length, int idleMs, int lingerMs)
-        : QObject(socket), m_socket(socket), m_left(length), m_lingerMs(lingerMs)
+    Upload(QTcpSocket *socket, qsizetype headSize, qint64 length, int idleMs, qint64 dropBytes, int lingerMs)
+        : QObject(socket), m_socket(socket), m_left(length), m_dropLeft(dropBytes), m_lingerMs(lingerMs)
     {
         // The head came in time: from now on the body's own deadline counts.
         socket->setProperty(arrivedKey, true);
@@ -2203,6 +2207,9 @@ public:
     void refuse(const Reply &reply)
     {
         stop(reply);
+        // More than may be dropped is not read at all: the client is told, and the connection closed.
+        if (m_left > m_dropLeft)
+            m_left = 0;
         take();
     }
 
@@ -2217,10 +2224,6 @@ private:
     {
         send(reply);
         m_file.reset();
-        auto *linger = new QTimer(this);
-        linger->setSingleShot(true);
-        connect(linger, &QTimer::timeout, m_socket, &QTcpSocket::abort);
-        linger->start(m_lingerMs);
     }
 
     void take()
@@ -2228,12 +2231,17 @@ private:
         while (m_left > 0 && m_socket->bytesAvailable() > 0) {
             const QByteArray piece = m_socket->read(std::min(m_left, pieceBytes));
             m_left -= piece.size();
-            if (!m_file)
+            if (!m_file) {
+                m_dropLeft -= piece.size();
                 continue;
+            }
             if (!m_check.feed(piece))
                 stop(detail(400, QStringLiteral("The backup must be one JSON object")));
             else if (m_file->write(piece) != piece.size())
                 stop(storeFailed(m_file->errorString()));
+            // The rest of a body refused on the way counts against what may be dropped.
+            if (!m_file && m_left > m_dropLeft)
+                m_left = 0;
         }
         if (m_left > 0) {
             m_idle.start();
@@ -2243,7 +2251,41 @@ private:
         if (m_file)
             send(stored());
         m_file.reset();
-        m_socket->disconnectFromHost();
+        linger();
+    }
+
+    // Closes the service's side once the answer has gone, and waits for the client to close its own.
+    void linger()
+    {
+        disconnect(m_socket, &QTcpSocket::readyRead, this, &Upload::take);
+        connect(m_socket, &QTcpSocket::readyRead, this, &Upload::drop);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &Upload::closeWriting);
+        auto *linger = new QTimer(this);
+        linger->setSingleShot(true);
+        connect(linger, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+        linger->start(m_lingerMs);
+        closeWriting();
+        drop();
+    }
+
+    void closeWriting()
+    {
+        if (m_socket->bytesToWrite() > 0 || std::exchange(m_writingClosed, true))
+            return;
+#ifdef Q_OS_UNIX
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+#endif
+    }
+
+    void drop()
+    {
+        while (m_socket->bytesAvailable() > 0) {
+            m_dropLeft -= m_socket->read(pieceBytes).size();
+            if (m_dropLeft < 0) {
+                m_socket->abort();
+                return;
+            }
+        }
     }
 
     Reply stored()
@@ -2270,19 +2312,22 @@ private:
     QTcpSocket *m_socket;
     qint64 m_left;
     qint64 m_size = 0;
+    // What may still be read and dropped: the rest of a refused body, and what comes after the answer.
+    qint64 m_dropLeft;
     int m_lingerMs;
     QTimer m_idle;
     std::unique_ptr<QSaveFile> m_file;
     Store m_store;
     JsonObjectCheck m_check;
     bool m_answered = false;
+    bool m_writingClosed = false;
 };
 
 void AccountService::receiveUpload(QTcpSocket *socket, const Request &head, std::optional<qint64> length,
                                    qsizetype headSize)
 {
     auto *upload = new Upload(socket, headSize, length.value_or(0), m_options.uploadIdleSeconds * 1000,
-                              m_options.refusedUploadLingerSeconds * 1000);
+                              m_options.refusedUploadDropBytes, m_options.uploadLingerSeconds * 1000);
     try {
         requireUnforged(head);
         if (!length)

@@ -109,10 +109,15 @@ public:
         // `uploadIdleSeconds` pass without a byte. Then the connection is dropped.
         int requestArrivalSeconds = 5;
         int uploadIdleSeconds = 30;
-        // An upload refused before its body was read has its body read and dropped for at most this
-        // long, so that the client, which reads no answer before it has sent the whole request,
-        // hears why.
-        int refusedUploadLingerSeconds = 30;
+        // An upload refused before or during its body has the rest of it read and dropped for as long
+        // as it keeps coming (as an upload's body, no more than `uploadIdleSeconds` without a byte),
+        // so that the client, which reads no answer before it has sent the whole request, hears why;
+        // but no more than this much. One announced longer is not read at all.
+        qint64 refusedUploadDropBytes = 4LL * 1024 * 1024 * 1024;
+        // Once an upload is answered and its body has come, the service closes its side and waits
+        // this long for the client to close its own, dropping what it still sends, so that the
+        // answer is never lost to a reset.
+        int uploadLingerSeconds = 30;
         // Where the backup documents are kept, one file per account. Empty: "backups" beside the
         // database file, or with a database in memory a temporary folder that goes with the object.
         QString backupFolder;
