@@ -87,8 +87,10 @@ FocusWatch *g_watch = nullptr;
 void FocusWatch::show(QWidget *target)
 {
     // A page or a dialog that holds the keyboard itself (a progress card, a page without fields) is
-    // no control to mark: a ring would go round the whole window.
-    if (!target || FocusRing::marksItself(target) || !(target->focusPolicy() & Qt::TabFocus) ||
+    // no control to mark: a ring would go round the whole window. A list is, also while it has no
+    // rows to reach by Tab yet: its ring shows round the current row once one comes.
+    if (!target || FocusRing::marksItself(target) ||
+        !(target->focusPolicy() & Qt::TabFocus || ListKeys::of(target)) ||
         target->window()->windowType() == Qt::Popup) {
         hide();
         return;

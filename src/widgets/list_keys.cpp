@@ -38,6 +38,7 @@ ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargin
     const auto changed = [this, laidOut] {
         laidOut();
         followRows();
+        keepCurrent();
     };
     connect(model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
@@ -53,6 +54,15 @@ void ListKeys::followRows()
     // Tab reaches a list with a row to act on, never an empty one; a click leaves the keyboard
     // where it was (the click acts by itself).
     view()->setFocusPolicy(firstActing(0, 1).isValid() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void ListKeys::keepCurrent()
+{
+    // The keys and the ring need a current row while the list has the keyboard, also when its rows
+    // came only after it took it (read once the page gave it the keyboard) or came again (a reload
+    // that reset the model loses the current row).
+    if (view()->hasFocus() && !acts(view()->currentIndex()))
+        takeCurrentInView();
 }
 
 ListKeys::~ListKeys()

@@ -67,6 +67,7 @@ protected:
 
 private:
     void followRows();
+    void keepCurrent();
     bool acts(const QModelIndex &index) const;
     QModelIndex firstActing(int from, int step) const;
     void takeCurrent(const QModelIndex &index);

@@ -29,16 +29,7 @@ protected:
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(field);
         layout->addWidget(list);
-        // Forty rows; every fifth is a heading the keys pass over.
-        for (int row = 0; row < 40; ++row) {
-            auto *item = new QStandardItem(row % 5 == 0 ? QStringLiteral("Heading %1").arg(row)
-                                                        : QStringLiteral("Row %1").arg(row));
-            item->setData(QStringLiteral("Row %1, spoken").arg(row), Qt::AccessibleTextRole);
-            item->setSizeHint(QSize(300, 40));
-            if (row % 5 == 0)
-                item->setFlags(Qt::NoItemFlags);
-            model.appendRow(item);
-        }
+        fill();
         list->setModel(&model);
         list->setUniformItemSizes(true);
         list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -53,6 +44,20 @@ protected:
         // The ring follows the keyboard from here on in every test; a click leaves the keyboard's mode.
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(1, 1));
         PortsTest::TearDown();
+    }
+
+    // Forty rows; every fifth is a heading the keys pass over.
+    void fill()
+    {
+        for (int row = 0; row < 40; ++row) {
+            auto *item = new QStandardItem(row % 5 == 0 ? QStringLiteral("Heading %1").arg(row)
+                                                        : QStringLiteral("Row %1").arg(row));
+            item->setData(QStringLiteral("Row %1, spoken").arg(row), Qt::AccessibleTextRole);
+            item->setSizeHint(QSize(300, 40));
+            if (row % 5 == 0)
+                item->setFlags(Qt::NoItemFlags);
+            model.appendRow(item);
+        }
     }
 
     ListKeys *keysWith(bool opens, bool deletable = true)
@@ -251,4 +256,69 @@ TEST_F(ListKeysTest, AnEmptyListIsNoTabStop)
     EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);
     model.appendRow(new QStandardItem(QStringLiteral("Back")));
     EXPECT_EQ(list->focusPolicy(), Qt::TabFocus);
+}
+
+// A list that has the keyboard while its rows go and come (rows read after the page gave it the
+// keyboard, a reload that resets its model, its current row removed) still shows a current row with
+// the ring round it, and Enter and the menu key act on that row.
+TEST_F(ListKeysTest, AListWithTheKeyboardKeepsACurrentRowWhileItsRowsGoAndCome)
+{
+    ListKeys *keys = keysWith(true);
+    struct Change
+    {
+        const char *name;
+        // Readies the list, gives it the keyboard, then changes its rows.
+        std::function<void()> run;
+    };
+    const QList<Change> changes{
+        {"rows read after the list took the keyboard",
+         [this] {
+             model.clear();
+             list->setFocus(Qt::OtherFocusReason);
+             settle();
+             fill();
+         }},
+        {"the model reset under it",
+         [this] {
+             list->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Down);
+             model.clear();
+             fill();
+         }},
+        {"its current row removed",
+         [this] {
+             list->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_End);
+             model.removeRow(current());
+         }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        // From the field by the keyboard, which the ring follows.
+        field->clearFocus();
+        field->setFocus(Qt::TabFocusReason);
+        settle();
+        change.run();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        if (!list->currentIndex().isValid()) {
+            ADD_FAILURE() << "no current row";
+            continue;
+        }
+        EXPECT_NE(current() % 5, 0) << "a heading became current";
+        const QRect card = keys->currentCard();
+        EXPECT_TRUE(list->viewport()->rect().intersects(card)) << card.y();
+        const FocusRing *ring = FocusRing::current();
+        EXPECT_TRUE(ring && ring->parentWidget() == list->viewport() &&
+                    ring->geometry() ==
+                        card.adjusted(-FocusRing::kGap, -FocusRing::kGap, FocusRing::kGap, FocusRing::kGap))
+            << "the ring goes round the current row";
+        opened.clear();
+        press(Qt::Key_Return);
+        EXPECT_EQ(opened, QList<int>{current()});
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_NE(openMenu(), nullptr);
+        QTest::keyClick(openMenu(), Qt::Key_Escape);
+        settle();
+    }
 }
