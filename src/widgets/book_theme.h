@@ -19,9 +19,9 @@ class QWidget;
 
 // The one look of every book's screens (income and expense, ledger, buying and selling, invoices)
 // and of the home screen, settings and backup dialogs around them: colours (named once in
-// AppColors), the small style sheets of chips, buttons and fields, the painted parts of list cards,
-// and the icons. Colours that depend on the theme take the widget whose window decides it; everything
-// reads well in the light and the dark theme.
+// AppColors), the painted parts of list cards, and the icons; chips, buttons and fields take their
+// looks through StyleLook. Colours that depend on the theme take the widget whose window decides it;
+// everything reads well in the light and the dark theme.
 //
 // Shared widgets built on it live beside it: TitleBar, FloatingActionButton, CardMenu (with
 // popupPosition), EmptyState, RoomyListView, ElidedLabel, DatePickerDialog and TimePickerDialog.
@@ -42,7 +42,6 @@ QColor orange();
 QColor green();
 using ThemePalette::grey;
 using ThemePalette::isDark;
-using ThemePalette::rgba;
 using ThemePalette::tint;
 // The background of cards, menus and title bars, and the main text colour.
 QColor cardBackground(const QWidget *widget);

@@ -25,13 +25,4 @@ QColor tint(const QColor &color, int alpha)
     return c;
 }
 
-QString rgba(const QColor &color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 } // namespace ThemePalette
