@@ -65,6 +65,8 @@ struct AppColors
     static inline const QColor svgGray = QColor::fromRgba(0xFF808080);
     // Notes that inform: the account made with the browser sign-in, the password screens' lock.
     static inline const QColor infoBlue = QColor::fromRgba(0xFF2196F3);
+    // The update dialog's button that installs a downloaded update.
+    static inline const QColor installGreen = QColor::fromRgba(0xFF2E7D32);
     // Home tabs and backup marks that are not chosen or not there.
     static inline const QColor quietGrey = QColor(Qt::gray);
 

@@ -10,83 +10,10 @@
 
 namespace {
 
-bool g_dark = false;
-
 QString hex(const QColor &color)
 {
     return color.name(QColor::HexArgb);
 }
-
-struct Tones
-{
-    QColor background;
-    QColor card;
-    QColor text;
-    QColor icon;
-    QColor tile;
-    QColor label;
-    QColor hint;
-    QColor border;
-    QColor enabledBorder;
-    QColor errorText;
-    QColor appBar;
-    QColor outlinedText;
-    QColor disabled;
-};
-
-Tones lightTones()
-{
-    return {AppColors::wBackground,
-            QColor(Qt::white),
-            AppColors::appBrandColorBlack,
-            AppColors::appBrandColor,
-            QColor::fromRgba(0xFFF5F5F5),
-            QColor::fromRgba(0xFF9E9E9E),
-            QColor::fromRgba(0x42000000),
-            QColor::fromRgba(0xFFF5F5F5),
-            QColor::fromRgba(0xFFEEEEEE),
-            QColor::fromRgba(0xFFC62828),
-            QColor(Qt::white),
-            AppColors::appBrandColorBlack,
-            QColor::fromRgba(0xFFBDBDBD)};
-}
-
-Tones darkTones()
-{
-    return {AppColors::bBackground,
-            AppColors::bCard,
-            AppColors::bIcon,
-            AppColors::bIcon,
-            AppColors::bCard,
-            QColor::fromRgba(0xFFE0E0E0),
-            QColor::fromRgba(0x4DFFFFFF),
-            QColor::fromRgba(0xFF616161),
-            QColor::fromRgba(0xFF616161),
-            QColor::fromRgba(0xFFE57373),
-            AppColors::bCard,
-            AppColors::bIcon,
-            QColor::fromRgba(0xFF616161)};
-}
-
-// Colours of the looks that differ between the themes, named with the theme they belong to (w
-// light, b dark).
-namespace Shades {
-// The hairline around the books' text fields.
-const QColor wFieldBorder = QColor::fromRgba(0xFFD6D6D6);
-const QColor bFieldBorder = QColor::fromRgba(0xFF4A4B4D);
-// The notice of a book file that could not be read (red) or can only be read (amber): fill and text.
-const QColor wUnreadableFill = QColor::fromRgba(0xFFFDECEA);
-const QColor wUnreadableText = QColor::fromRgba(0xFF8C1D18);
-const QColor bUnreadableFill = QColor::fromRgba(0xFF5C1F1F);
-const QColor bUnreadableText = QColor::fromRgba(0xFFFFD7D3);
-const QColor wReadOnlyFill = QColor::fromRgba(0xFFFFF4E0);
-const QColor wReadOnlyText = QColor::fromRgba(0xFF6B4500);
-const QColor bReadOnlyFill = QColor::fromRgba(0xFF4D3B12);
-const QColor bReadOnlyText = QColor::fromRgba(0xFFFFE2A8);
-} // namespace Shades
-
-// The update dialog's button that installs a downloaded update.
-const QColor installGreen = QColor::fromRgba(0xFF2E7D32);
 
 QColor washed(const QColor &color, int alpha)
 {
@@ -95,62 +22,32 @@ QColor washed(const QColor &color, int alpha)
     return tinted;
 }
 
-ThemeShades shadesFor(const Tones &t, bool dark)
-{
-    ThemeShades s;
-    s.card = t.card;
-    s.surface = dark ? t.card : AppColors::wBackground;
-    s.appBar = t.appBar;
-    s.tile = t.tile;
-    s.background = t.background;
-    s.text = t.text;
-    s.label = t.label;
-    s.errorText = t.errorText;
-    s.border = t.enabledBorder;
-    s.strongBorder = dark ? t.enabledBorder : QColor::fromRgba(0xFFE0E0E0);
-    s.outlinedText = t.outlinedText;
-    s.brandTint = washed(AppColors::appBrandColor, dark ? 0x33 : 0x1f);
-    s.disabled = t.disabled;
-    s.disabledText = dark ? QColor::fromRgba(0xFF9E9E9E) : QColor(Qt::white);
-    s.icon = t.icon;
-    s.scrollHandle = dark ? QColor::fromRgba(0xFF4A4B4D) : QColor::fromRgba(0xFFCFCFCF);
-    s.fieldBorder = dark ? Shades::bFieldBorder : Shades::wFieldBorder;
-    s.muted = dark ? AppColors::bMutedText : AppColors::wMutedText;
-    s.quietFill = dark ? AppColors::bBorder : AppColors::paleGrey;
-    s.pickerText = dark ? AppColors::bIcon : AppColors::ink;
-    s.dimmedDay = dark ? AppColors::bDimmedDay : AppColors::wDimmedDay;
-    s.chipText = dark ? QColor::fromRgba(0xFFBDBDBD) : QColor::fromRgba(0xFF616161);
-    s.filterText = dark ? QColor(Qt::white) : QColor(Qt::black);
-    s.unreadableFill = dark ? Shades::bUnreadableFill : Shades::wUnreadableFill;
-    s.unreadableText = dark ? Shades::bUnreadableText : Shades::wUnreadableText;
-    s.readOnlyFill = dark ? Shades::bReadOnlyFill : Shades::wReadOnlyFill;
-    s.readOnlyText = dark ? Shades::bReadOnlyText : Shades::wReadOnlyText;
-    s.filledRadius = dark ? 10 : 12;
-    s.dark = dark;
-    return s;
-}
-
-QPalette paletteFor(const Tones &t, bool dark)
+QPalette paletteFor(const ThemeShades &s)
 {
     QPalette p;
-    p.setColor(QPalette::Window, t.background);
-    p.setColor(QPalette::WindowText, t.text);
-    p.setColor(QPalette::Base, dark ? t.card : QColor(Qt::white));
-    p.setColor(QPalette::AlternateBase, t.tile);
-    p.setColor(QPalette::Text, t.text);
-    p.setColor(QPalette::PlaceholderText, t.hint);
-    p.setColor(QPalette::Button, dark ? t.card : t.background);
-    p.setColor(QPalette::ButtonText, t.text);
-    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Window, s.background);
+    p.setColor(QPalette::WindowText, s.text);
+    p.setColor(QPalette::Base, s.card);
+    p.setColor(QPalette::AlternateBase, s.tile);
+    p.setColor(QPalette::Text, s.text);
+    p.setColor(QPalette::PlaceholderText, s.hint);
+    p.setColor(QPalette::Button, s.dark ? s.card : s.background);
+    p.setColor(QPalette::ButtonText, s.text);
+    p.setColor(QPalette::BrightText, s.onFill);
     p.setColor(QPalette::Highlight, AppColors::appBrandColor);
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::HighlightedText, s.onFill);
     p.setColor(QPalette::Link, AppColors::appBrandColor);
-    p.setColor(QPalette::ToolTipBase, t.card);
-    p.setColor(QPalette::ToolTipText, t.text);
-    p.setColor(QPalette::Mid, t.enabledBorder);
+    p.setColor(QPalette::ToolTipBase, s.card);
+    p.setColor(QPalette::ToolTipText, s.text);
+    p.setColor(QPalette::Mid, s.border);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, t.disabled);
+        p.setColor(QPalette::Disabled, role, s.disabled);
     return p;
+}
+
+QString alpha(const QColor &color, int alpha)
+{
+    return hex(washed(color, alpha));
 }
 
 QString looks();
@@ -180,7 +77,6 @@ QPushButton[role="text"] {
     background: transparent; color: %brand; border: none; border-radius: 10px;
     padding: 6px 12px; font-size: 14px; font-weight: 500;
 }
-QPushButton[role="danger"] { background: %red; }
 QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
@@ -222,6 +118,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {QStringLiteral("%brand"), brand},
         {QStringLiteral("%red"), hex(AppColors::appRed)},
         {QStringLiteral("%grey"), hex(AppColors::grey)},
+        {QStringLiteral("%onFillWash"), alpha(ThemeShades::current().onFill, 56)},
     };
     for (const auto &[key, value] : values)
         css.replace(key, value);
@@ -250,11 +147,6 @@ QString inEveryState(const QString &selectors, const QString &body)
             all << selector + state;
     }
     return all.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
-}
-
-QString alpha(const QColor &color, int alpha)
-{
-    return hex(washed(color, alpha));
 }
 
 // The shop's screens: its forms' fields, buttons and boxes, framed and filled in the tone of the
@@ -298,14 +190,12 @@ QString shopLooks()
         "QPushButton[look=\"quickAction\"] { background: transparent; border: none; border-radius: 10px; "
         "font-weight: 600; padding: 0 8px; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 16px; "
-                                       "padding: 5px 12px;")
-                            .arg(alpha(AppColors::grey, 160)));
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 16px; padding: 5px 12px;"));
     css += QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"] { font-weight: bold; }\n");
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
-                     QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 17px; "
-                                    "padding: 0 14px;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 17px; padding: 0 14px;"));
     css += QStringLiteral(
         "QPushButton[look=\"roundChip\"][chosen=\"true\"] { font-weight: 600; border: none; }\n");
     css +=
@@ -314,13 +204,11 @@ QString shopLooks()
                        "QPushButton[look=\"productPick\"][picked=\"true\"] { font-weight: 600; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"dateField\"]"),
                         QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; "
-                                       "border: 1px solid %1; background: transparent;")
-                            .arg(alpha(AppColors::grey, 140)));
+                                       "border: 1px solid transparent; background: transparent;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"returnDate\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid %1; "
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
                                        "border-radius: 8px; text-align: left; padding: 0 10px; "
-                                       "font-weight: normal;")
-                            .arg(alpha(AppColors::grey, 120)));
+                                       "font-weight: normal;"));
     css +=
         inEveryState(QStringLiteral("QPushButton[look=\"segment\"], QPushButton[look=\"returnTab\"]"),
                      QStringLiteral("background: transparent; border: none; color: %1; font-weight: normal;")
@@ -423,7 +311,7 @@ QString pageLooks()
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
                         QStringLiteral("background: transparent; border: none; outline: none;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][chosen=\"true\"]"),
-                        QStringLiteral("background: %brand; color: white; font-weight: bold;"));
+                        QStringLiteral("font-weight: bold;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"first\"]"),
                         QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"last\"]"),
@@ -442,9 +330,8 @@ QString pageLooks()
                         QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
                                        "text-align: left; font-weight: 500;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"]"),
-                        QStringLiteral("background: %1; border: none; border-radius: 13px; "
-                                       "padding: 0 12px; font-weight: normal; outline: none;")
-                            .arg(alpha(AppColors::appBrandColor, 40)));
+                        QStringLiteral("background: transparent; border: none; border-radius: 13px; "
+                                       "padding: 0 12px; font-weight: normal; outline: none;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"][chosen=\"true\"]"),
                         QStringLiteral("background: %brand; color: white; font-weight: 600;"));
 
@@ -492,17 +379,13 @@ QString pageLooks()
         "QLineEdit[look=\"searchField\"]:focus, QLineEdit[look=\"searchField\"][error=\"true\"]:focus "
         "{ border: 1px solid %brand; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"squareButton\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 10px;")
-                            .arg(alpha(AppColors::grey, 140)));
-    css += QStringLiteral("QPushButton[look=\"squareButton\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::appBrandColor, 40));
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 10px;"));
 
     // The entry form: the kind switch, the strips' search, the date and time, the save action.
     css += inEveryState(QStringLiteral("QPushButton[look=\"kindButton\"]"),
                         QStringLiteral("background: transparent; border: none; border-radius: 9px; "
                                        "font-size: 15px; padding: 6px;"));
-    css += QStringLiteral("QPushButton[look=\"kindButton\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::grey, 40));
     css += QStringLiteral(
         "QPushButton[look=\"kindButton\"][chosen=\"true\"] { font-weight: bold; }\n"
         "QFrame#kindSwitch { border: 1px solid transparent; }\n"
@@ -578,7 +461,7 @@ QString pageLooks()
             .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
     css += QStringLiteral("QFrame#versionChip { border: 1px solid transparent; }\n");
     for (const auto &[name, color] : {std::pair{QStringLiteral("downloadButton"), AppColors::appBrandColor},
-                                      std::pair{QStringLiteral("installButton"), installGreen}}) {
+                                      std::pair{QStringLiteral("installButton"), AppColors::installGreen}}) {
         const QString button = QStringLiteral("#UpdateDialog QPushButton#") + name;
         css += inEveryState(button,
                             QStringLiteral("background: %1; color: white; border: none; border-radius: 20px; "
@@ -591,7 +474,7 @@ QString pageLooks()
     css += QStringLiteral(
         "QWidget#DialogBody { background: transparent; }\n"
         "QFrame[role=\"card\"][look=\"backupCard\"] { background: transparent; border-radius: 14px; }\n"
-        "QLabel#HeaderCircle { background: rgba(255,255,255,56); border-radius: 32px; }\n"
+        "QLabel#HeaderCircle { background: %onFillWash; border-radius: 32px; }\n"
         "QLabel#HeaderTitle { color: white; }\n"
         "QLabel[look=\"pill\"] { border-radius: 11px; padding: 2px 10px; }\n"
         "QLabel[look=\"roundBadge\"][badge=\"large\"] { border-radius: 36px; }\n");
@@ -638,7 +521,7 @@ QString pickerLooks()
             "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
             "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n"
             "%1 QToolButton#pickerArrow { background: transparent; border: none; border-radius: 10px; }\n")
-            .arg(card, alpha(Qt::white, 40), hex(AppColors::ink));
+            .arg(card, alpha(ThemeShades::current().onFill, 40), hex(AppColors::ink));
     return css;
 }
 
@@ -682,21 +565,13 @@ QString looks()
     css += inEveryState(QStringLiteral("#HomeTabBar QPushButton"),
                         QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "
                                        "padding: 0 8px;")
-                            .arg(hex(QColor(Qt::gray))));
+                            .arg(hex(AppColors::quietGrey)));
     css += QStringLiteral("#HomeTabBar QPushButton[selected=\"true\"] { font-weight: 600; }\n");
     css += QStringLiteral("#HomeTabIndicator { background: %brand; border-radius: 1px; }\n");
     // Chips of filter rows and choice strips.
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
-                                       "padding: 3px 12px; font-size: 13px;")
-                            .arg(alpha(AppColors::grey, 160)));
-    css += QStringLiteral("QPushButton[look=\"chip\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::grey, 40));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]"),
-                        QStringLiteral("background: %1; border: 1px solid transparent;")
-                            .arg(alpha(AppColors::appBrandColor, 28)));
-    css += QStringLiteral("QPushButton[look=\"chip\"][tinted=\"true\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::appBrandColor, 55));
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 12px; padding: 3px 12px; font-size: 13px;"));
     css += QStringLiteral("QPushButton[look=\"chip\"][chosen=\"true\"] { font-weight: 600; }\n");
     // Lists whose rows paint their own cards.
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
@@ -710,23 +585,15 @@ QString looks()
                         QStringLiteral("padding: 8px 18px; font-size: 14px;"));
     // The month picker: its year arrows, answers and months.
     css += inEveryState(QStringLiteral("QPushButton[look=\"roundTint\"]"),
-                        QStringLiteral("background: %1; border: none; border-radius: 18px; font-size: 18px; "
-                                       "font-weight: bold; padding: 0;")
-                            .arg(alpha(AppColors::appBrandColor, 30)));
-    css += QStringLiteral("QPushButton[look=\"roundTint\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::appBrandColor, 60));
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"outlinedButton\"]"),
-                     QStringLiteral("background: transparent; border: 1px solid %grey; border-radius: 10px; "
-                                    "padding: 6px 14px; font-size: 14px;"));
-    css += QStringLiteral("QPushButton[look=\"outlinedButton\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::grey, 40));
+                        QStringLiteral("background: transparent; border: none; border-radius: 18px; "
+                                       "font-size: 18px; font-weight: bold; padding: 0;"));
+    css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedButton\"]"),
+                        QStringLiteral("background: transparent; border: 1px solid transparent; "
+                                       "border-radius: 10px; padding: 6px 14px; font-size: 14px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"monthCell\"]"),
                         QStringLiteral("background: transparent; border: 2px solid transparent; "
                                        "border-radius: 10px; padding: 4px; font-size: 14px; "
                                        "font-weight: normal;"));
-    css += QStringLiteral("QPushButton[look=\"monthCell\"]:hover { background: %1; }\n")
-               .arg(alpha(AppColors::grey, 70));
     css += inEveryState(
         QStringLiteral("QPushButton[look=\"monthCell\"][chosen=\"true\"]"),
         QStringLiteral("background: %1; border: 2px solid %brand; color: %brand; font-weight: bold;")
@@ -749,22 +616,24 @@ QString looks()
     // The sign-in: the contact stage's mode buttons (the current one marked), the note on an
     // account made with the browser sign-in, the profile's delete button, the mark of a restore.
     css += inEveryState(QStringLiteral("QPushButton[look=\"modeButton\"]"),
-                        QStringLiteral("border: 1px solid %grey; border-radius: 8px; padding: 10px; "
+                        QStringLiteral("border: 1px solid transparent; border-radius: 8px; padding: 10px; "
                                        "background: transparent;"));
     css += inEveryState(
         QStringLiteral("QPushButton[look=\"modeButton\"][current=\"true\"]"),
         QStringLiteral("color: %brand; font-weight: bold; background: %1; border: 1px solid %brand;")
             .arg(alpha(AppColors::appBrandColor, 30)));
     css += QStringLiteral("QFrame#googleInfo { background: %1; border-radius: 10px; }\n")
-               .arg(alpha(QColor(33, 150, 243), 30));
+               .arg(alpha(AppColors::infoBlue, 30));
     css += inEveryState(QStringLiteral("QPushButton[look=\"dangerOutline\"]"),
                         QStringLiteral("color: %red; background: transparent; border: 1px solid %red; "
                                        "border-radius: 10px; padding: 10px;"));
-    css += QStringLiteral(
-        "QPushButton[look=\"dangerOutline\"]:hover, QPushButton[look=\"dangerOutline\"]:pressed { "
-        "background: rgba(229,57,53,0.08); }\n"
-        "QPushButton[look=\"dangerOutline\"]:disabled { color: %grey; border-color: %grey; background: "
-        "transparent; }\n");
+    css +=
+        QStringLiteral(
+            "QPushButton[look=\"dangerOutline\"]:hover, QPushButton[look=\"dangerOutline\"]:pressed { "
+            "background: %1; }\n"
+            "QPushButton[look=\"dangerOutline\"]:disabled { color: %grey; border-color: %grey; background: "
+            "transparent; }\n")
+            .arg(alpha(AppColors::appRed, 20));
     css +=
         QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
                        "font-size: 56px; font-weight: 700; }\n")
@@ -779,12 +648,12 @@ QString looks()
 
 Theme LightThemes::lightTheme()
 {
-    return {false, paletteFor(lightTones(), false), styleSheetFor()};
+    return {false, paletteFor(ThemeShades::of(false)), styleSheetFor()};
 }
 
 Theme DarkThemes::darkTheme()
 {
-    return {true, paletteFor(darkTones(), true), styleSheetFor()};
+    return {true, paletteFor(ThemeShades::of(true)), styleSheetFor()};
 }
 
 QStringList AppTheme::fontFamilies()
@@ -813,14 +682,9 @@ QFont AppTheme::font(TextStyle style)
     return font;
 }
 
-QColor AppTheme::textColor(bool dark)
-{
-    return dark ? AppColors::bIcon : AppColors::appBrandColorBlack;
-}
-
 void AppTheme::apply(QApplication &app, const Theme &theme)
 {
-    g_dark = theme.dark;
+    ThemeShades::use(theme.dark);
     LookStyle::install();
     FocusRing::install();
     QFont base = QApplication::font();
@@ -833,11 +697,4 @@ void AppTheme::apply(QApplication &app, const Theme &theme)
     if (app.styleSheet() != theme.styleSheet)
         app.setStyleSheet(theme.styleSheet);
     LookStyle::themeChanged();
-}
-
-const ThemeShades &ThemeShades::current()
-{
-    static const ThemeShades light = shadesFor(lightTones(), false);
-    static const ThemeShades dark = shadesFor(darkTones(), true);
-    return g_dark ? dark : light;
 }

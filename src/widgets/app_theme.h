@@ -13,7 +13,7 @@ class QApplication;
 // application and switchable while pages are shown.
 //
 // Widgets opt into the shared looks with dynamic properties:
-//   QPushButton  role = "filled" (brand green, the default look), "outlined", "text", "danger"
+//   QPushButton  role = "filled" (brand green, the default look), "outlined", "text"
 //   QFrame       role = "card", "appBar", "tile", "dialogCard"
 //   QLabel       role = "title", "muted", "error"
 // and choose the looks of the kit and the screens (`look`, `tone`, `ink`, ...) through StyleLook.
@@ -56,8 +56,6 @@ public:
     static QStringList fontFamilies();
     // The font of a named text style (size in pixels and weight).
     static QFont font(TextStyle style);
-    // Text colour of the current theme.
-    static QColor textColor(bool dark);
 
     static void apply(QApplication &app, const Theme &theme);
     static void apply(QApplication &app, bool dark)

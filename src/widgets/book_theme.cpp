@@ -44,26 +44,6 @@ QColor green()
     return AppColors::green;
 }
 
-QColor cardBackground(const QWidget *widget)
-{
-    return isDark(widget) ? AppColors::bCard : QColor(Qt::white);
-}
-
-QColor textColor(const QWidget *widget)
-{
-    return isDark(widget) ? AppColors::bIcon : AppColors::appBrandColorBlack;
-}
-
-QColor mutedText(const QWidget *widget)
-{
-    return isDark(widget) ? AppColors::bMutedText : AppColors::wMutedText;
-}
-
-QColor fieldBorder(const QWidget *widget)
-{
-    return isDark(widget) ? AppColors::bFieldBorder : AppColors::wFieldBorder;
-}
-
 QColor listText(bool dark)
 {
     return dark ? AppColors::bListText : AppColors::wListText;
@@ -85,15 +65,15 @@ void paintListCard(QPainter &painter, const QRect &card, bool dark)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(card), 12, 12);
-    painter.fillPath(path, dark ? AppColors::bCard : QColor(Qt::white));
+    painter.fillPath(path, ThemeShades::of(dark).card);
     painter.setPen(QPen(dark ? AppColors::bBorder : AppColors::wCardBorder, 1));
     painter.drawPath(path);
 }
 
-void paintRowCard(QPainter &painter, const QRect &card, const QWidget *view, const QColor &wash)
+void paintRowCard(QPainter &painter, const QRect &card, const QColor &wash)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(cardBackground(view));
+    painter.setBrush(ThemeShades::current().card);
     painter.drawRoundedRect(card, 12, 12);
     painter.setBrush(wash);
     painter.drawRoundedRect(card, 12, 12);

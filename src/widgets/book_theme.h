@@ -2,6 +2,7 @@
 
 #include "core/book_icons.h"
 #include "widgets/theme_palette.h"
+#include "widgets/theme_shades.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,15 +42,7 @@ QColor orange();
 // Profit and what went through.
 QColor green();
 using ThemePalette::grey;
-using ThemePalette::isDark;
 using ThemePalette::tint;
-// The background of cards, menus and title bars, and the main text colour.
-QColor cardBackground(const QWidget *widget);
-QColor textColor(const QWidget *widget);
-// Secondary text: hints under a name, counts, disabled fields.
-QColor mutedText(const QWidget *widget);
-// The hairline around a field.
-QColor fieldBorder(const QWidget *widget);
 // The names and titles of list rows.
 QColor listText(bool dark);
 // The font made larger or smaller, whether its size is given in points or pixels.
@@ -59,13 +52,13 @@ QFont scaledFont(const QFont &font, qreal factor);
 // A row's card: a rounded fill of the theme's card colour with a hairline border.
 void paintListCard(QPainter &painter, const QRect &card, bool dark);
 // A row's card under a wash of `wash` (the ledger's due and loan tints).
-void paintRowCard(QPainter &painter, const QRect &card, const QWidget *view, const QColor &wash);
+void paintRowCard(QPainter &painter, const QRect &card, const QColor &wash);
 // A row's menu button: three vertical dots centred in `button`.
 void paintMenuDots(QPainter &painter, const QRect &button, bool dark);
 // A small badge of `textColor` text on `color`, starting at `x` (ending there with alignRight),
 // vertically centred on `centreY`; answers its width.
 int paintBadge(QPainter &painter, const QString &text, qreal x, qreal centreY, const QColor &color,
-               const QColor &textColor = Qt::white, bool alignRight = false);
+               const QColor &textColor = ThemeShades::current().onFill, bool alignRight = false);
 // `content` in a row with the screens' side margins, for a card or field that spans the width.
 QWidget *inset(QWidget *content);
 

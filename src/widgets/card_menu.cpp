@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "widgets/theme_palette.h"
+#include "widgets/theme_shades.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -16,16 +17,6 @@ const char *const kDestructive = "destructive";
 const char *const kTrailingIcon = "trailingIcon";
 const char *const kNote = "note";
 const char *const kDeleteItem = "deleteItem";
-
-QColor menuText(const QWidget *widget)
-{
-    return ThemePalette::isDark(widget) ? AppColors::bIcon : AppColors::ink;
-}
-
-QColor menuBackground(const QWidget *widget)
-{
-    return ThemePalette::isDark(widget) ? AppColors::bCard : QColor(Qt::white);
-}
 
 } // namespace
 
@@ -98,8 +89,7 @@ QColor CardMenu::itemColor(const QAction *action)
 {
     if (action->property(kDestructive).toBool())
         return AppColors::appRed;
-    auto *menu = qobject_cast<const QWidget *>(action->parent());
-    return menuText(menu);
+    return ThemeShades::current().pickerText;
 }
 
 void CardMenu::popupAt(const QPoint &globalPos)
@@ -114,10 +104,9 @@ void CardMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QWidget *themed = parentWidget() ? parentWidget() : this;
-    const bool dark = ThemePalette::isDark(themed);
+    const bool dark = ThemeShades::current().dark;
     p.setPen(QPen(ThemePalette::tint(ThemePalette::grey(), dark ? 110 : 80), 1));
-    p.setBrush(menuBackground(themed));
+    p.setBrush(ThemeShades::current().card);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     for (QAction *action : actions()) {
         if (!action->isVisible() || action->isSeparator())

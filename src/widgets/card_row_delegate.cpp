@@ -29,7 +29,7 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 void CardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
-    const bool dark = BookTheme::isDark(option.widget);
+    const bool dark = ThemeShades::current().dark;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = cardRect(option.rect);

@@ -5,6 +5,7 @@
 #include "widgets/page_keys.h"
 #include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
+#include "widgets/theme_shades.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -240,7 +241,7 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     for (const auto &[name, direction] : {std::pair{QStringLiteral("qt_calendar_prevmonth"), Chevron::Left},
                                           std::pair{QStringLiteral("qt_calendar_nextmonth"), Chevron::Right}})
         if (auto *turn = m_calendar->findChild<QToolButton *>(name))
-            turn->setIcon(chevron(direction, Qt::white));
+            turn->setIcon(chevron(direction, ThemeShades::current().onFill));
     // The arrow keys move the day, Enter takes it.
     PageKeys::setFirstField(m_calendar);
     const ButtonRow buttons = addButtons(this, card(), layout);
@@ -276,7 +277,7 @@ void DatePickerDialog::showChosen()
 // sheet reaches.
 void DatePickerDialog::restyle()
 {
-    const bool dark = ThemePalette::isDark(this);
+    const bool dark = ThemeShades::current().dark;
     const QColor text = dark ? AppColors::bIcon : AppColors::ink;
     const QColor dimmed = dark ? AppColors::bDimmedDay : AppColors::wDimmedDay;
     QTextCharFormat weekday;

@@ -10,7 +10,7 @@ FloatingActionButton::FloatingActionButton(const QString &text, BookTheme::Icon 
 {
     setObjectName(QStringLiteral("floatingActionButton"));
     setCursor(Qt::PointingHandCursor);
-    setIcon(BookTheme::icon(icon, Qt::white, 20));
+    setIcon(BookTheme::icon(icon, ThemeShades::current().onFill, 20));
     setIconSize(QSize(20, 20));
     StyleLook::set(this, "look", QStringLiteral("fab"));
     // Follows the page's size by itself, so a page need not place it on every resize.

@@ -114,7 +114,7 @@ Dress filledDress(const QColor &fill, qreal radius)
     Dress dress;
     dress.fill = fill;
     dress.radius = radius;
-    dress.text = Qt::white;
+    dress.text = ThemeShades::current().onFill;
     return dress;
 }
 
@@ -266,14 +266,14 @@ QString roleOf(const QWidget *widget)
     return widget->property("role").toString();
 }
 
-// A button of the shared filled look (brand green, red for a danger), whose corner and disabled
+// A button of the shared filled look (brand green), whose corner and disabled
 // colours are the theme's.
 bool filledLook(const QPushButton *button)
 {
     if (!lookOf(button).isEmpty())
         return false;
     const QString role = roleOf(button);
-    if (!role.isEmpty() && role != QLatin1String("filled") && role != QLatin1String("danger"))
+    if (!role.isEmpty() && role != QLatin1String("filled"))
         return false;
     static const QStringList ownLooks = {QStringLiteral("chatLink"), QStringLiteral("downloadButton"),
                                          QStringLiteral("installButton"), QStringLiteral("pickerOk"),
@@ -316,12 +316,6 @@ std::optional<Dress> themeButtonDress(const QPushButton *button)
         if (!filledLook(button))
             return {};
         const qreal radius = button->objectName() == QLatin1String("pdfButton") ? 12 : s.filledRadius;
-        if (roleOf(button) == QLatin1String("danger")) {
-            Dress dress = filledDress(AppColors::appRed, radius);
-            if (!enabled)
-                dress.text = s.disabledText;
-            return dress;
-        }
         if (!enabled) {
             Dress dress = filledDress(s.disabled, radius);
             dress.text = s.disabledText;
@@ -765,7 +759,7 @@ std::optional<Dress> boxDress(const QWidget *widget)
     const QColor c = toneOfWidget(widget);
     // A pill without a tone sits on a header band: white on a white wash.
     if (look == QLatin1String("pill"))
-        return boxedDress(c.isValid() ? washed(c, 36) : QColor(255, 255, 255, 56), {}, 11);
+        return boxedDress(c.isValid() ? washed(c, 36) : washed(ThemeShades::current().onFill, 56), {}, 11);
     if (!c.isValid())
         return {};
     if (look == QLatin1String("tintedBox"))
@@ -915,7 +909,7 @@ QColor inkOf(const QWidget *widget)
         return toneOfWidget(widget);
     if (lookOf(widget) == QLatin1String("pill")) {
         const QColor tone = toneOfWidget(widget);
-        return tone.isValid() ? tone : QColor(Qt::white);
+        return tone.isValid() ? tone : ThemeShades::current().onFill;
     }
     return {};
 }

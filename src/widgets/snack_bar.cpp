@@ -35,7 +35,7 @@ QPixmap kindIcon(NoticeKind kind, const QColor &color, qreal ratio)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-    QPen mark(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen mark(ThemeShades::current().onFill, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(mark);
     if (kind == NoticeKind::Success) {
         p.drawPolyline(QPolygonF({QPointF(5.2, 9.4), QPointF(8, 12.2), QPointF(13, 6.6)}));

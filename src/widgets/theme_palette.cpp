@@ -12,12 +12,6 @@ QColor grey()
     return AppColors::grey;
 }
 
-bool isDark(const QWidget *widget)
-{
-    // The window's palette: a view whose style sheet makes it transparent reports a black one.
-    return widget && widget->window()->palette().color(QPalette::Window).lightness() < 128;
-}
-
 QColor tint(const QColor &color, int alpha)
 {
     QColor c = color;

@@ -4,11 +4,11 @@
 
 class QWidget;
 
-// Colour helpers shared by every area's style: the grey, theme detection and tints.
+// Colour helpers shared by every area's style: the grey and tints; the theme's own shades are
+// ThemeShades'.
 namespace ThemePalette {
 
 QColor grey();
-bool isDark(const QWidget *widget);
 QColor tint(const QColor &color, int alpha);
 
 } // namespace ThemePalette

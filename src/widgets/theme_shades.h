@@ -2,8 +2,9 @@
 
 #include <QColor>
 
-// The colours of the shared looks that differ between the light and the dark theme. The sheet names
-// none of them: LookStyle paints them from here at paint time, so a switch restyles nothing.
+// The colours that differ between the light and the dark theme, each written once (theme_shades.cpp).
+// The sheet names none of them: LookStyle paints them from here at paint time, so a switch restyles
+// nothing. Whether the theme is dark, and its text colour, are answered here and nowhere else.
 struct ThemeShades
 {
     QColor card;
@@ -12,7 +13,10 @@ struct ThemeShades
     QColor tile;
     QColor background;
     QColor text;
+    // Text and marks on a filled tone.
+    QColor onFill;
     QColor label;
+    QColor hint;
     QColor errorText;
     QColor border;
     QColor strongBorder;
@@ -38,4 +42,7 @@ struct ThemeShades
 
     // The shades of the theme applied last (AppTheme::apply), the light ones before any.
     static const ThemeShades &current();
+    static const ThemeShades &of(bool dark);
+    // Makes the dark (or the light) shades current; AppTheme::apply calls it.
+    static void use(bool dark);
 };

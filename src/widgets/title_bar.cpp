@@ -96,7 +96,7 @@ void TitleBar::restyle()
     if (m_restyling)
         return;
     m_restyling = true;
-    const QColor iconColor = BookTheme::isDark(this) ? BookTheme::textColor(this) : BookTheme::brand();
+    const QColor iconColor = ThemeShades::current().dark ? ThemeShades::current().text : BookTheme::brand();
     for (QToolButton *button : findChildren<QToolButton *>()) {
         const QVariant shape = button->property(kIconProperty);
         if (!shape.isValid())

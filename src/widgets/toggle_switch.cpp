@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "widgets/theme_palette.h"
+#include "widgets/theme_shades.h"
 
 #include <QPainter>
 
@@ -23,7 +24,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = ThemePalette::isDark(this);
+    const bool dark = ThemeShades::current().dark;
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
     QColor trackColor = isChecked() ? m_active : (dark ? AppColors::bSwitchOff : AppColors::wSwitchOff);
     if (!isEnabled())
@@ -35,6 +36,6 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal diameter = height() - 4.0;
     const qreal x = isChecked() ? width() - diameter - 2.0 : 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(Qt::white));
+    painter.setBrush(ThemeShades::current().onFill);
     painter.drawEllipse(QRectF(x, 2.0, diameter, diameter));
 }

@@ -6,7 +6,8 @@
 #include <QPalette>
 #include <QString>
 
-// Applies the application's theme for one test and puts the test program's plain look back after.
+// Applies the application's theme for one test and puts the test program's plain look (and the
+// theme answered before) back after.
 class ThemeScope
 {
 public:
@@ -19,6 +20,7 @@ public:
     {
         qApp->setStyleSheet(m_styleSheet);
         QApplication::setPalette(m_palette);
+        ThemeShades::use(m_dark);
     }
     ThemeScope(const ThemeScope &) = delete;
     ThemeScope &operator=(const ThemeScope &) = delete;
@@ -26,4 +28,5 @@ public:
 private:
     QString m_styleSheet = qApp->styleSheet();
     QPalette m_palette = QApplication::palette();
+    bool m_dark = ThemeShades::current().dark;
 };

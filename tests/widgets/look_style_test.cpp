@@ -150,11 +150,11 @@ TEST_F(LookStyleTest, ALabelsInkHoldsAcrossThemeSwitchesAndChangesWhileShown)
         EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppColors::green);
         EXPECT_EQ(muted->palette().color(QPalette::WindowText),
                   dark ? AppColors::bMutedText : AppColors::wMutedText);
-        EXPECT_EQ(plain->palette().color(QPalette::WindowText), AppTheme::textColor(dark));
+        EXPECT_EQ(plain->palette().color(QPalette::WindowText), ThemeShades::of(dark).text);
     }
     // An ink taken away gives the text back the theme's colour.
     StyleLook::set(figure, "ink", QString());
-    EXPECT_EQ(figure->palette().color(QPalette::WindowText), AppTheme::textColor(true));
+    EXPECT_EQ(figure->palette().color(QPalette::WindowText), ThemeShades::of(true).text);
 }
 
 // A box washed with a tone shows it over the page, and none once it has no tone.

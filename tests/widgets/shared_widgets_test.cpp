@@ -67,13 +67,9 @@ TEST_F(SharedWidgetsTest, TitleBarShowsItsOwnIconsInTheThemeColourAndGoesBack)
     EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, BookTheme::brand()));
 
     // In the dark theme the icons take the text colour.
-    QPalette dark = window.palette();
-    dark.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    window.setPalette(dark);
-    ASSERT_TRUE(BookTheme::isDark(&bar));
-    EXPECT_TRUE(sameIcon(bar.backButton()->icon(), BookTheme::Icon::Back, BookTheme::textColor(&bar)));
-    EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, BookTheme::textColor(&bar)));
+    const ThemeScope dark(true);
+    EXPECT_TRUE(sameIcon(bar.backButton()->icon(), BookTheme::Icon::Back, ThemeShades::current().text));
+    EXPECT_TRUE(sameIcon(edit->icon(), BookTheme::Icon::Edit, ThemeShades::current().text));
 
     navigator.routes = {{QStringLiteral("/"), {}}, {QStringLiteral("/wallets"), {}}};
     // The arrow is the user's back action, which a changed form may question.

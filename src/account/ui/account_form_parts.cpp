@@ -15,11 +15,6 @@
 
 namespace AccountForm {
 
-QColor textColor(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
-
 QColor mutedColor(const QWidget *widget)
 {
     const bool dark = widget->palette().color(QPalette::Window).lightness() < 128;

@@ -27,8 +27,6 @@ enum class Glyph
     Copy
 };
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);
-// The text colour of the current theme.
-QColor textColor(const QWidget *widget);
 QColor mutedColor(const QWidget *widget);
 
 // A scrolling page whose content column is at most `maxWidth` wide and centred; widgets are added

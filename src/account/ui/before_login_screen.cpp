@@ -7,6 +7,7 @@
 #include "widgets/app_resources.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/logo.h"
+#include "widgets/theme_shades.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -90,7 +91,7 @@ BeforeLoginScreen::BeforeLoginScreen(AuthController *authController, QWidget *pa
     column->addWidget(AccountForm::heading(QStringLiteral("Tolven"), 30, true));
     column->addSpacing(28);
 
-    const QColor text = AccountForm::textColor(this);
+    const QColor text = ThemeShades::current().text;
     m_google = choiceButton(QStringLiteral("Continue with google"), googleIcon());
     m_email = choiceButton(QStringLiteral("Continue With Email"),
                            AccountForm::icon(AccountForm::Glyph::Mail, text));

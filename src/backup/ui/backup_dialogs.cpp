@@ -123,7 +123,7 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     }
     setModal(true);
     setAutoFillBackground(true);
-    const bool dark = ThemePalette::isDark(parentWidget() ? parentWidget() : this);
+    const bool dark = ThemeShades::current().dark;
     const QColor background = dark ? AppColors::bBackground : AppColors::wBackground;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);
@@ -149,7 +149,7 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));
     m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close,
-                                     dark ? AppTheme::textColor(true) : AppColors::appBrandColor, 22));
+                                     dark ? ThemeShades::of(true).text : AppColors::appBrandColor, 22));
     m_close->setCursor(Qt::PointingHandCursor);
     barLayout->addWidget(m_close);
     barLayout->addWidget(m_title, 1);
@@ -495,8 +495,8 @@ void ImportProgressView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = ThemePalette::isDark(this);
-    const QColor text = AppTheme::textColor(dark);
+    const bool dark = ThemeShades::current().dark;
+    const QColor text = ThemeShades::of(dark).text;
     const int w = width();
     int y = 8;
 

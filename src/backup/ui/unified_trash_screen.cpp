@@ -238,8 +238,8 @@ void TrashItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (!model)
         return;
     const TrashItem &item = model->itemAt(index.row());
-    const bool dark = BookTheme::isDark(option.widget);
-    const QColor text = AppTheme::textColor(dark);
+    const bool dark = ThemeShades::current().dark;
+    const QColor text = ThemeShades::of(dark).text;
     const QColor grey = BookTheme::grey();
     const QColor color = kindColor(item.type);
 

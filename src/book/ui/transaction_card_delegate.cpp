@@ -35,18 +35,12 @@ QFont sized(const QFont &base, qreal pixelSize, int weight = QFont::Normal)
     return f;
 }
 
-// The view's own palette: a style sheet may have made the item's base colour transparent.
-bool darkView(const QStyleOptionViewItem &option)
-{
-    return BookTheme::isDark(option.widget);
-}
-
 // The card of a row: the theme's card colour under a wash of the entry's kind colour.
 void paintCardFill(QPainter &painter, const QRect &card, const QColor &kindColor, bool dark)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(path, dark ? AppColors::bCard : QColor(Qt::white));
+    painter.fillPath(path, ThemeShades::current().card);
     painter.fillPath(path, BookTheme::tint(kindColor, dark ? 38 : 22));
     painter.setPen(QPen(BookTheme::tint(kindColor, dark ? 70 : 45), 1));
     painter.drawPath(path);
@@ -73,7 +67,7 @@ void paintChip(QPainter &painter, const QRectF &chip, const QString &text, const
 void paintTitleAndTime(QPainter &painter, const QStyleOptionViewItem &option, const Transaction &t,
                        const QRect &part, const QColor &kindColor)
 {
-    const bool dark = darkView(option);
+    const bool dark = ThemeShades::current().dark;
     const QFont titleFont = sized(option.font, 15, QFont::DemiBold);
     const QString title = t.title && !t.title->isEmpty()
                               ? *t.title
@@ -231,7 +225,7 @@ void TransactionCardDelegate::paintCard(QPainter *painter, const QStyleOptionVie
                                         const QModelIndex &index) const
 {
     const Transaction &t = bookModel(index)->entryAt(index.row());
-    const bool dark = darkView(option);
+    const bool dark = ThemeShades::current().dark;
     const QColor kindColor = t.isIncome ? BookTheme::brand() : BookTheme::red();
 
     painter->save();
@@ -252,7 +246,7 @@ int TransactionCardDelegate::paintAmountAndChips(QPainter &painter, const QStyle
                                                  const Transaction &t, const QRect &content,
                                                  const QColor &kindColor) const
 {
-    const bool dark = darkView(option);
+    const bool dark = ThemeShades::current().dark;
     const QFont amountFont = sized(option.font, 16, QFont::Bold);
     const QFont chipFont = sized(option.font, 10);
     const QString amount = amountText(t.amount);

@@ -72,14 +72,13 @@ QSize LedgerHistoryDelegate::sizeHint(const QStyleOptionViewItem &option, const 
 void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
-    const QWidget *view = option.widget;
     const bool received = index.data(LedgerHistoryModel::ReceivedRole).toBool();
     const QColor colour = received ? BookTheme::brand() : BookTheme::red();
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    BookTheme::paintRowCard(*painter, card, view, BookTheme::tint(colour, 24));
+    BookTheme::paintRowCard(*painter, card, BookTheme::tint(colour, 24));
 
     const QRect badge(card.left() + 12, card.top() + (card.height() - 40) / 2, 40, 40);
     painter->setBrush(BookTheme::tint(colour, 46));
@@ -89,7 +88,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     const QRect more = moreButtonRect(option.rect);
     BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(more).adjusted(5, 8, -5, -8),
-                         BookTheme::textColor(view));
+                         ThemeShades::current().text);
 
     QFont amountFont = option.font;
     amountFont = BookTheme::scaledFont(option.font, 1.1);
@@ -116,7 +115,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setBrush(BookTheme::tint(colour, 50));
         painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         painter->setFont(pillFont);
-        painter->setPen(BookTheme::textColor(view));
+        painter->setPen(ThemeShades::current().text);
         painter->drawText(pill.adjusted(6, 0, -6, 0), Qt::AlignCenter,
                           pillMetrics.elidedText(wallet, Qt::ElideRight, pillWidth - 12));
     }
@@ -126,7 +125,7 @@ void LedgerHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     painter->setFont(titleFont);
-    painter->setPen(BookTheme::textColor(view));
+    painter->setPen(ThemeShades::current().text);
     painter->drawText(QRect(textLeft, card.top(), textWidth, middle - card.top()),
                       Qt::AlignBottom | Qt::AlignLeft,
                       oneLine(QFontMetrics(titleFont), index.data(Qt::DisplayRole).toString(), textWidth));

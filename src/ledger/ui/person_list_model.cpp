@@ -76,14 +76,13 @@ QSize PersonCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    const QWidget *view = option.widget;
     const double balance = index.data(PersonListModel::BalanceRole).toDouble();
     const QColor colour = cardColor(balance);
     const QRect card = option.rect.adjusted(12, 4, -12, -4);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    BookTheme::paintRowCard(*painter, card, view,
+    BookTheme::paintRowCard(*painter, card,
                             BookTheme::tint(colour, (option.state & QStyle::State_MouseOver) ? 46 : 26));
 
     const QRect avatar(card.left() + 12, card.top() + (card.height() - 46) / 2, 46, 46);
@@ -113,7 +112,7 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QRect more = moreButtonRect(option.rect);
     BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(more).adjusted(6, 8, -6, -8),
-                         BookTheme::textColor(view));
+                         ThemeShades::current().text);
 
     QFont amountFont = option.font;
     amountFont = BookTheme::scaledFont(option.font, 1.15);
@@ -135,7 +134,7 @@ void PersonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
     const QString phone = index.data(PersonListModel::PhoneRole).toString();
     painter->setFont(nameFont);
-    painter->setPen(BookTheme::textColor(view));
+    painter->setPen(ThemeShades::current().text);
     if (phone.isEmpty()) {
         painter->drawText(QRect(textLeft, card.top(), textWidth, card.height()),
                           Qt::AlignVCenter | Qt::AlignLeft, name);

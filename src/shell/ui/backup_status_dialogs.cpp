@@ -126,9 +126,8 @@ void BackupStatusDialog::buildOnlineBackup(const OnlineBackupService &service)
         infoRow(BookTheme::Icon::File, QStringLiteral("File Size"), service.getFormattedFileSize()));
     layout->addSpacing(6);
 
-    m_first = new QPushButton(
-        BookTheme::icon(BookTheme::Icon::Upload, AppTheme::textColor(ThemeShades::current().dark), 18),
-        QStringLiteral("Backup"));
+    m_first = new QPushButton(BookTheme::icon(BookTheme::Icon::Upload, ThemeShades::current().text, 18),
+                              QStringLiteral("Backup"));
     makeOutlinedPill(m_first);
     m_second =
         new QPushButton(BookTheme::icon(BookTheme::Icon::Download, Qt::white, 18), QStringLiteral("Restore"));

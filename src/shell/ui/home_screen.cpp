@@ -232,7 +232,7 @@ void HomeScreen::showTab(int index)
 void HomeScreen::restyleTabs()
 {
     const bool dark = ThemeShades::current().dark;
-    const QColor iconColor = AppTheme::textColor(dark);
+    const QColor iconColor = ThemeShades::of(dark).text;
     for (QToolButton *button : std::as_const(m_actions))
         button->setIcon(BookTheme::icon(
             BookTheme::Icon(button->property("bookIcon").toInt()),

@@ -36,11 +36,6 @@
 
 namespace {
 
-QColor iconColor(const QWidget *widget)
-{
-    return ThemePalette::isDark(widget) ? AppColors::bIcon : AppColors::appBrandColorBlack;
-}
-
 // A tick row of the deletion question: a tap anywhere on the row toggles its box.
 class TickRow : public QCheckBox
 {
@@ -382,7 +377,7 @@ void SettingsScreen::refresh()
 
 void SettingsScreen::restyle()
 {
-    const QColor text = iconColor(this);
+    const QColor text = ThemeShades::current().text;
     const QColor grey = ThemePalette::grey();
     for (SettingsTile *tile : std::as_const(m_entries)) {
         const QVariant icon = tile->property("bookIcon");

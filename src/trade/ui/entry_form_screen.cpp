@@ -720,7 +720,7 @@ void EntryFormScreen::refreshWallets()
         if (!unlisted.isEmpty() && (query.isEmpty() || unlisted.toLower().contains(query)))
             keys.append({unlisted, m_form->walletId(), true, {}});
     }
-    const QRgb text = BookTheme::textColor(this).rgba();
+    const QRgb text = ThemeShades::current().text.rgba();
     if (keys == m_walletChipKeys && text == m_walletChipText)
         return;
     for (QPushButton *chip : m_walletChips)

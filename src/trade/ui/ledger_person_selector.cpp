@@ -105,7 +105,6 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QWidget *view = option.widget;
         const bool chosen = index.data(PersonChipModel::ChosenRole).toBool();
         const double balance = index.data(PersonChipModel::BalanceRole).toDouble();
         const QString badge = index.data(PersonChipModel::BadgeRole).toString();
@@ -117,7 +116,7 @@ public:
         if (chosen) {
             painter->fillPath(path, m_accent);
         } else {
-            painter->fillPath(path, BookTheme::cardBackground(view));
+            painter->fillPath(path, ThemeShades::current().card);
             painter->setPen(QPen(BookTheme::tint(BookTheme::grey(), 150), 1));
             painter->drawPath(path);
         }
@@ -131,9 +130,9 @@ public:
         if (chosen)
             font.setWeight(QFont::DemiBold);
         painter->setFont(font);
-        painter->setPen(chosen
-                            ? QColor(Qt::white)
-                            : (BookTheme::isDark(view) ? BookTheme::textColor(view) : AppColors::darkGrey));
+        painter->setPen(
+            chosen ? QColor(Qt::white)
+                   : (ThemeShades::current().dark ? ThemeShades::current().text : AppColors::darkGrey));
         const qreal x = avatar.right() + 6;
         const qreal nameWidth = QFontMetricsF(font).horizontalAdvance(index.data().toString());
         painter->drawText(QRectF(x, chip.top(), nameWidth + 2, chip.height()),

@@ -95,13 +95,12 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     const auto *model = static_cast<const PartyListModel *>(index.model());
     const Party &party = model->partyAt(index.row());
-    const QWidget *view = option.widget;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, BookTheme::cardBackground(view));
+    painter->fillPath(path, ThemeShades::current().card);
     painter->fillPath(path, BookTheme::tint(m_color, 20));
     painter->setPen(QPen(BookTheme::tint(m_color, 60), 1));
     painter->drawPath(path);
@@ -119,7 +118,7 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     const QRect menu = menuButtonRect(option.rect);
     BookTheme::paintIcon(*painter, BookTheme::Icon::More, QRectF(menu).adjusted(8, 8, -8, -8),
-                         BookTheme::mutedText(view));
+                         ThemeShades::current().muted);
 
     const qreal x = avatar.right() + 12;
     const qreal width = menu.left() - 6 - x;
@@ -131,19 +130,19 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QFont bold = base;
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(BookTheme::textColor(view));
+    painter->setPen(ThemeShades::current().text);
     painter->drawText(QRectF(x, y, width, line), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(bold).elidedText(party.name, Qt::ElideRight, width));
     y += line + 2;
     painter->setFont(base);
-    painter->setPen(BookTheme::mutedText(view));
+    painter->setPen(ThemeShades::current().muted);
     qreal cx = x;
     const qreal iconSize = line - 2;
     const auto addPart = [&](BookTheme::Icon icon, const QString &text) {
         if (cx >= x + width - iconSize)
             return;
         BookTheme::paintIcon(*painter, icon, QRectF(cx, y + 1, iconSize, iconSize),
-                             BookTheme::mutedText(view));
+                             ThemeShades::current().muted);
         cx += iconSize + 4;
         const QString shown = oneLine(metrics, text, x + width - cx);
         painter->drawText(QRectF(cx, y, x + width - cx, line), Qt::AlignLeft | Qt::AlignVCenter, shown);

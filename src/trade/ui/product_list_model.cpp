@@ -69,7 +69,7 @@ namespace {
 
 // The selling price over the cost at the card's right edge; returns the room it took.
 qreal paintPriceColumn(QPainter *painter, const Product &product, const QRectF &card, qreal right,
-                       const QFont &base, const QFont &bold, const QWidget *view)
+                       const QFont &base, const QFont &bold)
 {
     const QFontMetricsF metrics(base);
     const qreal line = metrics.height();
@@ -78,20 +78,20 @@ qreal paintPriceColumn(QPainter *painter, const Product &product, const QRectF &
         QStringLiteral("Cost: ") + TradeText::whole(product.purchasePrice) + QStringLiteral("/-");
     const qreal width = qMax(QFontMetricsF(bold).horizontalAdvance(price), metrics.horizontalAdvance(cost));
     painter->setFont(bold);
-    painter->setPen(BookTheme::textColor(view));
+    painter->setPen(ThemeShades::current().text);
     painter->drawText(QRectF(right - width, card.center().y() - line, width, line), Qt::AlignRight, price);
     painter->setFont(base);
-    painter->setPen(BookTheme::mutedText(view));
+    painter->setPen(ThemeShades::current().muted);
     painter->drawText(QRectF(right - width, card.center().y() + 1, width, line), Qt::AlignRight, cost);
     return width + 12;
 }
 
 // The card: filled, tinted by its accent (more when the stock is low) and outlined.
-void paintCard(QPainter *painter, const QRectF &card, const QColor &accent, bool low, const QWidget *view)
+void paintCard(QPainter *painter, const QRectF &card, const QColor &accent, bool low)
 {
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
-    painter->fillPath(path, BookTheme::cardBackground(view));
+    painter->fillPath(path, ThemeShades::current().card);
     painter->fillPath(path, BookTheme::tint(accent, low ? 30 : 18));
     painter->setPen(QPen(BookTheme::tint(accent, low ? 170 : 60), low ? 1.3 : 1.0));
     painter->drawPath(path);
@@ -121,13 +121,12 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 {
     const auto *model = static_cast<const ProductListModel *>(index.model());
     const Product &product = model->productAt(index.row());
-    const QWidget *view = option.widget;
     const bool low = TradeText::isLowStock(product);
     const QColor accent = low || m_lowStockRow ? BookTheme::red() : BookTheme::saleBlue();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
-    paintCard(painter, card, accent, low, view);
+    paintCard(painter, card, accent, low);
 
     const QFont base = option.font;
     const QFontMetricsF metrics(base);
@@ -145,14 +144,14 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                        BookTheme::red(), Qt::white, true) +
                  10;
     } else {
-        right -= paintPriceColumn(painter, product, card, right, base, bold, view);
+        right -= paintPriceColumn(painter, product, card, right, base, bold);
     }
 
     const bool hasSku = !m_lowStockRow && product.sku.has_value();
     const qreal textHeight = line * (hasSku ? 3 : 2);
     qreal y = card.center().y() - textHeight / 2;
     painter->setFont(bold);
-    painter->setPen(BookTheme::textColor(view));
+    painter->setPen(ThemeShades::current().text);
     const QFontMetricsF boldMetrics(bold);
     const qreal badgeRoom = low && !m_lowStockRow ? 44 : 0;
     const QString name =
@@ -164,7 +163,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     y += line;
     painter->setFont(base);
     if (hasSku) {
-        painter->setPen(BookTheme::mutedText(view));
+        painter->setPen(ThemeShades::current().muted);
         painter->drawText(
             QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
             metrics.elidedText(QStringLiteral("SKU: ") + *product.sku, Qt::ElideRight, right - x));
@@ -174,7 +173,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (low || m_lowStockRow)
         stockFont.setWeight(QFont::DemiBold);
     painter->setFont(stockFont);
-    painter->setPen(low || m_lowStockRow ? BookTheme::red() : BookTheme::mutedText(view));
+    painter->setPen(low || m_lowStockRow ? BookTheme::red() : ThemeShades::current().muted);
     painter->drawText(QRectF(x, y, right - x, line), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(stockFont).elidedText(stock, Qt::ElideRight, right - x));
     painter->restore();

@@ -29,13 +29,13 @@ QFont sized(const QFont &base, qreal factor, bool bold)
 
 // The reason box under the card's head, two lines at most; returns where the chips start.
 int paintReason(QPainter *painter, const QRect &card, int y, const QString &reason, const QFont &small,
-                const QColor &textColor, bool dark, const QWidget *view)
+                const QColor &textColor, bool dark)
 {
     const QRect reasonBox(card.left() + 12, y, card.width() - 24, kReasonHeight - 8);
     painter->setPen(Qt::NoPen);
     painter->setBrush(ThemePalette::tint(ThemePalette::grey(), dark ? 50 : 30));
     painter->drawRoundedRect(reasonBox, 8, 8);
-    painter->setPen(dark ? textColor : BookTheme::mutedText(view));
+    painter->setPen(dark ? textColor : ThemeShades::current().muted);
     painter->setFont(small);
     const QFontMetrics smallMetrics(small);
     // Two lines at most, the second cut with an ellipsis.
@@ -131,7 +131,7 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const ProductReturn &row = model->returnAt(index.row());
     const QStringList text = texts(row, model->originalInvoice(row));
     const QWidget *view = option.widget;
-    const bool dark = ThemePalette::isDark(view);
+    const bool dark = ThemeShades::current().dark;
     const QRect card = option.rect.adjusted(16, 0, -16, -kGap);
     const QColor textColor = view ? view->window()->palette().color(QPalette::Text) : QColor(Qt::black);
     const QFont base = view ? view->font() : QFont();
@@ -183,7 +183,7 @@ void ReturnCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     int y = iconBox.bottom() + 10;
     if (!text[4].isEmpty())
-        y = paintReason(painter, card, y, text[4], small, textColor, dark, view);
+        y = paintReason(painter, card, y, text[4], small, textColor, dark);
 
     auto chip = [&](int x, const QString &label, const QColor &color) {
         const int w = smallMetrics.horizontalAdvance(label) + 16;

@@ -7,6 +7,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/focus_ring.h"
 #include "widgets/page_lifetime.h"
+#include "widgets/theme_shades.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ public:
         const QRectF card = QRectF(option.rect).adjusted(12, 3, -12, -3);
         QPainterPath path;
         path.addRoundedRect(card, 10, 10);
-        painter->fillPath(path, BookTheme::cardBackground(view));
+        painter->fillPath(path, ThemeShades::current().card);
         // The row under the pointer, and the one Enter takes.
         auto *list = qobject_cast<const QAbstractItemView *>(view);
         if ((option.state & QStyle::State_MouseOver) || (list && list->currentIndex() == index))
@@ -111,11 +112,11 @@ public:
         const qreal x = card.left() + 14;
         const qreal y = card.center().y() - line;
         painter->setFont(bold);
-        painter->setPen(BookTheme::textColor(view));
+        painter->setPen(ThemeShades::current().text);
         painter->drawText(QRectF(x, y, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
                           QFontMetricsF(bold).elidedText(index.data().toString(), Qt::ElideRight, right - x));
         painter->setFont(option.font);
-        painter->setPen(BookTheme::mutedText(view));
+        painter->setPen(ThemeShades::current().muted);
         painter->drawText(QRectF(x, y + line, right - x, line), Qt::AlignVCenter | Qt::AlignLeft,
                           metrics.elidedText(index.data(SelectionRows::SubtitleRole).toString(),
                                              Qt::ElideRight, right - x));
@@ -232,7 +233,7 @@ void SearchableSelectionDialog::buildTitleBar(QVBoxLayout *outer)
     m_close->setFixedSize(40, 40);
     m_close->setIconSize(QSize(22, 22));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close, BookTheme::textColor(this), 22));
+    m_close->setIcon(BookTheme::icon(BookTheme::Icon::Close, ThemeShades::current().text, 22));
     setIconLook(m_close, m_settings.accentColor);
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_closing) {

@@ -54,7 +54,7 @@ void TransactionListTile::paint(QPainter &painter, const QRect &rect, const Tran
                                 const QColor &color, BookIcon icon, const QWidget *view, bool hovered)
 {
     const QStringList text = texts(data);
-    const bool dark = ThemePalette::isDark(view);
+    const bool dark = ThemeShades::current().dark;
     const QRect card = rect.adjusted(0, 0, 0, -kTileGap);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
