@@ -259,9 +259,9 @@ QString shopLooks()
             "QFrame[look=\"pickerBar\"] { background: transparent; border-bottom: 1px solid transparent; }\n"
             "QFrame[look=\"divider\"] { color: %1; }\n")
             .arg(alpha(AppColors::grey, 90));
-    css += QStringLiteral("PeriodSwitch { background: transparent; border-radius: 10px; }\n"
+    css += QStringLiteral("QWidget[look=\"periodSwitch\"] { background: transparent; border-radius: 10px; }\n"
                           "QWidget[look=\"switchHighlight\"] { background: %brand; border-radius: 10px; }\n"
-                          "QWidget#sheetContent { background: transparent; }\n");
+                          "QWidget[look=\"sheetContent\"] { background: transparent; }\n");
     // Small labels on a fill: badges, tags and the empty box of the dashboard's recent documents.
     css += QStringLiteral(
                "QLabel[look=\"lowStockBadge\"] { background: %red; color: white; border-radius: 5px; "
@@ -301,11 +301,10 @@ QString pageLooks()
                           "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
 
     // The ledger's home: its summary, figures, filter and search.
-    css +=
-        QStringLiteral("#ZedodiHomeScreen QFrame#summaryCard { background: transparent; border-radius: 14px; "
-                       "border: 1px solid transparent; }\n"
-                       "QLabel#dueFigure, QLabel#loanFigure, QLabel#peopleFigure { font-size: 19px; "
-                       "font-weight: bold; }\n");
+    css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { background: transparent; border-radius: 14px; "
+                          "border: 1px solid transparent; }\n"
+                          "QLabel[look=\"bigFigure\"] { font-size: 19px; "
+                          "font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
                         QStringLiteral("border-radius: 19px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
@@ -318,15 +317,15 @@ QString pageLooks()
                         QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;"));
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
-    css += QStringLiteral("QFrame#infoCard { background: transparent; border-radius: 14px; "
+    css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; border-radius: 14px; "
                           "border: 1px solid transparent; }\n"
-                          "QLabel#personName { font-size: 18px; font-weight: 600; }\n"
+                          "QLabel[look=\"personName\"] { font-size: 18px; font-weight: 600; }\n"
                           "QScrollArea[look=\"walletBand\"] { background: %1; border-radius: 10px; }\n"
-                          "QLabel#balanceCaption { font-size: 16px; font-weight: 600; }\n"
-                          "QLabel#balanceValue { font-size: 22px; font-weight: bold; }\n")
+                          "QLabel[look=\"balanceCaption\"] { font-size: 16px; font-weight: 600; }\n"
+                          "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
-    css += QStringLiteral("QFrame#balanceCard { border: 1px solid transparent; }\n");
-    css += inEveryState(QStringLiteral("QPushButton#chatLink"),
+    css += QStringLiteral("QFrame[look=\"balanceCard\"] { border: 1px solid transparent; }\n");
+    css += inEveryState(QStringLiteral("QPushButton[look=\"linkButton\"]"),
                         QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
                                        "text-align: left; font-weight: 500;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"]"),
@@ -336,14 +335,15 @@ QString pageLooks()
                         QStringLiteral("background: %brand; color: white; font-weight: 600;"));
 
     // The ledger's forms: the kind of entry, the wallet strip, the date and the save button.
-    css += QStringLiteral("QWidget#typeTrack { background: transparent; border-radius: 12px; }\n"
-                          "QWidget#dateRow { background: %1; border-radius: 10px; }\n")
+    css += QStringLiteral("QWidget[look=\"typeTrack\"] { background: transparent; border-radius: 12px; }\n"
+                          "QWidget[look=\"dateRow\"] { background: %1; border-radius: 10px; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
     css += inEveryState(
-        QStringLiteral("#typeTrack QPushButton"),
+        QStringLiteral("QWidget[look=\"typeTrack\"] QPushButton"),
         QStringLiteral("background: transparent; color: %grey; border: none; border-radius: 10px; "
                        "font-size: 15px; font-weight: normal;"));
-    css += QStringLiteral("#typeTrack QPushButton[chosen=\"true\"] { font-weight: bold; }\n");
+    css +=
+        QStringLiteral("QWidget[look=\"typeTrack\"] QPushButton[chosen=\"true\"] { font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"pill\"]"),
                         QStringLiteral("border-radius: 16px;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][print=\"large\"]"),
@@ -351,16 +351,15 @@ QString pageLooks()
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
-    css +=
-        QStringLiteral("#dreviScreen QFrame#summaryCard { background: transparent; border-radius: 16px; }\n"
-                       "#dreviScreen QFrame#filterPanel { background: transparent; border-radius: 12px; }\n"
-                       "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
-                       "#dreviScreen QFrame#walletTile { background: transparent; border-radius: 10px; "
-                       "border-left: 4px solid transparent; }\n"
-                       "#walletTile QLabel#walletTileName { font-size: 12px; font-weight: 600; "
-                       "border: none; }\n"
-                       "#walletTile QLabel#walletTileBalance { font-size: 13px; font-weight: bold; "
-                       "border: none; }\n");
+    css += QStringLiteral("QFrame[look=\"plainSummary\"] { background: transparent; border-radius: 16px; }\n"
+                          "QFrame[look=\"filterPanel\"] { background: transparent; border-radius: 12px; }\n"
+                          "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
+                          "QFrame[look=\"walletTile\"] { background: transparent; border-radius: 10px; "
+                          "border-left: 4px solid transparent; }\n"
+                          "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; "
+                          "border: none; }\n"
+                          "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; "
+                          "border: none; }\n");
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
@@ -388,7 +387,7 @@ QString pageLooks()
                                        "font-size: 15px; padding: 6px;"));
     css += QStringLiteral(
         "QPushButton[look=\"kindButton\"][chosen=\"true\"] { font-weight: bold; }\n"
-        "QFrame#kindSwitch { border: 1px solid transparent; }\n"
+        "QFrame[look=\"kindSwitch\"] { border: 1px solid transparent; }\n"
         "QLineEdit[look=\"stripSearch\"]:focus, QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus "
         "{ border: 2px solid transparent; padding: 3px 7px; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
@@ -401,33 +400,33 @@ QString pageLooks()
                         QStringLiteral("font-size: 16px; font-weight: 600;"));
 
     // The wallets' total, in its tone.
-    css += QStringLiteral("#walletScreen QLabel#walletTotal { font-size: 24px; font-weight: bold; }\n"
-                          "#walletScreen QLabel#totalCaption { color: %grey; font-size: 13px; }\n");
-    css += QStringLiteral("#walletScreen QFrame#totalCard { border: 1px solid transparent; }\n");
+    css += QStringLiteral("QLabel[look=\"totalFigure\"] { font-size: 24px; font-weight: bold; }\n"
+                          "QLabel[look=\"totalCaption\"] { color: %grey; font-size: 13px; }\n");
+    css += QStringLiteral("QFrame[look=\"totalCard\"] { border: 1px solid transparent; }\n");
 
     // The application's own dialogs.
     css += inEveryState(QStringLiteral("QPushButton[look=\"strongLink\"]"),
                         QStringLiteral("color: %brand; font-weight: 600;"));
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note, the preview and the save action.
-    const QString settings = QStringLiteral("#InvoiceSettingsScreen ");
-    css += QStringLiteral("%1QFrame#settingsForm { background: transparent; border-radius: 14px; }\n"
-                          "%1QLabel#sectionHeading { font-size: 16px; font-weight: bold; color: %brand; }\n"
-                          "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
-                          "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
-                          "%1QFrame#multiLineFrame { background: transparent; border: 1px solid transparent; "
-                          "border-radius: 10px; }\n"
-                          "%1QFrame#infoBox { background: %2; border-radius: 8px; }\n"
-                          "%1QLabel#infoText { font-size: 13px; }\n"
-                          "%1QFrame#previewCard { background: transparent; border-radius: 14px; }\n"
-                          "%1QLabel#previewTitle { font-weight: bold; font-size: 15px; color: %brand; }\n"
-                          "%1QLabel#previewHint { font-size: 12px; color: %grey; }\n"
-                          "%1QWidget#savingIndicator { background: %brand; border-radius: 18px; }\n"
-                          "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
-                          "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
-                          "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
-                          "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
-               .arg(settings, alpha(AppColors::blue, 28));
+    css += QStringLiteral(
+               "QFrame[look=\"formCard\"] { background: transparent; border-radius: 14px; }\n"
+               "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; color: %brand; }\n"
+               "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
+               "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
+               "QFrame[look=\"fieldFrame\"] { background: transparent; border: 1px solid transparent; "
+               "border-radius: 10px; }\n"
+               "QFrame[look=\"infoBox\"] { background: %1; border-radius: 8px; }\n"
+               "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
+               "QFrame[look=\"previewCard\"] { background: transparent; border-radius: 14px; }\n"
+               "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; color: %brand; }\n"
+               "QLabel[look=\"previewHint\"] { font-size: 12px; color: %grey; }\n"
+               "QWidget[look=\"savingDot\"] { background: %brand; border-radius: 18px; }\n"
+               "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
+               "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
+               "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
+               "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
+               .arg(alpha(AppColors::blue, 28));
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; border: none; padding: 0;"));
     css += inEveryState(QStringLiteral("QPushButton[look=\"invoiceSave\"]"),
@@ -438,31 +437,29 @@ QString pageLooks()
                .arg(hex(AppColors::appBrandColor.darker(115)));
 
     // The invoice's page: the counts in the title, the pages' labels, the PDF button and its progress.
-    const QString view = QStringLiteral("#InvoiceViewScreen ");
-    css += QStringLiteral("%1QWidget#invoiceBadge { background: %2; border-radius: 14px; }\n"
-                          "%1#invoiceBadge QLabel { font-size: 14px; font-weight: 500; }\n"
-                          "%1QLabel#loadingText { font-size: 14px; color: %grey; }\n"
-                          "%1QLabel#pageLabel { font-size: 10px; font-weight: bold; color: %brand; }\n"
-                          "%1QWidget#bottomBar { background: transparent; }\n"
-                          "%1QLabel#progressTitle { font-size: 14px; font-weight: 600; }\n"
-                          "%1QLabel#progressPercent { font-size: 14px; font-weight: bold; color: %brand; }\n"
-                          "%1QLabel#progressStatus { font-size: 12px; color: %grey; }\n"
-                          "%1QProgressBar#pdfProgress { background: %3; border: none; border-radius: 4px; }\n"
-                          "%1QProgressBar#pdfProgress::chunk { background: %brand; border-radius: 4px; }\n")
-               .arg(view, alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
-    css +=
-        inEveryState(view + QStringLiteral("QPushButton#pdfButton"), QStringLiteral("border-radius: 12px;"));
+    css += QStringLiteral(
+               "QWidget[look=\"countBadge\"] { background: %1; border-radius: 14px; }\n"
+               "QWidget[look=\"countBadge\"] QLabel { font-size: 14px; font-weight: 500; }\n"
+               "QLabel[look=\"loadingText\"] { font-size: 14px; color: %grey; }\n"
+               "QLabel[look=\"pageLabel\"] { font-size: 10px; font-weight: bold; color: %brand; }\n"
+               "QWidget[look=\"bottomBar\"] { background: transparent; }\n"
+               "QLabel[look=\"progressTitle\"] { font-size: 14px; font-weight: 600; }\n"
+               "QLabel[look=\"progressPercent\"] { font-size: 14px; font-weight: bold; color: %brand; }\n"
+               "QLabel[look=\"progressStatus\"] { font-size: 12px; color: %grey; }\n"
+               "QProgressBar[look=\"thickProgress\"] { background: %2; border: none; border-radius: 4px; }\n"
+               "QProgressBar[look=\"thickProgress\"]::chunk { background: %brand; border-radius: 4px; }\n")
+               .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
 
     // The update dialog: its badge, the versions, the download's progress and the filled answers.
-    css +=
-        QStringLiteral("QLabel#updateBadge { background: %1; border-radius: 12px; }\n"
-                       "QProgressBar#downloadProgress { background: %2; border: none; border-radius: 3px; }\n"
-                       "QProgressBar#downloadProgress::chunk { background: %brand; border-radius: 3px; }\n")
-            .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
-    css += QStringLiteral("QFrame#versionChip { border: 1px solid transparent; }\n");
-    for (const auto &[name, color] : {std::pair{QStringLiteral("downloadButton"), AppColors::appBrandColor},
-                                      std::pair{QStringLiteral("installButton"), AppColors::installGreen}}) {
-        const QString button = QStringLiteral("#UpdateDialog QPushButton#") + name;
+    css += QStringLiteral(
+               "QLabel[look=\"updateBadge\"] { background: %1; border-radius: 12px; }\n"
+               "QProgressBar[look=\"thinProgress\"] { background: %2; border: none; border-radius: 3px; }\n"
+               "QProgressBar[look=\"thinProgress\"]::chunk { background: %brand; border-radius: 3px; }\n")
+               .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
+    css += QStringLiteral("QFrame[look=\"versionChip\"] { border: 1px solid transparent; }\n");
+    for (const auto &[name, color] : {std::pair{QStringLiteral("download"), AppColors::appBrandColor},
+                                      std::pair{QStringLiteral("install"), AppColors::installGreen}}) {
+        const QString button = QStringLiteral("QPushButton[look=\"%1\"]").arg(name);
         css += inEveryState(button,
                             QStringLiteral("background: %1; color: white; border: none; border-radius: 20px; "
                                            "padding: 0 18px;")
@@ -472,19 +469,19 @@ QString pageLooks()
     }
     // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
     css += QStringLiteral(
-        "QWidget#DialogBody { background: transparent; }\n"
+        "QWidget[look=\"dialogBody\"] { background: transparent; }\n"
         "QFrame[role=\"card\"][look=\"backupCard\"] { background: transparent; border-radius: 14px; }\n"
-        "QLabel#HeaderCircle { background: %onFillWash; border-radius: 32px; }\n"
-        "QLabel#HeaderTitle { color: white; }\n"
+        "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
+        "QLabel[look=\"headerTitle\"] { color: white; }\n"
         "QLabel[look=\"pill\"] { border-radius: 11px; padding: 2px 10px; }\n"
         "QLabel[look=\"roundBadge\"][badge=\"large\"] { border-radius: 36px; }\n");
     css += QStringLiteral(
         "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
-        "QFrame#NoteCard { border: 1px solid transparent; }\n");
+        "QFrame[look=\"noteCard\"] { border: 1px solid transparent; }\n");
 
     // The notice over the home screen of a book file that could not be read, or only read: its
     // fill and text in the theme's colours of its state, which the style paints.
-    css += QStringLiteral("QFrame#BookFileNotice { background: transparent; }\n");
+    css += QStringLiteral("QFrame[look=\"fileNotice\"] { background: transparent; }\n");
     return css;
 }
 
@@ -557,17 +554,18 @@ QString looks()
     css += QStringLiteral(
         "QPushButton[look=\"filledPill\"] { background: transparent; border: none; border-radius: 22px; }\n"
         "QPushButton[look=\"filledPill\"][pad=\"wide\"] { min-height: 44px; padding: 0 14px; }\n");
-    css += QStringLiteral("QFrame#NoBackupTag { background: %1; border-radius: 14px; }\n")
+    css += QStringLiteral("QFrame[look=\"warningTag\"] { background: %1; border-radius: 14px; }\n")
                .arg(alpha(AppColors::lightOrange, 40));
     // A round badge behind a dialog's icon, washed with its tone.
     css += QStringLiteral("QLabel[look=\"roundBadge\"] { border-radius: 32px; }\n");
     // The home screen's tabs: grey, and their book's tone when chosen.
-    css += inEveryState(QStringLiteral("#HomeTabBar QPushButton"),
+    css += inEveryState(QStringLiteral("QWidget[look=\"tabStrip\"] QPushButton"),
                         QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "
                                        "padding: 0 8px;")
                             .arg(hex(AppColors::quietGrey)));
-    css += QStringLiteral("#HomeTabBar QPushButton[selected=\"true\"] { font-weight: 600; }\n");
-    css += QStringLiteral("#HomeTabIndicator { background: %brand; border-radius: 1px; }\n");
+    css +=
+        QStringLiteral("QWidget[look=\"tabStrip\"] QPushButton[selected=\"true\"] { font-weight: 600; }\n");
+    css += QStringLiteral("QWidget[look=\"tabLine\"] { background: %brand; border-radius: 1px; }\n");
     // Chips of filter rows and choice strips.
     css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
                         QStringLiteral("background: transparent; border: 1px solid transparent; "
@@ -622,7 +620,7 @@ QString looks()
         QStringLiteral("QPushButton[look=\"modeButton\"][current=\"true\"]"),
         QStringLiteral("color: %brand; font-weight: bold; background: %1; border: 1px solid %brand;")
             .arg(alpha(AppColors::appBrandColor, 30)));
-    css += QStringLiteral("QFrame#googleInfo { background: %1; border-radius: 10px; }\n")
+    css += QStringLiteral("QFrame[look=\"infoNote\"] { background: %1; border-radius: 10px; }\n")
                .arg(alpha(AppColors::infoBlue, 30));
     css += inEveryState(QStringLiteral("QPushButton[look=\"dangerOutline\"]"),
                         QStringLiteral("color: %red; background: transparent; border: 1px solid %red; "

@@ -187,7 +187,7 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
         return chosen ? std::optional(filledDress(c, 17)) : std::nullopt;
     if (look == QLatin1String("kindButton"))
         return chosen ? std::optional(filledDress(c, 9)) : std::nullopt;
-    if (button->parentWidget() && button->parentWidget()->objectName() == QLatin1String("typeTrack"))
+    if (button->parentWidget() && lookOf(button->parentWidget()) == QLatin1String("typeTrack"))
         // The other half in its tone: the sheet's grey faded into the light track.
         return chosen ? filledDress(c, 10) : inkedDress(c, 10);
     if (look == QLatin1String("textButton")) {
@@ -232,15 +232,16 @@ std::optional<Dress> tonedButtonDress(const QPushButton *button)
     if (look == QLatin1String("returnTab"))
         return chosen ? std::optional(inkedDress(c, 0)) : std::nullopt;
     if (flag(button, "selected") && button->parentWidget() &&
-        button->parentWidget()->objectName() == QLatin1String("HomeTabBar"))
+        lookOf(button->parentWidget()) == QLatin1String("tabStrip"))
         return inkedDress(c, 0);
     return {};
 }
 
-bool inside(const QWidget *widget, QLatin1String name)
+// Whether a widget around `widget` has the look `look`.
+bool inside(const QWidget *widget, QLatin1String look)
 {
     for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-        if (w->objectName() == name)
+        if (lookOf(w) == look)
             return true;
     return false;
 }
@@ -275,14 +276,12 @@ bool filledLook(const QPushButton *button)
     const QString role = roleOf(button);
     if (!role.isEmpty() && role != QLatin1String("filled"))
         return false;
-    static const QStringList ownLooks = {QStringLiteral("chatLink"), QStringLiteral("downloadButton"),
-                                         QStringLiteral("installButton"), QStringLiteral("pickerOk"),
-                                         QStringLiteral("pickerCancel")};
+    static const QStringList ownLooks = {QStringLiteral("pickerOk"), QStringLiteral("pickerCancel")};
     if (ownLooks.contains(button->objectName()))
         return false;
     const QWidget *parent = button->parentWidget();
-    return !parent || (parent->objectName() != QLatin1String("HomeTabBar") &&
-                       parent->objectName() != QLatin1String("typeTrack"));
+    return !parent ||
+           (lookOf(parent) != QLatin1String("tabStrip") && lookOf(parent) != QLatin1String("typeTrack"));
 }
 
 // The looks of buttons in the theme's colours, where no tone gives one.
@@ -315,7 +314,7 @@ std::optional<Dress> themeButtonDress(const QPushButton *button)
     if (look.isEmpty()) {
         if (!filledLook(button))
             return {};
-        const qreal radius = button->objectName() == QLatin1String("pdfButton") ? 12 : s.filledRadius;
+        const qreal radius = s.filledRadius;
         if (!enabled) {
             Dress dress = filledDress(s.disabled, radius);
             dress.text = s.disabledText;
@@ -497,17 +496,17 @@ std::optional<Dress> themeBox(const QWidget *widget)
         return {};
     }
     if (widget->inherits("QProgressBar")) {
-        if (name == QLatin1String("pdfProgress") || name == QLatin1String("downloadProgress"))
+        if (look == QLatin1String("thickProgress") || look == QLatin1String("thinProgress"))
             return {};
         return boxedDress(s.tile, {}, 3);
     }
-    if (widget->inherits("PeriodSwitch"))
+    if (look == QLatin1String("periodSwitch"))
         return boxedDress(washed(AppColors::appBrandColor, s.dark ? 50 : 28), {}, 10);
-    if (name == QLatin1String("typeTrack"))
+    if (look == QLatin1String("typeTrack"))
         return boxedDress(s.quietFill, {}, 12);
-    if (name == QLatin1String("DialogBody"))
+    if (look == QLatin1String("dialogBody"))
         return boxedDress(s.background, {}, 0);
-    if (name == QLatin1String("bottomBar") && inside(widget, QLatin1String("InvoiceViewScreen")))
+    if (look == QLatin1String("bottomBar"))
         return boxedDress(s.card, {}, 0);
     if (!qobject_cast<const QFrame *>(widget))
         return {};
@@ -549,31 +548,26 @@ std::optional<Dress> themeBox(const QWidget *widget)
         dress.bottomLine = washed(grey, 60);
         return dress;
     }
-    if (name == QLatin1String("summaryCard")) {
-        if (inside(widget, QLatin1String("ZedodiHomeScreen")))
-            return boxedDress(s.card, washed(grey, s.dark ? 60 : 50), 14);
-        if (inside(widget, QLatin1String("dreviScreen")))
-            return boxedDress(s.card, {}, 16);
-        return {};
-    }
-    if (name == QLatin1String("infoCard"))
+    if (look == QLatin1String("outlinedSummary"))
+        return boxedDress(s.card, washed(grey, s.dark ? 60 : 50), 14);
+    if (look == QLatin1String("plainSummary"))
+        return boxedDress(s.card, {}, 16);
+    if (look == QLatin1String("infoCard"))
         return boxedDress(s.card, washed(grey, 60), 14);
-    if (name == QLatin1String("filterPanel") && inside(widget, QLatin1String("dreviScreen")))
+    if (look == QLatin1String("filterPanel"))
         return boxedDress(washed(AppColors::appBrandColor, s.dark ? 30 : 18), {}, 12);
-    if (name == QLatin1String("walletTile") && inside(widget, QLatin1String("dreviScreen"))) {
+    if (look == QLatin1String("walletTile")) {
         Dress dress = boxedDress(s.card, {}, 10);
         dress.leftBand = AppColors::appBrandColor;
         return dress;
     }
-    if (inside(widget, QLatin1String("InvoiceSettingsScreen"))) {
-        if (name == QLatin1String("settingsForm"))
-            return boxedDress(s.card, {}, 14);
-        if (name == QLatin1String("multiLineFrame"))
-            return boxedDress(s.card, s.fieldBorder, 10);
-        if (name == QLatin1String("previewCard"))
-            return boxedDress(s.quietFill, {}, 14);
-    }
-    if (name == QLatin1String("BookFileNotice")) {
+    if (look == QLatin1String("formCard"))
+        return boxedDress(s.card, {}, 14);
+    if (look == QLatin1String("fieldFrame"))
+        return boxedDress(s.card, s.fieldBorder, 10);
+    if (look == QLatin1String("previewCard"))
+        return boxedDress(s.quietFill, {}, 14);
+    if (look == QLatin1String("fileNotice")) {
         const QString state = widget->property("state").toString();
         if (state == QLatin1String("unreadable"))
             return boxedDress(s.unreadableFill, {}, 0);
@@ -612,20 +606,16 @@ std::optional<Ink> themeInk(const QWidget *widget)
         if (look == QLatin1String("newProductNote"))
             return textInk(s.muted);
         if (look == QLatin1String("invoiceLabel") || name == QLatin1String("emptyTitle") ||
-            name == QLatin1String("personName"))
+            look == QLatin1String("personName"))
             return textInk(s.text);
         if (name == QLatin1String("pickerTitle") || name == QLatin1String("pickerColon"))
             return inPicker(widget) ? std::optional(textInk(s.pickerText)) : std::nullopt;
-        if (name == QLatin1String("walletTileName") && inside(widget, QLatin1String("walletTile")))
+        if (look == QLatin1String("walletTileName") || look == QLatin1String("infoText") ||
+            look == QLatin1String("progressTitle") || inside(widget, QLatin1String("countBadge")))
             return textInk(s.text);
-        if ((name == QLatin1String("infoText") && inside(widget, QLatin1String("InvoiceSettingsScreen"))) ||
-            (name == QLatin1String("progressTitle") && inside(widget, QLatin1String("InvoiceViewScreen"))) ||
-            (inside(widget, QLatin1String("invoiceBadge")) &&
-             inside(widget, QLatin1String("InvoiceViewScreen"))))
-            return textInk(s.text);
-        if (name == QLatin1String("BookFileNoticeText")) {
+        if (look == QLatin1String("fileNoticeText")) {
             for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-                if (w->objectName() == QLatin1String("BookFileNotice")) {
+                if (lookOf(w) == QLatin1String("fileNotice")) {
                     const QString state = w->property("state").toString();
                     if (state == QLatin1String("unreadable"))
                         return textInk(s.unreadableText);
@@ -797,17 +787,17 @@ std::optional<Dress> boxDress(const QWidget *widget)
     }
     if (look == QLatin1String("dangerTile"))
         return boxedDress(washed(c, 28), {}, 12);
-    if (name == QLatin1String("HeaderBand"))
+    if (look == QLatin1String("headerBand"))
         return boxedDress(c, {}, 16);
-    if (name == QLatin1String("NoteCard"))
+    if (look == QLatin1String("noteCard"))
         return boxedDress(washed(c, 30), washed(c, 120), 14);
-    if (name == QLatin1String("balanceCard"))
+    if (look == QLatin1String("balanceCard"))
         return boxedDress(washed(c, 30), washed(c, 70), 12);
-    if (name == QLatin1String("kindSwitch"))
+    if (look == QLatin1String("kindSwitch"))
         return boxedDress({}, washed(c, 150), 12);
-    if (name == QLatin1String("totalCard"))
+    if (look == QLatin1String("totalCard"))
         return boxedDress(ThemeShades::current().card, washed(c, 90), 14);
-    if (name == QLatin1String("versionChip"))
+    if (look == QLatin1String("versionChip"))
         return boxedDress(washed(c, 26), washed(c, 80), 12);
     return {};
 }
@@ -972,14 +962,13 @@ void applyInk(QWidget *widget)
 bool dressed(const QWidget *widget)
 {
     if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QScrollBar *>(widget) ||
-        textField(widget) || widget->inherits("QProgressBar") || widget->inherits("PeriodSwitch"))
+        textField(widget) || widget->inherits("QProgressBar") ||
+        lookOf(widget) == QLatin1String("periodSwitch"))
         return true;
-    static const QStringList named = {
-        QStringLiteral("typeTrack"),   QStringLiteral("DialogBody"),    QStringLiteral("bottomBar"),
-        QStringLiteral("summaryCard"), QStringLiteral("infoCard"),      QStringLiteral("filterPanel"),
-        QStringLiteral("walletTile"),  QStringLiteral("settingsForm"),  QStringLiteral("multiLineFrame"),
-        QStringLiteral("previewCard"), QStringLiteral("BookFileNotice")};
-    if (named.contains(widget->objectName()) ||
+    // Boxes the theme fills that need not be frames.
+    static const QStringList boxes = {QStringLiteral("typeTrack"), QStringLiteral("dialogBody"),
+                                      QStringLiteral("bottomBar")};
+    if (boxes.contains(lookOf(widget)) ||
         (qobject_cast<const QFrame *>(widget) &&
          (widget->property("role").isValid() || widget->property("look").isValid())))
         return true;

@@ -263,6 +263,7 @@ ChangePasswordScreen::ChangePasswordScreen(const MadeFor<PasswordController> &ma
     if (m_isGoogleUser) {
         auto *info = new QFrame;
         info->setObjectName(QStringLiteral("googleInfo"));
+        StyleLook::set(info, "look", QStringLiteral("infoNote"));
         auto *row = new QHBoxLayout(info);
         row->setContentsMargins(12, 12, 12, 12);
         auto *icon = new QLabel;

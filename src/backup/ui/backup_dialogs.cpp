@@ -160,6 +160,7 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("DialogBody"));
+    StyleLook::set(content, "look", QStringLiteral("dialogBody"));
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(16, 16, 16, 16);
     m_body->setSpacing(12);
@@ -216,6 +217,7 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, BookIcon icon, const 
 {
     auto *band = new QFrame;
     band->setObjectName(QStringLiteral("HeaderBand"));
+    StyleLook::set(band, "look", QStringLiteral("headerBand"));
     StyleLook::set(band, "tone", StyleLook::toneOf(color));
     auto *layout = new QVBoxLayout(band);
     layout->setContentsMargins(16, 20, 16, 20);
@@ -225,9 +227,11 @@ QWidget *BackupPageDialog::headerBand(const QColor &color, BookIcon icon, const 
     circle->setFixedSize(64, 64);
     circle->setAlignment(Qt::AlignCenter);
     circle->setObjectName(QStringLiteral("HeaderCircle"));
+    StyleLook::set(circle, "look", QStringLiteral("headerCircle"));
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     QLabel *title = plainLabel(heading, TextStyle::TitleLarge, true);
     title->setObjectName(QStringLiteral("HeaderTitle"));
+    StyleLook::set(title, "look", QStringLiteral("headerTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     QLabel *total = pill(pillText);
@@ -277,6 +281,7 @@ QWidget *BackupPageDialog::noteCard(const QColor &color, BookIcon icon, const QS
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("NoteCard"));
+    StyleLook::set(frame, "look", QStringLiteral("noteCard"));
     StyleLook::set(frame, "tone", StyleLook::toneOf(color));
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);

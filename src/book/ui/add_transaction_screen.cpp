@@ -275,6 +275,7 @@ QWidget *AddTransactionScreen::buildKindSwitch(QWidget *form)
 {
     auto *kind = new QFrame(form);
     kind->setObjectName(QStringLiteral("kindSwitch"));
+    StyleLook::set(kind, "look", QStringLiteral("kindSwitch"));
     auto *kindLayout = new QHBoxLayout(kind);
     kindLayout->setContentsMargins(3, 3, 3, 3);
     kindLayout->setSpacing(3);

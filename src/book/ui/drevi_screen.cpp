@@ -193,6 +193,7 @@ QWidget *DreviScreen::buildFilterPanel(QWidget *content)
 {
     m_filterPanel = new QFrame(content);
     m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    StyleLook::set(m_filterPanel, "look", QStringLiteral("filterPanel"));
     auto *panelLayout = new QVBoxLayout(m_filterPanel);
     panelLayout->setContentsMargins(8, 6, 8, 6);
     panelLayout->setSpacing(4);
@@ -290,6 +291,7 @@ QWidget *DreviScreen::buildSummaryCard()
     wrapLayout->setContentsMargins(12, 0, 12, 0);
     m_summaryCard = new QFrame(wrap);
     m_summaryCard->setObjectName(QStringLiteral("summaryCard"));
+    StyleLook::set(m_summaryCard, "look", QStringLiteral("plainSummary"));
     wrapLayout->addWidget(m_summaryCard);
 
     auto *layout = new QVBoxLayout(m_summaryCard);
@@ -575,6 +577,7 @@ void DreviScreen::refreshWalletTiles()
     for (const Wallet &w : wallets) {
         auto *tile = new QFrame(m_tilesArea);
         tile->setObjectName(QStringLiteral("walletTile"));
+        StyleLook::set(tile, "look", QStringLiteral("walletTile"));
         tile->setFixedSize(140, 56);
         auto *layout = new QVBoxLayout(tile);
         layout->setContentsMargins(10, 6, 8, 6);
@@ -585,12 +588,14 @@ void DreviScreen::refreshWalletTiles()
         icon->setPixmap(BookTheme::pixmap(BookTheme::Icon::Wallet, BookTheme::brand(), 16));
         auto *name = new ElidedLabel(w.name, tile);
         name->setObjectName(QStringLiteral("walletTileName"));
+        StyleLook::set(name, "look", QStringLiteral("walletTileName"));
         top->addWidget(icon);
         top->addWidget(name, 1);
         layout->addLayout(top);
         // A large balance is cut with an ellipsis at the tile's edge; the tooltip has it whole.
         auto *balance = new ElidedLabel(QString(), tile);
         balance->setObjectName(QStringLiteral("walletTileBalance"));
+        StyleLook::set(balance, "look", QStringLiteral("walletTileBalance"));
         showTileBalance(balance, w.balance);
         layout->addWidget(balance);
         m_tilesLayout->addWidget(tile);

@@ -392,13 +392,16 @@ WalletScreen::WalletScreen(WalletController &wallets, QWidget *parent)
     listLayout->setSpacing(8);
     auto *header = new QFrame(listPage);
     header->setObjectName(QStringLiteral("totalCard"));
+    StyleLook::set(header, "look", QStringLiteral("totalCard"));
     m_totalCard = header;
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(18, 14, 18, 14);
     auto *caption = new QLabel(QStringLiteral("Total Balance"), header);
     caption->setObjectName(QStringLiteral("totalCaption"));
+    StyleLook::set(caption, "look", QStringLiteral("totalCaption"));
     m_total = new QLabel(header);
     m_total->setObjectName(QStringLiteral("walletTotal"));
+    StyleLook::set(m_total, "look", QStringLiteral("totalFigure"));
     m_total->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(caption);
     headerLayout->addWidget(m_total);

@@ -55,6 +55,7 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(InvoiceSettingsController &settings
     m_save->setFixedHeight(36);
     m_saving = new BusySpinner(nullptr, 20, Qt::white);
     m_saving->setObjectName(QStringLiteral("savingIndicator"));
+    StyleLook::set(m_saving, "look", QStringLiteral("savingDot"));
     m_saving->hide();
     m_titleBar->addAction(m_saving);
     connect(m_save, &QPushButton::clicked, m_controller, &InvoiceSettingsController::saveSettings);
@@ -106,6 +107,7 @@ QWidget *InvoiceSettingsScreen::section(QVBoxLayout *form, const QString &headin
 {
     auto *label = new QLabel(heading);
     label->setObjectName(QStringLiteral("sectionHeading"));
+    StyleLook::set(label, "look", QStringLiteral("sectionHeading"));
     if (form->count() > 0)
         form->addSpacing(10);
     form->addWidget(label);
@@ -169,6 +171,7 @@ QWidget *InvoiceSettingsScreen::multiLineInput(const QString &label, const QStri
     column->addWidget(caption);
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("multiLineFrame"));
+    StyleLook::set(frame, "look", QStringLiteral("fieldFrame"));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 6, 6, 6);
     row->setSpacing(6);
@@ -303,6 +306,7 @@ QWidget *InvoiceSettingsScreen::buildForm()
 {
     m_form = new QFrame;
     m_form->setObjectName(QStringLiteral("settingsForm"));
+    StyleLook::set(m_form, "look", QStringLiteral("formCard"));
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(10);
@@ -360,6 +364,7 @@ QWidget *InvoiceSettingsScreen::buildForm()
     section(form, QStringLiteral("Invoice Number Settings"));
     m_infoBox = new QFrame;
     m_infoBox->setObjectName(QStringLiteral("infoBox"));
+    StyleLook::set(m_infoBox, "look", QStringLiteral("infoBox"));
     auto *infoRow = new QHBoxLayout(m_infoBox);
     infoRow->setContentsMargins(10, 8, 10, 8);
     auto *infoIcon = new QLabel;
@@ -367,6 +372,7 @@ QWidget *InvoiceSettingsScreen::buildForm()
     infoRow->addWidget(infoIcon);
     m_infoText = new QLabel(QStringLiteral("The number increases by 1 for each new invoice."));
     m_infoText->setObjectName(QStringLiteral("infoText"));
+    StyleLook::set(m_infoText, "look", QStringLiteral("infoText"));
     m_infoText->setWordWrap(true);
     infoRow->addWidget(m_infoText, 1);
     form->addWidget(m_infoBox);
@@ -383,6 +389,7 @@ QWidget *InvoiceSettingsScreen::buildPreviewCard()
 {
     m_previewCard = new QFrame;
     m_previewCard->setObjectName(QStringLiteral("previewCard"));
+    StyleLook::set(m_previewCard, "look", QStringLiteral("previewCard"));
     auto *column = new QVBoxLayout(m_previewCard);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
@@ -397,10 +404,12 @@ QWidget *InvoiceSettingsScreen::buildPreviewCard()
     stripRow->addWidget(icon);
     m_previewTitle = new QLabel(QStringLiteral("Live Preview"));
     m_previewTitle->setObjectName(QStringLiteral("previewTitle"));
+    StyleLook::set(m_previewTitle, "look", QStringLiteral("previewTitle"));
     stripRow->addWidget(m_previewTitle);
     stripRow->addStretch(1);
     m_previewHint = new QLabel(QStringLiteral("Sample Invoice"));
     m_previewHint->setObjectName(QStringLiteral("previewHint"));
+    StyleLook::set(m_previewHint, "look", QStringLiteral("previewHint"));
     stripRow->addWidget(m_previewHint);
     column->addWidget(strip);
     column->addWidget(m_preview, 0, Qt::AlignHCenter);

@@ -48,6 +48,7 @@ TitleBar *InvoiceViewScreen::buildTitleBar()
     m_titleBar = new TitleBar(QStringLiteral("Invoice View"));
     m_badge = new QWidget;
     m_badge->setObjectName(QStringLiteral("invoiceBadge"));
+    StyleLook::set(m_badge, "look", QStringLiteral("countBadge"));
     m_badge->setAttribute(Qt::WA_StyledBackground);
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(12, 4, 12, 4);
@@ -74,6 +75,7 @@ QWidget *InvoiceViewScreen::buildBody()
     loadingColumn->addSpacing(16);
     m_loadingText = new QLabel(QStringLiteral("Loading invoice settings..."));
     m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    StyleLook::set(m_loadingText, "look", QStringLiteral("loadingText"));
     loadingColumn->addWidget(m_loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_body->addWidget(loading);
@@ -96,6 +98,7 @@ QWidget *InvoiceViewScreen::buildBottomBar()
 {
     m_bottomBar = new QWidget;
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    StyleLook::set(m_bottomBar, "look", QStringLiteral("bottomBar"));
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
     auto *bottomLayout = new QVBoxLayout(m_bottomBar);
     bottomLayout->setContentsMargins(16, 16, 16, 16);
@@ -114,19 +117,23 @@ QWidget *InvoiceViewScreen::buildBottomBar()
     auto *progressRow = new QHBoxLayout;
     m_progressTitle = new QLabel(QStringLiteral("PDF Preparing..."));
     m_progressTitle->setObjectName(QStringLiteral("progressTitle"));
+    StyleLook::set(m_progressTitle, "look", QStringLiteral("progressTitle"));
     m_progressPercent = new QLabel(QStringLiteral("0%"));
     m_progressPercent->setObjectName(QStringLiteral("progressPercent"));
+    StyleLook::set(m_progressPercent, "look", QStringLiteral("progressPercent"));
     progressRow->addWidget(m_progressTitle, 1);
     progressRow->addWidget(m_progressPercent);
     progressColumn->addLayout(progressRow);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("pdfProgress"));
+    StyleLook::set(m_progressBar, "look", QStringLiteral("thickProgress"));
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedHeight(8);
     progressColumn->addWidget(m_progressBar);
     m_progressStatus = new QLabel;
     m_progressStatus->setObjectName(QStringLiteral("progressStatus"));
+    StyleLook::set(m_progressStatus, "look", QStringLiteral("progressStatus"));
     progressColumn->addWidget(m_progressStatus);
     m_bottom->addWidget(progress);
     bottomLayout->addWidget(m_bottom);
@@ -186,6 +193,7 @@ void InvoiceViewScreen::buildPages()
             m_pagesLayout->addSpacing(24);
         auto *label = new QLabel(QStringLiteral("Page %1 / %2").arg(page.number).arg(page.total));
         label->setObjectName(QStringLiteral("pageLabel"));
+        StyleLook::set(label, "look", QStringLiteral("pageLabel"));
         m_pagesLayout->addWidget(label, 0, Qt::AlignHCenter);
         m_pagesLayout->addSpacing(8);
         auto *widget = new InvoicePageWidget(m_controller->layout(), page);

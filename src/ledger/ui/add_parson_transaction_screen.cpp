@@ -121,6 +121,7 @@ QWidget *AddParsonTransactionScreen::buildTypeButtons()
 {
     m_typeTrack = new QWidget;
     m_typeTrack->setObjectName(QStringLiteral("typeTrack"));
+    StyleLook::set(m_typeTrack, "look", QStringLiteral("typeTrack"));
     m_typeTrack->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(m_typeTrack);
     row->setContentsMargins(4, 4, 4, 4);

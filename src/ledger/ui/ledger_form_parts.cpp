@@ -5,6 +5,7 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/date_time_picker_dialogs.h"
 #include "widgets/page_keys.h"
+#include "widgets/style_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +81,7 @@ std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial)
 DateRow::DateRow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dateRow"));
+    StyleLook::set(this, "look", QStringLiteral("dateRow"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);

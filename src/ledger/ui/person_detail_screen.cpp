@@ -199,6 +199,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     const Person &p = m_person.person;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("infoCard"));
+    StyleLook::set(card, "look", QStringLiteral("infoCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 12);
     row->setSpacing(14);
@@ -208,6 +209,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
     column->setSpacing(4);
     auto *name = new ElidedLabel(p.name);
     name->setObjectName(QStringLiteral("personName"));
+    StyleLook::set(name, "look", QStringLiteral("personName"));
     name->setTextFormat(Qt::PlainText);
     column->addWidget(name);
     if (p.address && !p.address->isEmpty()) {
@@ -230,6 +232,7 @@ QWidget *PersonDetailScreen::buildPersonInfo()
         const QString phone = *p.phoneNumber;
         m_chatButton = new QPushButton(phone);
         m_chatButton->setObjectName(QStringLiteral("chatLink"));
+        StyleLook::set(m_chatButton, "look", QStringLiteral("linkButton"));
         m_chatButton->setIcon(BookTheme::icon(BookTheme::Icon::Chat, BookTheme::brand(), 16));
         m_chatButton->setIconSize(QSize(16, 16));
         m_chatButton->setFlat(true);
@@ -254,6 +257,7 @@ QWidget *PersonDetailScreen::buildBalanceCard()
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("balanceCard"));
+    StyleLook::set(card, "look", QStringLiteral("balanceCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(6);
@@ -262,10 +266,12 @@ QWidget *PersonDetailScreen::buildBalanceCard()
     row->addWidget(m_balanceArrow);
     m_balanceCaption = new QLabel;
     m_balanceCaption->setObjectName(QStringLiteral("balanceCaption"));
+    StyleLook::set(m_balanceCaption, "look", QStringLiteral("balanceCaption"));
     row->addWidget(m_balanceCaption);
     row->addStretch(1);
     m_balanceValue = new QLabel;
     m_balanceValue->setObjectName(QStringLiteral("balanceValue"));
+    StyleLook::set(m_balanceValue, "look", QStringLiteral("balanceValue"));
     row->addWidget(m_balanceValue);
 
     return BookTheme::inset(card);

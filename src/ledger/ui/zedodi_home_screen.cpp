@@ -161,6 +161,7 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("summaryCard"));
+    StyleLook::set(card, "look", QStringLiteral("outlinedSummary"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(14);
@@ -214,8 +215,11 @@ QWidget *ZedodiHomeScreen::buildSummaryCard()
     figure(BookTheme::Icon::ArrowUp, QStringLiteral("Loan"), BookTheme::brand(), m_loanLabel);
     figure(BookTheme::Icon::People, QStringLiteral("People"), BookTheme::blue(), m_peopleLabel);
     m_dueLabel->setObjectName(QStringLiteral("dueFigure"));
+    StyleLook::set(m_dueLabel, "look", QStringLiteral("bigFigure"));
     m_loanLabel->setObjectName(QStringLiteral("loanFigure"));
+    StyleLook::set(m_loanLabel, "look", QStringLiteral("bigFigure"));
     m_peopleLabel->setObjectName(QStringLiteral("peopleFigure"));
+    StyleLook::set(m_peopleLabel, "look", QStringLiteral("bigFigure"));
     layout->addLayout(figures);
 
     return BookTheme::inset(card);

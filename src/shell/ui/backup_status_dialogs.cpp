@@ -153,6 +153,7 @@ QWidget *BackupStatusDialog::warningTag(const QString &text)
 {
     auto *tag = new QFrame;
     tag->setObjectName(QStringLiteral("NoBackupTag"));
+    StyleLook::set(tag, "look", QStringLiteral("warningTag"));
     auto *tagLayout = new QHBoxLayout(tag);
     tagLayout->setContentsMargins(12, 6, 12, 6);
     tagLayout->setSpacing(6);

@@ -11,10 +11,12 @@
 BookFileNotice::BookFileNotice(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("BookFileNotice"));
+    StyleLook::set(this, "look", QStringLiteral("fileNotice"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     m_label = new QLabel;
     m_label->setObjectName(QStringLiteral("BookFileNoticeText"));
+    StyleLook::set(m_label, "look", QStringLiteral("fileNoticeText"));
     // The path and reason come from the file system and SQLite: never rich text.
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);

@@ -163,6 +163,7 @@ QWidget *HomeScreen::buildTabBar()
 {
     m_tabBar = new QFrame;
     m_tabBar->setObjectName(QStringLiteral("HomeTabBar"));
+    StyleLook::set(m_tabBar, "look", QStringLiteral("tabStrip"));
     m_tabBar->setProperty("role", QStringLiteral("appBar"));
     m_tabBar->setFixedHeight(48);
     auto *layout = new QHBoxLayout(m_tabBar);
@@ -183,6 +184,7 @@ QWidget *HomeScreen::buildTabBar()
     }
     m_tabLine = new QWidget(m_tabBar);
     m_tabLine->setObjectName(QStringLiteral("HomeTabIndicator"));
+    StyleLook::set(m_tabLine, "look", QStringLiteral("tabLine"));
     return m_tabBar;
 }
 

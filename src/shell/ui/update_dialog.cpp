@@ -34,6 +34,7 @@ QWidget *versionChip(const QString &label, const QString &version, const QColor 
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("versionChip"));
+    StyleLook::set(chip, "look", QStringLiteral("versionChip"));
     StyleLook::set(chip, "tone", StyleLook::toneOf(color));
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(16, 8, 16, 8);
@@ -88,6 +89,7 @@ void UpdateDialog::buildHeader(QVBoxLayout *layout, const QColor &primary)
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
     badge->setObjectName(QStringLiteral("updateBadge"));
+    StyleLook::set(badge, "look", QStringLiteral("updateBadge"));
     badge->setPixmap(BookTheme::pixmap(BookTheme::Icon::Update, primary, 26));
     header->addWidget(badge);
     auto *titles = new QVBoxLayout;
@@ -152,6 +154,7 @@ void UpdateDialog::buildProgressArea(QVBoxLayout *layout)
     progressColumn->setContentsMargins(0, 0, 0, 0);
     progressColumn->setSpacing(6);
     m_bar->setObjectName(QStringLiteral("downloadProgress"));
+    StyleLook::set(m_bar, "look", QStringLiteral("thinProgress"));
     m_bar->setFixedHeight(6);
     m_bar->setTextVisible(false);
     progressColumn->addWidget(m_bar);
@@ -189,11 +192,13 @@ void UpdateDialog::buildButtons(QVBoxLayout *layout)
     m_later->setObjectName(QStringLiteral("laterButton"));
     m_later->setProperty("role", QStringLiteral("text"));
     m_download->setObjectName(QStringLiteral("downloadButton"));
+    StyleLook::set(m_download, "look", QStringLiteral("download"));
     auto *downloadRow = new QHBoxLayout(m_download);
     downloadRow->setContentsMargins(14, 0, 0, 0);
     downloadRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     downloadRow->addStretch(1);
     m_install->setObjectName(QStringLiteral("installButton"));
+    StyleLook::set(m_install, "look", QStringLiteral("install"));
     m_install->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Install, Qt::white, 18)));
     for (QPushButton *button : {m_later, m_download, m_install}) {
         button->setMinimumHeight(40);

@@ -60,6 +60,7 @@ public:
         auto *content = new QWidget;
         content->setAutoFillBackground(false);
         content->setObjectName(QStringLiteral("sheetContent"));
+        StyleLook::set(content, "look", QStringLiteral("sheetContent"));
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(10);

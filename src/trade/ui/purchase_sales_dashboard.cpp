@@ -51,6 +51,7 @@ void clearLayout(QLayout *layout)
 PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new QWidget(this))
 {
     setObjectName(QStringLiteral("PeriodSwitch"));
+    setProperty("look", QStringLiteral("periodSwitch"));
     setFixedHeight(40);
     m_highlight->setObjectName(QStringLiteral("periodHighlight"));
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
