@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <utility>
 
 namespace {
 
@@ -26,10 +27,16 @@ ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargin
     const auto laidOut = [this] {
         QMetaObject::invokeMethod(this, &ListKeys::currentCardMoved, Qt::QueuedConnection);
     };
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, moved] {
-        moved();
-        announce();
-    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, moved](const QModelIndex &, const QModelIndex &previous) {
+                // The selection model steps off a going row before the list hears of its going: the
+                // row it left is kept until the events of this change are done.
+                m_leftRow = previous.isValid() ? previous.row() : -1;
+                QMetaObject::invokeMethod(
+                    this, [this] { m_leftRow = -1; }, Qt::QueuedConnection);
+                moved();
+                announce();
+            });
     for (QScrollBar *bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
         connect(bar, &QScrollBar::valueChanged, this, moved);
         connect(bar, &QScrollBar::rangeChanged, this, laidOut);
@@ -38,8 +45,21 @@ ListKeys::ListKeys(QAbstractItemView *view, Actions actions, QMargins cardMargin
     const auto changed = [this, laidOut] {
         laidOut();
         followRows();
+        followGoneRow();
         keepCurrent();
     };
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                const QModelIndex current = this->view()->currentIndex();
+                const auto going = [first, last](int row) { return row >= first && row <= last; };
+                if (parent == this->view()->rootIndex() && current.isValid() &&
+                    (going(current.row()) || going(m_leftRow)))
+                    m_goneRow = first;
+            });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = this->view()->currentIndex();
+        m_goneRow = current.isValid() ? current.row() : -1;
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(model, &QAbstractItemModel::rowsMoved, this, laidOut);
@@ -63,6 +83,25 @@ void ListKeys::keepCurrent()
     // that reset the model loses the current row).
     if (view()->hasFocus() && !acts(view()->currentIndex()))
         takeCurrentInView();
+}
+
+void ListKeys::followGoneRow()
+{
+    // The current row went (the user restored or deleted it): the row that took its place is the
+    // next one to act on, the one before it at the end, as a list of files does. The view itself
+    // would step back, and a reset would lose the place altogether.
+    const int gone = std::exchange(m_goneRow, -1);
+    if (gone < 0)
+        return;
+    QModelIndex next = firstActing(gone, 1);
+    if (!next.isValid())
+        next = firstActing(gone - 1, -1);
+    if (!next.isValid())
+        return;
+    if (view()->hasFocus())
+        takeCurrent(next);
+    else
+        view()->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
 }
 
 ListKeys::~ListKeys()

@@ -68,6 +68,7 @@ protected:
 private:
     void followRows();
     void keepCurrent();
+    void followGoneRow();
     bool acts(const QModelIndex &index) const;
     QModelIndex firstActing(int from, int step) const;
     void takeCurrent(const QModelIndex &index);
@@ -79,4 +80,8 @@ private:
     QPointer<QObject> m_view;
     Actions m_actions;
     QMargins m_cardMargins;
+    // Where the current row stood while it was going, until the rows have gone; -1 otherwise.
+    int m_goneRow = -1;
+    // The row the current row last moved from, while the events of that move last; -1 otherwise.
+    int m_leftRow = -1;
 };

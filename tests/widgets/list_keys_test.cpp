@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -320,5 +321,52 @@ TEST_F(ListKeysTest, AListWithTheKeyboardKeepsACurrentRowWhileItsRowsGoAndCome)
         ASSERT_NE(openMenu(), nullptr);
         QTest::keyClick(openMenu(), Qt::Key_Escape);
         settle();
+    }
+}
+
+// When the current row goes (restored from the trash, deleted), the row that took its place
+// becomes current, or the one before it at the end, whether the rows went one by one or the
+// model was read again.
+TEST_F(ListKeysTest, WhenTheCurrentRowGoesTheNextOneBecomesCurrent)
+{
+    QStringList rows;
+    for (int row = 0; row < 10; ++row)
+        rows << QStringLiteral("Row %1").arg(row);
+    QStringListModel strings(rows);
+    list->setModel(&strings);
+    ListKeys *keys = keysWith(true);
+    const auto without = [&rows](int row) {
+        QStringList left = rows;
+        left.removeAt(row);
+        return left;
+    };
+    struct Case
+    {
+        const char *name;
+        int current;
+        std::function<void()> change;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"a row in the middle removed", 4, [&] { strings.removeRows(4, 1); }, QStringLiteral("Row 5")},
+        {"the last row removed", 9, [&] { strings.removeRows(9, 1); }, QStringLiteral("Row 8")},
+        {"the first row removed", 0, [&] { strings.removeRows(0, 1); }, QStringLiteral("Row 1")},
+        {"a row above removed", 4, [&] { strings.removeRows(1, 1); }, QStringLiteral("Row 4")},
+        {"read again without it", 4, [&] { strings.setStringList(without(4)); }, QStringLiteral("Row 5")},
+        {"read again without the last", 9, [&] { strings.setStringList(without(9)); },
+         QStringLiteral("Row 8")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        strings.setStringList(rows);
+        list->setFocus(Qt::TabFocusReason);
+        settle();
+        list->setCurrentIndex(strings.index(c.current));
+        settle();
+        c.change();
+        settle();
+        EXPECT_EQ(list->currentIndex().data().toString(), c.expected);
+        EXPECT_EQ(keys->currentCard(),
+                  list->visualRect(list->currentIndex()).marginsRemoved(QMargins(12, 4, 12, 4)));
     }
 }
