@@ -176,6 +176,9 @@ void FocusRing::place()
         return;
     if (const ListKeys *keys = ListKeys::of(m_target)) {
         const QRect card = keys->currentCard();
+        // A list of cards in two tones (income and expense) names the current card's tone as its own.
+        m_color = toneAround(m_target);
+        update();
         setGeometry(card.adjusted(-kGap, -kGap, kGap, kGap));
         setVisible(!card.isEmpty() && m_target->isVisible() && m_target->hasFocus());
         raise();

@@ -19,6 +19,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/focus_ring.h"
 #include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
@@ -231,6 +232,15 @@ QWidget *DreviScreen::buildList(QWidget *content)
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(400);
     m_list->viewport()->installEventFilter(this);
+    // The ring round the current card takes the card's tone, green for income and red for expense;
+    // set before the keys move the ring there.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && m_model->kindAt(current.row()) == BookListModel::RowKind::Card)
+                    FocusRing::setPageTone(m_list, m_model->entryAt(current.row()).isIncome
+                                                       ? BookTheme::brand()
+                                                       : BookTheme::red());
+            });
     // A click on a card does nothing but its menu's; Enter edits it.
     new ListKeys(m_list,
                  {.open = [this](const QModelIndex &index) { editEntry(index.row()); },

@@ -12,6 +12,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/list_keys.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/page_lifetime.h"
@@ -325,6 +326,8 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
          .menu = [this,
                   model](const QModelIndex &index) { return contextMenu(model->returnAt(index.row())); }},
         ReturnCardDelegate::kCardMargins);
+    // The keyboard's ring on the page is in the tab's tone.
+    FocusRing::setPageTone(page.body, tab.color);
     m_pages.append(page);
     return page.body;
 }

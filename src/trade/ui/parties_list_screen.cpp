@@ -10,6 +10,7 @@
 #include "widgets/book_theme.h"
 #include "widgets/card_menu.h"
 #include "widgets/empty_state.h"
+#include "widgets/focus_ring.h"
 #include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/style_look.h"
@@ -100,6 +101,8 @@ void PartiesListScreen::addTabPage(const PartyTabItem &tab)
                             return static_cast<CardMenu *>(partyMenu(model->partyAt(index.row())));
                         }});
     tabPage->addWidget(list);
+    // The keyboard's ring on the page is in the tab's tone: blue customers, orange suppliers.
+    FocusRing::setPageTone(tabPage, tab.color);
     m_pages->addWidget(tabPage);
     m_models.append(model);
     m_lists.append(list);

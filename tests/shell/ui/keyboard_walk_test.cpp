@@ -17,6 +17,7 @@
 #include "book/ui/month_picker_dialog.h"
 #include "book/ui/wallet_screen.h"
 #include "book/wallet_controller.h"
+#include "core/app_colors.h"
 #include "db/app_database.h"
 #include "db/companions.h"
 #include "ledger/ledger_controller.h"
@@ -35,6 +36,7 @@
 #include "shell/update_service.h"
 #include "support/recording_ports.h"
 #include "support/temp_documents.h"
+#include "support/theme_scope.h"
 #include "support/wait_until.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/entry_form_screen.h"
@@ -66,6 +68,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1849,6 +1852,93 @@ TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
 // return and the question that deletes everything their red. A text field shows the keyboard by
 // its own frame, in the same tone. A card that holds the keyboard itself (a progress card) takes no
 // ring round the whole window.
+// A list of cards in a tone rings its current card in that card's tone: the parties' and the
+// returns' tabs in their tab's, the book's income cards green and its expense cards red.
+TEST_F(KeyboardWalkTest, TheRingRoundACardTakesTheCardsTone)
+{
+    const std::pair<qint64, qint64> wallet = addCashAndFood();
+    registry().find<WalletController>()->loadWallets();
+    book().loadCategories();
+    const QDateTime day(QDate(2025, 12, 14), QTime(9, 0));
+    ASSERT_TRUE(book().addTransaction(QStringLiteral("বেতন"), 5000, true, day, wallet.second, wallet.first));
+    ASSERT_TRUE(book().addTransaction(QStringLiteral("Rent"), 1200, false, day.addSecs(3600), wallet.second,
+                                      wallet.first));
+    ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
+                                        .items = {{rice, 1, 80}},
+                                        .date = QDateTime::currentDateTime(),
+                                        .returnNumber = QStringLiteral("R-01")}));
+    ASSERT_TRUE(shop->createPurchaseReturn({.documentId = purchase,
+                                            .items = {{rice, 1, 60}},
+                                            .date = QDateTime::currentDateTime(),
+                                            .returnNumber = QStringLiteral("R-02")}));
+    shop->loadAllData();
+    settle();
+
+    const auto route = [this](const QString &name, const char *tabBar, int tab) {
+        return [this, name, tabBar, tab] {
+            pages()->offAllNamed(QStringLiteral("/"));
+            settle();
+            pages()->toNamed(name);
+            settle();
+            if (auto *tabs = page()->findChild<QTabBar *>(QLatin1String(tabBar)))
+                tabs->setCurrentIndex(tab);
+            else if (auto *button = page()->findChild<QAbstractButton *>(QLatin1String(tabBar)))
+                button->click();
+            settle();
+        };
+    };
+    const auto bookTab = [this] {
+        openHomeOnItsFirstTab();
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(2);
+        settle();
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> open;
+        QString list;
+        // What the current card's spoken text begins with.
+        QString card;
+        QColor tone;
+    };
+    const QList<Case> cases{
+        {"a customer's card", route(QStringLiteral("/parties"), "partyTabs", 0),
+         QStringLiteral("customerList"), QStringLiteral("Karim"), AppColors::blue},
+        {"a supplier's card", route(QStringLiteral("/parties"), "partyTabs", 1),
+         QStringLiteral("supplierList"), QStringLiteral("Mills"), AppColors::orange},
+        {"a sale return's card", route(QStringLiteral("/all-returns"), "returnsTab0", 0),
+         QStringLiteral("returnList0"), QStringLiteral("R-01"), AppColors::blue},
+        {"a purchase return's card", route(QStringLiteral("/all-returns"), "returnsTab1", 1),
+         QStringLiteral("returnList1"), QStringLiteral("R-02"), AppColors::orange},
+        {"an income card", bookTab, QStringLiteral("bookList"), QStringLiteral("বেতন"), BookTheme::brand()},
+        {"an expense card", bookTab, QStringLiteral("bookList"), QStringLiteral("Rent"), BookTheme::red()},
+        {"the income card again", bookTab, QStringLiteral("bookList"), QStringLiteral("বেতন"),
+         BookTheme::brand()},
+    };
+    for (const bool dark : {false, true}) {
+        const ThemeScope theme(dark);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (dark ? ", dark" : ", light"));
+            c.open();
+            auto *list = page()->findChild<QAbstractItemView *>(c.list);
+            ASSERT_NE(list, nullptr);
+            list->setFocus(Qt::TabFocusReason);
+            settle();
+            // The keys walk to the card, as the user does.
+            press(Qt::Key_Home);
+            for (int i = 0;
+                 i < 10 && !list->currentIndex().data(Qt::AccessibleTextRole).toString().startsWith(c.card);
+                 ++i)
+                press(Qt::Key_Down);
+            ASSERT_TRUE(list->currentIndex().data(Qt::AccessibleTextRole).toString().startsWith(c.card))
+                << list->currentIndex().data(Qt::AccessibleTextRole).toString().toStdString();
+            const FocusRing *ring = FocusRing::current();
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->color(), c.tone) << ring->color().name().toStdString();
+        }
+    }
+}
+
 TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks)
 {
     press(Qt::Key_Tab);
