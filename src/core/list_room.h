@@ -7,6 +7,7 @@
 // its long lists twice while a reload builds the new one beside the old.
 
 #include <QList>
+#include <algorithm>
 #include <utility>
 
 namespace ListRoom {
@@ -35,6 +36,31 @@ template <class T> QList<T> refit(QList<T> list)
     for (T &row : list)
         fitting.append(std::move(row));
     return fitting;
+}
+
+// Puts `row` in at `at`, moving the rows on the shorter side of it: those before it go one place
+// towards the front, into the room there, when they are fewer. QList::insert moves every row
+// after the place, and a newest-first list takes most of its new rows near its front.
+template <class T> void insertAt(QList<T> &list, qsizetype at, T row)
+{
+    if (at == 0 || at >= list.size() - at) {
+        list.insert(at, std::move(row));
+        return;
+    }
+    list.prepend(T());
+    std::move(list.begin() + 1, list.begin() + at + 1, list.begin());
+    list[at] = std::move(row);
+}
+
+// Takes out the row at `at`, moving the rows on the shorter side of it, as insertAt() does.
+template <class T> void removeAt(QList<T> &list, qsizetype at)
+{
+    if (at == 0 || at >= list.size() - at - 1) {
+        list.remove(at);
+        return;
+    }
+    std::move_backward(list.begin(), list.begin() + at, list.begin() + at + 1);
+    list.removeFirst();
 }
 
 } // namespace ListRoom

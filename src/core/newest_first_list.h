@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/list_room.h"
+
 #include <QHash>
 #include <QList>
 #include <algorithm>
@@ -94,7 +96,7 @@ public:
     {
         noteEveryRow();
         m_secs->remove(m_rows.at(at).id);
-        m_rows.remove(at);
+        ListRoom::removeAt(m_rows, at);
     }
     // Answers where the row went.
     qsizetype insert(const Row &row)
@@ -102,7 +104,7 @@ public:
         noteEveryRow();
         const qsizetype at = placeOf(m_secsOf(row), row.id);
         m_secs->insert(row.id, m_secsOf(row));
-        m_rows.insert(at, row);
+        ListRoom::insertAt(m_rows, at, row);
         return at;
     }
 

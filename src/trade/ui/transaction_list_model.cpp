@@ -1,6 +1,7 @@
 #include "trade/ui/transaction_list_model.h"
 
 #include "core/format.h"
+#include "core/list_room.h"
 #include "db/records.h"
 #include "trade/trade_display.h"
 
@@ -128,7 +129,7 @@ void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<
         switch (step.kind) {
         case RowStep::Kind::Removed:
             beginRemoveRows({}, int(step.at), int(step.at));
-            m_rows.remove(step.at);
+            ListRoom::removeAt(m_rows, step.at);
             endRemoveRows();
             std::erase(fresh, step.at);
             for (qsizetype &at : fresh)
@@ -138,7 +139,7 @@ void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<
             for (qsizetype &at : fresh)
                 at += at >= step.at ? 1 : 0;
             beginInsertRows({}, int(step.at), int(step.at));
-            m_rows.insert(step.at, Row{});
+            ListRoom::insertAt(m_rows, step.at, Row{});
             endInsertRows();
             fresh.push_back(step.at);
             break;
