@@ -10,10 +10,23 @@ Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bo
 
 namespace {
 
-// The alpha channel of a pixmap drawn by the source, to tell whether its outline changed.
+// The alpha channel of a pixmap drawn by the source, to tell whether its outline changed. Read
+// here row by row: QImage's conversion hands a large image to Qt's shared thread pool and waits for
+// it, and while the pool's threads waited for a busy machine's CPU, the window stood still.
 QImage outlineOf(const QPixmap &pixmap)
 {
-    return pixmap.toImage().convertToFormat(QImage::Format_Alpha8);
+    const QImage image = pixmap.toImage();
+    QImage outline(image.size(), QImage::Format_Alpha8);
+    outline.setDevicePixelRatio(image.devicePixelRatio());
+    const bool packed = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *alpha = outline.scanLine(y);
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            alpha[x] = uchar(qAlpha(packed ? pixels[x] : image.pixel(x, y)));
+    }
+    return outline;
 }
 
 } // namespace

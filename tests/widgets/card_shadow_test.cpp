@@ -5,9 +5,15 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWidget>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -69,6 +75,43 @@ TEST(CardShadowTest, DrawsAsQtsDropShadowAcrossChangesOfContentAndSize)
     kept.card->setGeometry(40, 30, 220, 180);
     expected.card->setGeometry(40, 30, 220, 180);
     EXPECT_EQ(kept.picture(), expected.picture());
+}
+
+TEST(CardShadowTest, ALargeCardsShadowIsDrawnAgainWhileQtsSharedThreadPoolIsBusy)
+{
+    // The first paint blurs the outline as Qt's drop shadow does, which may use the pool; a paint
+    // of the same outline reads it again only to compare, and must not wait for the pool.
+    Scene large(new CardShadow(32, QPointF(0, 6), QColor(0, 0, 0, 60)));
+    large.backdrop.resize(900, 700);
+    large.card->setGeometry(40, 30, 820, 620);
+    const QImage first = large.picture();
+
+    // Every thread of the pool held until the picture is drawn again.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore held;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&held] { held.acquire(); });
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool drawn = false;
+    bool letGoUndrawn = false;
+    // A hang guard only: a paint that waits for the pool is let go after a minute, and fails.
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        letGoUndrawn = !changed.wait_for(lock, std::chrono::minutes(1), [&] { return drawn; });
+        held.release(threads);
+    });
+    const QImage again = large.picture();
+    {
+        const std::lock_guard lock(mutex);
+        drawn = true;
+    }
+    changed.notify_one();
+    guard.join();
+    pool->waitForDone();
+    EXPECT_FALSE(letGoUndrawn) << "the shadow waited for Qt's shared thread pool";
+    EXPECT_EQ(again, first);
 }
 
 } // namespace
