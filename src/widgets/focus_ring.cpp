@@ -2,7 +2,7 @@
 
 #include "core/app_colors.h"
 #include "widgets/list_keys.h"
-#include "widgets/look_style.h"
+#include "widgets/tone_table.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -25,7 +25,7 @@ QColor toneAround(const QWidget *widget)
         if (page.isValid())
             return page;
         if (!own.isValid())
-            own = LookStyle::toneColor(w->property("tone").toString());
+            own = StyleLook::toneColor(w->property("tone").toString());
     }
     return own.isValid() ? own : AppColors::appBrandColor;
 }

@@ -25,8 +25,6 @@ public:
     // Has every widget take the theme applied last: its palette, its ink and its own sheet, and
     // repaint. The shared sheet is the same in both themes, so nothing is matched again.
     static void themeChanged();
-    // The colour of the table named `tone`, or an invalid colour.
-    static QColor toneColor(const QString &tone);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;

@@ -30,6 +30,16 @@ const QList<std::pair<QString, QColor>> &tones()
     return table;
 }
 
+QColor toneColor(const QString &tone)
+{
+    if (tone.isEmpty())
+        return {};
+    for (const auto &[name, color] : tones())
+        if (name == tone)
+            return color;
+    return {};
+}
+
 QString toneOf(const QColor &color)
 {
     for (const auto &[name, tone] : tones())

@@ -14,6 +14,8 @@ constexpr char kPageTone[] = "pageTone";
 
 // The colours of the table under the names the `tone` property gives them.
 const QList<std::pair<QString, QColor>> &tones();
+// The colour of the table named `tone`, or an invalid colour.
+QColor toneColor(const QString &tone);
 // The `tone` of `color`: its name in tones(), or an empty text for a colour the table lacks.
 QString toneOf(const QColor &color);
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QLatin1String>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QString>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <optional>
+
+class QPainter;
+class QRectF;
+class QStyle;
+class QToolButton;
+class QWidget;
+
+// The parts LookStyle is made of, one job to a file: what a widget's look and state are
+// (look_parts.cpp), how a button is dressed (look_buttons.cpp), how a box, bar or field is filled and
+// framed (look_boxes.cpp) and which text colours a widget takes (look_ink.cpp). Only the style uses
+// them.
+namespace LookParts {
+
+// Marks a widget whose palette carries the text colour of its `ink`.
+constexpr const char *kInked = "_tolven_inked";
+
+QColor washed(QColor color, int value);
+QString lookOf(const QWidget *widget);
+bool flag(const QWidget *widget, const char *name);
+QColor toneOfWidget(const QWidget *widget);
+// The tone of the day or time picker around `widget`, if it sits in one.
+QColor pickerTone(const QWidget *widget);
+// Whether `widget` is drawn under the mouse, as the sheet's `:hover` has it.
+bool drawnHovered(const QWidget *widget);
+// Whether a widget around `widget` has the look `look`.
+bool inside(const QWidget *widget, QLatin1String look);
+bool inPicker(const QWidget *widget);
+bool inCalendar(const QWidget *widget);
+QString roleOf(const QWidget *widget);
+bool textField(const QWidget *widget);
+
+// A widget's own description of its state (a button's mouse over it only once it moved there, as
+// the sheet's `:hover` has it), which Qt keeps to the widget's kind. Named through this class, the
+// protected member is reached by a pointer to the widget class's own member, so the widget is never
+// taken for an object of this class.
+template <class Widget, class Option> class StateOf : public Widget
+{
+public:
+    static Option of(const Widget *widget)
+    {
+        Option option;
+        void (Widget::*describe)(Option *) const = &StateOf::initStyleOption;
+        (widget->*describe)(&option);
+        return option;
+    }
+};
+using ButtonState = StateOf<QPushButton, QStyleOptionButton>;
+using SliderState = StateOf<QScrollBar, QStyleOptionSlider>;
+
+// What the style paints of a look: a fill and a border on the widget's rounded rectangle, and for
+// a button its text (the style then paints the whole button).
+struct Dress
+{
+    QColor fill;
+    QColor border;
+    qreal borderWidth = 1;
+    qreal radius = 0;
+    QColor text;
+    Qt::PenStyle borderStyle = Qt::SolidLine;
+    // The side whose corners are rounded (left and right: all four); the others are rounded by
+    // `otherRadius`, square by default.
+    Qt::Edges roundedSide = Qt::LeftEdge | Qt::RightEdge;
+    qreal otherRadius = 0;
+    bool leftAligned = false;
+    // A line along the bottom edge only, as an app bar's.
+    QColor bottomLine;
+    // A band 4 px wide along the left edge, inside the rounded outline.
+    QColor leftBand;
+};
+
+Dress filledDress(const QColor &fill, qreal radius);
+Dress inkedDress(const QColor &text, qreal radius);
+Dress boxedDress(const QColor &fill, const QColor &border, qreal radius);
+// The rounded rectangle of `rect`, its corners away from `side` rounded by `otherRadius` (no more
+// than `radius`).
+QPainterPath roundedOutline(const QRectF &rect, qreal radius, Qt::Edges side, qreal otherRadius = 0);
+void paintDress(QPainter &painter, const QRectF &area, const Dress &dress);
+
+// look_buttons.cpp: what the style paints of a push button, if anything, and its text.
+std::optional<Dress> buttonDress(const QPushButton *button);
+void paintLabel(QPainter &painter, const QPushButton *button, const Dress &dress, const QStyle *base);
+
+// look_boxes.cpp: the theme's fills and frames under what a widget draws itself, and the looks of
+// boxes in a tone; a field's frame in its tone while typed in.
+bool plainToolButton(const QToolButton *tool);
+std::optional<Dress> themeBox(const QWidget *widget);
+std::optional<Dress> boxDress(const QWidget *widget);
+bool toneFramed(const QWidget *widget);
+QColor focusFrameOf(const QWidget *field);
+
+// look_ink.cpp: the text colours of a widget, and a widget's own sheet for what painting cannot reach.
+QColor inkOf(const QWidget *widget);
+bool calendarPart(const QWidget *widget);
+void applyInk(QWidget *widget);
+QString themeSheet(const QWidget *widget);
+
+} // namespace LookParts
