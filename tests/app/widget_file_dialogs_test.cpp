@@ -16,7 +16,10 @@
 
 namespace {
 
-// The lines of /proc/locks that this process holds on `files`, each as "<file> READ 128 128".
+// The lines of /proc/locks that this process holds on `files` for as long as the book is open, each
+// as "<file> READ 128 128". The log index's bytes below 128 (the writer's, the checkpointer's and the
+// readers' marks) are held only while a connection reads or writes, which the book's workers may do at
+// any moment; they are left out.
 QStringList locksOn(const QStringList &files)
 {
     QFile table(QStringLiteral("/proc/locks"));
@@ -31,7 +34,8 @@ QStringList locksOn(const QStringList &files)
             continue;
         for (const QString &file : files) {
             struct stat info = {};
-            if (stat(QFile::encodeName(file).constData(), &info) == 0 &&
+            const bool passing = file.endsWith(QStringLiteral("-shm")) && fields[6].toLongLong() < 128;
+            if (!passing && stat(QFile::encodeName(file).constData(), &info) == 0 &&
                 fields[5].section(QLatin1Char(':'), 2) == QString::number(info.st_ino))
                 held << QStringLiteral("%1 %2 %3 %4")
                             .arg(QFileInfo(file).fileName(), fields[3], fields[6], fields[7]);
