@@ -313,26 +313,20 @@ void BM_ImportFile(benchmark::State &state)
 }
 BENCHMARK(BM_ImportFile)->Name("import/file")->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A clock whose timers run at once, so that the merge's pauses cost nothing.
+// A clock whose timers run on the next turn of the event loop, so that the merge's pauses cost
+// nothing. The merge also awaits its worker's commit between slices; the timers it sets after that
+// must still run, so they go through the loop rather than a queue drained once.
 class ImmediateClock : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void singleShot(int, const QObject *, std::function<void()> callback) override
+    void singleShot(int, const QObject *context, std::function<void()> callback) override
     {
-        m_queue.push_back(std::move(callback));
+        if (context)
+            QTimer::singleShot(0, context, std::move(callback));
+        else
+            QTimer::singleShot(0, std::move(callback));
     }
-    void drain()
-    {
-        while (!m_queue.empty()) {
-            auto next = std::move(m_queue.front());
-            m_queue.erase(m_queue.begin());
-            next();
-        }
-    }
-
-private:
-    std::vector<std::function<void()>> m_queue;
 };
 
 void BM_ImportMerge(benchmark::State &state)
@@ -352,7 +346,6 @@ void BM_ImportMerge(benchmark::State &state)
         BackupMerge merge(db(), ResetReason::Import);
         auto task = merge.run(
             document["data"], [](double) {}, false);
-        clock.drain();
         // The commit (and the checkpoint after it) run on worker threads.
         QCoro::waitFor(task);
         const qint64 ms = total.elapsed();
