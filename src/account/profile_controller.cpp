@@ -262,6 +262,7 @@ QCoro::Task<> ProfileController::updateProfile()
             setLoading(false);
             QCoro::Task<> reloading = loadProfile();
             co_await reloading;
+            emit saved();
         },
         AccountCall::showFailure);
     co_await updating;

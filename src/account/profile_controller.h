@@ -58,6 +58,8 @@ public:
 
 signals:
     void changed();
+    // The name and image address were stored and the record read back into the fields.
+    void saved();
 
 private:
     bool loadFromCache();

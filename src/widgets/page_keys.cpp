@@ -322,6 +322,11 @@ bool PageKeys::mayLeave(QWidget *page)
     return Ports::dialogs().confirm(request) == std::optional<bool>(true);
 }
 
+void PageKeys::formSaved(QWidget *page)
+{
+    page->setProperty(kOpenedWith, formContent(page));
+}
+
 QList<QWidget *> PageKeys::readingOrder(QWidget *scope)
 {
     return orderIn(scope, scope);

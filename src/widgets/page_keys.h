@@ -53,6 +53,8 @@ public:
     // Whether the user's back action may close `page`: true at once for a page that is no form or
     // holds what it opened with; otherwise asks "Discard changes?" ("Keep editing" the default).
     static bool mayLeave(QWidget *page);
+    // A form that stays open after it saved: what it holds now is what it opened with.
+    static void formSaved(QWidget *page);
 
     // The widget that takes the keyboard when `scope` (a page or dialog) opens; null when none.
     static QWidget *firstField(QWidget *scope);

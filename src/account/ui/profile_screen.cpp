@@ -216,6 +216,8 @@ void ProfileScreen::connectController()
     connect(m_phoneCopy, &QToolButton::clicked, this,
             [this, copy] { copy(m_phone, QStringLiteral("Phone copied")); });
     connect(controller, &ProfileController::changed, this, &ProfileScreen::refresh);
+    // The page stays open after an update: going back then drops nothing.
+    connect(controller, &ProfileController::saved, this, [this] { PageKeys::formSaved(this); });
     if (m_connectivity)
         connect(m_connectivity, &ConnectivityController::isOfflineChanged, this, &ProfileScreen::refresh);
     connect(&RemoteImageLoader::instance(), &RemoteImageLoader::finished, this, [this] { refreshAvatar(); });

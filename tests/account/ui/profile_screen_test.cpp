@@ -12,11 +12,13 @@
 #include "shell/home_fixture.h"
 #include "support/confirmed_account.h"
 #include "support/local_account_service.h"
+#include "widgets/page_keys.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -232,6 +234,33 @@ TEST_F(ProfileScreenTest, TheNameAndImageAddressAreUpdatedAndABlankNameIsRefused
     EXPECT_EQ(server.requests().at(server.requests().size() - 2).body, R"({"name":"Rina Das"})");
     EXPECT_EQ(controller->profile()->email, "rina@example.com");
     EXPECT_EQ(screen.nameEdit()->text(), "Rina Das");
+}
+
+// The profile stays open after its update: going back then asks nothing, for what it shows is
+// stored; a change typed after the update still asks before it is dropped.
+TEST_F(ProfileScreenTest, BackAfterAnUpdateAsksOnlyForWhatWasChangedSince)
+{
+    ProfileController *controller = openProfile();
+    QStackedWidget pages;
+    auto *screen = new ProfileScreen(controller, online);
+    pages.addWidget(screen);
+    PageKeys keys(&pages, [] {});
+    keys.pageShown();
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    type(screen->nameEdit(), QStringLiteral("Rina Das"));
+    const int loads = server.count("/auth/profile");
+    QTest::mouseClick(screen->updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count("/auth/profile") == loads + 1 && !controller->isLoading(); }));
+    ASSERT_EQ(notices.lastSuccess(), "Profile updated successfully");
+
+    EXPECT_TRUE(PageKeys::mayLeave(screen));
+    EXPECT_TRUE(dialogs.confirms.isEmpty()) << dialogs.confirms.first().title.toStdString();
+
+    QTest::keyClicks(screen->nameEdit(), QStringLiteral(" Begum"));
+    EXPECT_FALSE(PageKeys::mayLeave(screen)) << "the question was dismissed: the page stays";
+    ASSERT_EQ(dialogs.confirms.size(), 1);
+    EXPECT_EQ(dialogs.confirms.first().title, QStringLiteral("Discard changes?"));
 }
 
 TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
