@@ -55,7 +55,7 @@ protected:
 
 // What a task threw, waited for here; null when it ended well. (Waiting for a task that throws
 // would never return: the wait does not pass exceptions on.)
-template <class T> std::exception_ptr failureOf(QCoro::Task<T> task)
+template <class T> std::exception_ptr thrownBy(QCoro::Task<T> task)
 {
     struct Failure
     {
@@ -138,7 +138,7 @@ TEST_F(ReadApartTest, AReadThatThrowsOnTheWorkerThrowsToTheCaller)
 {
     db.getAllWallets();
     EXPECT_TRUE(threw<std::runtime_error>(
-        failureOf(readApart(db, [](AppDatabase &) -> int { throw std::runtime_error("no"); }))));
+        thrownBy(readApart(db, [](AppDatabase &) -> int { throw std::runtime_error("no"); }))));
     const auto writeThroughSnapshot = [](AppDatabase &book) {
         return book.addWallet(WalletsCompanion{.name = QStringLiteral("x"),
                                                .balance = 0.0,
@@ -146,7 +146,7 @@ TEST_F(ReadApartTest, AReadThatThrowsOnTheWorkerThrowsToTheCaller)
                                                .order = 0,
                                                .createdAt = day(1)});
     };
-    EXPECT_TRUE(threw<std::exception>(failureOf(readApart(db, writeThroughSnapshot))))
+    EXPECT_TRUE(threw<std::exception>(thrownBy(readApart(db, writeThroughSnapshot))))
         << "a snapshot writes nothing";
     EXPECT_TRUE(db.getAllWallets().isEmpty());
 }
@@ -221,7 +221,7 @@ TEST_F(ReadApartTest, AFailedCommitOnTheWorkerIsUndoneThereAndThrows)
             "INSERT INTO sale_items (sale_id, product_id, quantity, unit_price, total_price, created_at) "
             "VALUES (999, 999, 1, 1, 1, 0)");
         db.announceReset(ResetReason::Import);
-        EXPECT_TRUE(threw<SQLite::Exception>(failureOf(transaction.commitApart())));
+        EXPECT_TRUE(threw<SQLite::Exception>(thrownBy(transaction.commitApart())));
         EXPECT_FALSE(db.inTransaction()) << "the connection came back outside the transaction";
         EXPECT_TRUE(sqlite3_get_autocommit(db.connection().getHandle()));
     }
@@ -298,7 +298,7 @@ TEST_P(FailedCommitApartTest, AWriteDuringTheFailedCommitIsKeptAsAnnounced)
             addCategory();
             break;
         }
-        EXPECT_TRUE(threw<SQLite::Exception>(failureOf(std::move(committing))));
+        EXPECT_TRUE(threw<SQLite::Exception>(thrownBy(std::move(committing))));
         sqlite3_commit_hook(handle, nullptr, nullptr);
     }
     if (later) {
@@ -353,7 +353,7 @@ TEST_P(WriteAfterLendingTest, AWipeBegunDuringALentCommitWaitsWithTheEventLoopTu
             EXPECT_TRUE(heard.isEmpty());
             held.letGo.set_value();
         });
-        commitFailure = failureOf(std::move(committing));
+        commitFailure = thrownBy(std::move(committing));
         QCoro::waitFor(wiping);
         sqlite3_commit_hook(handle, nullptr, nullptr);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-QDateTime at(int month, int day, int hour = 10)
+QDateTime at2025(int month, int day, int hour = 10)
 {
     return QDateTime(QDate(2025, month, day), QTime(hour, 0));
 }
@@ -43,32 +43,32 @@ protected:
                                           .items = {{rice, 10, 100}},
                                           .paidAmount = 600,
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .date = at(3, 10)}));
+                                          .date = at2025(3, 10)}));
         ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-02"),
                                           .items = {{oil, 5, 50}},
                                           .paidAmount = 250,
                                           .vatAmount = 12.6,
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .date = at(3, 2)}));
+                                          .date = at2025(3, 2)}));
         ASSERT_TRUE(shop->createPurchase({.invoiceNumber = QStringLiteral("P-03"),
                                           .items = {{rice, 4, 100}},
                                           .paidAmount = 400,
                                           .paymentMethod = QStringLiteral("Cash"),
-                                          .date = at(1, 15)}));
+                                          .date = at2025(1, 15)}));
         sale = *shop->createSale({.invoiceNumber = QStringLiteral("S-01"),
                                   .items = {{rice, 3, 150}},
                                   .paidAmount = 300,
                                   .vatAmount = 20.4,
                                   .paymentMethod = QStringLiteral("Cash"),
-                                  .date = at(3, 10)});
+                                  .date = at2025(3, 10)});
         ASSERT_TRUE(shop->createSale({.invoiceNumber = QStringLiteral("S-02"),
                                       .items = {{oil, 1, 10}},
                                       .paidAmount = 10,
                                       .paymentMethod = QStringLiteral("Cash"),
-                                      .date = at(3, 10)}));
+                                      .date = at2025(3, 10)}));
         ASSERT_TRUE(shop->createSaleReturn({.documentId = sale,
                                             .items = {{rice, 1, 150}},
-                                            .date = at(3, 10, 12),
+                                            .date = at2025(3, 10, 12),
                                             .returnNumber = QStringLiteral("R-01")}));
         invoices.opened.clear();
     }
@@ -147,10 +147,10 @@ TEST_F(TradeDisplayTest, MoreReturnedThanBoughtShowsANegativeCount)
     const qint64 purchase = *shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
                                                    .items = {{rice, 5, 100}},
                                                    .paymentMethod = QStringLiteral("Cash"),
-                                                   .date = at(2, 1)});
+                                                   .date = at2025(2, 1)});
     ASSERT_TRUE(shop->createPurchaseReturn({.documentId = purchase,
                                             .items = {{rice, 2, 100}},
-                                            .date = at(3, 10),
+                                            .date = at2025(3, 10),
                                             .returnNumber = QStringLiteral("R-01")}));
     EXPECT_EQ(valueOf(TradeDisplay::statCards(*shop, "today"), "Purchased"), "-2 item");
 }
