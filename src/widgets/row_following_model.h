@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/worker_thread.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 // A list model over records with an id that takes each new list row by row: the rows whose records
 // left go, the new ones come in their places, and a record that changed is announced as changed.
@@ -56,7 +59,9 @@ protected:
                 insertRun(rows, next, head, newSpan);
         } else if (!followSpan(rows, next, head, oldSpan, newSpan, idOf)) {
             beginResetModel();
-            rows = next;
+            // These rows are most often the only copy left of the list a reload replaced: freeing
+            // a long one here would hold the window up.
+            dropList(std::exchange(rows, next));
             endResetModel();
             return;
         }
