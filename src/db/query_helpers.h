@@ -79,13 +79,14 @@ QList<R> selectRecords(SQLite::Database &db, const QString &sql, const Args &...
     // A list is read again after every change; room for as many rows as last time spares growing
     // it step by step, each step a copy of every record read so far. A list that outgrew that (its
     // first read) or shrank far below it is fitted once, so that it has room at both ends.
-    const qsizetype expected = expectedRowCount(sql);
+    const QString countKey = rowCountKey(sql, values...);
+    const qsizetype expected = expectedRowCount(countKey);
     QList<R> rows = ListRoom::forRows<R>(expected);
     while (cursor.next())
         reader.readInto(rows.emplaceBack());
     if (rows.size() > expected + ListRoom::spareFor(expected) || rows.size() < expected / 2)
         rows = ListRoom::refit(std::move(rows));
-    noteRowCount(sql, rows.size());
+    noteRowCount(countKey, rows.size());
     return rows;
 }
 

@@ -34,7 +34,7 @@ bool RowCursor::next()
 
 namespace {
 
-// Statements of the query layer only: a few dozen texts.
+// The long lists of the query layer only: a few dozen keys.
 struct RowCounts
 {
     QMutex mutex;
@@ -49,18 +49,23 @@ RowCounts &rowCounts()
 
 } // namespace
 
-qsizetype expectedRowCount(const QString &sql)
+qsizetype expectedRowCount(const QString &key)
 {
     RowCounts &known = rowCounts();
     const QMutexLocker lock(&known.mutex);
-    return known.counts.value(sql);
+    return known.counts.value(key);
 }
 
-void noteRowCount(const QString &sql, qsizetype rows)
+void noteRowCount(const QString &key, qsizetype rows)
 {
+    // A short list grows to its size at the cost of a few short copies.
+    constexpr qsizetype kLongList = 1024;
     RowCounts &known = rowCounts();
     const QMutexLocker lock(&known.mutex);
-    known.counts.insert(sql, rows);
+    if (rows < kLongList)
+        known.counts.remove(key);
+    else
+        known.counts.insert(key, rows);
 }
 
 int resultColumn(sqlite3_stmt *statement, const char *name)

@@ -16,11 +16,22 @@ class Database;
 // has it), or -1.
 int resultColumn(sqlite3_stmt *statement, const char *name);
 
-// How many rows the statement `sql` answered when it was last read as a list (0 at first), on any
-// thread: a reload on a worker reads what the application's thread read last.
-qsizetype expectedRowCount(const QString &sql);
-// Notes how many rows `sql` answered as a list.
-void noteRowCount(const QString &sql, qsizetype rows);
+// How many rows the list read under `key` (rowCountKey(): a statement with the values bound to it)
+// answered when it was last read (0 at first, and for a short list), on any thread: a reload on a
+// worker reads what the application's thread read last.
+qsizetype expectedRowCount(const QString &key);
+// Notes how many rows the list read under `key` answered. Only long lists are kept: a statement
+// read for each of many ids would otherwise leave a count for every one of them.
+void noteRowCount(const QString &key, qsizetype rows);
+
+// The key a list's row count is noted under: the statement and every value bound to it, for one
+// statement lists a table's active rows for the book and its deleted ones for the trash.
+template <class... Values> QString rowCountKey(const QString &sql, const Values &...values)
+{
+    QString key = sql;
+    ((key += QChar(u'\x1f') + columnValueText(toColumnValue(values))), ...);
+    return key;
+}
 
 class RowCursor
 {

@@ -401,4 +401,24 @@ TEST_F(RecordsFromRow, ListsTakeARowAtEitherEndWithoutMovingTheirRows)
     }
 }
 
+// One statement lists a table's active rows for the book and its few deleted ones for the trash:
+// the trash's reading must not leave the book's next reading sized for a few rows, which then grew
+// step by step and was copied once more, holding up to three lists' memory at once.
+TEST_F(RecordsFromRow, EachBindingOfAStatementKeepsItsOwnRowCount)
+{
+    m_db.exec("CREATE TABLE kinds (id INTEGER PRIMARY KEY, name TEXT NOT NULL, \"order\" INTEGER NOT NULL, "
+              "created_at INTEGER NOT NULL, status TEXT NOT NULL)");
+    m_db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3005) "
+              "INSERT INTO kinds SELECT i, 'kind ' || i, i, 0, CASE WHEN i % 601 = 0 THEN 'deleted' "
+              "ELSE 'active' END FROM n");
+    const QString select = QStringLiteral("SELECT * FROM kinds WHERE status = ? ORDER BY id DESC");
+    const QString active = QStringLiteral("active");
+    const QString deleted = QStringLiteral("deleted");
+    ASSERT_EQ(selectRecords<Category>(m_db, select, active).size(), 3000);
+    ASSERT_EQ(selectRecords<Category>(m_db, select, deleted).size(), 5);
+    EXPECT_EQ(expectedRowCount(rowCountKey(select, active)), 3000);
+    // A short list keeps no count: a statement read for each of many ids would keep one for each.
+    EXPECT_EQ(expectedRowCount(rowCountKey(select, deleted)), 0);
+}
+
 } // namespace
