@@ -135,6 +135,31 @@ BookListing BookListing::ofEveryEntry(const QList<Transaction> &entries)
     return listing;
 }
 
+BookListing::OfEveryEntry::OfEveryEntry(qsizetype expected)
+{
+    const auto room = std::size_t(expected + expected / 16);
+    m_secs.reserve(room);
+    m_money.reserve(room);
+}
+
+void BookListing::OfEveryEntry::add(const Transaction &entry)
+{
+    m_secs.push_back(entry.date.secs());
+    m_money.push_back(moneyOf(entry));
+}
+
+BookListing BookListing::OfEveryEntry::finish()
+{
+    BookListing listing;
+    LocalDays days;
+    for (std::size_t i = 0; i < m_secs.size(); ++i)
+        listing.m_groups[0].append({qsizetype(i), days.dayOf(m_secs[i]), m_money[i]});
+    m_secs = {};
+    m_money = {};
+    listing.sumUp();
+    return listing;
+}
+
 void BookListing::keepEntries()
 {
     if (!m_controller || m_keeps)

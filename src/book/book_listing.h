@@ -65,6 +65,9 @@ public:
     // bound to the controller that took them, unchanged.
     static BookListing ofEveryEntry(const QList<Transaction> &entries);
     void bindTo(const TransactionController &controller) { m_controller = &controller; }
+    // ofEveryEntry() of entries handed over one at a time, in the list's order: a reload that compares
+    // each entry it reads with the list held lists them as they pass, without a list of them.
+    class OfEveryEntry;
     static Request requestOf(const TransactionController &controller, const QString &query);
     // The listing of `request`, on any thread; it lists nothing until bound to the controller whose
     // list the request holds, on the controller's thread.
@@ -218,4 +221,17 @@ private:
     // The entries of the first group are listed first (without a query every entry is in it).
     std::array<Group, 2> m_groups;
     DaySums m_days;
+};
+
+class BookListing::OfEveryEntry
+{
+public:
+    // `expected`: about as many entries as will come.
+    explicit OfEveryEntry(qsizetype expected);
+    void add(const Transaction &entry);
+    BookListing finish();
+
+private:
+    std::vector<qint64> m_secs;
+    std::vector<Money> m_money;
 };

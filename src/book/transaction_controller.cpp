@@ -53,25 +53,45 @@ std::pair<double, double> sumWindow(const QList<Transaction> &entries, std::pair
     return {income, expense};
 }
 
-// Every active entry and the listing of them all, made on a worker thread.
+// Every active entry as what changed in the list held, and the listing of them all, made on a worker
+// thread: after a bulk change a second list of every entry beside the first would double its memory.
 struct EveryEntryRead
 {
-    NewestFirstList<Transaction> entries;
+    ListReading<Transaction> entries;
     std::shared_ptr<BookListing> listing;
+};
+
+// The list as it stood when the read began, which the read compares with. The controller lets go of
+// it before the patch applies: a list still shared then would be copied whole to be patched.
+struct HeldEntries
+{
+    QList<Transaction> rows;
+    quint64 version;
 };
 
 // Every active entry, read on a worker thread; nothing when the read failed: the caller reads again on
 // its own thread, where the failure is reported.
-QCoro::Task<std::optional<EveryEntryRead>> allEntriesApart(AppDatabase &db)
+QCoro::Task<std::optional<EveryEntryRead>> allEntriesApart(AppDatabase &db, std::shared_ptr<HeldEntries> held)
 {
     try {
-        QCoro::Task<EveryEntryRead> reading = readApart(db, [](AppDatabase &book) {
-            QList<Transaction> entries = book.getAllTransactions();
-            auto listing = std::make_shared<BookListing>(BookListing::ofEveryEntry(entries));
-            // Noted here, so that the first patch finds its rows at once.
-            NewestFirstList<Transaction> list(TransactionController::entrySecs, std::move(entries));
-            list.noteEveryRow();
-            return EveryEntryRead{std::move(list), std::move(listing)};
+        QCoro::Task<EveryEntryRead> reading = readApart(db, [held](AppDatabase &book) {
+            std::shared_ptr<BookListing> listing;
+            ListReading<Transaction> entries = ListReading<Transaction>::of(
+                held->rows, TransactionController::entrySecs, held->version,
+                [&] {
+                    QList<Transaction> all = book.getAllTransactions();
+                    listing = std::make_shared<BookListing>(BookListing::ofEveryEntry(all));
+                    return all;
+                },
+                [&](const auto &take) {
+                    BookListing::OfEveryEntry every(held->rows.size());
+                    book.readAllTransactions([&](Transaction &&row) {
+                        every.add(row);
+                        take(std::move(row));
+                    });
+                    listing = std::make_shared<BookListing>(every.finish());
+                });
+            return EveryEntryRead{std::move(entries), std::move(listing)};
         });
         co_return co_await reading;
     } catch (const std::exception &) {
@@ -155,11 +175,13 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
 {
     if (m_hasAllEntries || m_readingRemaining || m_readingApart)
         co_return;
+    auto held = std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
     QCoro::Task<> reading = GuardedCall::run(
         this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
-        [this] { return allEntriesApart(m_database); },
-        [this](std::optional<EveryEntryRead> read) {
+        [this, held] { return allEntriesApart(m_database, held); },
+        [this, held](std::optional<EveryEntryRead> read) {
             m_readingApart = false;
+            held->rows = {};
             // A search or the figures may have read every entry here meanwhile; that list is followed
             // since.
             if (m_hasAllEntries)
@@ -168,8 +190,7 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
                 loadRemainingEntries();
                 return;
             }
-            takeAllEntries(std::move(read->entries));
-            announceAllEntries(std::move(read->listing));
+            patchAllEntries(std::move(read->entries), std::move(read->listing));
         },
         // The read answers nothing for a failure, which the load on this thread tells.
         [](const std::exception &) {});
@@ -263,6 +284,11 @@ void TransactionController::announceAllEntries(std::shared_ptr<BookListing> list
     m_listingOfEveryEntry.reset();
 }
 
+bool TransactionController::hasListingOfEveryEntry() const
+{
+    return m_listingOfEveryEntry && !viewWindow() && !m_selectedCategoryId && !m_selectedWalletId;
+}
+
 std::shared_ptr<BookListing> TransactionController::takeListingOfEveryEntry()
 {
     std::shared_ptr<BookListing> listing = std::exchange(m_listingOfEveryEntry, nullptr);
@@ -272,19 +298,41 @@ std::shared_ptr<BookListing> TransactionController::takeListingOfEveryEntry()
     return listing;
 }
 
+void TransactionController::patchAllEntries(ListReading<Transaction> entries,
+                                            std::shared_ptr<BookListing> listing)
+{
+    // Told with the listing of the entries as they will stand at hand: a screen that takes it need
+    // not keep the list it shows, which the patch would then copy whole.
+    m_listingOfEveryEntry = listing;
+    emit transactionsAboutToBeReplaced();
+    if (!m_transactions.take(std::move(entries))) {
+        // Changed since the read compared it: read again here, without the listing of the rows read.
+        m_listingOfEveryEntry.reset();
+        listing.reset();
+        dropList(m_transactions.replace(m_database.getAllTransactions()));
+    }
+    m_hasAllEntries = true;
+    if (m_summaryView == QLatin1String("month"))
+        calculateMonthlySummary();
+    else if (m_summaryView == QLatin1String("today"))
+        calculateTodaySummary();
+    setLoadingFlag(m_isLoading, false);
+    announceAllEntries(std::move(listing));
+}
+
 QCoro::Task<> TransactionController::reloadEntries()
 {
+    auto held = std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
     QCoro::Task<> reading = GuardedCall::run(
         this, [](TransactionController *self, bool on) { self->setLoadingFlag(self->m_isLoading, on); },
-        [this] { return allEntriesApart(m_database); },
-        [this](std::optional<EveryEntryRead> read) {
+        [this, held] { return allEntriesApart(m_database, held); },
+        [this, held](std::optional<EveryEntryRead> read) {
+            dropList(std::exchange(held->rows, {}));
             if (!read) {
                 loadTransactions();
                 return;
             }
-            takeAllEntries(std::move(read->entries));
-            setLoadingFlag(m_isLoading, false);
-            announceAllEntries(std::move(read->listing));
+            patchAllEntries(std::move(read->entries), std::move(read->listing));
         },
         // The read answers nothing for a failure, which the load on this thread tells.
         [](const std::exception &) {});

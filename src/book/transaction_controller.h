@@ -79,6 +79,9 @@ public:
     // (no category, no wallet, the total view); a screen without a search takes it instead of going
     // over the whole book on the window's thread. Null otherwise, and once taken.
     std::shared_ptr<BookListing> takeListingOfEveryEntry();
+    // Whether takeListingOfEveryEntry() will answer a listing: told before the list changes, so
+    // that a screen that takes it need not keep the list it shows.
+    bool hasListingOfEveryEntry() const;
     static constexpr qint64 firstEntriesCount = 100;
     void loadWallets();
     // loadTransactions() after a bulk rewrite, the entries read on a worker thread while the event
@@ -136,8 +139,10 @@ public:
     static std::pair<qint64, qint64> monthWindow(const QDateTime &date);
 
 signals:
-    // The whole list is about to be replaced by another (a load, not a patch): whoever reads it
-    // through positions may take a copy of it now, which stays as it is.
+    // The whole list is about to be replaced by another, or changed in place by a reload (a load, not
+    // a patch of a few entries): whoever reads it through positions may take a copy of it now, which
+    // stays as it is (a reload's in place by copying it whole), or let go of what it reads at once,
+    // where the listing of every entry comes next (hasListingOfEveryEntry()).
     void transactionsAboutToBeReplaced();
     void transactionsChanged();
     // A patch of a few entries: the steps it made, announced just before its transactionsChanged, so
@@ -162,6 +167,9 @@ private:
     // (after the first page, a large book would hold the window up); a read here meanwhile wins.
     QCoro::Task<> readRemainingEntriesApart();
     void takeAllEntries(NewestFirstList<Transaction> entries);
+    // Takes every entry read on a worker (what changed in the list, or the whole list) and announces
+    // them with their listing, or, when the list changed after the read compared it, reads it again here.
+    void patchAllEntries(ListReading<Transaction> entries, std::shared_ptr<BookListing> listing);
     // transactionsChanged after takeAllEntries(), with the listing of the entries taken to take
     // meanwhile.
     void announceAllEntries(std::shared_ptr<BookListing> listing);

@@ -210,6 +210,9 @@ public:
     // Lists hold "active" rows only (except ...WithoutFilter); reads by id find a row of any status.
     // Writing an entry moves no wallet: callers apply updateWalletBalance themselves.
     QList<Transaction> getAllTransactions();
+    // The rows getAllTransactions() lists, one at a time in its order: a reload compares them with
+    // the list it has rather than holding a second one.
+    void readAllTransactions(const std::function<void(Transaction &&)> &take);
     QList<Transaction> getAllTransactionsWithoutFilter();
     // The first screen of a long book: the date of the active entry at `position` of the newest-first
     // list (none when the list is shorter), the active entries dated `from` or later in the order
@@ -444,6 +447,9 @@ public:
     // ---- purchases, sales, items, payments ------------------------------------------------------------
     QList<Sale> getAllSales();
     QList<Purchase> getAllPurchases();
+    // The rows getAllSales() and getAllPurchases() list, one at a time in their order.
+    void readAllSales(const std::function<void(Sale &&)> &take);
+    void readAllPurchases(const std::function<void(Purchase &&)> &take);
     std::optional<Sale> getSaleById(qint64 id);
     std::optional<Purchase> getPurchaseById(qint64 id);
     // The invoice number of each sale (purchase) of `ids` that is in the book, whatever its status:

@@ -4,19 +4,33 @@
 #include "db/query_helpers.h"
 #include "db/wallet_effects.h"
 
+namespace {
+
+const QString kAllSales =
+    QStringLiteral("SELECT * FROM sales WHERE status = ? ORDER BY sale_date DESC, id DESC");
+const QString kAllPurchases =
+    QStringLiteral("SELECT * FROM purchases WHERE status = ? ORDER BY purchase_date DESC, id DESC");
+
+} // namespace
+
 QList<Sale> AppDatabase::getAllSales()
 {
-    return selectRecords<Sale>(
-        connection(), QStringLiteral("SELECT * FROM sales WHERE status = ? ORDER BY sale_date DESC, id DESC"),
-        kStatusActive);
+    return selectRecords<Sale>(connection(), kAllSales, kStatusActive);
 }
 
 QList<Purchase> AppDatabase::getAllPurchases()
 {
-    return selectRecords<Purchase>(
-        connection(),
-        QStringLiteral("SELECT * FROM purchases WHERE status = ? ORDER BY purchase_date DESC, id DESC"),
-        kStatusActive);
+    return selectRecords<Purchase>(connection(), kAllPurchases, kStatusActive);
+}
+
+void AppDatabase::readAllSales(const std::function<void(Sale &&)> &take)
+{
+    readRecords<Sale>(connection(), take, kAllSales, kStatusActive);
+}
+
+void AppDatabase::readAllPurchases(const std::function<void(Purchase &&)> &take)
+{
+    readRecords<Purchase>(connection(), take, kAllPurchases, kStatusActive);
 }
 
 std::optional<Sale> AppDatabase::getSaleById(qint64 id)

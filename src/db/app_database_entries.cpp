@@ -28,16 +28,21 @@ bool nameExists(SQLite::Database &db, const char *table, const QString &name, st
     return statement.getColumn(0).getInt() != 0;
 }
 
+const QString kAllEntries =
+    QStringLiteral(R"(SELECT * FROM "transactions" WHERE "status" = ? ORDER BY "date" DESC)");
+
 } // namespace
 
 // ---- entries ------------------------------------------------------------------------------------
 
 QList<Transaction> AppDatabase::getAllTransactions()
 {
-    return selectRecords<Transaction>(
-        connection(),
-        QStringLiteral(R"(SELECT * FROM "transactions" WHERE "status" = ? ORDER BY "date" DESC)"),
-        kStatusActive);
+    return selectRecords<Transaction>(connection(), kAllEntries, kStatusActive);
+}
+
+void AppDatabase::readAllTransactions(const std::function<void(Transaction &&)> &take)
+{
+    readRecords<Transaction>(connection(), take, kAllEntries, kStatusActive);
 }
 
 QList<Transaction> AppDatabase::getAllTransactionsWithoutFilter()

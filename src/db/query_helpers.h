@@ -90,6 +90,16 @@ QList<R> selectRecords(SQLite::Database &db, const QString &sql, const Args &...
     return rows;
 }
 
+// The rows of `sql`, read one at a time into `take` in their order.
+template <class R, class Take, class... Args>
+void readRecords(SQLite::Database &db, const Take &take, const QString &sql, const Args &...values)
+{
+    RowCursor cursor = boundCursor(db, sql, values...);
+    RecordReader<R> reader(cursor.statement());
+    while (cursor.next())
+        take(reader.read());
+}
+
 template <class R, class... Args>
 std::optional<R> selectRecord(SQLite::Database &db, const QString &sql, const Args &...values)
 {

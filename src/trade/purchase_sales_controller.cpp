@@ -74,6 +74,17 @@ void replace(PurchaseSalesController *controller, NewestFirstList<Row> &field, N
     emit(controller->*signal)();
 }
 
+// Takes a reload's reading of a long list, or, when the list changed after the reload compared it,
+// puts `readAgain()` in its place; tells its observers.
+template <class Row, class ReadAgain, class Signal>
+void patch(PurchaseSalesController *controller, NewestFirstList<Row> &field, ListReading<Row> reading,
+           ReadAgain readAgain, Signal signal)
+{
+    if (!field.take(std::move(reading)))
+        dropList(field.replace(readAgain()));
+    emit(controller->*signal)();
+}
+
 // A figure that cannot be worked out (a quantity that cannot be made whole) is empty; the reason,
 // after `what`, goes to `problems`, which the caller logs on its own thread.
 template <class Compute>
@@ -123,6 +134,10 @@ private:
 };
 
 const QString kProductsTable = QStringLiteral("products");
+
+// Lists of more documents than this are walked on a worker after a change: below it the walk takes
+// a fraction of a millisecond, and the figures show with the change itself.
+constexpr qsizetype kWalkHereAtMost = 2048;
 
 // What the lists and figures are read from.
 constexpr BookParts kShownParts =
@@ -226,62 +241,84 @@ void PurchaseSalesController::loadAllData()
 
 QCoro::Task<> PurchaseSalesController::reloadAllData()
 {
-    // What loadAllData reads, in one snapshot.
+    // What loadAllData reads, in one snapshot. The documents come as what changed in the lists held:
+    // after a bulk change (the trash restored, a backup merged) a second list of every document
+    // beside the first would double their memory.
     struct Book
     {
         QList<Party> customers, suppliers;
         QList<Product> products, lowStockProducts;
-        NewestFirstList<Purchase> purchases{purchaseSecs};
-        NewestFirstList<Sale> sales{saleSecs};
+        ListReading<Purchase> purchases;
+        ListReading<Sale> sales;
         QList<ProductReturn> saleReturns, purchaseReturns;
         std::optional<TradeFigures> figures;
         std::optional<StockSummary> stockSummary;
-        // Worked out on the worker too: over a large shop they take a while.
-        WalkedFigures walked;
     };
-    const QDateTime now = Ports::clock().now();
+    // The lists as they stand, which the read compares with. Let go before the patches apply: a list
+    // still shared then would be copied whole to be patched.
+    struct Held
+    {
+        QList<Purchase> purchases;
+        QList<Sale> sales;
+        quint64 purchasesVersion, salesVersion;
+    };
+    auto held = std::make_shared<Held>(
+        Held{m_purchases.rows(), m_sales.rows(), m_purchases.version(), m_sales.version()});
     QCoro::Task<> reading = GuardedCall::run(
         this, &PurchaseSalesController::setLoading,
-        [this, now] {
-            return readApart(m_database, [now](AppDatabase &db) {
+        [this, held] {
+            return readApart(m_database, [held](AppDatabase &db) {
                 Book book;
                 book.customers = db.getCustomers();
                 book.suppliers = db.getSuppliers();
                 book.products = db.getAllProducts();
                 book.lowStockProducts = db.getLowStockProducts();
-                book.purchases.replace(db.getAllPurchases());
-                book.sales.replace(db.getAllSales());
-                // Noted here, so that the first change finds its document at once.
-                book.purchases.noteEveryRow();
-                book.sales.noteEveryRow();
+                book.purchases = ListReading<Purchase>::of(
+                    held->purchases, purchaseSecs, held->purchasesVersion,
+                    [&] { return db.getAllPurchases(); },
+                    [&](const auto &take) { db.readAllPurchases(take); });
+                book.sales = ListReading<Sale>::of(
+                    held->sales, saleSecs, held->salesVersion, [&] { return db.getAllSales(); },
+                    [&](const auto &take) { db.readAllSales(take); });
                 book.saleReturns = db.getSaleReturns();
                 book.purchaseReturns = db.getPurchaseReturns();
                 book.figures = TradeFigures::read(db);
                 book.stockSummary = db.getStockSummary();
-                book.walked = walkFigures(
-                    *book.figures,
-                    {book.purchases.rows(), book.sales.rows(), book.saleReturns, book.purchaseReturns}, now);
                 return book;
             });
         },
-        [this](Book read) {
+        [this, held](Book read) {
+            // Only dropped here: the lists held are the controller's own, unless a change meanwhile
+            // made them copies, which the patches then do not apply to.
+            dropList(std::exchange(held->purchases, {}));
+            dropList(std::exchange(held->sales, {}));
             replace(this, m_customers, std::move(read.customers), &PurchaseSalesController::customersChanged);
             replace(this, m_suppliers, std::move(read.suppliers), &PurchaseSalesController::suppliersChanged);
             replace(this, m_products, std::move(read.products), &PurchaseSalesController::productsChanged);
             replace(this, m_lowStockProducts, std::move(read.lowStockProducts),
                     &PurchaseSalesController::lowStockProductsChanged);
-            replace(this, m_purchases, std::move(read.purchases), &PurchaseSalesController::purchasesChanged);
-            replace(this, m_sales, std::move(read.sales), &PurchaseSalesController::salesChanged);
+            patch(
+                this, m_purchases, std::move(read.purchases), [this] { return m_database.getAllPurchases(); },
+                &PurchaseSalesController::purchasesChanged);
+            patch(
+                this, m_sales, std::move(read.sales), [this] { return m_database.getAllSales(); },
+                &PurchaseSalesController::salesChanged);
             replace(this, m_saleReturns, std::move(read.saleReturns),
                     &PurchaseSalesController::saleReturnsChanged);
             replace(this, m_purchaseReturns, std::move(read.purchaseReturns),
                     &PurchaseSalesController::purchaseReturnsChanged);
             m_figures = std::move(read.figures);
-            // A walk still out on a worker walked the lists these replace.
-            ++m_walks;
             m_stockSummary = std::move(read.stockSummary);
             emit stockSummaryChanged();
-            showFigures(read.walked, true);
+            // The figures are walked over the lists as they now stand, those of a large shop on a
+            // worker as after a posting (a walk still out walked the lists as they were, and is dropped).
+            const quint64 walk = ++m_walks;
+            if (m_sales.size() + m_purchases.size() > kWalkHereAtMost) {
+                setLoading(false);
+                QCoro::Task<> walking = walkApart(walk, true);
+                return;
+            }
+            showFigures(walkFigures(figures(), lists(), Ports::clock().now()), true);
             setLoading(false);
             // A read that ran past midnight worked out the day before.
             turnTheDay();
@@ -355,14 +392,6 @@ PurchaseSalesController::WalkedFigures PurchaseSalesController::walkFigures(cons
     walked.loss = totals.loss;
     return walked;
 }
-
-namespace {
-
-// Lists of more documents than this are walked on a worker after a change: below it the walk takes
-// a fraction of a millisecond, and the figures show with the change itself.
-constexpr qsizetype kWalkHereAtMost = 2048;
-
-} // namespace
 
 void PurchaseSalesController::updateFigures(Walk where, bool withLoss)
 {

@@ -149,3 +149,111 @@ TEST(NewestFirstList, ACopyKeepsItsRowsAndANewListItsOwnIds)
     EXPECT_EQ(list.indexOf(2), std::nullopt);
     EXPECT_EQ(list.indexOf(4), 0);
 }
+
+namespace {
+
+// The patch of `before` that the rows of `after`, read in this order, give.
+ListPatch<Row> patchOf(const QList<Row> &before, const QList<Row> &after, quint64 base = 0)
+{
+    ListDiff<Row> diff(before, secsOf, base);
+    for (const Row &row : after)
+        diff.take(row);
+    return diff.finish();
+}
+
+} // namespace
+
+// A list read again is patched to what was read, whatever changed where: rows put in, taken out,
+// written over or moved at either end and between, rows of one second in another order, everything
+// or nothing. The patch holds only the rows that changed, and the list finds every row it holds.
+TEST(NewestFirstList, APatchOfARowsReadAgainLeavesTheRowsRead)
+{
+    const QList<Row> start = sorted({{1, 100},
+                                     {2, 200},
+                                     {3, 200},
+                                     {4, 200},
+                                     {5, 300},
+                                     {6, 400},
+                                     {7, 500},
+                                     {8, 600},
+                                     {9, 700},
+                                     {10, 800}});
+    const auto without = [&](std::initializer_list<qint64> ids) {
+        QList<Row> rows = start;
+        rows.removeIf([&](const Row &r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); });
+        return rows;
+    };
+    const auto with = [&](QList<Row> rows, std::initializer_list<Row> added) {
+        rows.append(QList<Row>(added));
+        return sorted(rows);
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Row> after;
+        qsizetype changedRows;
+    };
+    QList<Row> edited = start;
+    edited[4].version = 1;
+    QList<Row> twoEdited = edited;
+    twoEdited[9].version = 1;
+    QList<Row> moved = without({5});
+    moved = with(moved, {{5, 750}});
+    QList<Row> reordered = start;
+    std::swap(reordered[6], reordered[8]); // the three rows of second 200
+    const Case cases[] = {
+        {"unchanged", start, 0},
+        {"a new row first", with(start, {{11, 900}}), 1},
+        {"a new row last", with(start, {{11, 50}}), 1},
+        {"new rows between", with(start, {{11, 250}, {12, 650}, {13, 650}}), 3},
+        {"a new row in a second held", with(start, {{11, 200}}), 4},
+        {"the first row gone", without({10}), 0},
+        {"the last row gone", without({1}), 0},
+        {"rows gone between", without({3, 7, 8}), 2},
+        {"one row written over", edited, 1},
+        {"two rows written over", twoEdited, 2},
+        {"a row moved", moved, 1},
+        {"a second in another order", reordered, 3},
+        {"rows put in, taken out and written over",
+         with(without({1, 6, 9}), {{11, 900}, {12, 350}, {6, 150}}), 3},
+        {"everything gone", {}, 0},
+    };
+    for (const Case &c : cases) {
+        NewestFirstList<Row> list(secsOf, start);
+        list.noteEveryRow();
+        ListPatch<Row> patch = patchOf(list.rows(), c.after, list.version());
+        EXPECT_EQ(patch.rows.size(), c.changedRows) << c.name;
+        ASSERT_TRUE(list.apply(std::move(patch))) << c.name;
+        EXPECT_EQ(list.rows(), c.after) << c.name;
+        for (const Row &row : c.after)
+            EXPECT_EQ(list.indexOf(row.id), std::optional<qsizetype>(&row - c.after.constData())) << c.name;
+        for (const Row &row : start) {
+            const bool kept =
+                std::any_of(c.after.cbegin(), c.after.cend(), [&](const Row &r) { return r.id == row.id; });
+            EXPECT_EQ(list.indexOf(row.id).has_value(), kept) << c.name;
+        }
+    }
+    NewestFirstList<Row> empty(secsOf);
+    ASSERT_TRUE(empty.apply(patchOf({}, start, empty.version())));
+    EXPECT_EQ(empty.rows(), start);
+}
+
+// A patch is of the list as it stood when it was worked out: one that comes after a change to the
+// list changes nothing. A list no copy shares is patched where it lies, without a second array.
+TEST(NewestFirstList, APatchAppliesInPlaceToTheListItWasWorkedOutFor)
+{
+    QList<Row> rows;
+    rows.reserve(64);
+    rows.append(sorted({{1, 100}, {2, 200}, {3, 300}, {4, 400}}));
+    NewestFirstList<Row> list(secsOf, std::move(rows));
+    ListPatch<Row> stale = patchOf(list.rows(), sorted({{5, 500}, {4, 400}, {1, 100}}), list.version());
+    list.insert({6, 600});
+    EXPECT_FALSE(list.apply(stale));
+    EXPECT_EQ(idsOf(list.rows()), (std::vector<qint64>{6, 4, 3, 2, 1}));
+
+    const Row *const lies = list.rows().constData();
+    ASSERT_TRUE(list.apply(
+        patchOf(list.rows(), sorted({{7, 700}, {5, 500}, {4, 400}, {2, 250}, {1, 100}}), list.version())));
+    EXPECT_EQ(idsOf(list.rows()), (std::vector<qint64>{7, 5, 4, 2, 1}));
+    EXPECT_EQ(list.rows().constData(), lies);
+}

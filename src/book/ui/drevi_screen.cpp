@@ -268,8 +268,15 @@ void DreviScreen::connectLongPress()
 void DreviScreen::connectControllers()
 {
     connect(m_controller, &TransactionController::transactionsPatched, this, &DreviScreen::followPatch);
-    connect(m_controller, &TransactionController::transactionsAboutToBeReplaced, m_model,
-            &BookListModel::keepEntries);
+    connect(m_controller, &TransactionController::transactionsAboutToBeReplaced, this, [this] {
+        // The listing of every entry that comes with the new list takes the place of the one shown
+        // before anything draws, so that one need not keep the old list (which a list patched in
+        // place would then copy whole); any other is listed again apart while it shows.
+        if (m_searchQuery.isEmpty() && m_controller->hasListingOfEveryEntry())
+            m_model->setListing({});
+        else
+            m_model->keepEntries();
+    });
     connect(m_controller, &TransactionController::transactionsChanged, this, &DreviScreen::refreshList);
     connect(m_controller, &TransactionController::filtersChanged, this, [this] {
         refreshFilterPanel();

@@ -5,6 +5,7 @@
 #include "app/initial_bindings.h"
 #include "backup/backup_fixture.h"
 #include "backup/trash_controller.h"
+#include "book/book_listing.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "ledger/ledger_controller.h"
@@ -12,6 +13,7 @@
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <SQLiteCpp/Statement.h>
 #include <functional>
 
 namespace {
@@ -35,6 +37,31 @@ protected:
     {
         return {book->transactions().size(), wallets->wallets().size(), ledger->persons().size(),
                 trade->sales().size(), trade->purchases().size()};
+    }
+
+    // `count` copies of the first row of `table`, three to a second, an hour apart, before it.
+    void copyFirstRow(const char *table, const char *dateColumn, int count)
+    {
+        QStringList columns;
+        QStringList values;
+        SQLite::Statement info(db().connection(), std::string("PRAGMA table_info(") + table + ")");
+        while (info.executeStep()) {
+            const QString column = QString::fromStdString(info.getColumn(1).getString());
+            if (column == QLatin1String("id"))
+                continue;
+            columns << QLatin1Char('"') + column + QLatin1Char('"');
+            values << (column == QLatin1String(dateColumn)
+                           ? QStringLiteral("t.\"%1\" - (n.i / 3) * 3600 - 3600")
+                           : QStringLiteral("t.\"%1\""))
+                          .arg(column);
+        }
+        db().connection().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i + 1 < %1) INSERT INTO %2 (%3) SELECT %4 FROM %2 AS t, n "
+                           "WHERE t.id = (SELECT MIN(id) FROM %2)")
+                .arg(count)
+                .arg(QLatin1String(table), columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+                .toStdString());
     }
 
     WalletController *wallets = nullptr;
@@ -291,4 +318,68 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
     EXPECT_EQ(apart.allPersons.size(), 4);
     EXPECT_EQ(apart.ledgerSummary.totalPersons, 4);
     EXPECT_TRUE(apart == onLoop);
+}
+
+// A long book's lists are patched with what a reload finds changed rather than read again beside
+// them: after rows went all over the lists, came back, changed in place, moved and came new, the
+// books hold what a fresh read lists, in the arrays they had, and the listing of every entry that
+// comes with them lists them.
+TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
+{
+    writeBook();
+    db().transaction([&] {
+        copyFirstRow("transactions", "date", 5000);
+        copyFirstRow("sales", "sale_date", 5000);
+    });
+    book->loadTransactions();
+    trade->loadAllData();
+    ASSERT_GT(book->transactions().size(), 5000);
+    ASSERT_GT(trade->sales().size(), 5000);
+    // A bulk rewrite, announced as the trash's is; done once the books list what a read lists and
+    // the figures' walk let go of the sales.
+    const auto rewrite = [&](const std::vector<std::string> &statements) {
+        db().transaction([&] {
+            for (const std::string &statement : statements)
+                db().connection().exec(statement);
+            db().announceReset(ResetReason::RestoreAllFromTrash);
+        });
+        return driveUntil([&] {
+            return !book->isLoading() && !trade->isLoading() && trade->sales().isDetached() &&
+                   book->transactions() == db().getAllTransactions() && trade->sales() == db().getAllSales();
+        });
+    };
+    ASSERT_TRUE(rewrite({"UPDATE transactions SET status = 'deleted' WHERE id % 7 = 0",
+                         "UPDATE sales SET status = 'deleted' WHERE id % 11 = 0"}));
+    const Transaction *const entriesLie = book->transactions().constData();
+    const Sale *const salesLie = trade->sales().constData();
+
+    BookListing listed;
+    QObject context;
+    QObject::connect(book, &TransactionController::transactionsChanged, &context, [&] {
+        if (const auto listing = book->takeListingOfEveryEntry())
+            listed = std::move(*listing);
+    });
+    db().transaction([&] {
+        copyFirstRow("transactions", "date", 30);
+        copyFirstRow("sales", "sale_date", 30);
+    });
+    ASSERT_TRUE(rewrite({"UPDATE transactions SET status = 'active' WHERE id % 14 = 0",
+                         "UPDATE sales SET status = 'active' WHERE id % 22 = 0",
+                         "UPDATE transactions SET amount = amount + 1 WHERE id % 500 = 3",
+                         "UPDATE sales SET paid_amount = paid_amount + 1 WHERE id % 500 = 3",
+                         "UPDATE transactions SET date = date - 36000 WHERE id % 1000 = 5",
+                         "UPDATE sales SET sale_date = sale_date + 3600 * 24 WHERE id % 1000 = 5",
+                         "UPDATE transactions SET status = 'deleted' WHERE id % 13 = 0"}));
+    EXPECT_EQ(book->transactions().constData(), entriesLie);
+    EXPECT_EQ(trade->sales().constData(), salesLie);
+
+    const BookListing fresh = BookListing::build(*book, QString());
+    ASSERT_EQ(listed.size(), fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(listed.entry(i).id, fresh.entry(i).id) << i;
+        ASSERT_EQ(listed.day(i), fresh.day(i)) << i;
+    }
+    EXPECT_EQ(listed.income(), fresh.income());
+    EXPECT_EQ(listed.expense(), fresh.expense());
+    EXPECT_EQ(listed.dayTotals(fresh.day(0)).expense, fresh.dayTotals(fresh.day(0)).expense);
 }
