@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -14,45 +15,81 @@ namespace TradeLines {
 
 namespace {
 
-// Every line of one table: document id, creation time, id, product, quantity and unit price, in the
-// order of the lists of a document's lines. `highestId` answers the table's highest id, which bounds
-// the row count closely (few lines are removed for good): one allocation instead of a run of growing
-// copies. The rows are read through SQLite's own calls, without a column object per value.
+bool byDocument(const DocumentLine &a, const DocumentLine &b)
+{
+    return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
+}
+
+// The table's highest line id, which bounds the row count closely (few lines are removed for good);
+// 0 for ids far beyond any real shop's line count (a file with gaps), which are no guide.
+std::size_t expectedLines(SQLite::Database &db, const QString &highestId)
+{
+    RowCursor highest(db, highestId);
+    if (highest.next())
+        if (const qint64 n = sqlite3_column_int64(highest.statement(), 0); n > 0 && n <= 4'000'000)
+            return std::size_t(n);
+    return 0;
+}
+
+// Every line of one table (document id, creation time, id, product, quantity and unit price), in the
+// order the table holds them, handed to `take`, which answers whether to go on. The rows are read
+// through SQLite's own calls, without a column object per value.
+template <class Take> void eachLine(SQLite::Database &db, const QString &sql, Take take)
+{
+    RowCursor cursor(db, sql);
+    sqlite3_stmt *row = cursor.statement();
+    while (cursor.next()) {
+        const DocumentLine line{
+            sqlite3_column_int64(row, 0),
+            sqlite3_column_int64(row, 1),
+            sqlite3_column_int64(row, 2),
+            {sqlite3_column_int64(row, 3), sqlite3_column_double(row, 4), sqlite3_column_double(row, 5)}};
+        if (!take(line))
+            return;
+    }
+}
+
+// Every line of one table in the order of the lists of a document's lines: allocated once for the
+// count `highestId` bounds instead of a run of growing copies.
 std::vector<DocumentLine> readLines(SQLite::Database &db, const QString &sql, const QString &highestId)
 {
     std::vector<DocumentLine> lines;
-    {
-        RowCursor highest(db, highestId);
-        // Ids far beyond any real shop's line count (a file with gaps) are no guide.
-        while (highest.next())
-            if (const qint64 n = sqlite3_column_int64(highest.statement(), 0); n > 0 && n <= 4'000'000)
-                lines.reserve(std::size_t(n));
-    }
-    RowCursor cursor(db, sql);
-    sqlite3_stmt *row = cursor.statement();
-    while (cursor.next())
-        lines.push_back(
-            {sqlite3_column_int64(row, 0),
-             sqlite3_column_int64(row, 1),
-             sqlite3_column_int64(row, 2),
-             {sqlite3_column_int64(row, 3), sqlite3_column_double(row, 4), sqlite3_column_double(row, 5)}});
-    const auto byDocument = [](const DocumentLine &a, const DocumentLine &b) {
-        return std::tie(a.document, a.createdAt, a.id) < std::tie(b.document, b.createdAt, b.id);
-    };
+    lines.reserve(expectedLines(db, highestId));
+    eachLine(db, sql, [&](const DocumentLine &line) {
+        lines.push_back(line);
+        return true;
+    });
     // Lines are mostly written in this order already; the check spares the sort.
     if (!std::is_sorted(lines.begin(), lines.end(), byDocument))
         std::sort(lines.begin(), lines.end(), byDocument);
     return lines;
 }
 
+const QString kSaleLines =
+    QStringLiteral("SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items");
+const QString kHighestSaleLine = QStringLiteral("SELECT MAX(id) FROM sale_items");
+
 } // namespace
 
 std::vector<DocumentLine> sales(AppDatabase &db)
 {
-    return readLines(
-        db.connection(),
-        QStringLiteral("SELECT sale_id, created_at, id, product_id, quantity, unit_price FROM sale_items"),
-        QStringLiteral("SELECT MAX(id) FROM sale_items"));
+    return readLines(db.connection(), kSaleLines, kHighestSaleLine);
+}
+
+bool salesInOrder(AppDatabase &db, const std::function<void(std::size_t)> &expect,
+                  const std::function<void(const DocumentLine &)> &take)
+{
+    expect(expectedLines(db.connection(), kHighestSaleLine));
+    std::optional<DocumentLine> last;
+    bool inOrder = true;
+    eachLine(db.connection(), kSaleLines, [&](const DocumentLine &line) {
+        inOrder = !last || !byDocument(line, *last);
+        if (inOrder)
+            take(line);
+        last = line;
+        return inOrder;
+    });
+    return inOrder;
 }
 
 std::vector<DocumentLine> purchases(AppDatabase &db)

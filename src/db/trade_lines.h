@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 class AppDatabase;
@@ -33,6 +34,13 @@ namespace TradeLines {
 // Every line of the table, whatever the status of its document, ordered by document, then creation
 // time and id.
 std::vector<DocumentLine> sales(AppDatabase &db);
+// The lines sales() answers, handed to `take` as they are read, where the table holds them in that
+// order already (as a book the app wrote mostly does): a large shop's lines are then kept without a
+// second, wider copy of them all beside. `expect` first gets a close bound of their count. False,
+// having handed over the lines before the first one out of order, where the table holds them in
+// another order.
+bool salesInOrder(AppDatabase &db, const std::function<void(std::size_t)> &expect,
+                  const std::function<void(const DocumentLine &)> &take);
 std::vector<DocumentLine> purchases(AppDatabase &db);
 std::vector<DocumentLine> returns(AppDatabase &db);
 

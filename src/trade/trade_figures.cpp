@@ -81,12 +81,22 @@ void TradeFigures::DocumentIndex::build(const std::vector<BulkLine> &raw, std::v
 {
     lines.reserve(raw.size());
     m_entries.clear();
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (i == 0 || raw[i].document != raw[i - 1].document)
-            m_entries.push_back({raw[i].document, qsizetype(i), qsizetype(i)});
-        m_entries.back().last = qsizetype(i + 1);
-        lines.push_back(raw[i].line);
-    }
+    for (const BulkLine &line : raw)
+        add(line, lines);
+    finish();
+}
+
+void TradeFigures::DocumentIndex::add(const BulkLine &raw, std::vector<Line> &lines)
+{
+    const auto at = qsizetype(lines.size());
+    if (m_entries.empty() || m_entries.back().id != raw.document)
+        m_entries.push_back({raw.document, at, at});
+    m_entries.back().last = at + 1;
+    lines.push_back(raw.line);
+}
+
+void TradeFigures::DocumentIndex::finish()
+{
     // Document ids are mostly dense: a table by id finds them without a search.
     m_dense.clear();
     m_first = m_entries.empty() ? 0 : m_entries.front().id;
@@ -156,8 +166,18 @@ TradeFigures TradeFigures::read(AppDatabase &db)
     TradeFigures figures;
     auto bulk = std::make_shared<Bulk>();
 
-    const std::vector<BulkLine> sales = TradeLines::sales(db);
-    bulk->saleIndex.build(sales, bulk->saleLines);
+    // The sale lines, a large shop's most, are indexed as they are read where the table holds them in
+    // order: the lines read whole and sorted would be twice as wide.
+    const bool inOrder = TradeLines::salesInOrder(
+        db, [&](std::size_t expected) { bulk->saleLines.reserve(expected); },
+        [&](const BulkLine &line) { bulk->saleIndex.add(line, bulk->saleLines); });
+    if (inOrder) {
+        bulk->saleIndex.finish();
+    } else {
+        bulk->saleLines = {};
+        bulk->saleIndex = {};
+        bulk->saleIndex.build(TradeLines::sales(db), bulk->saleLines);
+    }
     const std::vector<BulkLine> returns = TradeLines::returns(db);
     bulk->returnIndex.build(returns, bulk->returnLines);
     const std::vector<BulkLine> purchases = TradeLines::purchases(db);

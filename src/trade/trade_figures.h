@@ -150,6 +150,9 @@ private:
     public:
         // `raw` is sorted by document; its lines are appended to `lines` in that order.
         void build(const std::vector<BulkLine> &raw, std::vector<Line> &lines);
+        // build() a line at a time: each line in that order, then finish().
+        void add(const BulkLine &raw, std::vector<Line> &lines);
+        void finish();
         // [0, 0) for a document without lines.
         std::pair<qsizetype, qsizetype> find(qint64 id) const;
         // Calls `visit(id, first, last)` for each document with lines.

@@ -393,6 +393,15 @@ TEST_F(FiguresTest, BulkFiguresEqualTheLineByLineDefinitionToTheLastBit)
     // Not trivially zero.
     EXPECT_NE(shop->totalProfit(), 0.0);
     EXPECT_GT(shop->totalLoss(), 0.0);
+
+    // The same with the first sale's lines stored after every other (a file merged in later): the
+    // bulk read meets them out of their documents' order.
+    db.connection().exec("UPDATE sale_items SET id = id + 1000000 WHERE sale_id = " +
+                         std::to_string(sales.first()));
+    shop->loadAllData();
+    EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt));
+    EXPECT_EQ(shop->totalLoss(), lineByLineLoss(db, *shop, std::nullopt));
+    EXPECT_EQ(shop->monthStatistics()->netProfit, lineByLineProfit(db, *shop, month));
 }
 
 // The figures after the load on a worker and after each posting that follows it stay those of the
