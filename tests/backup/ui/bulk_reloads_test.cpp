@@ -350,8 +350,6 @@ TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
     };
     ASSERT_TRUE(rewrite({"UPDATE transactions SET status = 'deleted' WHERE id % 7 = 0",
                          "UPDATE sales SET status = 'deleted' WHERE id % 11 = 0"}));
-    const Transaction *const entriesLie = book->transactions().constData();
-    const Sale *const salesLie = trade->sales().constData();
 
     BookListing listed;
     QObject context;
@@ -363,6 +361,8 @@ TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
         copyFirstRow("transactions", "date", 30);
         copyFirstRow("sales", "sale_date", 30);
     });
+    const Transaction *const entriesLie = book->transactions().constData();
+    const Sale *const salesLie = trade->sales().constData();
     ASSERT_TRUE(rewrite({"UPDATE transactions SET status = 'active' WHERE id % 14 = 0",
                          "UPDATE sales SET status = 'active' WHERE id % 22 = 0",
                          "UPDATE transactions SET amount = amount + 1 WHERE id % 500 = 3",
