@@ -25,6 +25,35 @@ struct RowStep
     bool operator==(const RowStep &) const = default;
 };
 
+// Takes `steps` in their order, calling `remove(at)` and `insert(at)` for the rows that go and come,
+// and returns where the rows put in or written over stand once every step is taken: each step names a
+// place in the list as it stood then, so a later step may still move a row put in before it.
+template <class Remove, class Insert>
+std::vector<qsizetype> followRowSteps(const QList<RowStep> &steps, Remove remove, Insert insert)
+{
+    std::vector<qsizetype> fresh;
+    for (const RowStep &step : steps) {
+        switch (step.kind) {
+        case RowStep::Kind::Removed:
+            remove(step.at);
+            std::erase(fresh, step.at);
+            for (qsizetype &at : fresh)
+                at -= at > step.at ? 1 : 0;
+            break;
+        case RowStep::Kind::Inserted:
+            for (qsizetype &at : fresh)
+                at += at >= step.at ? 1 : 0;
+            insert(step.at);
+            fresh.push_back(step.at);
+            break;
+        case RowStep::Kind::Replaced:
+            fresh.push_back(step.at);
+            break;
+        }
+    }
+    return fresh;
+}
+
 // What a list read again differs in from the list it held, as runs in the order of the old list:
 // each takes out `removed` rows at `at` and puts in `added` rows there, the next ones of `rows`.
 // `base` is the version of the list the positions are of (NewestFirstList::version()).

@@ -36,26 +36,9 @@ std::vector<qint64> replayed(const QList<Row> &before, const QList<RowStep> &ste
     std::vector<qint64> ids;
     for (const Row &row : before)
         ids.push_back(row.id);
-    std::vector<qsizetype> fresh;
-    for (const RowStep &step : steps) {
-        switch (step.kind) {
-        case RowStep::Kind::Removed:
-            ids.erase(ids.begin() + step.at);
-            std::erase(fresh, step.at);
-            for (qsizetype &at : fresh)
-                at -= at > step.at ? 1 : 0;
-            break;
-        case RowStep::Kind::Inserted:
-            for (qsizetype &at : fresh)
-                at += at >= step.at ? 1 : 0;
-            ids.insert(ids.begin() + step.at, -1);
-            fresh.push_back(step.at);
-            break;
-        case RowStep::Kind::Replaced:
-            fresh.push_back(step.at);
-            break;
-        }
-    }
+    const std::vector<qsizetype> fresh = followRowSteps(
+        steps, [&](qsizetype at) { ids.erase(ids.begin() + at); },
+        [&](qsizetype at) { ids.insert(ids.begin() + at, -1); });
     for (const qsizetype at : fresh)
         ids[std::size_t(at)] = after.at(at).id;
     return ids;

@@ -124,30 +124,18 @@ void TransactionListModel::followSteps(const QList<RowStep> &steps, const QList<
         follow(documents);
         return;
     }
-    std::vector<qsizetype> fresh;
-    for (const RowStep &step : steps) {
-        switch (step.kind) {
-        case RowStep::Kind::Removed:
-            beginRemoveRows({}, int(step.at), int(step.at));
-            ListRoom::removeAt(m_rows, step.at);
+    const std::vector<qsizetype> fresh = followRowSteps(
+        steps,
+        [this](qsizetype at) {
+            beginRemoveRows({}, int(at), int(at));
+            ListRoom::removeAt(m_rows, at);
             endRemoveRows();
-            std::erase(fresh, step.at);
-            for (qsizetype &at : fresh)
-                at -= at > step.at ? 1 : 0;
-            break;
-        case RowStep::Kind::Inserted:
-            for (qsizetype &at : fresh)
-                at += at >= step.at ? 1 : 0;
-            beginInsertRows({}, int(step.at), int(step.at));
-            ListRoom::insertAt(m_rows, step.at, Row{});
+        },
+        [this](qsizetype at) {
+            beginInsertRows({}, int(at), int(at));
+            ListRoom::insertAt(m_rows, at, Row{});
             endInsertRows();
-            fresh.push_back(step.at);
-            break;
-        case RowStep::Kind::Replaced:
-            fresh.push_back(step.at);
-            break;
-        }
-    }
+        });
     if (m_rows.size() != documents.size()) {
         follow(documents);
         return;
