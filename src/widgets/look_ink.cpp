@@ -12,73 +12,44 @@ namespace LookParts {
 
 namespace {
 
-// The text colours a widget takes from the theme (in every state, or apart while disabled), a list's
-// base, and a calendar's highlight.
-struct Ink
+// Where the table has the theme's text colours of a widget: a label's by its role, look, name or
+// the looks around it (read in their state); a field's, a tool button's and a list's.
+QList<LookKey> themeInkKeys(const QWidget *widget)
 {
-    QColor text;
-    QColor disabledText;
-    QColor base;
-    QColor highlight;
-};
-
-Ink textInk(const QColor &text)
-{
-    return Ink{text, {}, {}, {}};
-}
-
-std::optional<Ink> themeInk(const QWidget *widget)
-{
-    const ThemeShades &s = ThemeShades::current();
-    const QString name = widget->objectName();
-    const QString look = lookOf(widget);
+    const unsigned state = stateOf(widget);
     if (qobject_cast<const QLabel *>(widget)) {
         const QString role = roleOf(widget);
-        if (role == QLatin1String("muted"))
-            return textInk(s.label);
-        if (role == QLatin1String("error"))
-            return textInk(s.errorText);
-        if (look == QLatin1String("newProductNote"))
-            return textInk(s.muted);
-        if (look == QLatin1String("invoiceLabel") || name == QLatin1String("emptyTitle") ||
-            look == QLatin1String("personName"))
-            return textInk(s.text);
-        if (name == QLatin1String("pickerTitle") || name == QLatin1String("pickerColon"))
-            return inPicker(widget) ? std::optional(textInk(s.pickerText)) : std::nullopt;
-        if (look == QLatin1String("walletTileName") || look == QLatin1String("infoText") ||
-            look == QLatin1String("progressTitle") || inside(widget, QLatin1String("countBadge")))
-            return textInk(s.text);
-        if (look == QLatin1String("fileNoticeText")) {
-            for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
-                if (lookOf(w) == QLatin1String("fileNotice")) {
-                    const QString state = w->property("state").toString();
-                    if (state == QLatin1String("unreadable"))
-                        return textInk(s.unreadableText);
-                    if (state == QLatin1String("readOnly"))
-                        return textInk(s.readOnlyText);
-                }
+        const QString look = lookOf(widget);
+        const QString name = QLatin1Char('#') + widget->objectName();
+        QList<LookKey> keys = {{role.isEmpty() ? QString() : QStringLiteral("role:") + role, state, {}},
+                               {look, state, {}},
+                               {name, state, {}}};
+        for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+            const QString around = lookOf(w);
+            if (around.isEmpty())
+                continue;
+            const QString in = QStringLiteral("in:") + around;
+            keys.append({{in + name, stateOf(w), {}}, {in + QLatin1Char('/') + look, stateOf(w), {}}, {in, stateOf(w), {}}});
         }
-        return {};
+        return keys;
     }
     if (textField(widget)) {
         if (inCalendar(widget))
             return {};
-        if (look == QLatin1String("formField") && qobject_cast<const QLineEdit *>(widget))
-            return Ink{s.text, s.muted, {}, {}};
-        return textInk(s.text);
+        const QString look = lookOf(widget);
+        return {{look.isEmpty() ? QString() : QStringLiteral("field:") + look, state, {}},
+                {QStringLiteral("field"), state, {}}};
     }
     if (const auto *tool = qobject_cast<const QToolButton *>(widget))
-        return plainToolButton(tool) ? std::optional(textInk(s.icon)) : std::nullopt;
+        return {{plainToolButton(tool) ? QStringLiteral("tool") : QString(), state, {}}};
     if (widget->inherits("QAbstractItemView")) {
         // A calendar's and an open box's lists take their own sheets.
-        if (name == QLatin1String("qt_calendar_calendarview"))
+        if (widget->objectName() == QLatin1String("qt_calendar_calendarview"))
             return {};
         for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget())
             if (w->inherits("QComboBox"))
                 return {};
-        if (look == QLatin1String("clear") || look == QLatin1String("cards"))
-            return textInk(s.text);
-        return Ink{s.text, s.text, s.background, {}};
+        return {{QStringLiteral("view/") + lookOf(widget), state, {}}, {QStringLiteral("view"), state, {}}};
     }
     return {};
 }
@@ -123,23 +94,14 @@ QColor inkOf(const QWidget *widget)
     if (!qobject_cast<const QLabel *>(widget))
         return {};
     const QString ink = widget->property("ink").toString();
-    if (ink == QLatin1String("muted"))
-        return ThemeShades::current().muted;
-    if (ink == QLatin1String("darkGrey"))
-        return AppColors::grey.darker(110);
+    QList<LookKey> keys;
     if (!ink.isEmpty())
-        return StyleLook::toneColor(ink);
-    const QString name = widget->objectName();
-    if (name == QLatin1String("pickerChosen") || name == QLatin1String("pickerValue") ||
-        name == QLatin1String("pickerPeriod"))
-        return pickerTone(widget);
-    if (lookOf(widget) == QLatin1String("sample"))
-        return toneOfWidget(widget);
-    if (lookOf(widget) == QLatin1String("pill")) {
-        const QColor tone = toneOfWidget(widget);
-        return tone.isValid() ? tone : ThemeShades::current().onFill;
-    }
-    return {};
+        keys = {{QStringLiteral("ink/") + ink, 0, {}}, {QStringLiteral("ink"), 0, StyleLook::toneColor(ink)}};
+    else
+        keys = {{QLatin1Char('#') + widget->objectName(), 0, pickerTone(widget)},
+                {lookOf(widget), 0, toneOfWidget(widget)}};
+    const std::optional<Dress> dress = lookUp(Part::Ink, keys);
+    return dress ? dress->text : QColor();
 }
 
 // The parts of a picker's calendar whose highlight is its tone: the chosen day, the year being
@@ -158,14 +120,14 @@ bool calendarPart(const QWidget *widget)
 // to its children, so each part takes its own.
 void applyInk(QWidget *widget)
 {
-    Ink ink;
+    Dress ink;
     if (const QColor tonal = inkOf(widget); tonal.isValid())
         ink.text = tonal;
-    else if (const std::optional<Ink> theme = themeInk(widget))
+    else if (const std::optional<Dress> theme = lookUp(Part::ThemeInk, themeInkKeys(widget)))
         ink = *theme;
-    if (calendarPart(widget))
-        ink.highlight = pickerTone(widget);
-    if (!ink.text.isValid() && !ink.base.isValid() && !ink.highlight.isValid()) {
+    // A list's fill is its base.
+    const QColor highlight = calendarPart(widget) ? pickerTone(widget) : QColor();
+    if (!ink.text.isValid() && !ink.fill.isValid() && !highlight.isValid()) {
         if (flag(widget, kInked)) {
             widget->setPalette(QPalette());
             widget->setProperty(kInked, false);
@@ -177,18 +139,18 @@ void applyInk(QWidget *widget)
     for (const QPalette::ColorRole role : texts) {
         if (ink.text.isValid())
             palette.setColor(role, ink.text);
-        if (ink.disabledText.isValid())
-            palette.setColor(QPalette::Disabled, role, ink.disabledText);
+        if (ink.offText.isValid())
+            palette.setColor(QPalette::Disabled, role, ink.offText);
     }
     // A field's hint in half its text's strength, as a sheet's colour gives it.
     if (ink.text.isValid())
         palette.setColor(QPalette::PlaceholderText, washed(ink.text, (ink.text.alpha() + 1) / 2));
     // A sheet's background fills both, as a list's cells outside its range show the window's.
-    if (ink.base.isValid())
+    if (ink.fill.isValid())
         for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
-            palette.setColor(role, ink.base);
-    if (ink.highlight.isValid())
-        palette.setColor(QPalette::Highlight, ink.highlight);
+            palette.setColor(role, ink.fill);
+    if (highlight.isValid())
+        palette.setColor(QPalette::Highlight, highlight);
     if (flag(widget, kInked) && widget->palette() == palette.resolve(widget->palette()))
         return;
     widget->setPalette(palette);

@@ -48,23 +48,6 @@ bool drawnHovered(const QWidget *widget)
     return widget->isEnabled() && option.state.testFlag(QStyle::State_MouseOver);
 }
 
-Dress filledDress(const QColor &fill, qreal radius)
-{
-    Dress dress;
-    dress.fill = fill;
-    dress.radius = radius;
-    dress.text = ThemeShades::current().onFill;
-    return dress;
-}
-
-Dress inkedDress(const QColor &text, qreal radius)
-{
-    Dress dress;
-    dress.text = text;
-    dress.radius = radius;
-    return dress;
-}
-
 Dress boxedDress(const QColor &fill, const QColor &border, qreal radius)
 {
     Dress dress;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLatin1String>
+#include <QList>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,9 +18,9 @@ class QToolButton;
 class QWidget;
 
 // The parts LookStyle is made of, one job to a file: what a widget's look and state are
-// (look_parts.cpp), how a button is dressed (look_buttons.cpp), how a box, bar or field is filled and
-// framed (look_boxes.cpp) and which text colours a widget takes (look_ink.cpp). Only the style uses
-// them.
+// (look_parts.cpp), the table of what each look paints in each state (look_table.cpp), where a
+// button (look_buttons.cpp) and a box, bar or field (look_boxes.cpp) find theirs in it, and which
+// text colours a widget takes (look_ink.cpp). Only the style uses them.
 namespace LookParts {
 
 // Marks a widget whose palette carries the text colour of its `ink`.
@@ -77,10 +78,56 @@ struct Dress
     QColor bottomLine;
     // A band 4 px wide along the left edge, inside the rounded outline.
     QColor leftBand;
+    // A text's colour while disabled (a field's or a list's ink; a list's fill is its base).
+    QColor offText;
 };
 
-Dress filledDress(const QColor &fill, qreal radius);
-Dress inkedDress(const QColor &text, qreal radius);
+// The parts of the look table (look_table.cpp), each read on its own: a button in a tone (only
+// with one) or in the theme's colours, the theme's fills under a widget and a frame's, a box in a
+// tone, a field's frame in its tone while typed in, a label's ink and the theme's text colours.
+enum class Part { ToneButton, Button, Surface, Frame, ToneBox, FocusFrame, Ink, ThemeInk };
+
+// The states a row of the table may ask for: the widget's own and those its properties name.
+enum State : unsigned {
+    Hover = 1U << 0,
+    Pressed = 1U << 1,
+    Off = 1U << 2,
+    Typing = 1U << 3,
+    LineEdit = 1U << 4,
+    Chosen = 1U << 5,
+    Tinted = 1U << 6,
+    Picked = 1U << 7,
+    Trouble = 1U << 8,
+    Done = 1U << 9,
+    Current = 1U << 10,
+    Selected = 1U << 11,
+    Error = 1U << 12,
+    FirstEnd = 1U << 13,
+    LastEnd = 1U << 14,
+    SearchShape = 1U << 15,
+    PillShape = 1U << 16,
+    Unreadable = 1U << 17,
+    ReadOnly = 1U << 18,
+    StrongWash = 1U << 19,
+    LargeBadge = 1U << 20,
+    Corner18 = 1U << 21,
+};
+
+// A place to look in the table: a key (a look, a role, "#" and an object name, ...; empty: none),
+// the state it is read in and the tone its rows take.
+struct LookKey
+{
+    QString name;
+    unsigned state = 0;
+    QColor tone;
+};
+
+// A widget's state as its properties and its enabled, focus and kind give it (not the mouse).
+unsigned stateOf(const QWidget *widget);
+// The dress of the first row of `part` that holds for the first of `keys` that has one; a row in a
+// tone holds only with a valid tone.
+std::optional<Dress> lookUp(Part part, const QList<LookKey> &keys);
+
 Dress boxedDress(const QColor &fill, const QColor &border, qreal radius);
 // The rounded rectangle of `rect`, its corners away from `side` rounded by `otherRadius` (no more
 // than `radius`).
@@ -98,6 +145,7 @@ std::optional<Dress> themeBox(const QWidget *widget);
 std::optional<Dress> boxDress(const QWidget *widget);
 bool toneFramed(const QWidget *widget);
 QColor focusFrameOf(const QWidget *field);
+std::optional<Dress> focusFrame(const QWidget *field);
 
 // look_ink.cpp: the text colours of a widget, and a widget's own sheet for what painting cannot reach.
 QColor inkOf(const QWidget *widget);

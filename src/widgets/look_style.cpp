@@ -205,22 +205,13 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         paintDress(painter, QRectF(widget->rect()), *dress);
     }
     if (toneFramed(widget)) {
-        QWidget *field = widget;
-        const QColor frame = focusFrameOf(field);
-        if (!frame.isValid())
+        const std::optional<Dress> frame = focusFrame(widget);
+        if (!frame)
             return false;
         // The field draws itself first; its frame in the tone goes over the sheet's.
-        static_cast<QObject *>(field)->event(event);
-        QPainter painter(field);
-        // 2 px wide, over the sheet's frame of the field's look (1.5 px on a form's field and a
-        // list's search), on its corners.
-        const QString look = lookOf(field);
-        const qreal radius = look == QLatin1String("stripSearch")  ? 17
-                             : look == QLatin1String("listSearch") ? 12
-                                                                   : 10;
-        Dress dress = boxedDress({}, frame, radius);
-        dress.borderWidth = 2;
-        paintDress(painter, QRectF(field->rect()), dress);
+        static_cast<QObject *>(widget)->event(event);
+        QPainter painter(widget);
+        paintDress(painter, QRectF(widget->rect()), *frame);
         return true;
     }
     if (auto *tabs = qobject_cast<QTabBar *>(widget)) {

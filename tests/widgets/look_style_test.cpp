@@ -111,6 +111,30 @@ TEST_F(LookStyleTest, ButtonsInAToneAreFilledWithItAndFollowItWhileShown)
     }
 }
 
+// A shared filled button's fill follows its state: held down, disabled, in both themes.
+TEST_F(LookStyleTest, AFilledButtonsFillFollowsItsState)
+{
+    enum class Held { Not, Pressed, Disabled };
+    const QColor brand = AppColors::appBrandColor;
+    for (const bool dark : {false, true}) {
+        const ThemeScope theme(dark);
+        const std::pair<Held, QColor> cases[] = {
+            {Held::Not, brand}, {Held::Pressed, brand.darker(120)}, {Held::Disabled, ThemeShades::of(dark).disabled}};
+        for (const auto &[held, fill] : cases) {
+            SCOPED_TRACE(std::to_string(int(held)) + (dark ? " dark" : ""));
+            QWidget holder;
+            holder.resize(200, 60);
+            auto *button = new QPushButton(QStringLiteral("সংরক্ষণ"), &holder);
+            button->setGeometry(10, 10, 160, 40);
+            button->setEnabled(held != Held::Disabled);
+            holder.show();
+            QApplication::processEvents();
+            button->setDown(held == Held::Pressed);
+            EXPECT_EQ(shownAt(button).rgba(), fill.rgba());
+        }
+    }
+}
+
 // A chip not chosen keeps the sheet's plain look; chosen, the tone's fill.
 TEST_F(LookStyleTest, AChipIsFilledWithItsToneOnlyWhileChosen)
 {
