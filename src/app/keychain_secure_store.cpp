@@ -126,9 +126,35 @@ void KeychainSecureStore::write(const QString &key, const QString &value)
     m_memory.insert(key, value);
 }
 
+void KeychainSecureStore::unlockForRemoval()
+{
+    // The secret service removes entries of an unlocked keyring only, and a read whose unlock the
+    // user refused reads as nothing stored: a removal from a locked keyring would remove nothing
+    // and say nothing. A write asks to unlock, and a refusal fails it.
+    QKeychain::WritePasswordJob job(m_service);
+    job.setKey(unlockCheckKey);
+    job.setTextData(QStringLiteral("1"));
+    const auto error = run(job);
+    if (error == QKeychain::NoError) {
+        keychainDelete(unlockCheckKey);
+        return;
+    }
+    if (error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser)
+        throw SecureStoreError("the keychain is locked and keeps what it holds: " +
+                               job.errorString().toStdString());
+    if (keychainMissing(error)) {
+        fallBack(job.errorString());
+        return;
+    }
+    throw SecureStoreError(job.errorString().toStdString());
+}
+
 void KeychainSecureStore::remove(const QString &key)
 {
     m_memory.remove(key);
+    if (!m_persistent)
+        return;
+    unlockForRemoval();
     if (!m_persistent)
         return;
     keychainDelete(key);
@@ -140,6 +166,9 @@ void KeychainSecureStore::remove(const QString &key)
 void KeychainSecureStore::clear()
 {
     m_memory.clear();
+    if (!m_persistent)
+        return;
+    unlockForRemoval();
     if (!m_persistent)
         return;
     const QSet<QString> keys = storedKeys();

@@ -10,7 +10,8 @@
 //
 // When there is no usable keychain (no secret service, a locked or missing collection: QtKeychain's
 // "other error" or "no backend") the store keeps values in memory for this run only and says so
-// once on the console; it never writes them to a plain file.
+// once on the console; it never writes them to a plain file. A removal or clear from a keyring that
+// stays locked throws instead: what the keyring holds would come back at the next start.
 class KeychainSecureStore : public SecureStore
 {
 public:
@@ -28,6 +29,8 @@ private:
     // The keys this application has stored, kept in the keychain itself so that clear() finds the
     // ones of earlier runs.
     static inline const QString indexKey = QStringLiteral("__stored_keys");
+    // Written and removed again before a removal, to have a locked keyring unlocked first.
+    static inline const QString unlockCheckKey = QStringLiteral("__unlock_check");
 
     std::optional<QString> keychainRead(const QString &key);
     void keychainWrite(const QString &key, const QString &value);
@@ -35,6 +38,8 @@ private:
     QSet<QString> storedKeys();
     void saveStoredKeys(const QSet<QString> &keys);
     void fallBack(const QString &reason);
+    // Throws SecureStoreError when the keyring is locked and stays so (its unlock refused).
+    void unlockForRemoval();
 
     QString m_service;
     bool m_persistent = true;
