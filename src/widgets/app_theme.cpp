@@ -104,12 +104,6 @@ QTabBar::tab:selected { font-weight: 600; border-bottom: 2px solid transparent; 
 
 QListView, QTreeView, QTableView { border: none; }
 QScrollArea { background: transparent; border: none; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: transparent; border-radius: 5px; min-height: 30px; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle:horizontal { background: transparent; border-radius: 5px; min-width: 30px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
     css += looks();
     const QList<std::pair<QString, QString>> values = {

@@ -5,10 +5,8 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QString>
 #include <QStyleOptionButton>
-#include <QStyleOptionSlider>
 #include <optional>
 
 class QPainter;
@@ -57,7 +55,6 @@ public:
     }
 };
 using ButtonState = StateOf<QPushButton, QStyleOptionButton>;
-using SliderState = StateOf<QScrollBar, QStyleOptionSlider>;
 
 // What the style paints of a look: a fill and a border on the widget's rounded rectangle, and for
 // a button its text (the style then paints the whole button).

@@ -37,8 +37,7 @@ constexpr const char *kSheeted = "_tolven_sheeted";
 // mouse, a part of a picker.
 bool dressed(const QWidget *widget)
 {
-    if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QScrollBar *>(widget) ||
-        textField(widget) || widget->inherits("QProgressBar") ||
+    if (qobject_cast<const QPushButton *>(widget) || textField(widget) || widget->inherits("QProgressBar") ||
         lookOf(widget) == QLatin1String("periodSwitch"))
         return true;
     // Boxes the theme fills that need not be frames.
@@ -108,8 +107,77 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void LookStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                   QPainter *painter, const QWidget *widget) const
+{
+    if (control == CC_ScrollBar) {
+        // A bar is its handle in the theme's colour on no track.
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (handle.isValid()) {
+            painter->save();
+            paintDress(*painter, QRectF(handle), boxedDress(ThemeShades::current().scrollHandle, {}, 5));
+            painter->restore();
+        }
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                                const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    // No arrows: the handle runs the bar's whole length, no shorter than its least.
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const QRect whole = bar->rect;
+    const int length = horizontal ? whole.width() : whole.height();
+    int handle = length;
+    if (bar->maximum != bar->minimum) {
+        const qint64 range = qint64(bar->maximum) - bar->minimum;
+        handle = int(qint64(bar->pageStep) * length / (range + bar->pageStep));
+        const int least = proxy()->pixelMetric(PM_ScrollBarSliderMin, bar, widget);
+        if (handle < least || range > INT_MAX / 2)
+            handle = least;
+        handle = std::min(handle, length);
+    }
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
+                                              bar->upsideDown);
+    const auto along = [&](int from, int size) {
+        return horizontal ? QRect(whole.left() + from, whole.top(), size, whole.height())
+                          : QRect(whole.left(), whole.top() + from, whole.width(), size);
+    };
+    QRect rect;
+    switch (part) {
+    case SC_ScrollBarSlider:
+        rect = along(start, handle);
+        break;
+    case SC_ScrollBarSubPage:
+        rect = along(0, start);
+        break;
+    case SC_ScrollBarAddPage:
+        rect = along(start + handle, length - start - handle);
+        break;
+    case SC_ScrollBarGroove:
+        rect = whole;
+        break;
+    default:
+        // The arrows take no room.
+        break;
+    }
+    return visualRect(bar->direction, whole, rect);
+}
+
 int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
+    // A bar 10 px thick whose handle is never shorter than 30 px.
+    if (qobject_cast<const QScrollBar *>(widget)) {
+        if (metric == PM_ScrollBarExtent)
+            return 10;
+        if (metric == PM_ScrollBarSliderMin)
+            return 30;
+    }
     // A tip's text sits as far inside its frame as it did when a sheet framed (1 px) and padded
     // (4 px) it: the sheet's 5 px came on top of the label's own margin (1 px more than this).
     if (metric == PM_ToolTipLabelFrameWidth)
@@ -187,18 +255,6 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
             paintLabel(painter, button, *dress, baseStyle());
             return true;
         }
-    }
-    if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
-        // The bar draws its track; its handle is the theme's.
-        static_cast<QObject *>(bar)->event(event);
-        const QStyleOptionSlider option = SliderState::of(bar);
-        const QRect handle =
-            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-        if (handle.isValid()) {
-            QPainter painter(bar);
-            paintDress(painter, QRectF(handle), boxedDress(ThemeShades::current().scrollHandle, {}, 5));
-        }
-        return true;
     }
     if (const std::optional<Dress> dress = themeBox(widget)) {
         QPainter painter(widget);

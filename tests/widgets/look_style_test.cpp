@@ -5,6 +5,7 @@
 #include "support/theme_scope.h"
 #include "widgets/app_theme.h"
 #include "widgets/style_look.h"
+#include "widgets/theme_shades.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -132,6 +134,46 @@ TEST_F(LookStyleTest, AFilledButtonsFillFollowsItsState)
             button->setDown(held == Held::Pressed);
             EXPECT_EQ(shownAt(button).rgba(), fill.rgba());
         }
+    }
+}
+
+// A scroll bar is 10 px thick, its handle in the theme's colour (its ends rounded) on no track and
+// no arrows: at the top it starts at the bar's first pixel, at the bottom it ends on its last,
+// never under 30 px.
+TEST_F(LookStyleTest, AScrollBarIsItsHandleInTheThemeOnNoTrack)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        const QColor handle = ThemeShades::of(dark).scrollHandle;
+        QWidget holder;
+        holder.resize(100, 300);
+        auto *bar = new QScrollBar(Qt::Vertical, &holder);
+        bar->setRange(0, 10000);
+        bar->setPageStep(10);
+        holder.show();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->sizeHint().width(), 10);
+        bar->setGeometry(0, 0, 10, 300);
+        const QColor page = holder.grab().toImage().pixelColor(50, 150);
+        const auto column = [&] {
+            QList<QRgb> shown;
+            const QImage image = bar->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                shown << image.pixel(5, y);
+            return shown;
+        };
+        QList<QRgb> shown = column();
+        EXPECT_EQ(shown[3], handle.rgba());
+        EXPECT_EQ(shown[26], handle.rgba());
+        EXPECT_EQ(shown[31], page.rgba());
+        EXPECT_EQ(shown.last(), page.rgba());
+        bar->setValue(bar->maximum());
+        shown = column();
+        EXPECT_EQ(shown.first(), page.rgba());
+        EXPECT_EQ(shown[shown.size() - 31], page.rgba());
+        EXPECT_EQ(shown[shown.size() - 27], handle.rgba());
+        EXPECT_EQ(shown[shown.size() - 4], handle.rgba());
     }
 }
 
