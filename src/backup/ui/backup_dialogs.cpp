@@ -460,7 +460,9 @@ ImportProgressView::ImportProgressView(ProgressTexts texts, QWidget *parent)
     m_shimmer->setEndValue(1.0);
     m_shimmer->setDuration(1500);
     m_shimmer->setLoopCount(-1);
-    connect(m_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // Only the step text changes with the highlight: a repaint of the whole view would paint again
+    // everything under it too, the window's page included, many times a second.
+    connect(m_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(stepTextBand()); });
     m_shimmer->start();
     setVisible(false);
 }
@@ -489,6 +491,11 @@ double ImportProgressView::shimmer() const
     const double t =
         QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_shimmer->currentValue().toDouble());
     return -1.0 + 3.0 * t;
+}
+
+QRect ImportProgressView::stepTextBand() const
+{
+    return {0, kStepTextTop, width(), kStepTextHeight};
 }
 
 QSize ImportProgressView::sizeHint() const
@@ -547,7 +554,9 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     p.setFont(stepFont);
     const QString step = stepText();
     const int textWidth = QFontMetrics(stepFont).horizontalAdvance(step);
-    const QRectF textRect((w - textWidth) / 2.0, y, textWidth, 28);
+    // Where stepTextBand() says, which the highlight repaints alone.
+    Q_ASSERT(y == kStepTextTop);
+    const QRectF textRect((w - textWidth) / 2.0, y, textWidth, kStepTextHeight);
     const double a = shimmer();
     QLinearGradient gradient(textRect.topLeft(), textRect.topRight());
     gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), AppColors::wMutedText);

@@ -120,12 +120,17 @@ public:
     QString stepText() const;
     // The highlight's position, -1.0 to 2.0.
     double shimmer() const;
+    // The band the step text is drawn in, which the highlight's movement repaints.
+    QRect stepTextBand() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     QSize sizeHint() const override;
 
 private:
+    static constexpr int kStepTextTop = 332;
+    static constexpr int kStepTextHeight = 28;
+
     ProgressTexts m_texts;
     bool m_importing = false;
     double m_progress = 0.0;

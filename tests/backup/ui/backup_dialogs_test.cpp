@@ -3,9 +3,11 @@
 #include "backup/ui/dialog_samples.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
@@ -132,6 +134,56 @@ TEST_F(BackupDialogsTest, TheProgressDialogFollowsTheImportAndOnlyTheImportClose
     EXPECT_FALSE(dialog.view()->isVisibleTo(&dialog));
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Records the region of every paint a widget gets.
+class PaintedRegions : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(BackupDialogsTest, TheProgressHighlightRepaintsOnlyTheStepText)
+{
+    // The highlight moves many times a second for as long as an import runs: a repaint of the whole
+    // view paints everything under it again each time, the window's page included.
+    ImportProgressView view;
+    view.resize(320, 380);
+    view.setValues(true, 0.3);
+    view.show();
+    PaintedRegions regions;
+    view.installEventFilter(&regions);
+    // A hang guard only: the first paint and the highlight's next moves come within a few frames.
+    QElapsedTimer guard;
+    guard.start();
+    while (regions.paints == 0 && guard.elapsed() < 60'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GT(regions.paints, 0) << "the view was never painted";
+    regions.painted = {};
+    regions.paints = 0;
+    while (regions.paints < 3 && guard.elapsed() < 60'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GE(regions.paints, 3) << "the highlight did not move";
+    EXPECT_EQ(regions.painted.boundingRect(), view.stepTextBand());
+    EXPECT_EQ(view.stepTextBand().width(), view.width());
+
+    // A new progress repaints the ring and its percentage as well.
+    regions.painted = {};
+    view.setValues(true, 0.5);
+    while (!regions.painted.contains(view.rect()) && guard.elapsed() < 60'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(regions.painted.contains(view.rect()));
 }
 
 TEST_F(BackupDialogsTest, TheMismatchDialogSaysWhyAndOnlyItsButtonClosesIt)
