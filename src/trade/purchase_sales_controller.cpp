@@ -395,13 +395,16 @@ PurchaseSalesController::WalkedFigures PurchaseSalesController::walkFigures(cons
 
 void PurchaseSalesController::updateFigures(Walk where, bool withLoss)
 {
-    m_stockSummary = m_database.getStockSummary();
-    emit stockSummaryChanged();
     const quint64 walk = ++m_walks;
     if (where == Walk::ApartWhenLong && m_sales.size() + m_purchases.size() > kWalkHereAtMost) {
-        QCoro::Task<> walking = walkApart(walk, withLoss);
+        // Documents waiting for the walks out are walked once they are placed.
+        if (!documentsWait()) {
+            QCoro::Task<> walking = walkApart(walk, withLoss);
+        }
         return;
     }
+    m_stockSummary = m_database.getStockSummary();
+    emit stockSummaryChanged();
     showFigures(walkFigures(figures(), lists(), Ports::clock().now()), withLoss);
 }
 
@@ -417,13 +420,33 @@ QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
         QList<Sale> sales;
         QList<ProductReturn> saleReturns, purchaseReturns;
         std::optional<WalkedFigures> answer;
+        std::optional<StockSummary> stock;
     };
     auto walked = std::make_shared<Walked>(Walked{figures(), m_purchases.rows(), m_sales.rows(),
-                                                  m_saleReturns, m_purchaseReturns, std::nullopt});
+                                                  m_saleReturns, m_purchaseReturns, std::nullopt, std::nullopt});
     const QDateTime now = Ports::clock().now();
+    // The stock is a sum over every product, read through a snapshot on the worker too; here where
+    // a worker cannot see what this connection sees.
+    const QString snapshotPath = m_database.inTransaction() ? QString() : m_database.snapshotPath();
+    if (snapshotPath.isEmpty())
+        walked->stock = m_database.getStockSummary();
     const QPointer<PurchaseSalesController> alive(this);
+    ++m_walksOut;
+    // Once the last walk out is back, the documents written meanwhile take their places and are walked.
+    const auto back = [this] {
+        if (--m_walksOut > 0 || !documentsWait())
+            return;
+        reloadReportingFailure([this] {
+            placeDocuments(std::exchange(m_waitingPurchases, {}), std::exchange(m_waitingSales, {}));
+            updateFigures(Walk::ApartWhenLong, true);
+        });
+    };
     try {
-        QCoro::Task<> walking = runOnWorkerThread([walked, now] {
+        QCoro::Task<> walking = runOnWorkerThread([walked, now, snapshotPath] {
+            if (!snapshotPath.isEmpty()) {
+                AppDatabase::Snapshot snapshot(snapshotPath);
+                walked->stock = snapshot.book().getStockSummary();
+            }
             walked->answer = walkFigures(
                 *walked->figures,
                 {walked->purchases, walked->sales, walked->saleReturns, walked->purchaseReturns}, now);
@@ -437,12 +460,20 @@ QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
         });
         co_await walking;
     } catch (const std::exception &e) {
-        if (alive && walk == m_walks)
+        if (!alive)
+            co_return;
+        if (walk == m_walks)
             AppSnackBar::failure(QStringLiteral("Failed to refresh: "), e);
+        back();
         co_return;
     }
-    if (!alive || walk != m_walks)
+    if (!alive)
         co_return;
+    back();
+    if (walk != m_walks)
+        co_return;
+    m_stockSummary = walked->stock;
+    emit stockSummaryChanged();
     showFigures(*walked->answer, withLoss);
     // A walk that ran past midnight worked out the day before.
     turnTheDay();
@@ -571,22 +602,14 @@ void PurchaseSalesController::refreshAfterWrite(Written what, qint64 id)
             return;
         }
         switch (what) {
-        case Written::Sale: {
-            QList<RowStep> steps;
-            place(m_sales, id, m_database.getSaleById(id), steps);
-            emit salesPatched(steps);
-            emit salesChanged();
+        case Written::Sale:
+            placeDocuments({}, {id});
             m_figures->rereadSale(m_database, id);
             break;
-        }
-        case Written::Purchase: {
-            QList<RowStep> steps;
-            place(m_purchases, id, m_database.getPurchaseById(id), steps);
-            emit purchasesPatched(steps);
-            emit purchasesChanged();
+        case Written::Purchase:
+            placeDocuments({id}, {});
             m_figures->rereadPurchase(m_database, id);
             break;
-        }
         case Written::Return:
             loadSaleReturns();
             loadPurchaseReturns();
@@ -658,30 +681,17 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         followLowStock(m_lowStockProducts, read);
         emit lowStockProductsChanged();
     }
+    placeDocuments(purchaseIds, saleIds);
     QSet<qint64> recosted;
-    if (!purchaseIds.isEmpty()) {
-        QList<RowStep> steps;
-        for (const qint64 id : purchaseIds) {
-            place(m_purchases, id, m_database.getPurchaseById(id), steps);
-            recosted.unite(m_figures->rereadPurchase(m_database, id));
-        }
-        emit purchasesPatched(steps);
-        emit purchasesChanged();
-    }
+    for (const qint64 id : purchaseIds)
+        recosted.unite(m_figures->rereadPurchase(m_database, id));
     // A product never bought costs its purchase price, which may just have changed; the products of
     // the purchases above have their costs read already (a purchase moves the stock of each).
     for (const qint64 id : productIds)
         if (!recosted.contains(id))
             m_figures->rereadCost(m_database, id);
-    if (!saleIds.isEmpty()) {
-        QList<RowStep> steps;
-        for (const qint64 id : saleIds) {
-            place(m_sales, id, m_database.getSaleById(id), steps);
-            m_figures->rereadSale(m_database, id);
-        }
-        emit salesPatched(steps);
-        emit salesChanged();
-    }
+    for (const qint64 id : saleIds)
+        m_figures->rereadSale(m_database, id);
     if (!returnIds.isEmpty()) {
         loadSaleReturns();
         loadPurchaseReturns();
@@ -691,6 +701,35 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
     if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty())
         updateFigures(Walk::ApartWhenLong, true);
     return true;
+}
+
+void PurchaseSalesController::placeDocuments(const QSet<qint64> &purchaseIds, const QSet<qint64> &saleIds)
+{
+    // A list no walk shares any more (its worker has let go) is patched at once.
+    const bool walkOut = m_walksOut > 0;
+    if (walkOut && !m_purchases.rows().isDetached()) {
+        m_waitingPurchases.unite(purchaseIds);
+    } else if (!purchaseIds.isEmpty()) {
+        QList<RowStep> steps;
+        for (const qint64 id : purchaseIds)
+            place(m_purchases, id, m_database.getPurchaseById(id), steps);
+        emit purchasesPatched(steps);
+        emit purchasesChanged();
+    }
+    if (walkOut && !m_sales.rows().isDetached()) {
+        m_waitingSales.unite(saleIds);
+    } else if (!saleIds.isEmpty()) {
+        QList<RowStep> steps;
+        for (const qint64 id : saleIds)
+            place(m_sales, id, m_database.getSaleById(id), steps);
+        emit salesPatched(steps);
+        emit salesChanged();
+    }
+}
+
+bool PurchaseSalesController::documentsWait() const
+{
+    return !m_waitingPurchases.isEmpty() || !m_waitingSales.isEmpty();
 }
 
 void PurchaseSalesController::reloadReportingFailure(const std::function<void()> &reload)

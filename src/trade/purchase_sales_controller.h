@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -245,6 +246,11 @@ private:
     bool patchWritten(const ChangedRows &rows);
     // The products the last own write named, read again in place; all of them when it named none.
     void reloadWrittenProducts();
+    // Puts the documents read again by id where a full load lists them, and tells the screens; while
+    // a walk on a worker still shares a list, that list's documents wait for the walk to end (placed
+    // now, they would copy every row of it first).
+    void placeDocuments(const QSet<qint64> &purchaseIds, const QSet<qint64> &saleIds);
+    bool documentsWait() const;
     // What the walk over every document works out.
     struct WalkedFigures
     {
@@ -271,8 +277,8 @@ private:
     // The stock summary, then the summaries, today, month and profit from the lists and the lines read
     // so far, and the loss `withLoss`.
     void updateFigures(Walk where, bool withLoss);
-    // Walks a copy of the lists and the figures on a worker; shows what it found unless a later
-    // update overtook it.
+    // Walks a copy of the lists and the figures on a worker, and reads the stock summary there; shows
+    // what it found unless a later update overtook it.
     QCoro::Task<> walkApart(quint64 walk, bool withLoss);
     void showFigures(const WalkedFigures &walked, bool withLoss);
     // Today and the month are worked out for one day: a timer wakes at the next midnight (within an
@@ -319,4 +325,8 @@ private:
     // Counts the updates of the figures: a walk on a worker shows what it found only when no later
     // update began meanwhile.
     quint64 m_walks = 0;
+    // The walks on workers not yet back, and the documents written meanwhile whose lists they share.
+    int m_walksOut = 0;
+    QSet<qint64> m_waitingPurchases;
+    QSet<qint64> m_waitingSales;
 };

@@ -496,10 +496,13 @@ TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
     QObject::connect(shop, &PurchaseSalesController::monthStatisticsChanged, note("month"));
     QObject::connect(shop, &PurchaseSalesController::totalProfitChanged, note("profit"));
     QObject::connect(shop, &PurchaseSalesController::totalLossChanged, note("loss"));
-    // Every walk out has ended, and what each found was handed back.
-    const auto walksBack = [] {
-        stopWorkerThreads();
-        QCoreApplication::processEvents();
+    // Every walk out has ended, and what each found was handed back: documents written while a walk
+    // read the lists take their places at its end, and are walked in turn.
+    const auto walksBack = [&] {
+        for (int round = 0; round < 8 && shown.isEmpty(); ++round) {
+            stopWorkerThreads();
+            QCoreApplication::processEvents();
+        }
     };
     const auto expectDefinition = [&](const char *step) {
         EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt)) << step;
@@ -532,4 +535,70 @@ TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
     walksBack();
     EXPECT_EQ(shown, inOrder);
     expectDefinition("a sale deleted, then a purchase posted");
+}
+
+// A change that comes while a walk on a worker still reads the lists waits for the walk to end
+// rather than copying the list it shares (a hundred thousand rows in a large shop): the list keeps
+// its memory throughout, then takes the change, in the order and with the figures a fresh read has.
+TEST_F(FiguresTest, AChangeDuringAWalkPatchesTheListsWithoutCopyingThem)
+{
+    QRandomGenerator random(20261218);
+    clock.setNow(at(2025, 3, 10, 11));
+    const QList<qint64> products = randomProducts(random, 8, 100000, 300);
+    auto lines = [&](int count) {
+        return randomLines(random, products, count, 40, [&] { return random.bounded(1, 9000) / 9.0; });
+    };
+    TradeWriter::createDocument(
+        DocumentKind::Purchase,
+        {.invoiceNumber = QStringLiteral("P-0"), .items = lines(6), .date = at(2025, 3, 1)});
+    db.transaction([&] {
+        for (int i = 0; i < 2048; ++i)
+            TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
+                                                             .items = lines(1 + i % 3),
+                                                             .date = at(2025, 3, 1 + i % 10, 9 + i % 8)});
+    });
+    shop->loadAllData();
+    // Where the oldest row lies: a new row goes in before the others, into the room kept in front
+    // of them, and a row taken out near the front moves the rows before it; only a copy moves it.
+    const auto block = [](const QList<Sale> &rows) { return &rows.constLast(); };
+    const std::optional<qint64> first =
+        shop->createSale({.invoiceNumber = QStringLiteral("N-1"), .items = lines(2), .date = clock.now()});
+    ASSERT_TRUE(first);
+    // The walk after the posting reads the list on its worker, and may be done with it by now: a
+    // reader of the rows stands in for it until its end is seen.
+    std::optional<QList<Sale>> walkReads = shop->sales();
+    const Sale *held = block(shop->sales());
+
+    const std::optional<qint64> second = shop->createSale(
+        {.invoiceNumber = QStringLiteral("N-2"), .items = lines(3), .date = clock.now().addSecs(60)});
+    ASSERT_TRUE(second);
+    shop->deleteSale(*first);
+    shop->createPurchase({.invoiceNumber = QStringLiteral("P-new"), .items = lines(4), .date = clock.now()});
+    EXPECT_EQ(block(shop->sales()), held) << "a change copied the list the walk reads";
+
+    walkReads.reset();
+    // The walk's end places the documents written meanwhile, and walks them in turn.
+    const auto listed = [&](qint64 id) {
+        return std::any_of(shop->sales().cbegin(), shop->sales().cend(), [id](const Sale &s) { return s.id == id; });
+    };
+    for (int round = 0; round < 8 && !listed(*second); ++round) {
+        stopWorkerThreads();
+        QCoreApplication::processEvents();
+    }
+    stopWorkerThreads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(block(shop->sales()), held);
+    const auto idsOf = [](const auto &rows) {
+        QList<qint64> ids;
+        for (const auto &row : rows)
+            ids << row.id;
+        return ids;
+    };
+    EXPECT_EQ(idsOf(shop->sales()), idsOf(db.getAllSales()));
+    EXPECT_EQ(idsOf(shop->purchases()), idsOf(db.getAllPurchases()));
+    EXPECT_TRUE(listed(*second));
+    EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt));
+    EXPECT_EQ(shop->totalLoss(), lineByLineLoss(db, *shop, std::nullopt));
+    EXPECT_EQ(shop->todayStatistics()->netProfit, lineByLineProfit(db, *shop, TimeWindow::dayOf(clock.now())));
+    EXPECT_EQ(shop->stockSummary()->totalStock, db.getStockSummary().totalStock);
 }
