@@ -125,16 +125,25 @@ bool LedgerController::patchPersons(const ChangedRows &rows)
         return false; // the full load reports it
     }
     setLoading(true);
+    // The list shown follows the same way as the whole list, each person kept where the chip and the
+    // search keep it: filtering every person again copied all of them after each posting.
+    const QString lowered = m_searchQuery.toLower();
     for (auto &[id, row] : read) {
-        m_allPersons.removeIf([id](const PersonWithBalance &p) { return p.person.id == id; });
-        if (row && row->person.status == QLatin1String("active"))
-            m_allPersons.insert(
-                std::lower_bound(m_allPersons.cbegin(), m_allPersons.cend(), *row, listedBefore) -
-                    m_allPersons.cbegin(),
-                std::move(*row));
+        const auto sameId = [id](const PersonWithBalance &p) { return p.person.id == id; };
+        m_allPersons.removeIf(sameId);
+        m_persons.removeIf(sameId);
+        if (!row || row->person.status != QLatin1String("active"))
+            continue;
+        if (shows(*row, lowered))
+            m_persons.insert(std::lower_bound(m_persons.cbegin(), m_persons.cend(), *row, listedBefore) -
+                                 m_persons.cbegin(),
+                             *row);
+        m_allPersons.insert(std::lower_bound(m_allPersons.cbegin(), m_allPersons.cend(), *row, listedBefore) -
+                                m_allPersons.cbegin(),
+                            std::move(*row));
     }
     emit allPersonsChanged();
-    applyFilter();
+    emit personsChanged();
     showSummary();
     setLoading(false);
     return true;
@@ -179,15 +188,19 @@ void LedgerController::applyFilter()
     // a change of the ledger as much as after a change of either.
     const QString lowered = m_searchQuery.toLower();
     QList<PersonWithBalance> kept;
-    for (const PersonWithBalance &entry : m_allPersons) {
-        const double balance = entry.balance();
-        const bool chip = m_selectedFilter == QLatin1String("due")    ? balance > 0
-                          : m_selectedFilter == QLatin1String("loan") ? balance < 0
-                                                                      : true;
-        if (chip && (m_searchQuery.isEmpty() || matchesSearch(entry.person, m_searchQuery, lowered)))
+    for (const PersonWithBalance &entry : m_allPersons)
+        if (shows(entry, lowered))
             kept.append(entry);
-    }
     setPersons(std::move(kept));
+}
+
+bool LedgerController::shows(const PersonWithBalance &entry, const QString &loweredQuery) const
+{
+    const double balance = entry.balance();
+    const bool chip = m_selectedFilter == QLatin1String("due")    ? balance > 0
+                      : m_selectedFilter == QLatin1String("loan") ? balance < 0
+                                                                  : true;
+    return chip && (m_searchQuery.isEmpty() || matchesSearch(entry.person, m_searchQuery, loweredQuery));
 }
 
 void LedgerController::deletePerson(qint64 personId)

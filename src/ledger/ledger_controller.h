@@ -82,6 +82,8 @@ private:
     void showSummary();
     // persons() from allPersons() by the filter and the search.
     void applyFilter();
+    // Whether the chip and the search keep `entry` (`loweredQuery`: the search in lower case).
+    bool shows(const PersonWithBalance &entry, const QString &loweredQuery) const;
     // Every active person as read, in the full list and in the listed one.
     void takeAllPersons(QList<PersonWithBalance> persons);
     void setPersons(QList<PersonWithBalance> persons);
