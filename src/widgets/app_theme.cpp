@@ -57,10 +57,8 @@ QString styleSheetFor()
     const QString brand = hex(AppColors::appBrandColor);
     const QString brandPressed = hex(AppColors::appBrandColor.darker(120));
     QString css = QStringLiteral(R"(
-QFrame[role="appBar"] { background: transparent; border: none; border-bottom: 1px solid transparent; }
-QFrame[role="card"] { background: transparent; border: none; border-radius: 12px; }
-QFrame[role="tile"] { background: transparent; border: none; border-radius: 10px; }
-QFrame[role="dialogCard"] { background: transparent; border: none; border-radius: 24px; }
+QFrame[role="appBar"] { background: transparent; padding: 0 0 1px 0; }
+QFrame[role="card"], QFrame[role="tile"], QFrame[role="dialogCard"] { background: transparent; padding: 0; }
 
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
 
@@ -233,24 +231,16 @@ QString shopLooks()
         "QComboBox[look=\"formField\"]:focus, QLineEdit[look=\"formField\"][error=\"true\"]:focus, "
         "QPlainTextEdit[look=\"formField\"][error=\"true\"]:focus { border: 1.5px solid transparent; }\n"
         "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
-        "{ border: 1px solid transparent; }\n");
+        "{ padding: 1px; }\n");
     // Cards and boxes of the theme's card colour.
     css +=
         QStringLiteral(
-            "QFrame[look=\"summaryCard\"] { background: transparent; border: 1px solid transparent; "
-            "border-radius: 12px; }\n"
-            "QFrame[look=\"statCard\"] { background: transparent; border: 1px solid transparent; "
-            "border-radius: 10px; }\n"
-            "QFrame[look=\"summaryPanel\"] { border: 1px solid transparent; border-radius: 12px; "
-            "background: transparent; }\n"
-            "QFrame[look=\"returnLine\"] { background: transparent; border: 1px solid transparent; "
-            "border-radius: 10px; }\n"
-            "QFrame[look=\"returnLine\"][done=\"true\"] { border: none; }\n"
-            "QFrame[look=\"returnLine\"][chosen=\"true\"] { background: transparent; "
-            "border: 1.5px solid transparent; }\n"
-            "QFrame[look=\"lowStockRow\"] { background: transparent; border: 1px solid transparent; "
-            "border-radius: 10px; }\n"
-            "QFrame[look=\"pickerBar\"] { background: transparent; border-bottom: 1px solid transparent; }\n"
+            "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
+            "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
+            "padding: 1px; }\n"
+            "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
+            "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
+            "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n"
             "QFrame[look=\"divider\"] { color: %1; }\n")
             .arg(alpha(AppColors::grey, 90));
     css += QStringLiteral("QWidget[look=\"periodSwitch\"] { background: transparent; border-radius: 10px; }\n"
@@ -295,8 +285,7 @@ QString pageLooks()
                           "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
 
     // The ledger's home: its summary, figures, filter and search.
-    css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { background: transparent; border-radius: 14px; "
-                          "border: 1px solid transparent; }\n"
+    css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { background: transparent; padding: 1px; }\n"
                           "QLabel[look=\"bigFigure\"] { font-size: 19px; "
                           "font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
@@ -311,14 +300,13 @@ QString pageLooks()
                         QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;"));
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
-    css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; border-radius: 14px; "
-                          "border: 1px solid transparent; }\n"
+    css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; padding: 1px; }\n"
                           "QLabel[look=\"personName\"] { font-size: 18px; font-weight: 600; }\n"
                           "QScrollArea[look=\"walletBand\"] { background: %1; border-radius: 10px; }\n"
                           "QLabel[look=\"balanceCaption\"] { font-size: 16px; font-weight: 600; }\n"
                           "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
-    css += QStringLiteral("QFrame[look=\"balanceCard\"] { border: 1px solid transparent; }\n");
+    css += QStringLiteral("QFrame[look=\"balanceCard\"] { padding: 1px; }\n");
     css += inEveryState(QStringLiteral("QPushButton[look=\"linkButton\"]"),
                         QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
                                        "text-align: left; font-weight: 500;"));
@@ -345,11 +333,10 @@ QString pageLooks()
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
-    css += QStringLiteral("QFrame[look=\"plainSummary\"] { background: transparent; border-radius: 16px; }\n"
-                          "QFrame[look=\"filterPanel\"] { background: transparent; border-radius: 12px; }\n"
+    css += QStringLiteral("QFrame[look=\"plainSummary\"], QFrame[look=\"filterPanel\"] { background: transparent; "
+                          "padding: 0; }\n"
                           "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
-                          "QFrame[look=\"walletTile\"] { background: transparent; border-radius: 10px; "
-                          "border-left: 4px solid transparent; }\n"
+                          "QFrame[look=\"walletTile\"] { background: transparent; padding-left: 4px; }\n"
                           "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; "
                           "border: none; }\n"
                           "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; "
@@ -381,7 +368,7 @@ QString pageLooks()
                                        "font-size: 15px; padding: 6px;"));
     css += QStringLiteral(
         "QPushButton[look=\"kindButton\"][chosen=\"true\"] { font-weight: bold; }\n"
-        "QFrame[look=\"kindSwitch\"] { border: 1px solid transparent; }\n"
+        "QFrame[look=\"kindSwitch\"] { padding: 1px; }\n"
         "QLineEdit[look=\"stripSearch\"]:focus, QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus "
         "{ border: 2px solid transparent; padding: 3px 7px; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
@@ -396,7 +383,7 @@ QString pageLooks()
     // The wallets' total, in its tone.
     css += QStringLiteral("QLabel[look=\"totalFigure\"] { font-size: 24px; font-weight: bold; }\n"
                           "QLabel[look=\"totalCaption\"] { color: %grey; font-size: 13px; }\n");
-    css += QStringLiteral("QFrame[look=\"totalCard\"] { border: 1px solid transparent; }\n");
+    css += QStringLiteral("QFrame[look=\"totalCard\"] { padding: 1px; }\n");
 
     // The application's own dialogs.
     css += inEveryState(QStringLiteral("QPushButton[look=\"strongLink\"]"),
@@ -404,22 +391,18 @@ QString pageLooks()
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note, the preview and the save action.
     css += QStringLiteral(
-               "QFrame[look=\"formCard\"] { background: transparent; border-radius: 14px; }\n"
+               "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: 0; }\n"
                "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; color: %brand; }\n"
                "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
                "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
-               "QFrame[look=\"fieldFrame\"] { background: transparent; border: 1px solid transparent; "
-               "border-radius: 10px; }\n"
+               "QFrame[look=\"fieldFrame\"] { background: transparent; padding: 1px; }\n"
                "QFrame[look=\"infoBox\"] { background: %1; border-radius: 8px; }\n"
                "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
-               "QFrame[look=\"previewCard\"] { background: transparent; border-radius: 14px; }\n"
                "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; color: %brand; }\n"
                "QLabel[look=\"previewHint\"] { font-size: 12px; color: %grey; }\n"
                "QWidget[look=\"savingDot\"] { background: %brand; border-radius: 18px; }\n"
-               "QLabel[look=\"sample\"] { font-weight: bold; border-top-right-radius: 8px; "
-               "border-bottom-right-radius: 8px; padding: 4px 8px; }\n"
-               "QLabel[look=\"sampleTag\"] { border-top-left-radius: 8px; "
-               "border-bottom-left-radius: 8px; padding: 0 0 0 8px; }\n")
+               "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
+               "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n")
                .arg(alpha(AppColors::blue, 28));
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; border: none; padding: 0;"));
@@ -450,7 +433,7 @@ QString pageLooks()
                "QProgressBar[look=\"thinProgress\"] { background: %2; border: none; border-radius: 3px; }\n"
                "QProgressBar[look=\"thinProgress\"]::chunk { background: %brand; border-radius: 3px; }\n")
                .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
-    css += QStringLiteral("QFrame[look=\"versionChip\"] { border: 1px solid transparent; }\n");
+    css += QStringLiteral("QFrame[look=\"versionChip\"] { padding: 1px; }\n");
     for (const auto &[name, color] : {std::pair{QStringLiteral("download"), AppColors::appBrandColor},
                                       std::pair{QStringLiteral("install"), AppColors::installGreen}}) {
         const QString button = QStringLiteral("QPushButton[look=\"%1\"]").arg(name);
@@ -464,14 +447,13 @@ QString pageLooks()
     // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
     css += QStringLiteral(
         "QWidget[look=\"dialogBody\"] { background: transparent; }\n"
-        "QFrame[role=\"card\"][look=\"backupCard\"] { background: transparent; border-radius: 14px; }\n"
         "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
         "QLabel[look=\"headerTitle\"] { color: white; }\n"
-        "QLabel[look=\"pill\"] { border-radius: 11px; padding: 2px 10px; }\n"
-        "QLabel[look=\"roundBadge\"][badge=\"large\"] { border-radius: 36px; }\n");
+        "QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
+        "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
     css += QStringLiteral(
         "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
-        "QFrame[look=\"noteCard\"] { border: 1px solid transparent; }\n");
+        "QFrame[look=\"noteCard\"] { padding: 1px; }\n");
 
     // The notice over the home screen of a book file that could not be read, or only read: its
     // fill and text in the theme's colours of its state, which the style paints.
@@ -507,7 +489,7 @@ QString pickerLooks()
             "%1 QCalendarWidget QAbstractItemView { border: none; outline: 0; selection-color: white; "
             "font-size: 14px; }\n"
             // The time picker.
-            "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { border-radius: 12px; font-size: 30px; "
+            "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { padding: 0; font-size: 30px; "
             "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
             "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
             "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n"
@@ -550,8 +532,6 @@ QString looks()
         "QPushButton[look=\"filledPill\"][pad=\"wide\"] { min-height: 44px; padding: 0 14px; }\n");
     css += QStringLiteral("QFrame[look=\"warningTag\"] { background: %1; border-radius: 14px; }\n")
                .arg(alpha(AppColors::lightOrange, 40));
-    // A round badge behind a dialog's icon, washed with its tone.
-    css += QStringLiteral("QLabel[look=\"roundBadge\"] { border-radius: 32px; }\n");
     // The home screen's tabs: grey, and their book's tone when chosen.
     css += inEveryState(QStringLiteral("QWidget[look=\"tabStrip\"] QPushButton"),
                         QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "

@@ -71,15 +71,20 @@ std::optional<Dress> themeBox(const QWidget *widget)
     if (widget->inherits("QProgressBar"))
         return lookUp(Part::Surface,
                       {{QStringLiteral("progress/") + lookOf(widget), state, {}}, {QStringLiteral("progress"), state, {}}});
-    if (std::optional<Dress> dress = lookUp(Part::Surface, {{lookOf(widget), state, {}}}))
-        return dress;
-    if (!qobject_cast<const QFrame *>(widget))
-        return {};
-    const QString role = roleOf(widget);
-    const QString look = lookOf(widget);
-    return lookUp(Part::Frame, {{role.isEmpty() ? QString() : QStringLiteral("role:") + role + QLatin1Char('/') + look, state, {}},
-                                {role.isEmpty() ? QString() : QStringLiteral("role:") + role, state, {}},
-                                {look, state, {}}});
+    return lookUp(Part::Surface, {{lookOf(widget), state, {}}});
+}
+
+// The fill and frame of a frame's role or look in the theme's colours.
+std::optional<Dress> frameBox(const QFrame *frame)
+{
+    const unsigned state = hoverState(frame);
+    const QString role = roleOf(frame);
+    const QString look = lookOf(frame);
+    const QString byRole = role.isEmpty() ? QString() : QStringLiteral("role:") + role;
+    return lookUp(Part::Frame,
+                  {{byRole.isEmpty() ? QString() : byRole + QLatin1Char('/') + look, state, {}},
+                   {byRole, state, {}},
+                   {look, state, {}}});
 }
 
 // The looks of boxes, badges and markers in a tone (a picker's parts in the picker's): their fill

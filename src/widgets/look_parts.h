@@ -9,6 +9,7 @@
 #include <QStyleOptionButton>
 #include <optional>
 
+class QFrame;
 class QPainter;
 class QRectF;
 class QStyle;
@@ -135,10 +136,11 @@ void paintDress(QPainter &painter, const QRectF &area, const Dress &dress);
 std::optional<Dress> buttonDress(const QPushButton *button);
 void paintLabel(QPainter &painter, const QPushButton *button, const Dress &dress, const QStyle *base);
 
-// look_boxes.cpp: the theme's fills and frames under what a widget draws itself, and the looks of
-// boxes in a tone; a field's frame in its tone while typed in.
+// look_boxes.cpp: the theme's fills and frames under what a widget draws itself (a frame's by its
+// role or look), and the looks of boxes in a tone; a field's frame in its tone while typed in.
 bool plainToolButton(const QToolButton *tool);
 std::optional<Dress> themeBox(const QWidget *widget);
+std::optional<Dress> frameBox(const QFrame *frame);
 std::optional<Dress> boxDress(const QWidget *widget);
 bool toneFramed(const QWidget *widget);
 QColor focusFrameOf(const QWidget *field);

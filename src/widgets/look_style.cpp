@@ -107,6 +107,27 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void LookStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const
+{
+    const auto *frame = qobject_cast<const QFrame *>(widget);
+    if (element == CE_ShapedFrame && frame) {
+        // A frame's look in the theme's colours, then its look in a tone, under what it holds; a
+        // frame the table dresses has no frame of the platform's.
+        const std::optional<Dress> theme = frameBox(frame);
+        const std::optional<Dress> toned = boxDress(frame);
+        if (theme || toned) {
+            painter->save();
+            for (const std::optional<Dress> &dress : {theme, toned})
+                if (dress)
+                    paintDress(*painter, QRectF(frame->rect()), *dress);
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 void LookStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                    QPainter *painter, const QWidget *widget) const
 {
@@ -281,6 +302,9 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         painter.fillRect(QRect(tab.left(), tab.bottom() - 2, tab.width(), 3), c);
         return true;
     }
+    // A frame's boxes are painted with its frame (drawControl).
+    if (qobject_cast<QFrame *>(widget))
+        return false;
     if (const std::optional<Dress> dress = boxDress(widget)) {
         QPainter painter(widget);
         paintDress(painter, QRectF(widget->rect()), *dress);

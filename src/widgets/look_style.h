@@ -10,8 +10,9 @@
 // paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
 // repaints instead of re-matching the sheet.
 //
-// It watches the widgets it dresses (their paint events) from their polish on, and those whose
-// look changes later through StyleLook.
+// A scroll bar and a frame's (or a label's) fill and border it paints in its own draw functions;
+// the other widgets it dresses it watches (their paint events) from their polish on, and those
+// whose look changes later through StyleLook.
 class LookStyle : public QProxyStyle
 {
 public:
@@ -28,6 +29,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,

@@ -223,23 +223,30 @@ TEST_F(LookStyleTest, ALabelsInkHoldsAcrossThemeSwitchesAndChangesWhileShown)
     EXPECT_EQ(figure->palette().color(QPalette::WindowText), ThemeShades::of(true).text);
 }
 
-// A box washed with a tone shows it over the page, and none once it has no tone.
+// A box washed with a tone shows it over the page (a frame, and a label whose frame is a pill), and
+// a frame none once it has no tone.
 TEST_F(LookStyleTest, BoxesAreWashedWithTheirTone)
 {
     const ThemeScope theme;
     auto *box = add(new QFrame);
     box->setFixedHeight(40);
     StyleLook::set(box, {{"look", QStringLiteral("softBox")}, {"tone", QStringLiteral("red")}});
+    auto *pill = add(new QLabel(QStringLiteral("৩ টি")));
+    pill->setFixedHeight(40);
+    StyleLook::set(pill, {{"look", QStringLiteral("pill")}, {"tone", QStringLiteral("red")}});
     auto *bare = add(new QFrame);
     bare->setFixedHeight(40);
     show();
     const QColor page = shownAt(bare, QPoint(20, 20));
-    const QColor washed = shownAt(box, QPoint(20, 20));
-    EXPECT_NE(washed, page);
-    EXPECT_GT(washed.red(), washed.blue());
+    for (QWidget *washedBox : {static_cast<QWidget *>(box), static_cast<QWidget *>(pill)}) {
+        SCOPED_TRACE(washedBox->property("look").toString().toStdString());
+        const QColor washed = shownAt(washedBox, QPoint(20, 1));
+        EXPECT_NE(washed, page);
+        EXPECT_GT(washed.red(), washed.blue());
+    }
     StyleLook::set(box, "tone", QString());
     QApplication::processEvents();
-    EXPECT_EQ(shownAt(box, QPoint(20, 20)), page);
+    EXPECT_EQ(shownAt(box, QPoint(20, 1)), page);
 }
 
 // A tool button of the shared look is washed in the brand under the mouse, in both themes; a
