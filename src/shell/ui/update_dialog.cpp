@@ -9,6 +9,7 @@
 #include "widgets/style_look.h"
 #include "widgets/theme_palette.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -220,6 +221,12 @@ void UpdateDialog::refresh()
 {
     const UpdateInstallation &state = *m_installation;
     const bool downloading = state.isDownloading();
+    // A button disabled or hidden while it has the keyboard hands it on along the window's Tab
+    // chain, out of the dialog to the page behind: during the download the dialog holds it.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool dialogHasKeyboard = focus && (focus == this || isAncestorOf(focus));
+    if (downloading && dialogHasKeyboard)
+        setFocus(Qt::OtherFocusReason);
     m_close->setVisible(!m_forced && !downloading);
     m_later->setVisible(!m_forced && !downloading);
 
@@ -250,6 +257,10 @@ void UpdateDialog::refresh()
     m_download->setText(downloading ? QStringLiteral("     Downloading...") : QStringLiteral("Update Now"));
     m_download->setIcon(downloading ? QIcon()
                                     : QIcon(BookTheme::pixmap(BookTheme::Icon::Download, Qt::white, 18)));
+    // The download over, the button that follows it takes the keyboard back: Update Now to try again,
+    // or Install Now.
+    if (!downloading && QApplication::focusWidget() == this)
+        (state.downloadComplete() ? m_install : m_download)->setFocus(Qt::OtherFocusReason);
     fitCardHeight();
     // Once the labels have laid out their new texts.
     QTimer::singleShot(0, this, &UpdateDialog::fitCardHeight);

@@ -5,6 +5,7 @@
 #include "support/trickle_server.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -116,6 +117,37 @@ TEST_F(UpdateDialogTest, AFailedDownloadShowsItsErrorAndOffersUpdateNowAgain)
     EXPECT_TRUE(dialog->downloadButton()->isEnabled());
     EXPECT_EQ(dialog->downloadButton()->text(), "Update Now");
     EXPECT_TRUE(dialog->laterButton()->isVisible());
+}
+
+// Update Now pressed by keys: while the download runs the pressed button is disabled and Later goes,
+// and a disabled button hands the keyboard on along the window's Tab chain, out of the dialog to the
+// page behind it, where Enter and Tab then act. The keyboard stays in the dialog and comes back to
+// Update Now when the download fails.
+TEST_F(UpdateDialogTest, TheKeyboardStaysInTheDialogThroughAFailedDownload)
+{
+    auto *behind = new QPushButton(QStringLiteral("Behind"), &host);
+    behind->show();
+    server.answer("GET", "/files/setup.exe", {404, "<html>Not Found</html>", {}});
+    open({"1.3.0", downloadUrl(), false, {}});
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    const auto keyboard = [] {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char('#') +
+                           focus->objectName() + QLatin1Char(' ') + focus->property("text").toString()
+                     : QStringLiteral("nothing");
+    };
+    const auto inDialog = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == dialog.get() || dialog->isAncestorOf(focus));
+    };
+    dialog->downloadButton()->setFocus(Qt::TabFocusReason);
+    dialog->downloadButton()->click();
+    EXPECT_TRUE(inDialog()) << "the keyboard went to " << keyboard().toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return !dialog->installation()->isDownloading(); }));
+    processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dialog->downloadButton()) << keyboard().toStdString();
 }
 
 TEST_F(UpdateDialogTest, ClosingTheDialogDuringADownloadAbandonsIt)
