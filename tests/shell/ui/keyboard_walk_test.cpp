@@ -1788,6 +1788,36 @@ TEST_F(KeyboardWalkTest, EveryTabStopShowsTheFocusRing)
 // A field the keyboard reaches in a scrolled form shows whole, with the label that names it, however
 // it was reached: by Tab from the top, by Shift+Tab round from the top to the bottom, and by Tab
 // round from the bottom to the top. The notes field shows the keyboard in the form's tone.
+// A click on an empty spot of a scrolled page, then a key: Tab passes a scroll area by, so it must not
+// take the keyboard from the click either, or the ring goes round the whole page (home's first tab
+// after a click, Esc and Esc in a real window).
+TEST_F(KeyboardWalkTest, AClickBesideTheControlsOfAScrolledPageGivesTheKeyboardToNoScrollArea)
+{
+    for (const QString &route :
+         {QStringLiteral("/"), QStringLiteral("/settings"), QStringLiteral("/add-sale")}) {
+        SCOPED_TRACE(route.toStdString());
+        pages()->offAllNamed(route);
+        settle();
+        QScrollArea *scroll = nullptr;
+        for (QScrollArea *area : page()->findChildren<QScrollArea *>())
+            if (area->isVisible() && area->widget() && !scroll)
+                scroll = area;
+        ASSERT_NE(scroll, nullptr);
+        QWidget *content = scroll->widget();
+        QPoint spot;
+        for (int y = 0; y < scroll->viewport()->height() && spot.isNull(); y += 7)
+            if (const QPoint at(2, y); !content->childAt(at))
+                spot = at;
+        ASSERT_FALSE(spot.isNull());
+        QTest::mouseClick(content, Qt::LeftButton, {}, spot);
+        settle();
+        press(Qt::Key_Shift);
+        EXPECT_EQ(qobject_cast<QScrollArea *>(focus()), nullptr) << describe(focus());
+        const FocusRing *ring = FocusRing::current();
+        EXPECT_TRUE(!ring || !qobject_cast<QScrollArea *>(ring->target())) << describe(ring->target());
+    }
+}
+
 TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
 {
     window()->resize(420, 560);
