@@ -418,6 +418,14 @@ void PageKeys::pageShown()
     QWidget *page = m_pages->currentWidget();
     if (!page)
         return;
+    // The page the window opens on is laid out only as the window shows: until then its reading
+    // order, and so its first field, is read from places no widget holds yet (the password before
+    // the address on the sign-in page).
+    m_shownLater = page->isVisible() ? nullptr : page;
+    if (m_shownLater) {
+        page->installEventFilter(this);
+        return;
+    }
     leaveTabToFocus(page);
     saveByKeys(page);
     if (m_lastFocus.contains(page)) {
@@ -554,7 +562,9 @@ bool PageKeys::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
     case QEvent::Hide:
-        if (event->type() == QEvent::Hide && watched->parent() == m_pages)
+        if (event->type() == QEvent::Show && watched == m_shownLater && watched == m_pages->currentWidget())
+            pageShown();
+        else if (event->type() == QEvent::Hide && watched->parent() == m_pages)
             pageHidden(static_cast<QWidget *>(watched));
         else if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->parent() == m_host) {
             if (event->type() == QEvent::Show)

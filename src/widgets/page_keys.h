@@ -89,4 +89,6 @@ private:
     QPointer<QAbstractButton> m_pressed;
     // Per dialog over the pages, the widget that had the keyboard before it opened.
     QHash<const QObject *, QPointer<QWidget>> m_focusBefore;
+    // The page the window opens on, while the window is still to show it.
+    QPointer<QWidget> m_shownLater;
 };

@@ -2103,6 +2103,38 @@ TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks
 
 // ---- the sign-in pages ---------------------------------------------------------------------------
 
+// The sign-in pages open on the address the user types first (the phone number or the e-mail
+// address, whichever the form asks for), never on the password below it.
+TEST_F(KeyboardWalkTest, TheSignInPagesOpenOnTheAddress)
+{
+    auto *signIn = registry().find<AuthController>();
+    ASSERT_NE(signIn, nullptr);
+    for (const bool phone : {true, false}) {
+        signIn->setPhoneMode(phone);
+        for (const QString &route : {QStringLiteral("/login"), QStringLiteral("/register")}) {
+            SCOPED_TRACE(
+                (route + (phone ? QStringLiteral(" phone") : QStringLiteral(" e-mail"))).toStdString());
+            pages()->offAllNamed(route);
+            settle();
+            const QString expected = route == QStringLiteral("/register") ? QStringLiteral("nameField")
+                                     : phone                              ? QStringLiteral("phoneField")
+                                                                          : QStringLiteral("emailField");
+            ASSERT_NE(focus(), nullptr);
+            EXPECT_EQ(focus()->objectName(), expected) << describe(focus());
+        }
+    }
+    // Started on the page, before the window shows (a development run's --route).
+    signIn->setPhoneMode(true);
+    app.reset();
+    app = std::make_unique<Application>(false);
+    app->start(QStringLiteral("/login"));
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settle();
+    ASSERT_NE(focus(), nullptr);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("phoneField")) << describe(focus());
+}
+
 TEST_F(KeyboardWalkTest, TheLoginPageSelectsThePrefilledAddressAndGoesBackToTheChoice)
 {
     pages()->offAllNamed(QStringLiteral("/beforeLogin"));
