@@ -505,9 +505,64 @@ QSize ImportProgressView::sizeHint() const
 
 void ImportProgressView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool dark = ThemeShades::current().dark;
+    const qreal ratio = devicePixelRatioF();
+    if (m_still.size() != size() * ratio || m_still.devicePixelRatio() != ratio ||
+        m_stillProgress != m_progress || m_stillDark != dark) {
+        m_still = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_still.setDevicePixelRatio(ratio);
+        m_still.fill(Qt::transparent);
+        QPainter still(&m_still);
+        paintStill(still, dark);
+        m_stillProgress = m_progress;
+        m_stillDark = dark;
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), m_still);
+
+    // The step text, coloured by a band of the brand colour that crosses it: the band's colours
+    // filled into a picture of the text's size and kept where the text's glyphs are. Text drawn
+    // with a gradient pen goes to Qt's shared thread pool, as the large shapes do.
+    QFont stepFont = AppTheme::font(TextStyle::TitleMedium);
+    stepFont.setWeight(QFont::DemiBold);
+    const QString step = stepText();
+    const int textWidth = QFontMetrics(stepFont).horizontalAdvance(step);
+    const QRect textRect((width() - textWidth) / 2, kStepTextTop, textWidth, kStepTextHeight);
+    if (textRect.isEmpty())
+        return;
+    const QRect local(QPoint(0, 0), textRect.size());
+    if (m_stepGlyphs.size() != textRect.size() * ratio || m_stepGlyphs.devicePixelRatio() != ratio ||
+        m_stepGlyphsText != step) {
+        m_stepGlyphs = QImage(textRect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_stepGlyphs.setDevicePixelRatio(ratio);
+        m_stepGlyphs.fill(Qt::transparent);
+        QPainter glyphs(&m_stepGlyphs);
+        glyphs.setFont(stepFont);
+        glyphs.setPen(Qt::black);
+        glyphs.drawText(local, Qt::AlignCenter, step);
+        m_stepGlyphsText = step;
+    }
+    QImage coloured(m_stepGlyphs.size(), QImage::Format_ARGB32_Premultiplied);
+    coloured.setDevicePixelRatio(ratio);
+    {
+        const double a = shimmer();
+        QLinearGradient gradient(local.topLeft(), local.topRight());
+        gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), AppColors::wMutedText);
+        gradient.setColorAt(std::clamp(a, 0.0, 1.0), AppColors::appBrandColor);
+        gradient.setColorAt(std::clamp(a + 0.1, 0.0, 1.0), AppColors::appBrandColor);
+        gradient.setColorAt(std::clamp(a + 0.4, 0.0, 1.0), AppColors::wMutedText);
+        QPainter colouring(&coloured);
+        colouring.setCompositionMode(QPainter::CompositionMode_Source);
+        colouring.fillRect(local, gradient);
+        colouring.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        colouring.drawImage(QPoint(0, 0), m_stepGlyphs);
+    }
+    p.drawImage(textRect.topLeft(), coloured);
+}
+
+void ImportProgressView::paintStill(QPainter &p, bool dark) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
     const QColor text = ThemeShades::of(dark).text;
     const int w = width();
     int y = 8;
@@ -547,24 +602,8 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     p.setPen(AppColors::appBrandColor);
     p.drawText(ring, Qt::AlignCenter, percentText());
     y += 136;
-
-    // The step text, coloured by a band of the brand colour that crosses it.
-    QFont stepFont = AppTheme::font(TextStyle::TitleMedium);
-    stepFont.setWeight(QFont::DemiBold);
-    p.setFont(stepFont);
-    const QString step = stepText();
-    const int textWidth = QFontMetrics(stepFont).horizontalAdvance(step);
-    // Where stepTextBand() says, which the highlight repaints alone.
+    // The step text goes below, where stepTextBand() says.
     Q_ASSERT(y == kStepTextTop);
-    const QRectF textRect((w - textWidth) / 2.0, y, textWidth, kStepTextHeight);
-    const double a = shimmer();
-    QLinearGradient gradient(textRect.topLeft(), textRect.topRight());
-    gradient.setColorAt(std::clamp(a - 0.3, 0.0, 1.0), AppColors::wMutedText);
-    gradient.setColorAt(std::clamp(a, 0.0, 1.0), AppColors::appBrandColor);
-    gradient.setColorAt(std::clamp(a + 0.1, 0.0, 1.0), AppColors::appBrandColor);
-    gradient.setColorAt(std::clamp(a + 0.4, 0.0, 1.0), AppColors::wMutedText);
-    p.setPen(QPen(QBrush(gradient), 1));
-    p.drawText(textRect, Qt::AlignCenter, step);
 }
 
 ProgressCardDialog::ProgressCardDialog(ImportProgressView *view, QWidget *parent)

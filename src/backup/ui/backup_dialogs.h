@@ -9,12 +9,14 @@
 #include "widgets/overlay_dialog.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -131,10 +133,22 @@ private:
     static constexpr int kStepTextTop = 332;
     static constexpr int kStepTextHeight = 28;
 
+    // Everything above the step text, which changes only with the progress and the theme.
+    void paintStill(QPainter &p, bool dark) const;
+
     ProgressTexts m_texts;
     bool m_importing = false;
     double m_progress = 0.0;
     QVariantAnimation *m_shimmer;
+    // What paintStill() drew last, kept while nothing it shows changes: the card under the view is
+    // drawn again whole for each move of the highlight, and the large round shapes of a fresh
+    // drawing go to Qt's shared thread pool, which a busy machine kept the window waiting on.
+    QImage m_still;
+    double m_stillProgress = -1.0;
+    bool m_stillDark = false;
+    // The step text's glyphs, which the highlight's colours are kept in.
+    QImage m_stepGlyphs;
+    QString m_stepGlyphsText;
 };
 
 // A long job's progress on a card in the middle of the window that only the job closes: Esc and a

@@ -8,10 +8,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -184,6 +191,55 @@ TEST_F(BackupDialogsTest, TheProgressHighlightRepaintsOnlyTheStepText)
     while (!regions.painted.contains(view.rect()) && guard.elapsed() < 60'000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(regions.painted.contains(view.rect()));
+}
+
+TEST_F(BackupDialogsTest, TheProgressViewRepaintsWhileQtsSharedThreadPoolIsBusy)
+{
+    // The card under the view is drawn again whole for each move of the highlight. The view's large
+    // round shapes and its text in the highlight's colours, drawn afresh each time, go to Qt's shared
+    // thread pool and wait for it: on a busy machine the window stood still while the pool's
+    // threads waited for the CPU.
+    ImportProgressView view;
+    view.resize(320, 380);
+    view.setValues(true, 0.6);
+    const QImage first = view.grab().toImage();
+
+    // Every thread of the pool held until the view is drawn again.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore held;
+    for (int i = 0; i < threads; ++i)
+        pool->start([&held] { held.acquire(); });
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool drawn = false;
+    bool letGoUndrawn = false;
+    // A hang guard only: a paint that waits for the pool is let go after a minute, and fails.
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        letGoUndrawn = !changed.wait_for(lock, std::chrono::minutes(1), [&] { return drawn; });
+        held.release(threads);
+    });
+    const QImage again = view.grab().toImage();
+    {
+        const std::lock_guard lock(mutex);
+        drawn = true;
+    }
+    changed.notify_one();
+    guard.join();
+    pool->waitForDone();
+    EXPECT_FALSE(letGoUndrawn) << "the view waited for Qt's shared thread pool";
+    // Only the step text's highlight may have moved in between.
+    QImage still = again;
+    QImage stillFirst = first;
+    const QRect band = view.stepTextBand();
+    for (QImage *image : {&still, &stillFirst}) {
+        QPainter wipe(image);
+        wipe.setCompositionMode(QPainter::CompositionMode_Source);
+        wipe.fillRect(band, Qt::transparent);
+    }
+    EXPECT_EQ(still, stillFirst);
+    EXPECT_NE(first.copy(QRect(0, 0, 320, band.top())), QImage(320, band.top(), first.format()));
 }
 
 TEST_F(BackupDialogsTest, TheMismatchDialogSaysWhyAndOnlyItsButtonClosesIt)
