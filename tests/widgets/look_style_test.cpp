@@ -292,6 +292,9 @@ TEST_F(LookStyleTest, EveryCornerOfTheLedgersFilterIsRounded)
         QList<QPushButton *> buttons;
         for (int i = 0; i < 3; ++i) {
             auto *button = new QPushButton(QStringLiteral("বাকি"), &holder);
+            // Once any earlier test has used the keyboard, the ring round the focused button would lie
+            // over its corners.
+            button->setFocusPolicy(Qt::NoFocus);
             button->setGeometry(10 + 120 * i, 10, 120, 36);
             StyleLook::set(button, {{"look", QStringLiteral("ledgerFilter")},
                                     {"end", QString::fromLatin1(ends[i])},
