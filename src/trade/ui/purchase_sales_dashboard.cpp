@@ -336,12 +336,14 @@ void PurchaseSalesDashboard::redrawPage()
 
 void PurchaseSalesDashboard::redrawLowStock()
 {
-    clearLayout(m_lowStockRows);
-    const QList<Product> &products = m_shop->lowStockProducts();
+    const QList<Product> products = m_shop->lowStockProducts().mid(0, 3);
     m_lowStock->setVisible(!products.isEmpty());
+    if (m_shownLowStock == products)
+        return;
+    m_shownLowStock = products;
+    clearLayout(m_lowStockRows);
     const QColor red = AppColors::appRed;
-    for (int i = 0; i < std::min<qsizetype>(3, products.size()); ++i) {
-        const Product &product = products.at(i);
+    for (const Product &product : products) {
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("lowStockRow"));
         row->setProperty("productName", product.name);
@@ -378,7 +380,6 @@ void PurchaseSalesDashboard::redrawLowStock()
 
 void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
 {
-    clearLayout(area);
     const bool sale = kind == DocumentKind::Sale;
     QList<TransactionTileData> rows;
     if (sale) {
@@ -390,6 +391,11 @@ void PurchaseSalesDashboard::redrawRecent(QVBoxLayout *area, DocumentKind kind)
             rows.append({row.id, row.invoiceNumber, row.purchaseDate.toDateTime(), row.totalAmount,
                          row.paidAmount, row.dueAmount});
     }
+    std::optional<QList<TransactionTileData>> &shown = m_shownRecent[sale ? 1 : 0];
+    if (shown == rows)
+        return;
+    shown = rows;
+    clearLayout(area);
     if (rows.isEmpty()) {
         auto *box = plainLabel(sale ? QStringLiteral("No sales yet") : QStringLiteral("No purchases yet"));
         box->setObjectName(QStringLiteral("recentEmpty"));

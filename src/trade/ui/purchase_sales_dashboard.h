@@ -4,9 +4,11 @@
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_display.h"
 #include "trade/trade_document_actions.h"
+#include "trade/ui/transaction_list_tile.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class BusySpinner;
 class QGridLayout;
@@ -105,6 +107,10 @@ private:
     QString m_shownPeriod;
     // What the cards on the grid show, their figures aside.
     QList<TradeDisplay::StatCardData> m_shownCards;
+    // What the rows of low stock and of recent documents show, none before their first drawing: a
+    // change that leaves them as they were (most postings, for two of the three) keeps their rows.
+    std::optional<QList<Product>> m_shownLowStock;
+    std::optional<QList<TransactionTileData>> m_shownRecent[2];
     bool m_pageDirty = false;
     bool m_summaryDirty = false;
     bool m_scheduled = false;

@@ -19,6 +19,8 @@ struct TransactionTileData
     double amount = 0;
     double paidAmount = 0;
     double dueAmount = 0;
+
+    bool operator==(const TransactionTileData &) const = default;
 };
 
 // The tile of one sale or purchase: a round badge with the document's icon, the invoice number,

@@ -127,6 +127,75 @@ TEST_F(ShopScreensTest, DashboardShowsAtMostThreeLowStockRowsAndRecentTiles)
     EXPECT_EQ(navigator.routes[2].name, "/all-purchases");
 }
 
+// A change redraws only the dashboard's rows whose documents or products it changed: rows made
+// again take the style sheet afresh on every posting, a few milliseconds of the window's time.
+TEST_F(ShopScreensTest, DashboardKeepsTheRowsAChangeLeftAsTheyWere)
+{
+    for (int i = 0; i < 5; ++i)
+        addProductRow(QStringLiteral("Low %1").arg(i), 4 - i, 10, 5);
+    sell(QStringLiteral("S-01"), 1);
+    shop->createPurchase({.invoiceNumber = QStringLiteral("P-01"),
+                          .items = {{product, 2, 40}},
+                          .paymentMethod = QStringLiteral("Cash"),
+                          .date = day(1)});
+    shop->loadAllData();
+    PurchaseSalesDashboard dashboard(*AppControllers::shop());
+    dashboard.flush();
+    // The low-stock rows by their name, the recent tiles by their kind.
+    const auto rowsOf = [&](const char *nameOrKind) {
+        QList<QPointer<QWidget>> rows;
+        for (QWidget *row : dashboard.findChildren<QWidget *>())
+            if (row->objectName() == QLatin1String(nameOrKind) ||
+                row->property("documentKind").toString() == QLatin1String(nameOrKind))
+                rows << row;
+        return rows;
+    };
+    const QList<QPointer<QWidget>> lowStock = rowsOf("lowStockRow");
+    const QList<QPointer<QWidget>> purchases = rowsOf("purchase");
+    const QList<QPointer<QWidget>> sales = rowsOf("sale");
+    ASSERT_EQ(lowStock.size(), 3);
+    ASSERT_EQ(purchases.size(), 1);
+    ASSERT_EQ(sales.size(), 1);
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+        bool lowStockKept, purchasesKept, salesKept;
+        QStringList lowStockNames, saleNumbers;
+    };
+    const Step steps[] = {
+        {"a sale of a product in stock", [&] { sell(QStringLiteral("S-02"), 2); }, true, true, false,
+         {"Low 4", "Low 3", "Low 2"}, {"S-02", "S-01"}},
+        {"the period switched", [&] { dashboard.periodSwitch()->segment(2)->click(); }, true, true, true,
+         {"Low 4", "Low 3", "Low 2"}, {"S-02", "S-01"}},
+        {"a product of the low stock sold", [&] {
+             shop->createSale({.invoiceNumber = QStringLiteral("S-03"),
+                               .items = {{shop->lowStockProducts().at(1).id, 1, 20}},
+                               .paymentMethod = QStringLiteral("Cash"),
+                               .date = day(3)});
+         },
+         false, true, false, {"Low 3", "Low 4", "Low 2"}, {"S-03", "S-02", "S-01"}},
+    };
+    for (const Step &step : steps) {
+        const QList<QPointer<QWidget>> shownLowStock = rowsOf("lowStockRow");
+        const QList<QPointer<QWidget>> shownSales = rowsOf("sale");
+        step.run();
+        dashboard.flush();
+        // Rows made again let go of the old ones later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto kept = [](const QList<QPointer<QWidget>> &rows) {
+            return std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<QWidget> &row) { return !row.isNull(); });
+        };
+        EXPECT_EQ(kept(shownLowStock), step.lowStockKept) << step.name;
+        EXPECT_EQ(kept(purchases), step.purchasesKept) << step.name;
+        EXPECT_EQ(kept(shownSales), step.salesKept) << step.name;
+        EXPECT_EQ(dashboard.lowStockNames(), step.lowStockNames) << step.name;
+        EXPECT_EQ(dashboard.recentSaleNumbers(), step.saleNumbers) << step.name;
+        EXPECT_EQ(dashboard.recentPurchaseNumbers(), QStringList{"P-01"}) << step.name;
+    }
+}
+
 TEST_F(ShopScreensTest, DashboardWithoutLowStockShowsNoAlert)
 {
     shop->loadAllData();
