@@ -467,13 +467,29 @@ ImportProgressView::ImportProgressView(ProgressTexts texts, QWidget *parent)
     setVisible(false);
 }
 
+namespace {
+
+// How far the ring is filled at a progress, in whole degrees: a long job reports its progress many
+// times a degree, which the ring would not show.
+int ringDegrees(double progress)
+{
+    return int(std::lround(std::clamp(progress, 0.0, 1.0) * 360));
+}
+
+} // namespace
+
 void ImportProgressView::setValues(bool running, double progress)
 {
+    // Only what shows differently is painted again, and with the view the page under it.
+    const bool shownAgain = running != m_importing || ringDegrees(progress) != ringDegrees(m_progress) ||
+                            BackupDialogModel::percentText(progress) != percentText() ||
+                            m_texts.step(progress) != stepText();
     m_importing = running;
     m_progress = progress;
     // Without its work running the view takes no space.
     setVisible(running);
-    update();
+    if (shownAgain)
+        update();
 }
 
 QString ImportProgressView::percentText() const
@@ -508,13 +524,14 @@ void ImportProgressView::paintEvent(QPaintEvent *)
     const bool dark = ThemeShades::current().dark;
     const qreal ratio = devicePixelRatioF();
     if (m_still.size() != size() * ratio || m_still.devicePixelRatio() != ratio ||
-        m_stillProgress != m_progress || m_stillDark != dark) {
+        m_stillDegrees != ringDegrees(m_progress) || m_stillPercent != percentText() || m_stillDark != dark) {
         m_still = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         m_still.setDevicePixelRatio(ratio);
         m_still.fill(Qt::transparent);
         QPainter still(&m_still);
         paintStill(still, dark);
-        m_stillProgress = m_progress;
+        m_stillDegrees = ringDegrees(m_progress);
+        m_stillPercent = percentText();
         m_stillDark = dark;
     }
     QPainter p(this);
@@ -595,7 +612,7 @@ void ImportProgressView::paintStill(QPainter &p, bool dark) const
     p.drawEllipse(ring);
     QPen arc(AppColors::appBrandColor, 10, Qt::SolidLine, Qt::RoundCap);
     p.setPen(arc);
-    p.drawArc(ring, 90 * 16, -int(std::clamp(m_progress, 0.0, 1.0) * 360 * 16));
+    p.drawArc(ring, 90 * 16, -ringDegrees(m_progress) * 16);
     QFont percent = AppTheme::font(TextStyle::TitleLarge);
     percent.setWeight(QFont::Bold);
     p.setFont(percent);

@@ -140,11 +140,13 @@ private:
     bool m_importing = false;
     double m_progress = 0.0;
     QVariantAnimation *m_shimmer;
-    // What paintStill() drew last, kept while nothing it shows changes: the card under the view is
-    // drawn again whole for each move of the highlight, and the large round shapes of a fresh
-    // drawing go to Qt's shared thread pool, which a busy machine kept the window waiting on.
+    // What paintStill() drew last, kept while nothing it shows changes (the ring's whole degrees,
+    // the percentage, the theme): the card under the view is drawn again whole for each move of
+    // the highlight, and the large round shapes of a fresh drawing go to Qt's shared thread pool,
+    // which a busy machine kept the window waiting on.
     QImage m_still;
-    double m_stillProgress = -1.0;
+    int m_stillDegrees = -1;
+    QString m_stillPercent;
     bool m_stillDark = false;
     // The step text's glyphs, which the highlight's colours are kept in.
     QImage m_stepGlyphs;

@@ -185,12 +185,23 @@ TEST_F(BackupDialogsTest, TheProgressHighlightRepaintsOnlyTheStepText)
     EXPECT_EQ(regions.painted.boundingRect(), view.stepTextBand());
     EXPECT_EQ(view.stepTextBand().width(), view.width());
 
-    // A new progress repaints the ring and its percentage as well.
-    regions.painted = {};
-    view.setValues(true, 0.5);
-    while (!regions.painted.contains(view.rect()) && guard.elapsed() < 60'000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(regions.painted.contains(view.rect()));
+    // A long job reports its progress many times a percent: only a progress that the ring or its
+    // percentage shows differently repaints them, and with them the page under the view.
+    const struct
+    {
+        double progress;
+        bool wholeView;
+    } steps[] = {{0.3001, false}, {0.3004, false}, {0.31, true}, {0.3102, false}, {0.5, true}};
+    for (const auto &step : steps) {
+        regions.painted = {};
+        regions.paints = 0;
+        view.setValues(true, step.progress);
+        while ((step.wholeView ? !regions.painted.contains(view.rect()) : regions.paints < 3) &&
+               guard.elapsed() < 60'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(regions.painted.boundingRect(), step.wholeView ? view.rect() : view.stepTextBand())
+            << "at " << step.progress;
+    }
 }
 
 TEST_F(BackupDialogsTest, TheProgressViewRepaintsWhileQtsSharedThreadPoolIsBusy)
