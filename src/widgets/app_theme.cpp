@@ -97,9 +97,6 @@ QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; 
 QProgressBar { border: none; border-radius: 3px; background: transparent; height: 6px; text-align: center; }
 QProgressBar::chunk { background: %brand; border-radius: 3px; }
 
-QTabBar::tab { background: transparent; padding: 10px 18px; border: none; border-bottom: 2px solid transparent; }
-QTabBar::tab:selected { font-weight: 600; border-bottom: 2px solid transparent; }
-
 QListView, QTreeView, QTableView { border: none; }
 QScrollArea { background: transparent; border: none; }
 )");
@@ -212,13 +209,6 @@ QString shopLooks()
                         QStringLiteral("background: transparent; border: none; color: %brand; "
                                        "font-weight: 600; padding: 4px 8px;"));
     css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
-    // The tabs of the parties' list: their texts in the colours the list gives them, the chosen one
-    // underlined in its tone by the style.
-    css += QStringLiteral(
-        "QTabBar[look=\"partyTabs\"]::tab { padding: 10px 12px; border: none; "
-        "border-bottom: 2px solid transparent; background: transparent; font-weight: normal; }\n"
-        "QTabBar[look=\"partyTabs\"]::tab:selected { border-bottom: 3px solid transparent; "
-        "font-weight: 600; }\n");
     css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
     // Round icon buttons of a tone, a little smaller than the title bar's.
     css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"], "
@@ -233,16 +223,15 @@ QString shopLooks()
         "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
         "{ padding: 1px; }\n");
     // Cards and boxes of the theme's card colour.
-    css +=
-        QStringLiteral(
-            "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
-            "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
-            "padding: 1px; }\n"
-            "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
-            "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
-            "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n"
-            "QFrame[look=\"divider\"] { color: %1; }\n")
-            .arg(alpha(AppColors::grey, 90));
+    css += QStringLiteral(
+               "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
+               "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
+               "padding: 1px; }\n"
+               "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
+               "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
+               "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n"
+               "QFrame[look=\"divider\"] { color: %1; }\n")
+               .arg(alpha(AppColors::grey, 90));
     css += QStringLiteral("QWidget[look=\"periodSwitch\"] { background: transparent; border-radius: 10px; }\n"
                           "QWidget[look=\"switchHighlight\"] { background: %brand; border-radius: 10px; }\n"
                           "QWidget[look=\"sheetContent\"] { background: transparent; }\n");
@@ -333,14 +322,15 @@ QString pageLooks()
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
-    css += QStringLiteral("QFrame[look=\"plainSummary\"], QFrame[look=\"filterPanel\"] { background: transparent; "
-                          "padding: 0; }\n"
-                          "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
-                          "QFrame[look=\"walletTile\"] { background: transparent; padding-left: 4px; }\n"
-                          "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; "
-                          "border: none; }\n"
-                          "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; "
-                          "border: none; }\n");
+    css += QStringLiteral(
+        "QFrame[look=\"plainSummary\"], QFrame[look=\"filterPanel\"] { background: transparent; "
+        "padding: 0; }\n"
+        "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
+        "QFrame[look=\"walletTile\"] { background: transparent; padding-left: 4px; }\n"
+        "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; "
+        "border: none; }\n"
+        "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; "
+        "border: none; }\n");
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
@@ -391,7 +381,8 @@ QString pageLooks()
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note, the preview and the save action.
     css += QStringLiteral(
-               "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: 0; }\n"
+               "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: "
+               "0; }\n"
                "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; color: %brand; }\n"
                "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
                "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
@@ -445,12 +436,11 @@ QString pageLooks()
             QStringLiteral("%1:disabled { background: %2; color: white; }\n").arg(button, alpha(color, 150));
     }
     // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
-    css += QStringLiteral(
-        "QWidget[look=\"dialogBody\"] { background: transparent; }\n"
-        "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
-        "QLabel[look=\"headerTitle\"] { color: white; }\n"
-        "QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
-        "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
+    css += QStringLiteral("QWidget[look=\"dialogBody\"] { background: transparent; }\n"
+                          "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
+                          "QLabel[look=\"headerTitle\"] { color: white; }\n"
+                          "QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
+                          "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
     css += QStringLiteral(
         "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
         "QFrame[look=\"noteCard\"] { padding: 1px; }\n");

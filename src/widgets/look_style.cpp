@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QToolButton>
 #include <optional>
@@ -59,6 +60,23 @@ bool dressed(const QWidget *widget)
         QStringLiteral("pickerValue"), QStringLiteral("pickerPeriod"),
         QStringLiteral("pickerArrow"), QStringLiteral("qt_calendar_navigationbar")};
     return pickerParts.contains(widget->objectName()) && pickerTone(widget).isValid();
+}
+
+// A tab's text keeps this far from its sides and top, and as far from its bottom border.
+constexpr QSize kTabPadding(12, 10);
+// Room a tab's icon takes beside its text over what the bar counts for it.
+constexpr int kTabIconGap = 12;
+
+// The bottom border the chosen tab's underline covers; the others keep one a pixel thinner.
+int tabUnderline(const QStyleOptionTab &tab)
+{
+    return tab.state & QStyle::State_Selected ? 3 : 2;
+}
+
+QFont tabFont(QFont font, const QStyleOptionTab &tab)
+{
+    font.setWeight(tab.state & QStyle::State_Selected ? QFont::DemiBold : QFont::Normal);
+    return font;
 }
 
 void takeAppPalette(QWidget *widget)
@@ -125,6 +143,27 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption *option, 
             return;
         }
     }
+    const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+    if (element == CE_TabBarTabShape && tab) {
+        // No shape: the chosen tab is underlined in the bar's tone, across its bottom border.
+        const QColor tone = widget ? toneOfWidget(widget) : QColor();
+        if (tone.isValid() && (tab->state & State_Selected))
+            painter->fillRect(QRect(tab->rect.left(), tab->rect.bottom() - 2, tab->rect.width(), 3), tone);
+        return;
+    }
+    if (element == CE_TabBarTabLabel && tab) {
+        // The icon and text inside the tab's padding and bottom border, the chosen one's text bold;
+        // the focus ring marks the bar that has the keyboard, not a rectangle in the tab.
+        QStyleOptionTab inner(*tab);
+        inner.state &= ~State_HasFocus;
+        inner.rect = tab->rect.adjusted(kTabPadding.width(), kTabPadding.height(), -kTabPadding.width(),
+                                        -kTabPadding.height() - tabUnderline(*tab));
+        const QFont font = painter->font();
+        painter->setFont(tabFont(font, *tab));
+        QProxyStyle::drawControl(element, &inner, painter, widget);
+        painter->setFont(font);
+        return;
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
@@ -163,8 +202,8 @@ QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComple
             handle = least;
         handle = std::min(handle, length);
     }
-    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
-                                              bar->upsideDown);
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                              length - handle, bar->upsideDown);
     const auto along = [&](int from, int size) {
         return horizontal ? QRect(whole.left() + from, whole.top(), size, whole.height())
                           : QRect(whole.left(), whole.top() + from, whole.width(), size);
@@ -190,6 +229,23 @@ QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComple
     return visualRect(bar->direction, whole, rect);
 }
 
+QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                                  const QWidget *widget) const
+{
+    const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+    if (type != CT_TabBarTab || !tab)
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    // The bar measured the text in its own font: the chosen tab's bold text is measured again.
+    QSize size = contents;
+    if (!tab->icon.isNull())
+        size.rwidth() += kTabIconGap;
+    const QFontMetrics bold(tabFont(widget ? widget->font() : QApplication::font(), *tab));
+    const QSize text = bold.size(Qt::TextShowMnemonic, tab->text);
+    size.rwidth() += text.width() - tab->fontMetrics.size(Qt::TextShowMnemonic, tab->text).width();
+    size.setHeight(std::max(size.height(), text.height()));
+    return size + QSize(2 * kTabPadding.width(), 2 * kTabPadding.height() + tabUnderline(*tab));
+}
+
 int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     // A bar 10 px thick whose handle is never shorter than 30 px.
@@ -203,6 +259,11 @@ int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
     // (4 px) it: the sheet's 5 px came on top of the label's own margin (1 px more than this).
     if (metric == PM_ToolTipLabelFrameWidth)
         return 10;
+    // A tab's room is its padding (sizeFromContents), and the chosen one does not rise.
+    if (qobject_cast<const QTabBar *>(widget) &&
+        (metric == PM_TabBarTabHSpace || metric == PM_TabBarTabVSpace ||
+         metric == PM_TabBarTabShiftHorizontal || metric == PM_TabBarTabShiftVertical))
+        return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -289,17 +350,6 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         static_cast<QObject *>(widget)->event(event);
         QPainter painter(widget);
         paintDress(painter, QRectF(widget->rect()), *frame);
-        return true;
-    }
-    if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
-        const QColor c = toneOfWidget(tabs);
-        if (!c.isValid() || tabs->currentIndex() < 0)
-            return false;
-        // The tabs draw themselves; the chosen one is underlined in the tone.
-        static_cast<QObject *>(tabs)->event(event);
-        QPainter painter(tabs);
-        const QRect tab = tabs->tabRect(tabs->currentIndex());
-        painter.fillRect(QRect(tab.left(), tab.bottom() - 2, tab.width(), 3), c);
         return true;
     }
     // A frame's boxes are painted with its frame (drawControl).

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -116,12 +117,18 @@ TEST_F(LookStyleTest, ButtonsInAToneAreFilledWithItAndFollowItWhileShown)
 // A shared filled button's fill follows its state: held down, disabled, in both themes.
 TEST_F(LookStyleTest, AFilledButtonsFillFollowsItsState)
 {
-    enum class Held { Not, Pressed, Disabled };
+    enum class Held
+    {
+        Not,
+        Pressed,
+        Disabled
+    };
     const QColor brand = AppColors::appBrandColor;
     for (const bool dark : {false, true}) {
         const ThemeScope theme(dark);
-        const std::pair<Held, QColor> cases[] = {
-            {Held::Not, brand}, {Held::Pressed, brand.darker(120)}, {Held::Disabled, ThemeShades::of(dark).disabled}};
+        const std::pair<Held, QColor> cases[] = {{Held::Not, brand},
+                                                 {Held::Pressed, brand.darker(120)},
+                                                 {Held::Disabled, ThemeShades::of(dark).disabled}};
         for (const auto &[held, fill] : cases) {
             SCOPED_TRACE(std::to_string(int(held)) + (dark ? " dark" : ""));
             QWidget holder;
@@ -174,6 +181,43 @@ TEST_F(LookStyleTest, AScrollBarIsItsHandleInTheThemeOnNoTrack)
         EXPECT_EQ(shown[shown.size() - 31], page.rgba());
         EXPECT_EQ(shown[shown.size() - 27], handle.rgba());
         EXPECT_EQ(shown[shown.size() - 4], handle.rgba());
+    }
+}
+
+// Tabs have no shape: the chosen one is underlined across its bottom 3 px in the bar's tone and
+// follows the choice; its bold text makes it wider than the same text not chosen, and the
+// padding and underline are counted in its height.
+TEST_F(LookStyleTest, TheChosenTabIsUnderlinedInTheBarsTone)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        auto *tabs = add(new QTabBar);
+        tabs->setDrawBase(false);
+        tabs->setExpanding(false);
+        tabs->addTab(QStringLiteral("Customers"));
+        tabs->addTab(QStringLiteral("Customers"));
+        StyleLook::set(tabs, "tone", QStringLiteral("purple"));
+        show();
+        QFont bold = tabs->font();
+        bold.setWeight(QFont::DemiBold);
+        EXPECT_GE(tabs->tabRect(0).height(), QFontMetrics(bold).height() + 2 * 10 + 3);
+        EXPECT_GT(tabs->tabRect(0).width(), tabs->tabRect(1).width());
+        const auto underlined = [&](int index) {
+            const QRect tab = tabs->tabRect(index);
+            const QImage shown = tabs->grab().toImage();
+            QList<bool> rows;
+            for (int y = tab.bottom() - 3; y <= tab.bottom(); ++y)
+                rows << (shown.pixelColor(tab.center().x(), y) == AppColors::purple);
+            return rows;
+        };
+        EXPECT_EQ(underlined(0), QList<bool>({false, true, true, true}));
+        EXPECT_EQ(underlined(1), QList<bool>({false, false, false, false}));
+        tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_EQ(underlined(0), QList<bool>({false, false, false, false}));
+        EXPECT_EQ(underlined(1), QList<bool>({false, true, true, true}));
+        delete tabs;
     }
 }
 
