@@ -1,6 +1,9 @@
 # Included by ctest: adds one test per test suite of TEST_EXECUTABLE, which runs that suite's tests
 # in one process (--gtest_filter=Suite.*). A test program starts a QApplication and, instrumented,
-# checks for leaks at its end; one process per test spent more on that than on the tests.
+# checks for leaks at its end; one process per test spent more on that than on the tests. With
+# SUITES_PER_PROCESS above 1 each test runs that many consecutive suites (those of one source file
+# mostly) in one process: the sanitizer tree's start and leak check cost about a processor-second
+# each, more than most of its suites take.
 # The suites are listed here, when ctest starts, so that building never runs the test program. The
 # listing is kept beside the program and made again only when the program is newer.
 if(NOT EXISTS "${TEST_EXECUTABLE}")
@@ -20,12 +23,34 @@ if(NOT EXISTS "${listing_file}" OR "${TEST_EXECUTABLE}" IS_NEWER_THAN "${listing
 else()
   file(READ "${listing_file}" listing)
 endif()
+if(NOT SUITES_PER_PROCESS)
+  set(SUITES_PER_PROCESS 1)
+endif()
+# One test for the suites gathered so far, named after the first and the last of them.
+macro(add_suites_test)
+  list(LENGTH suites count)
+  if(count GREATER 0)
+    list(GET suites 0 name)
+    if(count GREATER 1)
+      list(GET suites -1 last)
+      string(APPEND name "..${last}")
+    endif()
+    list(JOIN suites ".*:" filter)
+    add_test("${name}" "${TEST_EXECUTABLE}" "--gtest_filter=${filter}.*" --gtest_also_run_disabled_tests)
+    set_tests_properties("${name}" PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    set(suites "")
+  endif()
+endmacro()
 string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
 foreach(line IN LISTS lines)
   # Suite lines start at the first column and end with a dot (typed suites add a comment).
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    set(suite "${CMAKE_MATCH_1}")
-    add_test("${suite}" "${TEST_EXECUTABLE}" "--gtest_filter=${suite}.*" --gtest_also_run_disabled_tests)
-    set_tests_properties("${suite}" PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    list(APPEND suites "${CMAKE_MATCH_1}")
+    list(LENGTH suites count)
+    if(count EQUAL SUITES_PER_PROCESS)
+      add_suites_test()
+    endif()
   endif()
 endforeach()
+add_suites_test()
