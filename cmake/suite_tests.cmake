@@ -3,7 +3,8 @@
 # checks for leaks at its end; one process per test spent more on that than on the tests. With
 # SUITES_PER_PROCESS above 1 each test runs that many consecutive suites (those of one source file
 # mostly) in one process: the sanitizer tree's start and leak check cost about a processor-second
-# each, more than most of its suites take.
+# each, more than most of its suites take. run_suites.sh runs such a group, and each of its suites
+# again alone should the group fail, so that a failing or crashing suite is named and hides no other.
 # The suites are listed here, when ctest starts, so that building never runs the test program. The
 # listing is kept beside the program and made again only when the program is newer.
 if(NOT EXISTS "${TEST_EXECUTABLE}")
@@ -35,8 +36,11 @@ macro(add_suites_test)
       list(GET suites -1 last)
       string(APPEND name "..${last}")
     endif()
-    list(JOIN suites ".*:" filter)
-    add_test("${name}" "${TEST_EXECUTABLE}" "--gtest_filter=${filter}.*" --gtest_also_run_disabled_tests)
+    if(count GREATER 1)
+      add_test("${name}" bash "${CMAKE_CURRENT_LIST_DIR}/run_suites.sh" "${TEST_EXECUTABLE}" ${suites})
+    else()
+      add_test("${name}" "${TEST_EXECUTABLE}" "--gtest_filter=${name}.*" --gtest_also_run_disabled_tests)
+    endif()
     set_tests_properties("${name}" PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     set(suites "")
   endif()
