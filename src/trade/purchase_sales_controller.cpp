@@ -422,8 +422,9 @@ QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
         std::optional<WalkedFigures> answer;
         std::optional<StockSummary> stock;
     };
-    auto walked = std::make_shared<Walked>(Walked{figures(), m_purchases.rows(), m_sales.rows(),
-                                                  m_saleReturns, m_purchaseReturns, std::nullopt, std::nullopt});
+    auto walked =
+        std::make_shared<Walked>(Walked{figures(), m_purchases.rows(), m_sales.rows(), m_saleReturns,
+                                        m_purchaseReturns, std::nullopt, std::nullopt});
     const QDateTime now = Ports::clock().now();
     // The stock is a sum over every product, read through a snapshot on the worker too; here where
     // a worker cannot see what this connection sees.

@@ -69,8 +69,8 @@ std::optional<Dress> themeBox(const QWidget *widget)
         return {};
     }
     if (widget->inherits("QProgressBar"))
-        return lookUp(Part::Surface,
-                      {{QStringLiteral("progress/") + lookOf(widget), state, {}}, {QStringLiteral("progress"), state, {}}});
+        return lookUp(Part::Surface, {{QStringLiteral("progress/") + lookOf(widget), state, {}},
+                                      {QStringLiteral("progress"), state, {}}});
     return lookUp(Part::Surface, {{lookOf(widget), state, {}}});
 }
 
@@ -81,10 +81,9 @@ std::optional<Dress> frameBox(const QFrame *frame)
     const QString role = roleOf(frame);
     const QString look = lookOf(frame);
     const QString byRole = role.isEmpty() ? QString() : QStringLiteral("role:") + role;
-    return lookUp(Part::Frame,
-                  {{byRole.isEmpty() ? QString() : byRole + QLatin1Char('/') + look, state, {}},
-                   {byRole, state, {}},
-                   {look, state, {}}});
+    return lookUp(Part::Frame, {{byRole.isEmpty() ? QString() : byRole + QLatin1Char('/') + look, state, {}},
+                                {byRole, state, {}},
+                                {look, state, {}}});
 }
 
 // The looks of boxes, badges and markers in a tone (a picker's parts in the picker's): their fill
@@ -119,8 +118,8 @@ QColor focusFrameOf(const QWidget *field)
 
 std::optional<Dress> focusFrame(const QWidget *field)
 {
-    return lookUp(Part::FocusFrame,
-                  {{fieldKey(field), 0, focusFrameOf(field)}, {QStringLiteral("field"), 0, focusFrameOf(field)}});
+    return lookUp(Part::FocusFrame, {{fieldKey(field), 0, focusFrameOf(field)},
+                                     {QStringLiteral("field"), 0, focusFrameOf(field)}});
 }
 
 } // namespace LookParts

@@ -29,7 +29,9 @@ QList<LookKey> themeInkKeys(const QWidget *widget)
             if (around.isEmpty())
                 continue;
             const QString in = QStringLiteral("in:") + around;
-            keys.append({{in + name, stateOf(w), {}}, {in + QLatin1Char('/') + look, stateOf(w), {}}, {in, stateOf(w), {}}});
+            keys.append({{in + name, stateOf(w), {}},
+                         {in + QLatin1Char('/') + look, stateOf(w), {}},
+                         {in, stateOf(w), {}}});
         }
         return keys;
     }

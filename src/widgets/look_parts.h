@@ -83,10 +83,21 @@ struct Dress
 // The parts of the look table (look_table.cpp), each read on its own: a button in a tone (only
 // with one) or in the theme's colours, the theme's fills under a widget and a frame's, a box in a
 // tone, a field's frame in its tone while typed in, a label's ink and the theme's text colours.
-enum class Part { ToneButton, Button, Surface, Frame, ToneBox, FocusFrame, Ink, ThemeInk };
+enum class Part
+{
+    ToneButton,
+    Button,
+    Surface,
+    Frame,
+    ToneBox,
+    FocusFrame,
+    Ink,
+    ThemeInk
+};
 
 // The states a row of the table may ask for: the widget's own and those its properties name.
-enum State : unsigned {
+enum State : unsigned
+{
     Hover = 1U << 0,
     Pressed = 1U << 1,
     Off = 1U << 2,

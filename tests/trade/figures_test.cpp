@@ -579,7 +579,8 @@ TEST_F(FiguresTest, AChangeDuringAWalkPatchesTheListsWithoutCopyingThem)
     walkReads.reset();
     // The walk's end places the documents written meanwhile, and walks them in turn.
     const auto listed = [&](qint64 id) {
-        return std::any_of(shop->sales().cbegin(), shop->sales().cend(), [id](const Sale &s) { return s.id == id; });
+        return std::any_of(shop->sales().cbegin(), shop->sales().cend(),
+                           [id](const Sale &s) { return s.id == id; });
     };
     for (int round = 0; round < 8 && !listed(*second); ++round) {
         stopWorkerThreads();
@@ -599,6 +600,7 @@ TEST_F(FiguresTest, AChangeDuringAWalkPatchesTheListsWithoutCopyingThem)
     EXPECT_TRUE(listed(*second));
     EXPECT_EQ(shop->totalProfit(), lineByLineProfit(db, *shop, std::nullopt));
     EXPECT_EQ(shop->totalLoss(), lineByLineLoss(db, *shop, std::nullopt));
-    EXPECT_EQ(shop->todayStatistics()->netProfit, lineByLineProfit(db, *shop, TimeWindow::dayOf(clock.now())));
+    EXPECT_EQ(shop->todayStatistics()->netProfit,
+              lineByLineProfit(db, *shop, TimeWindow::dayOf(clock.now())));
     EXPECT_EQ(shop->stockSummary()->totalStock, db.getStockSummary().totalStock);
 }

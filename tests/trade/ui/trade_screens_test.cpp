@@ -165,17 +165,32 @@ TEST_F(ShopScreensTest, DashboardKeepsTheRowsAChangeLeftAsTheyWere)
         QStringList lowStockNames, saleNumbers;
     };
     const Step steps[] = {
-        {"a sale of a product in stock", [&] { sell(QStringLiteral("S-02"), 2); }, true, true, false,
-         {"Low 4", "Low 3", "Low 2"}, {"S-02", "S-01"}},
-        {"the period switched", [&] { dashboard.periodSwitch()->segment(2)->click(); }, true, true, true,
-         {"Low 4", "Low 3", "Low 2"}, {"S-02", "S-01"}},
-        {"a product of the low stock sold", [&] {
+        {"a sale of a product in stock",
+         [&] { sell(QStringLiteral("S-02"), 2); },
+         true,
+         true,
+         false,
+         {"Low 4", "Low 3", "Low 2"},
+         {"S-02", "S-01"}},
+        {"the period switched",
+         [&] { dashboard.periodSwitch()->segment(2)->click(); },
+         true,
+         true,
+         true,
+         {"Low 4", "Low 3", "Low 2"},
+         {"S-02", "S-01"}},
+        {"a product of the low stock sold",
+         [&] {
              shop->createSale({.invoiceNumber = QStringLiteral("S-03"),
                                .items = {{shop->lowStockProducts().at(1).id, 1, 20}},
                                .paymentMethod = QStringLiteral("Cash"),
                                .date = day(3)});
          },
-         false, true, false, {"Low 3", "Low 4", "Low 2"}, {"S-03", "S-02", "S-01"}},
+         false,
+         true,
+         false,
+         {"Low 3", "Low 4", "Low 2"},
+         {"S-03", "S-02", "S-01"}},
     };
     for (const Step &step : steps) {
         const QList<QPointer<QWidget>> shownLowStock = rowsOf("lowStockRow");
@@ -185,7 +200,8 @@ TEST_F(ShopScreensTest, DashboardKeepsTheRowsAChangeLeftAsTheyWere)
         // Rows made again let go of the old ones later.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto kept = [](const QList<QPointer<QWidget>> &rows) {
-            return std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<QWidget> &row) { return !row.isNull(); });
+            return std::all_of(rows.cbegin(), rows.cend(),
+                               [](const QPointer<QWidget> &row) { return !row.isNull(); });
         };
         EXPECT_EQ(kept(shownLowStock), step.lowStockKept) << step.name;
         EXPECT_EQ(kept(purchases), step.purchasesKept) << step.name;
