@@ -11,6 +11,7 @@
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -256,7 +257,11 @@ void ProfileScreen::refresh()
         return;
     const bool loading = m_controller->isLoading();
     const auto &profile = m_controller->profile();
-    m_stack->setCurrentIndex(loading && !profile ? 0 : 1);
+    const int shown = loading && !profile ? 0 : 1;
+    // The page opened on its spinner, which has no field, so the page itself took the keyboard: the
+    // form that follows gives it to its first field, as a page that opens on its form does.
+    const bool formComes = shown == 1 && m_stack->currentIndex() == 0;
+    m_stack->setCurrentIndex(shown);
     const bool online = connected();
     m_unreachable->setVisible(m_controller->isServiceUnreachable());
 
@@ -332,4 +337,7 @@ void ProfileScreen::refresh()
         m_memberSince->setVisible(false);
     }
     refreshAvatar();
+    if (QWidget *field =
+            formComes && QApplication::focusWidget() == this ? PageKeys::firstField(this) : nullptr)
+        field->setFocus(Qt::OtherFocusReason);
 }

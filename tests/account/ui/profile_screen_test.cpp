@@ -14,6 +14,7 @@
 #include "support/local_account_service.h"
 #include "widgets/page_keys.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,28 @@ TEST_F(ProfileScreenTest, BackAfterAnUpdateAsksOnlyForWhatWasChangedSince)
     EXPECT_FALSE(PageKeys::mayLeave(screen)) << "the question was dismissed: the page stays";
     ASSERT_EQ(dialogs.confirms.size(), 1);
     EXPECT_EQ(dialogs.confirms.first().title, QStringLiteral("Discard changes?"));
+}
+
+// The page opens on its spinner while the profile loads, and the page itself takes the keyboard; the
+// form that follows gives it to its first field, as a page that opens on its form does.
+TEST_F(ProfileScreenTest, TheFormThatFollowsTheSpinnerTakesTheKeyboardOnItsFirstField)
+{
+    auto *controller =
+        registry().put<ProfileController>([this] { return new ProfileController(online, nullptr); });
+    controller->loadProfile();
+    QStackedWidget pages;
+    auto *screen = new ProfileScreen(controller, online);
+    pages.addWidget(screen);
+    PageKeys keys(&pages, [] {});
+    pages.show();
+    pages.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pages));
+    keys.pageShown();
+    ASSERT_TRUE(controller->isLoading()) << "the page opens before the profile is there";
+    ASSERT_TRUE(waitUntil([&] { return !controller->isLoading(); }));
+    processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), screen->imageUrlEdit())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
 
 TEST_F(ProfileScreenTest, DeletionClearsTheStoreAndLeavesTheBooks)
