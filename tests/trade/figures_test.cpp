@@ -39,6 +39,31 @@ protected:
                                       random.bounded(lowest, 4000) / 7.0);
         return products;
     }
+    // A shop long enough that the walk after a change runs on a worker: one purchase and 2,048 sales
+    // over ten days (one document more than the GUI thread walks itself), with random discounts when
+    // `discounted`. Answers the maker of random lines of its products, for what the test posts next.
+    std::function<QList<TradeLineData>(int)> seedLongShop(QRandomGenerator &random, bool discounted)
+    {
+        clock.setNow(at(2025, 3, 10, 11));
+        const QList<qint64> products = randomProducts(random, 8, 100000, 300);
+        auto lines = [&random, products](int count) {
+            return randomLines(random, products, count, 40,
+                               [&random] { return random.bounded(1, 9000) / 9.0; });
+        };
+        TradeWriter::createDocument(
+            DocumentKind::Purchase,
+            {.invoiceNumber = QStringLiteral("P-0"), .items = lines(6), .date = at(2025, 3, 1)});
+        db.transaction([&] {
+            for (int i = 0; i < 2048; ++i)
+                TradeWriter::createDocument(
+                    DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
+                                         .items = lines(1 + i % 3),
+                                         .discountAmount = discounted ? random.bounded(0, 900) / 11.0 : 0.0,
+                                         .date = at(2025, 3, 1 + i % 10, 9 + i % 8)});
+        });
+        shop->loadAllData();
+        return lines;
+    }
     // `count` lines of random products among `products`, quantities under `quantities` / 4, and
     // prices that `price` draws.
     static QList<TradeLineData> randomLines(QRandomGenerator &random, const QList<qint64> &products,
@@ -470,23 +495,7 @@ TEST_F(FiguresTest, FiguresKeptBetweenPostingsEqualTheLineByLineDefinitionToTheL
 TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
 {
     QRandomGenerator random(20261217);
-    clock.setNow(at(2025, 3, 10, 11));
-    const QList<qint64> products = randomProducts(random, 8, 100000, 300);
-    auto lines = [&](int count) {
-        return randomLines(random, products, count, 40, [&] { return random.bounded(1, 9000) / 9.0; });
-    };
-    TradeWriter::createDocument(
-        DocumentKind::Purchase,
-        {.invoiceNumber = QStringLiteral("P-0"), .items = lines(6), .date = at(2025, 3, 1)});
-    // One more than is walked here.
-    db.transaction([&] {
-        for (int i = 0; i < 2048; ++i)
-            TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
-                                                             .items = lines(1 + i % 3),
-                                                             .discountAmount = random.bounded(0, 900) / 11.0,
-                                                             .date = at(2025, 3, 1 + i % 10, 9 + i % 8)});
-    });
-    shop->loadAllData();
+    const auto lines = seedLongShop(random, true);
     ASSERT_EQ(shop->sales().size() + shop->purchases().size(), 2049);
 
     QStringList shown;
@@ -543,21 +552,7 @@ TEST_F(FiguresTest, TheFiguresOfLongListsFollowAChangeFromAWorker)
 TEST_F(FiguresTest, AChangeDuringAWalkPatchesTheListsWithoutCopyingThem)
 {
     QRandomGenerator random(20261218);
-    clock.setNow(at(2025, 3, 10, 11));
-    const QList<qint64> products = randomProducts(random, 8, 100000, 300);
-    auto lines = [&](int count) {
-        return randomLines(random, products, count, 40, [&] { return random.bounded(1, 9000) / 9.0; });
-    };
-    TradeWriter::createDocument(
-        DocumentKind::Purchase,
-        {.invoiceNumber = QStringLiteral("P-0"), .items = lines(6), .date = at(2025, 3, 1)});
-    db.transaction([&] {
-        for (int i = 0; i < 2048; ++i)
-            TradeWriter::createDocument(DocumentKind::Sale, {.invoiceNumber = QStringLiteral("S-%1").arg(i),
-                                                             .items = lines(1 + i % 3),
-                                                             .date = at(2025, 3, 1 + i % 10, 9 + i % 8)});
-    });
-    shop->loadAllData();
+    const auto lines = seedLongShop(random, false);
     // Where the oldest row lies: a new row goes in before the others, into the room kept in front
     // of them, and a row taken out near the front moves the rows before it; only a copy moves it.
     const auto block = [](const QList<Sale> &rows) { return &rows.constLast(); };

@@ -1,19 +1,14 @@
 // The dialog card's shadow keeps its blur between paints; what it draws must stay what Qt's own
 // drop shadow draws, also after the card's content or size changed.
 
+#include "support/held_thread_pool.h"
 #include "widgets/card_shadow.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QWidget>
-#include <chrono>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -86,31 +81,9 @@ TEST(CardShadowTest, ALargeCardsShadowIsDrawnAgainWhileQtsSharedThreadPoolIsBusy
     large.card->setGeometry(40, 30, 820, 620);
     const QImage first = large.picture();
 
-    // Every thread of the pool held until the picture is drawn again.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore held;
-    for (int i = 0; i < threads; ++i)
-        pool->start([&held] { held.acquire(); });
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool drawn = false;
-    bool letGoUndrawn = false;
-    // A hang guard only: a paint that waits for the pool is let go after a minute, and fails.
-    std::thread guard([&] {
-        std::unique_lock lock(mutex);
-        letGoUndrawn = !changed.wait_for(lock, std::chrono::minutes(1), [&] { return drawn; });
-        held.release(threads);
-    });
-    const QImage again = large.picture();
-    {
-        const std::lock_guard lock(mutex);
-        drawn = true;
-    }
-    changed.notify_one();
-    guard.join();
-    pool->waitForDone();
-    EXPECT_FALSE(letGoUndrawn) << "the shadow waited for Qt's shared thread pool";
+    QImage again;
+    EXPECT_TRUE(drawnWithThePoolHeld([&] { again = large.picture(); }))
+        << "the shadow waited for Qt's shared thread pool";
     EXPECT_EQ(again, first);
 }
 

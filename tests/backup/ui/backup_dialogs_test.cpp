@@ -1,6 +1,7 @@
 #include "backup/backup_fixture.h"
 #include "backup/ui/backup_dialogs.h"
 #include "backup/ui/dialog_samples.h"
+#include "support/held_thread_pool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,15 +11,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -215,31 +210,9 @@ TEST_F(BackupDialogsTest, TheProgressViewRepaintsWhileQtsSharedThreadPoolIsBusy)
     view.setValues(true, 0.6);
     const QImage first = view.grab().toImage();
 
-    // Every thread of the pool held until the view is drawn again.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore held;
-    for (int i = 0; i < threads; ++i)
-        pool->start([&held] { held.acquire(); });
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool drawn = false;
-    bool letGoUndrawn = false;
-    // A hang guard only: a paint that waits for the pool is let go after a minute, and fails.
-    std::thread guard([&] {
-        std::unique_lock lock(mutex);
-        letGoUndrawn = !changed.wait_for(lock, std::chrono::minutes(1), [&] { return drawn; });
-        held.release(threads);
-    });
-    const QImage again = view.grab().toImage();
-    {
-        const std::lock_guard lock(mutex);
-        drawn = true;
-    }
-    changed.notify_one();
-    guard.join();
-    pool->waitForDone();
-    EXPECT_FALSE(letGoUndrawn) << "the view waited for Qt's shared thread pool";
+    QImage again;
+    EXPECT_TRUE(drawnWithThePoolHeld([&] { again = view.grab().toImage(); }))
+        << "the view waited for Qt's shared thread pool";
     // Only the step text's highlight may have moved in between.
     QImage still = again;
     QImage stillFirst = first;
