@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -211,6 +212,15 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ParentChange:
             hide();
             break;
+        case QEvent::DynamicPropertyChange: {
+            // A control that takes another tone (a tab bar moved to the orange tab) takes its ring along.
+            const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+            if (name == "tone" || name == kPageTone) {
+                m_color = toneAround(m_target);
+                update();
+            }
+            break;
+        }
         default:
             break;
         }
