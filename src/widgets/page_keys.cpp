@@ -185,7 +185,7 @@ QStringList formContent(const QWidget *page)
 }
 
 // Watches the whole application for the user's keys and clicks (the pages' own filters see only
-// what reaches them).
+// what reaches them), and for scroll areas as they are polished.
 class FirstTouch : public QObject
 {
 public:
@@ -199,29 +199,18 @@ protected:
     {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
             m_touched(watched, event->type());
+        // A scroll area is no stop of its own: Tab passes it by, and a click on an empty spot of the
+        // page it scrolls does not give it the keyboard either, or the ring would go round the whole
+        // page. The page's keys still scroll it: the control with the keyboard inside it passes on
+        // the keys it does not use.
+        else if (event->type() == QEvent::Polish)
+            if (auto *area = qobject_cast<QScrollArea *>(watched))
+                area->setFocusPolicy(Qt::NoFocus);
         return false;
     }
 
 private:
     std::function<void(QObject *, QEvent::Type)> m_touched;
-};
-
-// A scroll area is no stop of its own: Tab passes it by, and a click on an empty spot of the page it
-// scrolls does not give it the keyboard either, or the ring would go round the whole page. The page's
-// keys still scroll it: the control with the keyboard inside it passes on the keys it does not use.
-class ScrollAreasTakeNoKeyboard : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish)
-            if (auto *area = qobject_cast<QScrollArea *>(watched))
-                area->setFocusPolicy(Qt::NoFocus);
-        return false;
-    }
 };
 
 void leaveTabToFocus(QWidget *scope)
@@ -276,7 +265,6 @@ PageKeys::PageKeys(QStackedWidget *pages, std::function<void()> back, QObject *p
             userTouched(receiver);
         },
         this));
-    qApp->installEventFilter(new ScrollAreasTakeNoKeyboard(this));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now) {
             QMetaObject::invokeMethod(this, &PageKeys::keepKeyboard, Qt::QueuedConnection);
