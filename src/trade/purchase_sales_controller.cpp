@@ -541,6 +541,25 @@ void place(NewestFirstList<Document> &list, qint64 id, const std::optional<Docum
     list.place(id, keep ? row : std::nullopt, steps);
 }
 
+// Places the documents `ids` names in `list` and tells its observers, or, while a figures walk still
+// shares the list (patching it now would copy it whole), keeps them in `waiting` for the walk's end.
+template <class Document, class Read, class Patched, class Changed>
+void placeOrHold(PurchaseSalesController *controller, NewestFirstList<Document> &list, QSet<qint64> &waiting,
+                 const QSet<qint64> &ids, bool walkOut, Read read, Patched patched, Changed changed)
+{
+    if (walkOut && !list.rows().isDetached()) {
+        waiting.unite(ids);
+        return;
+    }
+    if (ids.isEmpty())
+        return;
+    QList<RowStep> steps;
+    for (const qint64 id : ids)
+        place(list, id, read(id), steps);
+    emit(controller->*patched)(steps);
+    emit(controller->*changed)();
+}
+
 // Puts the product read after a write where a full load would list it (newest created first, then
 // highest id), or takes it out when it is no longer active. A row that keeps its place is replaced
 // where it stands: most writes change a product without moving it.
@@ -708,24 +727,14 @@ void PurchaseSalesController::placeDocuments(const QSet<qint64> &purchaseIds, co
 {
     // A list no walk shares any more (its worker has let go) is patched at once.
     const bool walkOut = m_walksOut > 0;
-    if (walkOut && !m_purchases.rows().isDetached()) {
-        m_waitingPurchases.unite(purchaseIds);
-    } else if (!purchaseIds.isEmpty()) {
-        QList<RowStep> steps;
-        for (const qint64 id : purchaseIds)
-            place(m_purchases, id, m_database.getPurchaseById(id), steps);
-        emit purchasesPatched(steps);
-        emit purchasesChanged();
-    }
-    if (walkOut && !m_sales.rows().isDetached()) {
-        m_waitingSales.unite(saleIds);
-    } else if (!saleIds.isEmpty()) {
-        QList<RowStep> steps;
-        for (const qint64 id : saleIds)
-            place(m_sales, id, m_database.getSaleById(id), steps);
-        emit salesPatched(steps);
-        emit salesChanged();
-    }
+    placeOrHold(
+        this, m_purchases, m_waitingPurchases, purchaseIds, walkOut,
+        [this](qint64 id) { return m_database.getPurchaseById(id); },
+        &PurchaseSalesController::purchasesPatched, &PurchaseSalesController::purchasesChanged);
+    placeOrHold(
+        this, m_sales, m_waitingSales, saleIds, walkOut,
+        [this](qint64 id) { return m_database.getSaleById(id); }, &PurchaseSalesController::salesPatched,
+        &PurchaseSalesController::salesChanged);
 }
 
 bool PurchaseSalesController::documentsWait() const

@@ -175,12 +175,21 @@ protected:
         for (int i = 0; i < 3; ++i)
             processEvents();
     }
-    // Home alone on the stack, on its first tab, as a fresh start shows it.
-    void openHomeOnItsFirstTab()
+    void chooseHomeTab(int index)
+    {
+        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(index);
+    }
+    // Home alone on the stack, on its tab `index`.
+    void openHomeOnTab(int index)
     {
         pages()->offAllNamed(QStringLiteral("/"));
         settle();
-        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(0);
+        chooseHomeTab(index);
+    }
+    // Home alone on the stack, on its first tab, as a fresh start shows it.
+    void openHomeOnItsFirstTab()
+    {
+        openHomeOnTab(0);
         settle();
     }
     // A key as the user presses it: to an open menu, which holds the keyboard while it is open, else
@@ -263,11 +272,9 @@ TEST_F(KeyboardWalkTest, EveryRouteTakesTheKeyboardWhenItOpensAndEscapeGoesBack)
         if (route.name == QLatin1String("/"))
             continue;
         SCOPED_TRACE(route.name.toStdString());
-        pages()->offAllNamed(QStringLiteral("/"));
-        settle();
         // With the ledger's persons in (its tab read them), a form's person strip shows as the form
         // is made.
-        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(1);
+        openHomeOnTab(1);
         ASSERT_TRUE(waitUntil([] {
             const auto *ledger = ControllerRegistry::instance().tryFind<LedgerController>();
             return ledger && !ledger->isLoading() && !ledger->persons().isEmpty();
@@ -1047,13 +1054,7 @@ TEST_F(KeyboardWalkTest, EveryListOpensEditsAndDeletesARowByKeys)
     };
 
     const auto route = [this](const QString &name) { return [this, name] { pages()->offAllNamed(name); }; };
-    const auto tab = [this](int index) {
-        return [this, index] {
-            pages()->offAllNamed(QStringLiteral("/"));
-            settle();
-            qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(index);
-        };
-    };
+    const auto tab = [this](int index) { return [this, index] { openHomeOnTab(index); }; };
     struct Listed
     {
         const char *name;
@@ -1510,9 +1511,7 @@ TEST_F(KeyboardWalkTest, AScreenReaderReadsWhatEachRowShowsAndNamesEachToolButto
         QStringList says;
     };
     const auto route = [this](const QString &name) { return [this, name] { pages()->toNamed(name); }; };
-    const auto tab = [this](int index) {
-        return [this, index] { qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(index); };
-    };
+    const auto tab = [this](int index) { return [this, index] { chooseHomeTab(index); }; };
     const QList<Listed> lists{
         {"book",
          tab(2),
@@ -1919,7 +1918,7 @@ TEST_F(KeyboardWalkTest, TheRingRoundACardTakesTheCardsTone)
     };
     const auto bookTab = [this] {
         openHomeOnItsFirstTab();
-        qobject_cast<HomeScreen *>(page())->controller()->setCurrentIndex(2);
+        chooseHomeTab(2);
         settle();
     };
     struct Case
