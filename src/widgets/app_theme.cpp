@@ -94,8 +94,6 @@ QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; heigh
 QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid transparent; border-radius: 4px; background: transparent; }
 QCheckBox::indicator:checked { background: %brand; border-color: %brand; image: url(:/icons/tick.svg); }
 QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
-QProgressBar { border: none; border-radius: 3px; background: transparent; height: 6px; text-align: center; }
-QProgressBar::chunk { background: %brand; border-radius: 3px; }
 
 QListView, QTreeView, QTableView { border: none; }
 QScrollArea { background: transparent; border: none; }
@@ -413,17 +411,12 @@ QString pageLooks()
                "QWidget[look=\"bottomBar\"] { background: transparent; }\n"
                "QLabel[look=\"progressTitle\"] { font-size: 14px; font-weight: 600; }\n"
                "QLabel[look=\"progressPercent\"] { font-size: 14px; font-weight: bold; color: %brand; }\n"
-               "QLabel[look=\"progressStatus\"] { font-size: 12px; color: %grey; }\n"
-               "QProgressBar[look=\"thickProgress\"] { background: %2; border: none; border-radius: 4px; }\n"
-               "QProgressBar[look=\"thickProgress\"]::chunk { background: %brand; border-radius: 4px; }\n")
-               .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
+               "QLabel[look=\"progressStatus\"] { font-size: 12px; color: %grey; }\n")
+               .arg(alpha(AppColors::appBrandColor, 36));
 
-    // The update dialog: its badge, the versions, the download's progress and the filled answers.
-    css += QStringLiteral(
-               "QLabel[look=\"updateBadge\"] { background: %1; border-radius: 12px; }\n"
-               "QProgressBar[look=\"thinProgress\"] { background: %2; border: none; border-radius: 3px; }\n"
-               "QProgressBar[look=\"thinProgress\"]::chunk { background: %brand; border-radius: 3px; }\n")
-               .arg(alpha(AppColors::appBrandColor, 36), alpha(AppColors::appBrandColor, 40));
+    // The update dialog: its badge, the versions and the filled answers.
+    css += QStringLiteral("QLabel[look=\"updateBadge\"] { background: %1; border-radius: 12px; }\n")
+               .arg(alpha(AppColors::appBrandColor, 36));
     css += QStringLiteral("QFrame[look=\"versionChip\"] { padding: 1px; }\n");
     for (const auto &[name, color] : {std::pair{QStringLiteral("download"), AppColors::appBrandColor},
                                       std::pair{QStringLiteral("install"), AppColors::installGreen}}) {

@@ -68,9 +68,6 @@ std::optional<Dress> themeBox(const QWidget *widget)
             return lookUp(Part::Surface, {{fieldKey(widget), state, {}}});
         return {};
     }
-    if (widget->inherits("QProgressBar"))
-        return lookUp(Part::Surface, {{QStringLiteral("progress/") + lookOf(widget), state, {}},
-                                      {QStringLiteral("progress"), state, {}}});
     return lookUp(Part::Surface, {{lookOf(widget), state, {}}});
 }
 
@@ -84,6 +81,13 @@ std::optional<Dress> frameBox(const QFrame *frame)
     return lookUp(Part::Frame, {{byRole.isEmpty() ? QString() : byRole + QLatin1Char('/') + look, state, {}},
                                 {byRole, state, {}},
                                 {look, state, {}}});
+}
+
+// A progress bar's track or the part of it done, in its look or the shared one.
+std::optional<Dress> progressDress(const QWidget *bar, Part part)
+{
+    const unsigned state = stateOf(bar);
+    return lookUp(part, {{lookOf(bar), state, {}}, {QStringLiteral("progress"), state, {}}});
 }
 
 // The looks of boxes, badges and markers in a tone (a picker's parts in the picker's): their fill

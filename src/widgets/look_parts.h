@@ -81,14 +81,17 @@ struct Dress
 };
 
 // The parts of the look table (look_table.cpp), each read on its own: a button in a tone (only
-// with one) or in the theme's colours, the theme's fills under a widget and a frame's, a box in a
-// tone, a field's frame in its tone while typed in, a label's ink and the theme's text colours.
+// with one) or in the theme's colours, the theme's fills under a widget and a frame's, a progress
+// bar's track and the part of it done, a box in a tone, a field's frame in its tone while typed
+// in, a label's ink and the theme's text colours.
 enum class Part
 {
     ToneButton,
     Button,
     Surface,
     Frame,
+    Track,
+    Chunk,
     ToneBox,
     FocusFrame,
     Ink,
@@ -152,6 +155,7 @@ void paintLabel(QPainter &painter, const QPushButton *button, const Dress &dress
 bool plainToolButton(const QToolButton *tool);
 std::optional<Dress> themeBox(const QWidget *widget);
 std::optional<Dress> frameBox(const QFrame *frame);
+std::optional<Dress> progressDress(const QWidget *bar, Part part);
 std::optional<Dress> boxDress(const QWidget *widget);
 bool toneFramed(const QWidget *widget);
 QColor focusFrameOf(const QWidget *field);

@@ -9,12 +9,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -22,6 +24,7 @@
 #include <QStyleOptionSlider>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 
@@ -38,7 +41,7 @@ constexpr const char *kSheeted = "_tolven_sheeted";
 // mouse, a part of a picker.
 bool dressed(const QWidget *widget)
 {
-    if (qobject_cast<const QPushButton *>(widget) || textField(widget) || widget->inherits("QProgressBar") ||
+    if (qobject_cast<const QPushButton *>(widget) || textField(widget) ||
         lookOf(widget) == QLatin1String("periodSwitch"))
         return true;
     // Boxes the theme fills that need not be frames.
@@ -79,6 +82,38 @@ QFont tabFont(QFont font, const QStyleOptionTab &tab)
     return font;
 }
 
+// A horizontal bar is 6 px thick.
+constexpr int kBarThickness = 6;
+
+// Where the part done of a horizontal bar is drawn: from its start (its end when reversed), the
+// done share of its length; a busy bar's half of its length, `offset` along, the rest of it running
+// on from the other end as it passes the bar's end.
+QList<QRect> doneParts(const QStyleOptionProgressBar &bar, int offset)
+{
+    const QRect whole = bar.rect;
+    const bool busy = bar.minimum == bar.maximum;
+    const double share =
+        busy ? 0.5 : double(qint64(bar.progress) - bar.minimum) / double(qint64(bar.maximum) - bar.minimum);
+    const int length = int(whole.width() * share);
+    if (length <= 0)
+        return {};
+    QList<QRect> parts;
+    if (!busy) {
+        parts << QRect(whole.left(), whole.top(), length, whole.height());
+    } else {
+        const int start = whole.left() + offset;
+        parts << QRect(start, whole.top(), length, whole.height());
+        // As the sheet's drawing did: the part that runs on starts a pixel late.
+        if (start + length > whole.right())
+            parts << QRect(start - whole.width() + 1, whole.top(), length, whole.height());
+    }
+    const bool reversed = (bar.direction == Qt::RightToLeft) != bar.invertedAppearance;
+    if (reversed)
+        for (QRect &part : parts)
+            part.moveRight(whole.left() + whole.right() - part.left());
+    return parts;
+}
+
 void takeAppPalette(QWidget *widget)
 {
     // Qt passes no palette change on to a widget a sheet styles: each resolves its own again, the
@@ -91,7 +126,59 @@ void takeAppPalette(QWidget *widget)
 
 } // namespace
 
-LookStyle::LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+// The busy bars shown: the part done of each, half its length, slides 8 px along it 30 times a
+// second from where it was when the bar was first painted, as long as the bar is shown and busy.
+class LookStyle::BusyBars : public QObject
+{
+public:
+    explicit BusyBars(QObject *parent) : QObject(parent)
+    {
+        m_tick.setInterval(1000 / kStepsPerSecond);
+        connect(&m_tick, &QTimer::timeout, this, &LookStyle::BusyBars::step);
+    }
+
+    // How far the part done of `bar`, `length` px long, has slid.
+    int offset(const QWidget *bar, int length)
+    {
+        auto shown = m_shown.find(bar);
+        if (shown == m_shown.end()) {
+            shown = m_shown.insert(bar, QElapsedTimer());
+            shown->start();
+            connect(bar, &QObject::destroyed, this, [this, bar] { m_shown.remove(bar); });
+            m_tick.start();
+        }
+        return length > 0 ? int(shown->elapsed() * kStepsPerSecond / 1000 * kStep % length) : 0;
+    }
+
+private:
+    static constexpr int kStepsPerSecond = 30;
+    static constexpr qint64 kStep = 8;
+
+    void step()
+    {
+        for (auto shown = m_shown.begin(); shown != m_shown.end();) {
+            const auto *bar = qobject_cast<const QProgressBar *>(shown.key());
+            if (bar && bar->isVisible() && !bar->window()->isMinimized() &&
+                bar->minimum() == bar->maximum()) {
+                const_cast<QProgressBar *>(bar)->update();
+                ++shown;
+            } else {
+                disconnect(shown.key(), &QObject::destroyed, this, nullptr);
+                shown = m_shown.erase(shown);
+            }
+        }
+        if (m_shown.isEmpty())
+            m_tick.stop();
+    }
+
+    QHash<const QObject *, QElapsedTimer> m_shown;
+    QTimer m_tick;
+};
+
+LookStyle::LookStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_busyBars(new BusyBars(this))
+{
+}
 
 void LookStyle::install()
 {
@@ -142,6 +229,24 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption *option, 
             painter->restore();
             return;
         }
+    }
+    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
+    if (bar && widget && (bar->state & State_Horizontal) &&
+        (element == CE_ProgressBarGroove || element == CE_ProgressBarContents)) {
+        // The track in the bar's look, then the part done over it, inside the bar.
+        painter->save();
+        if (element == CE_ProgressBarGroove) {
+            if (const std::optional<Dress> track = progressDress(widget, Part::Track))
+                paintDress(*painter, QRectF(bar->rect), *track);
+        } else if (const std::optional<Dress> done = progressDress(widget, Part::Chunk)) {
+            const int offset =
+                bar->minimum == bar->maximum ? m_busyBars->offset(widget, bar->rect.width()) : 0;
+            painter->setClipRect(bar->rect);
+            for (const QRect &part : doneParts(*bar, offset))
+                paintDress(*painter, QRectF(part), *done);
+        }
+        painter->restore();
+        return;
     }
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
     if (element == CE_TabBarTabShape && tab) {
@@ -232,6 +337,8 @@ QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                                   const QWidget *widget) const
 {
+    if (type == CT_ProgressBar && option && (option->state & State_Horizontal))
+        return {contents.width(), kBarThickness};
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
     if (type != CT_TabBarTab || !tab)
         return QProxyStyle::sizeFromContents(type, option, contents, widget);

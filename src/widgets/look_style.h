@@ -10,9 +10,9 @@
 // paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
 // repaints instead of re-matching the sheet.
 //
-// A scroll bar and a frame's (or a label's) fill and border it paints in its own draw functions;
-// the other widgets it dresses it watches (their paint events) from their polish on, and those
-// whose look changes later through StyleLook.
+// A scroll bar, a progress bar and a frame's (or a label's) fill and border it paints in its own
+// draw functions; the other widgets it dresses it watches (their paint events) from their polish
+// on, and those whose look changes later through StyleLook.
 class LookStyle : public QProxyStyle
 {
 public:
@@ -44,5 +44,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class BusyBars;
+
     void dress(QWidget *widget);
+
+    BusyBars *m_busyBars;
 };

@@ -210,10 +210,6 @@ const Row kRows[] = {
     {.part = Part::Surface, .key = "field:searchField", .need = Typing, .fill = card, .radius = 10},
     {.part = Part::Surface, .key = "field:searchField", .fill = card, .border = grey(140), .radius = 10},
     {.part = Part::Surface, .key = "field:stripSearch", .refuse = Typing | Error, .border = theme(&S::strongBorder), .radius = 17},
-    // The bars of the update dialog draw their own track.
-    {.part = Part::Surface, .key = "progress/thickProgress"},
-    {.part = Part::Surface, .key = "progress/thinProgress"},
-    {.part = Part::Surface, .key = "progress", .fill = theme(&S::tile), .radius = 3},
     {.part = Part::Surface, .key = "periodSwitch", .fill = brand(28, 50), .radius = 10},
     {.part = Part::Surface, .key = "typeTrack", .fill = theme(&S::quietFill), .radius = 12},
     {.part = Part::Surface, .key = "dialogBody", .fill = theme(&S::background)},
@@ -244,6 +240,14 @@ const Row kRows[] = {
     {.part = Part::Frame, .key = "previewCard", .fill = theme(&S::quietFill), .radius = 14},
     {.part = Part::Frame, .key = "fileNotice", .need = Unreadable, .fill = theme(&S::unreadableFill)},
     {.part = Part::Frame, .key = "fileNotice", .need = ReadOnly, .fill = theme(&S::readOnlyFill)},
+
+    // Progress bars: the track, and the part done (a busy bar's half of it) in the brand; the PDF's
+    // and the update's bars in their looks.
+    {.part = Part::Track, .key = "thickProgress", .fill = brand(40), .radius = 4},
+    {.part = Part::Track, .key = "thinProgress", .fill = brand(40), .radius = 3},
+    {.part = Part::Track, .key = "progress", .fill = theme(&S::tile), .radius = 3},
+    {.part = Part::Chunk, .key = "thickProgress", .fill = brand(), .radius = 4},
+    {.part = Part::Chunk, .key = "progress", .fill = brand(), .radius = 3},
 
     // Boxes, badges and markers in a tone (a picker's parts in the picker's): their fill and border
     // under what the widget draws itself.

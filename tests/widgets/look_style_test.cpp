@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -181,6 +182,54 @@ TEST_F(LookStyleTest, AScrollBarIsItsHandleInTheThemeOnNoTrack)
         EXPECT_EQ(shown[shown.size() - 31], page.rgba());
         EXPECT_EQ(shown[shown.size() - 27], handle.rgba());
         EXPECT_EQ(shown[shown.size() - 4], handle.rgba());
+    }
+}
+
+// A bar is 6 px thick: its track in the theme's tile colour, the part done in the brand from its
+// start, in both themes. A busy bar shows half its length done at its start when first painted,
+// which then slides along it while it is shown.
+TEST_F(LookStyleTest, AProgressBarShowsThePartDoneAndABusyOneSlides)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        QWidget holder;
+        holder.resize(300, 60);
+        auto *bar = new QProgressBar(&holder);
+        bar->setTextVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(25);
+        EXPECT_EQ(bar->sizeHint().height(), 6);
+        bar->setGeometry(0, 0, 200, 6);
+        holder.show();
+        QApplication::processEvents();
+        const auto row = [&] {
+            QList<QRgb> shown;
+            const QImage image = bar->grab().toImage();
+            for (int x = 0; x < image.width(); ++x)
+                shown << image.pixel(x, 3);
+            return shown;
+        };
+        const QRgb brand = AppColors::appBrandColor.rgba();
+        const QRgb track = ThemeShades::of(dark).tile.rgba();
+        QList<QRgb> shown = row();
+        EXPECT_EQ(shown[10], brand);
+        EXPECT_EQ(shown[45], brand);
+        EXPECT_EQ(shown[55], track);
+        EXPECT_EQ(shown[190], track);
+
+        auto *busy = new QProgressBar(&holder);
+        busy->setTextVisible(false);
+        busy->setRange(0, 0);
+        busy->setGeometry(0, 20, 200, 6);
+        busy->show();
+        QApplication::processEvents();
+        const QImage first = busy->grab().toImage();
+        EXPECT_EQ(first.pixel(10, 3), brand);
+        EXPECT_EQ(first.pixel(95, 3), brand);
+        EXPECT_EQ(first.pixel(105, 3), track);
+        EXPECT_EQ(first.pixel(190, 3), track);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return busy->grab().toImage().pixel(105, 3) == brand; }, 10000));
     }
 }
 
