@@ -75,7 +75,6 @@ QPushButton[role="text"] {
     background: transparent; color: %brand; border: none; border-radius: 10px;
     padding: 6px 12px; font-size: 14px; font-weight: 500;
 }
-QToolButton { background: transparent; border: none; border-radius: 18px; padding: 6px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background: transparent; border: 1px solid transparent; border-radius: 10px;
@@ -209,8 +208,7 @@ QString shopLooks()
     css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
     css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
     // Round icon buttons of a tone, a little smaller than the title bar's.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"], "
-                                       "QToolButton[look=\"icon\"][corner=\"18\"]"),
+    css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"]"),
                         QStringLiteral("border-radius: 18px;"));
     // Fields framed in their tone while typed in, boxes washed with a tone: the style draws the
     // tone, the sheet keeps their borders' widths.
@@ -475,8 +473,7 @@ QString pickerLooks()
             "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { padding: 0; font-size: 30px; "
             "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
             "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
-            "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n"
-            "%1 QToolButton#pickerArrow { background: transparent; border: none; border-radius: 10px; }\n")
+            "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n")
             .arg(card, alpha(ThemeShades::current().onFill, 40), hex(AppColors::ink));
     return css;
 }
@@ -505,7 +502,7 @@ QString looks()
         QStringLiteral("border: none; padding: 0px; background: transparent;"));
     // Round icon buttons without fill, washed with the brand under the mouse.
     css += inEveryState(
-        QStringLiteral("QPushButton[look=\"icon\"], QToolButton[look=\"icon\"]"),
+        QStringLiteral("QPushButton[look=\"icon\"]"),
         QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 0;"));
     // The answers of dialogs: pills, outlined or filled with their tone.
     css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedPill\"]"),

@@ -52,17 +52,11 @@ unsigned hoverState(const QWidget *widget)
 
 } // namespace
 
-// The fills and frames of the theme's surfaces, fields and bars, drawn under what the widget
+// The fills and frames of the theme's surfaces and fields, drawn under what the widget
 // draws itself.
 std::optional<Dress> themeBox(const QWidget *widget)
 {
     const unsigned state = hoverState(widget);
-    if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
-        // A line edit's own buttons paint only their icon.
-        if (!plainToolButton(tool) || qobject_cast<const QLineEdit *>(tool->parentWidget()))
-            return {};
-        return lookUp(Part::Surface, {{QStringLiteral("tool"), state, {}}});
-    }
     if (textField(widget)) {
         if (!lookOf(widget).isEmpty() || sharedField(widget))
             return lookUp(Part::Surface, {{fieldKey(widget), state, {}}});
@@ -81,6 +75,15 @@ std::optional<Dress> frameBox(const QFrame *frame)
     return lookUp(Part::Frame, {{byRole.isEmpty() ? QString() : byRole + QLatin1Char('/') + look, state, {}},
                                 {byRole, state, {}},
                                 {look, state, {}}});
+}
+
+// What a tool button shows under its icon: the shared look washed in the brand under the mouse,
+// the others their look's in a tone (a picker's arrows in the picker's).
+std::optional<Dress> toolDress(const QToolButton *tool)
+{
+    if (plainToolButton(tool))
+        return lookUp(Part::Surface, {{QStringLiteral("tool"), hoverState(tool), {}}});
+    return boxDress(tool);
 }
 
 // A progress bar's track or the part of it done, in its look or the shared one.

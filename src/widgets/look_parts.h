@@ -156,6 +156,7 @@ bool plainToolButton(const QToolButton *tool);
 std::optional<Dress> themeBox(const QWidget *widget);
 std::optional<Dress> frameBox(const QFrame *frame);
 std::optional<Dress> progressDress(const QWidget *bar, Part part);
+std::optional<Dress> toolDress(const QToolButton *tool);
 std::optional<Dress> boxDress(const QWidget *widget);
 bool toneFramed(const QWidget *widget);
 QColor focusFrameOf(const QWidget *field);

@@ -21,8 +21,10 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionProgressBar>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTab>
+#include <QStyleOptionToolButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -80,6 +82,13 @@ QFont tabFont(QFont font, const QStyleOptionTab &tab)
 {
     font.setWeight(tab.state & QStyle::State_Selected ? QFont::DemiBold : QFont::Normal);
     return font;
+}
+
+// The room a tool button keeps around its icon, which is drawn no larger than the room left: 6 px
+// a side, none around an icon button's.
+QMargins toolPadding(const QWidget *widget)
+{
+    return widget && lookOf(widget) == QLatin1String("icon") ? QMargins() : QMargins(6, 6, 6, 6);
 }
 
 // A horizontal bar is 6 px thick.
@@ -201,6 +210,17 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         }
         return;
     }
+    if (element == PE_PanelButtonTool) {
+        // A tool button's look under its icon, and no panel of the platform's.
+        if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
+            if (const std::optional<Dress> dress = toolDress(tool)) {
+                painter->save();
+                paintDress(*painter, QRectF(option->rect), *dress);
+                painter->restore();
+            }
+        }
+        return;
+    }
     if (element == PE_PanelTipLabel) {
         // A tip's own sheet would be replaced by Qt's as it is placed: the style frames it.
         const ThemeShades &s = ThemeShades::current();
@@ -275,6 +295,16 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption *option, 
 void LookStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                    QPainter *painter, const QWidget *widget) const
 {
+    const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(option);
+    if (control == CC_ToolButton && tool) {
+        // Its panel, then its icon and text inside its padding; the focus ring marks the keyboard's
+        // place, not a rectangle in the button.
+        proxy()->drawPrimitive(PE_PanelButtonTool, tool, painter, widget);
+        QStyleOptionToolButton label(*tool);
+        label.rect = tool->rect.marginsRemoved(toolPadding(widget));
+        proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        return;
+    }
     if (control == CC_ScrollBar) {
         // A bar is its handle in the theme's colour on no track.
         const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget);
@@ -339,6 +369,9 @@ QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
 {
     if (type == CT_ProgressBar && option && (option->state & State_Horizontal))
         return {contents.width(), kBarThickness};
+    // A tool button's icon and text, its padding and the 3 px more the sheet gave them.
+    if (type == CT_ToolButton)
+        return contents.grownBy(toolPadding(widget)) + QSize(3, 3);
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
     if (type != CT_TabBarTab || !tab)
         return QProxyStyle::sizeFromContents(type, option, contents, widget);
@@ -362,6 +395,10 @@ int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
         if (metric == PM_ScrollBarSliderMin)
             return 30;
     }
+    // A held tool button's icon stays where it is.
+    if (qobject_cast<const QToolButton *>(widget) &&
+        (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical))
+        return 0;
     // A tip's text sits as far inside its frame as it did when a sheet framed (1 px) and padded
     // (4 px) it: the sheet's 5 px came on top of the label's own margin (1 px more than this).
     if (metric == PM_ToolTipLabelFrameWidth)
@@ -445,6 +482,9 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // A tool button is painted with its control (drawComplexControl).
+    if (qobject_cast<QToolButton *>(widget))
+        return false;
     if (const std::optional<Dress> dress = themeBox(widget)) {
         QPainter painter(widget);
         paintDress(painter, QRectF(widget->rect()), *dress);

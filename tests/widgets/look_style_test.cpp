@@ -372,6 +372,42 @@ TEST_F(LookStyleTest, AToolButtonIsWashedInTheBrandUnderTheMouse)
     }
 }
 
+// A tool button measures its icon, 3 px more and its padding (6 px a side; an icon button has
+// none), and holds its icon still while held down; an icon button is washed in its tone under the
+// mouse.
+TEST_F(LookStyleTest, AToolButtonIsSizedByItsIconAndAnIconButtonTakesItsTone)
+{
+    const ThemeScope theme;
+    QPixmap glyph(24, 24);
+    glyph.fill(Qt::black);
+    auto *plain = add(new QToolButton);
+    plain->setIconSize(QSize(24, 24));
+    plain->setIcon(QIcon(glyph));
+    auto *icon = add(new QToolButton);
+    icon->setIconSize(QSize(24, 24));
+    icon->setIcon(QIcon(glyph));
+    StyleLook::set(icon, {{"look", QStringLiteral("icon")},
+                          {"corner", QStringLiteral("18")},
+                          {"tone", QStringLiteral("red")}});
+    show();
+    EXPECT_EQ(plain->sizeHint(), QSize(39, 39));
+    EXPECT_EQ(icon->sizeHint(), QSize(27, 27));
+
+    plain->setFixedSize(40, 40);
+    QApplication::processEvents();
+    const QImage up = plain->grab().toImage();
+    plain->setDown(true);
+    EXPECT_EQ(plain->grab().toImage(), up);
+
+    icon->setFixedSize(40, 40);
+    QApplication::processEvents();
+    const QPoint edge(20, 2);
+    EXPECT_EQ(shownAt(icon, edge), shownAt(plain, edge));
+    icon->setAttribute(Qt::WA_UnderMouse);
+    const QColor washed = shownAt(icon, edge);
+    EXPECT_GT(washed.red(), washed.green() + 10);
+}
+
 // The ledger's filter is a row of three: the ends rounded wide on their outer side, and every
 // inner corner rounded as the shared filled look has it, chosen or not.
 TEST_F(LookStyleTest, EveryCornerOfTheLedgersFilterIsRounded)
