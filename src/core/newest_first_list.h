@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -189,14 +190,22 @@ template <class Row> struct ListReading
     }
 };
 
+// Versions of every list, in one sequence: a list put in place of another never takes up a version the
+// one before it had, so a patch worked out against the old list is never applied to the new one.
+inline quint64 nextListVersion()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 // A list of rows with an id, newest first: a time in seconds falling, and among rows of one time
 // the higher id first. A row is found by its id through the time it was listed under, by halving
 // the list, so that a change to one row of a hundred thousand costs what the change costs rather
 // than a walk over every row. The rows are changed in place: a list that no copy shares is patched
 // without being copied.
 //
-// The ids' times are noted the first time a row is looked for, or ahead of it (noteEveryRow(), on
-// the worker that read the rows).
+// The ids' times are noted the first time a row is looked for, or handed over with the rows by the
+// worker that read them (ListReading).
 template <class Row> class NewestFirstList
 {
 public:
@@ -213,7 +222,7 @@ public:
     // Puts `rows`, in this order already, in place of the list and answers the list it held.
     QList<Row> replace(QList<Row> rows)
     {
-        ++m_version;
+        m_version = nextListVersion();
         m_secs.reset();
         return std::exchange(m_rows, std::move(rows));
     }
@@ -226,7 +235,7 @@ public:
             return false;
         if (!reading.whole)
             return apply(std::move(reading.changes));
-        ++m_version;
+        m_version = nextListVersion();
         m_rows = std::move(*reading.whole);
         m_secs = std::move(reading.wholeSecs);
         return true;
@@ -239,7 +248,7 @@ public:
     {
         if (patch.base != m_version)
             return false;
-        ++m_version;
+        m_version = nextListVersion();
         if (patch.runs.isEmpty())
             return true;
         if (m_secs) {
@@ -335,7 +344,7 @@ public:
     // The three changes a patch is made of. replaceAt() takes a row that fitsAt() its place.
     void replaceAt(qsizetype at, const Row &row)
     {
-        ++m_version;
+        m_version = nextListVersion();
         noteEveryRow();
         m_secs->remove(m_rows.at(at).id);
         m_secs->insert(row.id, m_secsOf(row));
@@ -343,7 +352,7 @@ public:
     }
     void removeAt(qsizetype at)
     {
-        ++m_version;
+        m_version = nextListVersion();
         noteEveryRow();
         m_secs->remove(m_rows.at(at).id);
         ListRoom::removeAt(m_rows, at);
@@ -351,7 +360,7 @@ public:
     // Answers where the row went.
     qsizetype insert(const Row &row)
     {
-        ++m_version;
+        m_version = nextListVersion();
         noteEveryRow();
         const qsizetype at = placeOf(m_secsOf(row), row.id);
         m_secs->insert(row.id, m_secsOf(row));
@@ -393,5 +402,5 @@ private:
     SecsOf m_secsOf;
     QList<Row> m_rows;
     std::optional<QHash<qint64, qint64>> m_secs;
-    quint64 m_version = 0;
+    quint64 m_version = nextListVersion();
 };

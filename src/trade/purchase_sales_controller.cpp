@@ -410,9 +410,9 @@ void PurchaseSalesController::updateFigures(Walk where, bool withLoss)
 
 QCoro::Task<> PurchaseSalesController::walkApart(quint64 walk, bool withLoss)
 {
-    // Copies: the lists share their rows until this controller changes them, and the figures share
-    // their bulk read. A change meanwhile makes this walk's answer stale, and the controller's own
-    // rows its own.
+    // Copies that share their rows with the controller's lists, and the figures their bulk read. A
+    // document written meanwhile waits for the walk's end (placeDocuments), so the sharing never
+    // turns into a copy of a long list; any change meanwhile makes this walk's answer stale.
     struct Walked
     {
         std::optional<TradeFigures> figures;

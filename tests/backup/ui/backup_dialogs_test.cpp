@@ -223,7 +223,9 @@ TEST_F(BackupDialogsTest, TheProgressViewRepaintsWhileQtsSharedThreadPoolIsBusy)
         wipe.fillRect(band, Qt::transparent);
     }
     EXPECT_EQ(still, stillFirst);
-    EXPECT_NE(first.copy(QRect(0, 0, 320, band.top())), QImage(320, band.top(), first.format()));
+    QImage blank(320, band.top(), first.format());
+    blank.fill(Qt::transparent);
+    EXPECT_NE(first.copy(QRect(0, 0, 320, band.top())), blank) << "the view drew nothing above its step text";
 }
 
 TEST_F(BackupDialogsTest, TheMismatchDialogSaysWhyAndOnlyItsButtonClosesIt)

@@ -383,3 +383,34 @@ TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
     EXPECT_EQ(listed.expense(), fresh.expense());
     EXPECT_EQ(listed.dayTotals(fresh.day(0)).expense, fresh.dayTotals(fresh.day(0)).expense);
 }
+
+// A full load that lands while a reload reads puts a new list in place: the reload's changes,
+// worked out against the list before it, are not applied to the new one.
+TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsChanges)
+{
+    writeBook();
+    db().transaction([&] {
+        copyFirstRow("transactions", "date", 5000);
+        copyFirstRow("sales", "sale_date", 5000);
+    });
+    book->loadTransactions();
+    trade->loadAllData();
+    db().connection().exec("UPDATE transactions SET status = 'deleted' WHERE id IN "
+                           "(SELECT id FROM transactions ORDER BY date DESC, id DESC LIMIT 10 OFFSET 5)");
+    db().connection().exec("UPDATE sales SET status = 'deleted' WHERE id IN "
+                           "(SELECT id FROM sales ORDER BY sale_date DESC, id DESC LIMIT 10 OFFSET 5)");
+    QCoro::Task<> entries = book->reloadEntries();
+    QCoro::Task<> documents = trade->reloadAllData();
+    book->loadTransactions();
+    trade->loadAllData();
+    ASSERT_TRUE(driveUntil([&] { return entries.isReady() && documents.isReady(); }));
+    ASSERT_TRUE(driveUntil([&] { return !book->isLoading() && !trade->isLoading(); }));
+    const auto ids = [](const auto &rows) {
+        QList<qint64> listed;
+        for (const auto &row : rows)
+            listed << row.id;
+        return listed;
+    };
+    EXPECT_EQ(ids(book->transactions()), ids(db().getAllTransactions()));
+    EXPECT_EQ(ids(trade->sales()), ids(db().getAllSales()));
+}

@@ -1784,9 +1784,6 @@ TEST_F(KeyboardWalkTest, EveryTabStopShowsTheFocusRing)
     theme->setThemeMode(ThemeMode::Light);
 }
 
-// A field the keyboard reaches in a scrolled form shows whole, with the label that names it, however
-// it was reached: by Tab from the top, by Shift+Tab round from the top to the bottom, and by Tab
-// round from the bottom to the top. The notes field shows the keyboard in the form's tone.
 // A click on an empty spot of a scrolled page, then a key: Tab passes a scroll area by, so it must not
 // take the keyboard from the click either, or the ring goes round the whole page (home's first tab
 // after a click, Esc and Esc in a real window).
@@ -1817,6 +1814,9 @@ TEST_F(KeyboardWalkTest, AClickBesideTheControlsOfAScrolledPageGivesTheKeyboardT
     }
 }
 
+// A field the keyboard reaches in a scrolled form shows whole, with the label that names it, however
+// it was reached: by Tab from the top, by Shift+Tab round from the top to the bottom, and by Tab
+// round from the bottom to the top. The notes field shows the keyboard in the form's tone.
 TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
 {
     window()->resize(420, 560);
@@ -1876,11 +1876,6 @@ TEST_F(KeyboardWalkTest, AFieldReachedByKeysShowsWholeWithItsLabel)
     }
 }
 
-// The ring is whole at the window's edge and takes the tone of what it marks: each half of the
-// income and expense switch its own, a purchase's list, a supplier's picker its orange, a sale's
-// return and the question that deletes everything their red. A text field shows the keyboard by
-// its own frame, in the same tone. A card that holds the keyboard itself (a progress card) takes no
-// ring round the whole window.
 // A list of cards in a tone rings its current card in that card's tone: the parties' and the
 // returns' tabs in their tab's, the book's income cards green and its expense cards red.
 TEST_F(KeyboardWalkTest, TheRingRoundACardTakesTheCardsTone)
@@ -1968,6 +1963,11 @@ TEST_F(KeyboardWalkTest, TheRingRoundACardTakesTheCardsTone)
     }
 }
 
+// The ring is whole at the window's edge and takes the tone of what it marks: each half of the
+// income and expense switch its own, a purchase's list, a supplier's picker its orange, a sale's
+// return and the question that deletes everything their red. A text field shows the keyboard by
+// its own frame, in the same tone. A card that holds the keyboard itself (a progress card) takes no
+// ring round the whole window.
 TEST_F(KeyboardWalkTest, TheRingKeepsInsideTheWindowAndTakesTheToneOfWhatItMarks)
 {
     press(Qt::Key_Tab);
