@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "widgets/list_keys.h"
+#include "widgets/look_style.h"
 #include "widgets/tone_table.h"
 
 #include <QAbstractScrollArea>
@@ -120,7 +121,16 @@ FocusRing *FocusRing::current()
 
 void FocusRing::setPageTone(QWidget *page, const QColor &tone)
 {
+    if (page->property(kPageTone).value<QColor>() == tone)
+        return;
     page->setProperty(kPageTone, tone);
+    // The fields on it mark their selected text in it too, from their palette: a page that takes
+    // another tone while shown (an income form turned to an expense) has them dressed again.
+    if (!page->testAttribute(Qt::WA_WState_Polished))
+        return;
+    for (QWidget *field : page->findChildren<QWidget *>())
+        if (marksItself(field))
+            LookStyle::restyle(field);
 }
 
 bool FocusRing::marksItself(const QWidget *widget)

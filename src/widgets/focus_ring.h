@@ -28,7 +28,8 @@ public:
 
     QWidget *target() const { return m_target; }
     QColor color() const { return m_color; }
-    // The tone of every ring on `page`, whatever the tones of its controls (a sale form is blue).
+    // The tone of every ring on `page`, whatever the tones of its controls (a sale form is blue),
+    // and of its fields' marks that have no tone of their own (StyleLook::fieldTone).
     static void setPageTone(QWidget *page, const QColor &tone);
     static constexpr const char *kPageTone = StyleLook::kPageTone;
     // Whether `widget` shows its focus by itself, so it takes no ring.

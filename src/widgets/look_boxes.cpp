@@ -115,12 +115,9 @@ QColor focusFrameOf(const QWidget *field)
 {
     if (!toneFramed(field) || !field->hasFocus())
         return {};
-    if (const QColor own = toneOfWidget(field); own.isValid() || !lookOf(field).isEmpty())
-        return own;
-    for (const QWidget *w = field->parentWidget(); w; w = w->parentWidget())
-        if (const QColor page = w->property(StyleLook::kPageTone).value<QColor>(); page.isValid())
-            return page;
-    return {};
+    if (!lookOf(field).isEmpty())
+        return toneOfWidget(field);
+    return StyleLook::fieldTone(field);
 }
 
 std::optional<Dress> focusFrame(const QWidget *field)

@@ -118,8 +118,8 @@ bool calendarPart(const QWidget *widget)
 }
 
 // Gives `widget` the text colour of its ink or of the theme (a calendar's part the highlight of its
-// picker, a list its base), or takes back one given before. A sheet passes no palette from a widget
-// to its children, so each part takes its own.
+// picker, a field its selection's colours, a list its base), or takes back one given before. A
+// sheet passes no palette from a widget to its children, so each part takes its own.
 void applyInk(QWidget *widget)
 {
     Dress ink;
@@ -129,7 +129,12 @@ void applyInk(QWidget *widget)
         ink = *theme;
     // A list's fill is its base.
     const QColor highlight = calendarPart(widget) ? pickerTone(widget) : QColor();
-    if (!ink.text.isValid() && !ink.fill.isValid() && !highlight.isValid()) {
+    // A field's selected text is marked in its tone, as its frame is while typed in.
+    const std::optional<Dress> selection =
+        toneFramed(widget) && !calendarPart(widget)
+            ? lookUp(Part::Selection, {{QStringLiteral("field"), 0, StyleLook::fieldTone(widget)}})
+            : std::nullopt;
+    if (!ink.text.isValid() && !ink.fill.isValid() && !highlight.isValid() && !selection) {
         if (flag(widget, kInked)) {
             widget->setPalette(QPalette());
             widget->setProperty(kInked, false);
@@ -153,6 +158,10 @@ void applyInk(QWidget *widget)
             palette.setColor(role, ink.fill);
     if (highlight.isValid())
         palette.setColor(QPalette::Highlight, highlight);
+    if (selection) {
+        palette.setColor(QPalette::Highlight, selection->fill);
+        palette.setColor(QPalette::HighlightedText, selection->text);
+    }
     if (flag(widget, kInked) && widget->palette() == palette.resolve(widget->palette()))
         return;
     widget->setPalette(palette);

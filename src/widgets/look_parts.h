@@ -83,7 +83,7 @@ struct Dress
 // The parts of the look table (look_table.cpp), each read on its own: a button in a tone (only
 // with one) or in the theme's colours, the theme's fills under a widget and a frame's, a progress
 // bar's track and the part of it done, a box in a tone, a field's frame in its tone while typed
-// in, a label's ink and the theme's text colours.
+// in, a label's ink, the theme's text colours and a field's selected text in its tone.
 enum class Part
 {
     ToneButton,
@@ -95,7 +95,8 @@ enum class Part
     ToneBox,
     FocusFrame,
     Ink,
-    ThemeInk
+    ThemeInk,
+    Selection
 };
 
 // The states a row of the table may ask for: the widget's own and those its properties name.

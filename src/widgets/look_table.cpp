@@ -328,6 +328,9 @@ const Row kRows[] = {
     {.part = Part::ThemeInk, .key = "view/clear", .text = text},
     {.part = Part::ThemeInk, .key = "view/cards", .text = text},
     {.part = Part::ThemeInk, .key = "view", .fill = theme(&S::background), .text = text, .offText = text},
+    // A field's selected text: filled with the field's tone and written on it, as its form's
+    // buttons are.
+    {.part = Part::Selection, .key = "field", .fill = tone(), .text = onFill},
 };
 // clang-format on
 

@@ -2,6 +2,8 @@
 
 #include "core/app_colors.h"
 
+#include <QWidget>
+
 namespace StyleLook {
 
 const QList<std::pair<QString, QColor>> &tones()
@@ -45,6 +47,16 @@ QString toneOf(const QColor &color)
     for (const auto &[name, tone] : tones())
         if (tone.rgba() == color.rgba())
             return name;
+    return {};
+}
+
+QColor fieldTone(const QWidget *field)
+{
+    if (const QColor own = toneColor(field->property("tone").toString()); own.isValid())
+        return own;
+    for (const QWidget *w = field; w; w = w->parentWidget())
+        if (const QColor page = w->property(kPageTone).value<QColor>(); page.isValid())
+            return page;
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <utility>
 
+class QWidget;
+
 // The tones a screen names through the `tone` and `ink` properties, and the colours they stand for.
 namespace StyleLook {
 
@@ -18,5 +20,9 @@ const QList<std::pair<QString, QColor>> &tones();
 QColor toneColor(const QString &tone);
 // The `tone` of `color`: its name in tones(), or an empty text for a colour the table lacks.
 QString toneOf(const QColor &color);
+// The tone of the keyboard's marks in a field (its frame while typed in, its selected text, the
+// calculator's keys that type into it): its own `tone`, else its page's; an invalid colour on a
+// page without one.
+QColor fieldTone(const QWidget *field);
 
 } // namespace StyleLook
