@@ -117,6 +117,32 @@ struct AppColors
     static inline const QColor wOperatorKeyText = infoBlue;
     static inline const QColor bOperatorKey = QColor::fromRgba(0xFF002035);
     static inline const QColor bOperatorKeyText = QColor::fromRgba(0xFF42A5F5);
+    // The same two kinds of key in the other tones of the amount fields' pages: orange, red and
+    // the brand (the blues above are the blue tone's, and the plain keyboard's).
+    static inline const QColor wOrangePlusKey = QColor::fromRgba(0xFFFFE0B2);
+    static inline const QColor wOrangePlusKeyText = darkOrange;
+    static inline const QColor bOrangePlusKey = QColor::fromRgba(0xFF321C00);
+    static inline const QColor bOrangePlusKeyText = QColor::fromRgba(0xFFFFB74D);
+    static inline const QColor wOrangeOperatorKey = QColor::fromRgba(0xFFFFF3E0);
+    static inline const QColor wOrangeOperatorKeyText = QColor::fromRgba(0xFFEF6C00);
+    static inline const QColor bOrangeOperatorKey = QColor::fromRgba(0xFF371F00);
+    static inline const QColor bOrangeOperatorKeyText = QColor::fromRgba(0xFFFFA726);
+    static inline const QColor wRedPlusKey = QColor::fromRgba(0xFFFFCDD2);
+    static inline const QColor wRedPlusKeyText = QColor::fromRgba(0xFFD32F2F);
+    static inline const QColor bRedPlusKey = QColor::fromRgba(0xFF2E0B0B);
+    static inline const QColor bRedPlusKeyText = QColor::fromRgba(0xFFE57373);
+    static inline const QColor wRedOperatorKey = QColor::fromRgba(0xFFFFEBEE);
+    static inline const QColor wRedOperatorKeyText = QColor::fromRgba(0xFFF44336);
+    static inline const QColor bRedOperatorKey = QColor::fromRgba(0xFF320D0C);
+    static inline const QColor bRedOperatorKeyText = lightRed;
+    static inline const QColor wBrandPlusKey = QColor::fromRgba(0xFFB3E0D0);
+    static inline const QColor wBrandPlusKeyText = QColor::fromRgba(0xFF017950);
+    static inline const QColor bBrandPlusKey = QColor::fromRgba(0xFF001E14);
+    static inline const QColor bBrandPlusKeyText = QColor::fromRgba(0xFF4DB692);
+    static inline const QColor wBrandOperatorKey = QColor::fromRgba(0xFFE6F5F0);
+    static inline const QColor wBrandOperatorKeyText = appBrandColor;
+    static inline const QColor bBrandOperatorKey = QColor::fromRgba(0xFF002116);
+    static inline const QColor bBrandOperatorKeyText = QColor::fromRgba(0xFF27A77B);
     static inline const QColor wClearKey = paleGrey;
     static inline const QColor bClearKey = QColor::fromRgba(0xFF2A2A2A);
     static inline const QColor bClearKeyText = grey;

@@ -35,14 +35,59 @@ struct KeyColors
     QColor text;
 };
 
-KeyColors colorsOf(const QString &label, bool dark)
+// The plus and the operator keys in a `tone` of the tone table, in the light and the dark theme.
+struct ToneKeys
+{
+    const char *tone;
+    KeyColors plus;
+    KeyColors darkPlus;
+    KeyColors operators;
+    KeyColors darkOperators;
+};
+
+// The first row is the plain keyboard's, also for a tone the table lacks.
+const ToneKeys &toneKeys(const QString &tone)
 {
     using C = AppColors;
-    if (label == kPlus)
-        return dark ? KeyColors{C::bPlusKey, C::bPlusKeyText} : KeyColors{C::wPlusKey, C::wPlusKeyText};
-    if (label == kMinus || label == kTimes || label == kDivide || label == kEquals)
-        return dark ? KeyColors{C::bOperatorKey, C::bOperatorKeyText}
-                    : KeyColors{C::wOperatorKey, C::wOperatorKeyText};
+    static const ToneKeys table[] = {
+        {"blue",
+         {C::wPlusKey, C::wPlusKeyText},
+         {C::bPlusKey, C::bPlusKeyText},
+         {C::wOperatorKey, C::wOperatorKeyText},
+         {C::bOperatorKey, C::bOperatorKeyText}},
+        {"orange",
+         {C::wOrangePlusKey, C::wOrangePlusKeyText},
+         {C::bOrangePlusKey, C::bOrangePlusKeyText},
+         {C::wOrangeOperatorKey, C::wOrangeOperatorKeyText},
+         {C::bOrangeOperatorKey, C::bOrangeOperatorKeyText}},
+        {"red",
+         {C::wRedPlusKey, C::wRedPlusKeyText},
+         {C::bRedPlusKey, C::bRedPlusKeyText},
+         {C::wRedOperatorKey, C::wRedOperatorKeyText},
+         {C::bRedOperatorKey, C::bRedOperatorKeyText}},
+        {"brand",
+         {C::wBrandPlusKey, C::wBrandPlusKeyText},
+         {C::bBrandPlusKey, C::bBrandPlusKeyText},
+         {C::wBrandOperatorKey, C::wBrandOperatorKeyText},
+         {C::bBrandOperatorKey, C::bBrandOperatorKeyText}},
+    };
+    for (const ToneKeys &keys : table)
+        if (tone == QLatin1String(keys.tone))
+            return keys;
+    return table[0];
+}
+
+KeyColors colorsOf(const QString &label, const QString &tone, bool dark)
+{
+    using C = AppColors;
+    if (label == kPlus) {
+        const ToneKeys &keys = toneKeys(tone);
+        return dark ? keys.darkPlus : keys.plus;
+    }
+    if (label == kMinus || label == kTimes || label == kDivide || label == kEquals) {
+        const ToneKeys &keys = toneKeys(tone);
+        return dark ? keys.darkOperators : keys.operators;
+    }
     if (label == kClear || label == kPercent)
         return dark ? KeyColors{C::bClearKey, C::bClearKeyText} : KeyColors{C::wClearKey, C::keyText};
     return dark ? KeyColors{C::bDigitKey, C::bDigitKeyText} : KeyColors{C::wDigitKey, C::keyText};
@@ -88,7 +133,8 @@ class CalculatorKeyboard::KeyButton : public QWidget
 public:
     KeyButton(const QString &label, bool isBackspace, std::function<void()> onTap,
               CalculatorKeyboard *keyboard)
-        : QWidget(keyboard), m_label(label), m_isBackspace(isBackspace), m_onTap(std::move(onTap))
+        : QWidget(keyboard), m_keyboard(keyboard), m_label(label), m_isBackspace(isBackspace),
+          m_onTap(std::move(onTap))
     {
         setObjectName(label);
         setAccessibleName(isBackspace ? QStringLiteral("Backspace") : label);
@@ -137,7 +183,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        const KeyColors colors = colorsOf(m_label, ThemeShades::current().dark);
+        const KeyColors colors = colorsOf(m_label, m_keyboard->tone(), ThemeShades::current().dark);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF cell = QRectF(rect()).adjusted(kKeyGap, kKeyGap, -kKeyGap, -kKeyGap);
@@ -176,6 +222,7 @@ private:
         m_animation.start();
     }
 
+    const CalculatorKeyboard *m_keyboard;
     QString m_label;
     bool m_isBackspace;
     std::function<void()> m_onTap;
@@ -222,6 +269,14 @@ CalculatorKeyboard::CalculatorKeyboard(QWidget *parent) : QWidget(parent)
 QWidget *CalculatorKeyboard::key(const QString &label) const
 {
     return m_keys.value(label);
+}
+
+void CalculatorKeyboard::setTone(const QString &tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
+    update();
 }
 
 QSize CalculatorKeyboard::sizeHint() const

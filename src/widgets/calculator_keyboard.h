@@ -22,6 +22,10 @@ public:
     // The key with `label` ("7", "×", "AC", "⌫", ...), or nullptr.
     QWidget *key(const QString &label) const;
     void setController(CalculatorController *controller) { m_controller = controller; }
+    // The `tone` (tone_table.h) of the field the keys type into, which the plus and the operator
+    // keys take; the plain keyboard is blue.
+    QString tone() const { return m_tone; }
+    void setTone(const QString &tone);
 
     QSize sizeHint() const override;
 
@@ -35,4 +39,5 @@ private:
 
     QHash<QString, KeyButton *> m_keys;
     QPointer<CalculatorController> m_controller;
+    QString m_tone;
 };

@@ -4,6 +4,7 @@
 #include "widgets/calculator_keyboard.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/page_keys.h"
+#include "widgets/tone_table.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -60,11 +61,22 @@ void CalculatorWrapper::attach(CalculatorController *controller)
     m_controller = controller;
     m_keyboard->setController(controller);
     CalculatorTextField::useCalculator(controller);
+    connect(controller, &CalculatorController::targetControllerChanged, this,
+            &CalculatorWrapper::followTarget);
     connect(controller, &CalculatorController::isKeyboardVisibleChanged, this,
             &CalculatorWrapper::setKeyboardVisible);
     // A replaced controller takes its state with it.
     connect(controller, &QObject::destroyed, this, [this] { setKeyboardVisible(false); });
+    followTarget();
     setKeyboardVisible(controller->isKeyboardVisible());
+}
+
+void CalculatorWrapper::followTarget()
+{
+    // The keys take the tone of the field they type into, as its frame and its selection do; they
+    // keep it while the keyboard closes without one.
+    if (const auto *field = dynamic_cast<const QWidget *>(m_controller->targetController()))
+        m_keyboard->setTone(StyleLook::toneOf(StyleLook::fieldTone(field)));
 }
 
 void CalculatorWrapper::setKeyboardVisible(bool visible)

@@ -35,6 +35,7 @@ protected:
 
 private:
     void setKeyboardVisible(bool visible);
+    void followTarget();
     void placeKeyboard();
     // Scrolls the field that has the focus into view once the keyboard has opened.
     void revealFocusedField();

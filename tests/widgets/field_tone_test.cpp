@@ -1,10 +1,12 @@
-// The keyboard's marks in a field take the tone of its page, or its own: the selected text of a
-// line, a note, a spin box and the amount field.
+// The keyboard's marks in a field take the tone of its page, or its own: the
+// selected text of a line, a note, a spin box and the amount field, and the
+// calculator keys that type into it.
 
 #include "core/app_colors.h"
 #include "core/controller_registry.h"
 #include "services/calculator_controller.h"
 #include "support/theme_scope.h"
+#include "widgets/calculator_keyboard.h"
 #include "widgets/calculator_text_field.h"
 #include "widgets/calculator_wrapper.h"
 #include "widgets/focus_ring.h"
@@ -22,6 +24,13 @@
 #include <memory>
 
 namespace {
+
+// How far apart two colours' hues lie around the circle, in degrees.
+int hueGap(const QColor &a, const QColor &b)
+{
+    const int gap = std::abs(a.hsvHue() - b.hsvHue()) % 360;
+    return std::min(gap, 360 - gap);
+}
 
 // A page of fields inside the keyboard frame, as a form shows them.
 class FieldToneTest : public ::testing::Test
@@ -55,6 +64,13 @@ protected:
         ControllerRegistry::instance().resetForTesting();
     }
 
+    // The fill of the calculator key `label`, beside its text.
+    QColor keyFill(const QString &label) const
+    {
+        QWidget *key = window->keyboard()->key(label);
+        return key->grab().toImage().pixelColor(8, key->height() / 2);
+    }
+
     CalculatorController *calculator = nullptr;
     QWidget *page = nullptr;
     QLineEdit *line = nullptr;
@@ -65,8 +81,9 @@ protected:
     std::unique_ptr<CalculatorWrapper> window;
 };
 
-// The purchase form's selected text was green. A page turned to another tone
-// while shown (an income form turned to an expense) turns its marks too.
+// The purchase form's selected text was green and its keys blue. A page turned
+// to another tone while shown (an income form turned to an expense) turns its
+// marks too.
 TEST_F(FieldToneTest, AFieldsMarksTakeTheToneOfItsPage)
 {
     for (const bool dark : {false, true}) {
@@ -87,6 +104,22 @@ TEST_F(FieldToneTest, AFieldsMarksTakeTheToneOfItsPage)
             }
             // A field's own tone goes before its page's.
             EXPECT_EQ(ownTone->palette().color(QPalette::Highlight), AppColors::purple);
+
+            amount->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window->areaHeight() == CalculatorKeyboard::kGridHeight; }, 30000));
+            const QColor plus = keyFill(QStringLiteral("+"));
+            const QColor equals = keyFill(QStringLiteral("="));
+            if (tone.isValid()) {
+                EXPECT_LE(hueGap(plus, tone), 15) << plus.name().toStdString();
+                EXPECT_LE(hueGap(equals, tone), 15) << equals.name().toStdString();
+            } else {
+                // The plain keyboard is blue.
+                EXPECT_EQ(plus, dark ? AppColors::bPlusKey : AppColors::wPlusKey);
+                EXPECT_EQ(equals, dark ? AppColors::bOperatorKey : AppColors::wOperatorKey);
+            }
+            line->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->areaHeight() == 0; }, 30000));
         }
     }
 }
