@@ -15,6 +15,7 @@
 #include "db/row_status.h"
 #include "db/wallet_effects.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <ranges>
@@ -303,14 +304,16 @@ void TransactionController::patchAllEntries(ListReading<Transaction> entries,
 {
     // Told with the listing of the entries as they will stand at hand: a screen that takes it need
     // not keep the list it shows, which the patch would then copy whole.
+    if (entries.changes.base != m_transactions.version()) {
+        // Changed since the read compared it: read again on a worker, not here, where a long book's
+        // read would hold the window. The list stays as its own changes left it meanwhile.
+        QTimer::singleShot(0, this, [this] { QCoro::Task<> again = reloadEntries(); });
+        return;
+    }
     m_listingOfEveryEntry = listing;
     emit transactionsAboutToBeReplaced();
-    if (!m_transactions.take(std::move(entries))) {
-        // Changed since the read compared it: read again here, without the listing of the rows read.
-        m_listingOfEveryEntry.reset();
-        listing.reset();
-        dropList(m_transactions.replace(m_database.getAllTransactions()));
-    }
+    [[maybe_unused]] const bool taken = m_transactions.take(std::move(entries));
+    Q_ASSERT(taken);
     m_hasAllEntries = true;
     if (m_summaryView == QLatin1String("month"))
         calculateMonthlySummary();

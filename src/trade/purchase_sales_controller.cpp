@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -74,14 +75,13 @@ void replace(PurchaseSalesController *controller, NewestFirstList<Row> &field, N
     emit(controller->*signal)();
 }
 
-// Takes a reload's reading of a long list, or, when the list changed after the reload compared it,
-// puts `readAgain()` in its place; tells its observers.
-template <class Row, class ReadAgain, class Signal>
+// Takes a reload's reading of a long list, read against the list as it stands; tells its observers.
+template <class Row, class Signal>
 void patch(PurchaseSalesController *controller, NewestFirstList<Row> &field, ListReading<Row> reading,
-           ReadAgain readAgain, Signal signal)
+           Signal signal)
 {
-    if (!field.take(std::move(reading)))
-        dropList(field.replace(readAgain()));
+    [[maybe_unused]] const bool taken = field.take(std::move(reading));
+    Q_ASSERT(taken);
     emit(controller->*signal)();
 }
 
@@ -292,17 +292,20 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
             // made them copies, which the patches then do not apply to.
             dropList(std::exchange(held->purchases, {}));
             dropList(std::exchange(held->sales, {}));
+            if (m_purchases.version() != held->purchasesVersion || m_sales.version() != held->salesVersion) {
+                // A document written while the read ran (or the lists loaded anew) is not in its
+                // patches: read again on a worker, not here, where a long shop's read would hold the
+                // window. The lists stay as their own changes left them meanwhile.
+                QTimer::singleShot(0, this, [this] { QCoro::Task<> again = reloadAllData(); });
+                return;
+            }
             replace(this, m_customers, std::move(read.customers), &PurchaseSalesController::customersChanged);
             replace(this, m_suppliers, std::move(read.suppliers), &PurchaseSalesController::suppliersChanged);
             replace(this, m_products, std::move(read.products), &PurchaseSalesController::productsChanged);
             replace(this, m_lowStockProducts, std::move(read.lowStockProducts),
                     &PurchaseSalesController::lowStockProductsChanged);
-            patch(
-                this, m_purchases, std::move(read.purchases), [this] { return m_database.getAllPurchases(); },
-                &PurchaseSalesController::purchasesChanged);
-            patch(
-                this, m_sales, std::move(read.sales), [this] { return m_database.getAllSales(); },
-                &PurchaseSalesController::salesChanged);
+            patch(this, m_purchases, std::move(read.purchases), &PurchaseSalesController::purchasesChanged);
+            patch(this, m_sales, std::move(read.sales), &PurchaseSalesController::salesChanged);
             replace(this, m_saleReturns, std::move(read.saleReturns),
                     &PurchaseSalesController::saleReturnsChanged);
             replace(this, m_purchaseReturns, std::move(read.purchaseReturns),

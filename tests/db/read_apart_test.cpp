@@ -86,7 +86,7 @@ template <class E> bool threw(const std::exception_ptr &failure)
 
 } // namespace
 
-TEST_F(ReadApartTest, AWorkerReadsTheCommittedBookAndAWriteDuringItsReadIsReadAgainHere)
+TEST_F(ReadApartTest, AWorkerReadsTheCommittedBookAndAWriteDuringItsReadIsReadAgainThere)
 {
     addWallet(QStringLiteral("নগদ"), 100.0);
 
@@ -100,7 +100,8 @@ TEST_F(ReadApartTest, AWorkerReadsTheCommittedBookAndAWriteDuringItsReadIsReadAg
     ASSERT_EQ(threads->size(), 1u);
     EXPECT_NE(threads->front(), QThread::currentThread());
 
-    // A wallet added after the worker took its snapshot and before it answered: read again here.
+    // A wallet added after the worker took its snapshot and before it answered: read again, on the
+    // worker again (a long book's read would hold the window).
     auto snapshotTaken = std::make_shared<std::promise<void>>();
     auto written = std::make_shared<std::promise<void>>();
     auto firstCall = std::make_shared<bool>(true);
@@ -121,7 +122,7 @@ TEST_F(ReadApartTest, AWorkerReadsTheCommittedBookAndAWriteDuringItsReadIsReadAg
     written->set_value();
     const QStringList names = QCoro::waitFor(reading);
     EXPECT_TRUE(names.contains(QStringLiteral("বিকাশ"))) << names.join(u',').toStdString();
-    EXPECT_EQ(*onWorker, (std::vector<bool>{true, false}));
+    EXPECT_EQ(*onWorker, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ReadApartTest, InsideAnOpenTransactionTheReadIsTakenHereAndSeesItsRows)

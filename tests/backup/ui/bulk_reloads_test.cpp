@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -413,4 +414,43 @@ TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsCha
     };
     EXPECT_EQ(ids(book->transactions()), ids(db().getAllTransactions()));
     EXPECT_EQ(ids(trade->sales()), ids(db().getAllSales()));
+}
+
+// A posting while a long book's reload reads is not followed by a read of the whole book on this
+// thread (which holds the window for as long as it takes): the reload reads again on its worker,
+// and the lists end as a fresh read lists them.
+TEST_F(BulkReloadsTest, APostingWhileAReloadReadsLeavesTheWholeReadToTheWorker)
+{
+    writeBook();
+    db().transaction([&] {
+        copyFirstRow("transactions", "date", 5000);
+        copyFirstRow("sales", "sale_date", 5000);
+    });
+    book->loadTransactions();
+    trade->loadAllData();
+    // Rows stepped through this thread's connection.
+    static int rowsHere = 0;
+    sqlite3_trace_v2(
+        db().connection().getHandle(), SQLITE_TRACE_ROW,
+        [](unsigned, void *, void *, void *) {
+            ++rowsHere;
+            return 0;
+        },
+        nullptr);
+    rowsHere = 0;
+    QCoro::Task<> entries = book->reloadEntries();
+    QCoro::Task<> documents = trade->reloadAllData();
+    const Wallet wallet = db().getAllWallets().first();
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("চা"), 25, false, QDateTime::currentDateTime(),
+                                     std::nullopt, wallet.id));
+    trade->deleteSale(trade->sales().first().id);
+    ASSERT_TRUE(driveUntil([&] { return entries.isReady() && documents.isReady(); }));
+    ASSERT_TRUE(driveUntil([&] {
+        return !book->isLoading() && !trade->isLoading() && trade->sales().isDetached() &&
+               book->transactions() == db().getAllTransactions() && trade->sales() == db().getAllSales();
+    }));
+    sqlite3_trace_v2(db().connection().getHandle(), 0, nullptr, nullptr);
+    // The two fresh reads of the check above step every row once each.
+    const int checks = int(book->transactions().size() + trade->sales().size());
+    EXPECT_LT(rowsHere - checks, 1000) << "the whole book was read on this thread";
 }
