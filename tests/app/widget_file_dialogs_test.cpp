@@ -18,8 +18,9 @@ namespace {
 
 // The lines of /proc/locks that this process holds on `files` for as long as the book is open, each
 // as "<file> READ 128 128". The log index's bytes below 128 (the writer's, the checkpointer's and the
-// readers' marks) are held only while a connection reads or writes, which the book's workers may do at
-// any moment; they are left out.
+// readers' marks) and the book's pending and reserved bytes (taken on the way to a read or a write)
+// are held only while a connection reads or writes, which the book's workers may do at any moment;
+// they are left out.
 QStringList locksOn(const QStringList &files)
 {
     QFile table(QStringLiteral("/proc/locks"));
@@ -34,7 +35,13 @@ QStringList locksOn(const QStringList &files)
             continue;
         for (const QString &file : files) {
             struct stat info = {};
-            const bool passing = file.endsWith(QStringLiteral("-shm")) && fields[6].toLongLong() < 128;
+            // SQLite's pending byte, then its reserved byte; its shared range follows them.
+            constexpr qint64 pendingByte = 0x40000000;
+            const qint64 from = fields[6].toLongLong();
+            const bool passing = file.endsWith(QStringLiteral("-shm"))
+                                     ? from < 128
+                                     : file.endsWith(QStringLiteral(".sqlite")) &&
+                                           (from == pendingByte || from == pendingByte + 1);
             if (!passing && stat(QFile::encodeName(file).constData(), &info) == 0 &&
                 fields[5].section(QLatin1Char(':'), 2) == QString::number(info.st_ino))
                 held << QStringLiteral("%1 %2 %3 %4")
