@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -212,6 +214,37 @@ protected:
 private:
     std::function<void(QObject *, QEvent::Type)> m_touched;
 };
+
+// A key that no control of `scope` took scrolls the largest scroll area it shows, if that scrolls:
+// a page that only shows something long (an invoice, a backup's details) has no control inside its
+// scroll area to take the keyboard, and is read by keys all the same.
+bool scrollByKey(QWidget *scope, int key)
+{
+    static const QHash<int, QAbstractSlider::SliderAction> actions{
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    const auto action = actions.constFind(key);
+    if (action == actions.cend())
+        return false;
+    QScrollArea *largest = nullptr;
+    qint64 largestArea = 0;
+    for (QScrollArea *area : scope->findChildren<QScrollArea *>()) {
+        const qint64 shown = qint64(area->width()) * area->height();
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0 && shown > largestArea) {
+            largest = area;
+            largestArea = shown;
+        }
+    }
+    if (!largest)
+        return false;
+    largest->verticalScrollBar()->triggerAction(*action);
+    return true;
+}
 
 void leaveTabToFocus(QWidget *scope)
 {
@@ -533,6 +566,14 @@ bool PageKeys::eventFilter(QObject *watched, QEvent *event)
             }
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !openDialog(m_host) &&
                 m_pages->currentWidget() && pressEnter(m_pages->currentWidget()))
+                return true;
+            if (m_pages->currentWidget() && !openDialog(m_host) &&
+                scrollByKey(m_pages->currentWidget(), key->key()))
+                return true;
+        } else if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->parent() == m_host) {
+            // Keys that no widget of the dialog took.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!(key->modifiers() & ~Qt::KeypadModifier) && scrollByKey(dialog, key->key()))
                 return true;
         }
         break;

@@ -382,6 +382,36 @@ TEST_F(KeyboardWalkTest, EveryPushedPageTakesTheKeyboardAndEscapeGoesBack)
     }
 }
 
+// A page that only shows something long is read by keys: the keys its controls do not take scroll
+// it (the invoice's one control, its PDF button, stands outside the pages it shows).
+TEST_F(KeyboardWalkTest, KeysNoControlTakesScrollAPageThatOnlyShowsSomethingLong)
+{
+    window()->resize(420, 520);
+    shop->generateSaleInvoice(sale);
+    settle();
+    QScrollArea *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QScrollArea *area : page()->findChildren<QScrollArea *>())
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+                shown = area;
+        return shown != nullptr;
+    })) << "the invoice never showed longer than the window";
+    ASSERT_NE(focus(), nullptr);
+    EXPECT_FALSE(shown->isAncestorOf(focus())) << describe(focus());
+    QScrollBar *bar = shown->verticalScrollBar();
+    const int start = bar->value();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), start);
+    press(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_Up);
+    EXPECT_LT(bar->value(), bar->maximum());
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->stack(), QStringList{QStringLiteral("/")});
+}
+
 // With wallets and categories listed, the entry form's strips come before the amount and their
 // search fields were taken as the first field: an amount typed at once went into the wallet search
 // and hid every wallet.
