@@ -127,12 +127,10 @@ BookListing BookListing::compute(const Request &request)
 
 BookListing BookListing::ofEveryEntry(const QList<Transaction> &entries)
 {
-    BookListing listing;
-    LocalDays days;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        listing.m_groups[0].append({i, days.dayOf(entries.at(i).date.secs()), moneyOf(entries.at(i))});
-    listing.sumUp();
-    return listing;
+    OfEveryEntry every(entries.size());
+    for (const Transaction &entry : entries)
+        every.add(entry);
+    return every.finish();
 }
 
 BookListing::OfEveryEntry::OfEveryEntry(qsizetype expected)

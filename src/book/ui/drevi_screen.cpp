@@ -233,13 +233,19 @@ QWidget *DreviScreen::buildList(QWidget *content)
     m_list->setBatchSize(400);
     m_list->viewport()->installEventFilter(this);
     // The ring round the current card takes the card's tone, green for income and red for expense;
-    // set before the keys move the ring there.
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && m_model->kindAt(current.row()) == BookListModel::RowKind::Card)
-                    FocusRing::setPageTone(m_list, m_model->entryAt(current.row()).isIncome
-                                                       ? BookTheme::brand()
-                                                       : BookTheme::red());
+    // set before the keys move the ring there, and again when the current card's entry changes
+    // where it stands.
+    const auto toneOf = [this](const QModelIndex &current) {
+        if (current.isValid() && m_model->kindAt(current.row()) == BookListModel::RowKind::Card)
+            FocusRing::setPageTone(m_list, m_model->entryAt(current.row()).isIncome ? BookTheme::brand()
+                                                                                    : BookTheme::red());
+    };
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, toneOf);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this, toneOf](const QModelIndex &from, const QModelIndex &to) {
+                const QModelIndex current = m_list->currentIndex();
+                if (current.isValid() && current.row() >= from.row() && current.row() <= to.row())
+                    toneOf(current);
             });
     // A click on a card does nothing but its menu's; Enter edits it.
     new ListKeys(m_list,

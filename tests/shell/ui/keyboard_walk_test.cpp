@@ -1993,6 +1993,39 @@ TEST_F(KeyboardWalkTest, TheRingRoundACardTakesTheCardsTone)
     }
 }
 
+// A current card whose entry is changed from income to expense where it stands takes the new tone at
+// once, before the keys move on.
+TEST_F(KeyboardWalkTest, TheRingTakesTheToneOfACurrentCardThatChangesItsKind)
+{
+    const std::pair<qint64, qint64> wallet = addCashAndFood();
+    registry().find<WalletController>()->loadWallets();
+    book().loadCategories();
+    const QDateTime day(QDate(2025, 12, 14), QTime(9, 0));
+    ASSERT_TRUE(book().addTransaction(QStringLiteral("বেতন"), 5000, true, day, wallet.second, wallet.first));
+    openHomeOnItsFirstTab();
+    chooseHomeTab(2);
+    settle();
+    auto *list = page()->findChild<QAbstractItemView *>(QStringLiteral("bookList"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    settle();
+    press(Qt::Key_Home);
+    for (int i = 0;
+         i < 10 &&
+         !list->currentIndex().data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("বেতন"));
+         ++i)
+        press(Qt::Key_Down);
+    ASSERT_NE(FocusRing::current(), nullptr);
+    ASSERT_EQ(FocusRing::current()->color(), BookTheme::brand());
+    const Transaction entry = book().transactions().first();
+    ASSERT_TRUE(book().updateTransaction(entry.id, entry.title, entry.amount, false, day, wallet.second,
+                                         wallet.first));
+    settle();
+    ASSERT_NE(FocusRing::current(), nullptr);
+    EXPECT_EQ(FocusRing::current()->color(), BookTheme::red())
+        << FocusRing::current()->color().name().toStdString();
+}
+
 // The ring is whole at the window's edge and takes the tone of what it marks: each half of the
 // income and expense switch its own, a purchase's list, a supplier's picker its orange, a sale's
 // return and the question that deletes everything their red. A text field shows the keyboard by
