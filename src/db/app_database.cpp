@@ -79,7 +79,7 @@ AppDatabase &AppDatabase::instance()
 
 AppDatabase::AppDatabase() : m_changes(std::make_unique<BookChanges>()) {}
 AppDatabase::AppDatabase(std::unique_ptr<SQLite::Database> connection, const QString &path)
-    : m_filePath(path), m_connection(std::move(connection)), m_readOnly(true),
+    : m_filePath(path), m_connection(std::move(connection)), m_readOnly(true), m_snapshot(true),
       m_changes(std::make_unique<BookChanges>())
 {
 }
@@ -498,9 +498,14 @@ BookFileState AppDatabase::fileState()
                                      : QStringLiteral("The book file %1 could not be opened: %2")
                                            .arg(QDir::toNativeSeparators(m_filePath), reason)};
     }
-    if (fileHasMoved())
+    reopenIfWritableAgain();
+    if (fileHasMoved()) {
+        if (QFileInfo::exists(m_filePath))
+            return {BookFileState::Kind::Moved, m_filePath, QStringLiteral("another file took its place"),
+                    BookMovedException::replacedTextFor(m_filePath)};
         return {BookFileState::Kind::Moved, m_filePath, QStringLiteral("the file was moved or deleted"),
                 BookMovedException::textFor(m_filePath)};
+    }
     if (m_readOnly)
         return {BookFileState::Kind::ReadOnly, m_filePath, QStringLiteral("the file is read-only"),
                 BookReadOnlyException::textFor(m_filePath)};
@@ -520,8 +525,35 @@ void AppDatabase::refuseWriteToMovedFile()
 {
     if (!fileHasMoved())
         return;
-    m_changes->emitFileMoved();
-    throw BookMovedException(m_filePath);
+    m_changes->emitFileStateChanged();
+    throw BookMovedException(m_filePath, QFileInfo::exists(m_filePath));
+}
+
+void AppDatabase::refuseWriteToReadOnlyFile()
+{
+    if (!m_readOnly)
+        return;
+    m_changes->emitFileStateChanged();
+    throw BookReadOnlyException(m_filePath);
+}
+
+void AppDatabase::reopenIfWritableAgain()
+{
+    if (!m_readOnly || m_snapshot || !m_connection || m_transactionDepth > 0 || m_lentUntil.valid() ||
+        !QFileInfo(m_filePath).isWritable() || fileHasMoved())
+        return;
+    // Nothing is pending on the read-only connection, and the file is the one it reads: opening
+    // it again loses nothing. Should the opening fail, the book stays as it was.
+    std::unique_ptr<SQLite::Database> readOnly = std::move(m_connection);
+    try {
+        open();
+    } catch (const std::exception &e) {
+        m_openFailure = nullptr;
+        m_connection = std::move(readOnly);
+        qWarning().noquote() << "The book could not be opened again for writing: " << e.what();
+        return;
+    }
+    m_changes->emitFileStateChanged();
 }
 
 void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database &)> observer)
@@ -531,11 +563,12 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
 
 void AppDatabase::beginTransaction(Lock lock)
 {
-    if (lock == Lock::Write && m_transactionDepth == 0)
+    if (lock == Lock::Write && m_transactionDepth == 0) {
         reclaimConnection();
+        reopenIfWritableAgain();
+    }
     SQLite::Database &db = connection();
-    if (m_readOnly)
-        throw BookReadOnlyException(m_filePath);
+    refuseWriteToReadOnlyFile();
     if (m_transactionDepth == 0) {
         db.exec(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         m_pending = PendingChanges{};

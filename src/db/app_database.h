@@ -146,9 +146,11 @@ public:
     // the reason); opens it when no statement has yet. A file that is locked, damaged, from a newer
     // version or from another program is left untouched and every statement fails with a
     // BookFileException; a lock is tried again at the next statement. A read-only file is read, and
-    // every transaction on it fails with BookReadOnlyException. A file deleted, moved or replaced
-    // under the open book is Moved: reads still see the book as it was, and every write fails with
-    // BookMovedException before anything is committed, until the file is back in its place.
+    // every transaction on it fails with BookReadOnlyException, until the file can be written again:
+    // the next write or call opens it afresh. A file deleted, moved or replaced under the open book
+    // is Moved: reads still see the book as it was, and every write fails with BookMovedException
+    // before anything is committed, until the file is back in its place (another file put there
+    // instead is never taken for the book: it is told apart).
     BookFileState fileState();
 
     // ---- change announcements (see book_changes.h) -------------------------------------------------
@@ -563,6 +565,13 @@ private:
     // before every commit and every single write, so that nothing written to a lost file is
     // reported saved.
     void refuseWriteToMovedFile();
+    // Throws BookReadOnlyException, and says so through changes(), when the book opened read-only:
+    // SQLite's own refusal would reach the user in its words.
+    void refuseWriteToReadOnlyFile();
+    // A connection that opened read-only stays so whatever becomes of the file: once the same file
+    // at the book's path can be written (its permissions given back, the medium remounted), the
+    // book opens afresh. Only between transactions, with nothing lent to a worker.
+    void reopenIfWritableAgain();
 
     // A single write of the query layer. Inside a transaction it is part of it; outside one it runs
     // as SQLite's own (autocommit) transaction and is announced right after it.
@@ -572,7 +581,9 @@ private:
         if (inTransaction())
             return body();
         reclaimConnection();
+        reopenIfWritableAgain();
         refuseWriteToMovedFile();
+        refuseWriteToReadOnlyFile();
         auto run = [&]() -> Result {
             m_pending = PendingChanges{};
             m_inSingleWrite = true;
@@ -620,6 +631,8 @@ private:
     int m_transactionDepth = 0;
     quint64 m_announcedCommits = 0;
     bool m_readOnly = false;
+    // A Snapshot's book: its connection is the snapshot, never opened afresh.
+    bool m_snapshot = false;
     bool m_inSingleWrite = false;
     std::function<void(SQLite::Database &)> m_openObserver;
     // The log's pages after the last commit (set by the commit's thread), and whether a checkpoint

@@ -180,15 +180,15 @@ signals:
     void reset(ResetReason reason);
     // The last hold on a reset ended.
     void resetSettled();
-    // A write was refused because the book's file was moved or deleted under the open book; the
-    // notice of the file's state tells why.
-    void fileMoved();
+    // A write was refused because of the book's file (moved, deleted, replaced or read-only), or the
+    // file was opened afresh for writing: the notice of the file's state tells how it stands now.
+    void fileStateChanged();
 
 private:
     friend class AppDatabase;
     void emitChanged(BookParts parts, const ChangedRows &rows) { emit changed(parts, rows); }
     void emitReset(ResetReason reason) { emit reset(reason); }
-    void emitFileMoved() { emit fileMoved(); }
+    void emitFileStateChanged() { emit fileStateChanged(); }
 
     int m_resetHolds = 0;
 };

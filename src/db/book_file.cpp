@@ -25,8 +25,9 @@ QString BookReadOnlyException::textFor(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-BookMovedException::BookMovedException(const QString &path)
-    : SQLite::Exception(textFor(path).toStdString(), SQLITE_READONLY_DBMOVED)
+BookMovedException::BookMovedException(const QString &path, bool replaced)
+    : SQLite::Exception((replaced ? replacedTextFor(path) : textFor(path)).toStdString(),
+                        SQLITE_READONLY_DBMOVED)
 {
 }
 
@@ -34,5 +35,13 @@ QString BookMovedException::textFor(const QString &path)
 {
     return QStringLiteral("The book file %1 was moved or deleted while Tolven had it open: nothing can be "
                           "saved until it is back in its place.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString BookMovedException::replacedTextFor(const QString &path)
+{
+    return QStringLiteral(
+               "The book file %1 was replaced by another file while Tolven had it open: nothing can "
+               "be saved here. Close Tolven and start it again to work in the file now at that place.")
         .arg(QDir::toNativeSeparators(path));
 }

@@ -49,11 +49,14 @@ public:
 };
 
 // A write asked of a book whose file was deleted, moved or replaced since it was opened: what it
-// wrote would land in a file that no longer has the book's name, and be lost with it.
+// wrote would land in a file that no longer has the book's name, and be lost with it. `replaced`
+// when another file now has that name (a copy put back, a sync tool's version): that one is not
+// the book open here, and only a new start of Tolven opens it.
 class BookMovedException : public SQLite::Exception
 {
 public:
-    explicit BookMovedException(const QString &path);
+    explicit BookMovedException(const QString &path, bool replaced = false);
 
     static QString textFor(const QString &path);
+    static QString replacedTextFor(const QString &path);
 };

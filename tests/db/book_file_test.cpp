@@ -1,13 +1,10 @@
 #include "migration_fixture.h"
 #include "support/line_diff.h"
+#include "support/read_only_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QObject>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -16,48 +13,6 @@ QByteArray bytesOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Makes a file impossible to write for this process: permissions for a normal user; root ignores
-// those, so for root the file system's immutable flag. Undone by the destructor.
-class ReadOnlyFile
-{
-public:
-    explicit ReadOnlyFile(const QString &path) : m_path(path)
-    {
-        if (geteuid() != 0) {
-            m_done = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-            return;
-        }
-        m_done = setImmutable(true);
-    }
-    ~ReadOnlyFile()
-    {
-        if (!m_done)
-            return;
-        if (geteuid() != 0)
-            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        else
-            setImmutable(false);
-    }
-    bool done() const { return m_done; }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    QString m_path;
-    bool m_done = false;
-};
 
 } // namespace
 
@@ -159,6 +114,8 @@ TEST_F(BookFileTest, AFileLockedDuringTheOpeningIsTriedAgainAtTheNextStatement)
     EXPECT_TRUE(db.getAllWallets().isEmpty());
 }
 
+// Once the file can be written again (its permissions given back), the open book writes without a
+// restart.
 TEST_F(BookFileTest, AReadOnlyFileIsReadAndRefusesEveryWriteWithoutChangingIt)
 {
     {
@@ -168,23 +125,33 @@ TEST_F(BookFileTest, AReadOnlyFileIsReadAndRefusesEveryWriteWithoutChangingIt)
             .name = "Cash", .balance = 10.0, .order = 0, .createdAt = Timestamp::fromSecs(100)});
         AppDatabase::resetForTesting();
     }
-    ReadOnlyFile readOnly(filePath());
-    if (!readOnly.done())
-        GTEST_SKIP() << "this file system cannot make a file read-only for this user";
-    const QByteArray before = bytesOf(filePath());
+    const WalletsCompanion bank{
+        .name = "Bank", .balance = 0.0, .order = 1, .createdAt = Timestamp::fromSecs(200)};
+    {
+        ReadOnlyFile readOnly(filePath());
+        if (!readOnly.done())
+            GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+        const QByteArray before = bytesOf(filePath());
 
-    const BookFileState state = db.fileState();
-    EXPECT_EQ(state.kind, BookFileState::Kind::ReadOnly);
-    EXPECT_EQ(state.path, filePath());
-    EXPECT_NE(state.text.indexOf("The book is read-only"), -1) << state.text.toStdString();
-    ASSERT_EQ(db.getAllWallets().size(), 1);
-    EXPECT_EQ(db.getAllWallets().first().name, "Cash");
+        const BookFileState state = db.fileState();
+        EXPECT_EQ(state.kind, BookFileState::Kind::ReadOnly);
+        EXPECT_EQ(state.path, filePath());
+        EXPECT_EQ(state.text, BookReadOnlyException::textFor(filePath()));
+        ASSERT_EQ(db.getAllWallets().size(), 1);
+        EXPECT_EQ(db.getAllWallets().first().name, "Cash");
 
-    EXPECT_THROW(db.addWallet(WalletsCompanion{
-                     .name = "Bank", .balance = 0.0, .order = 1, .createdAt = Timestamp::fromSecs(200)}),
-                 SQLite::Exception);
-    EXPECT_THROW(db.transaction([&] { db.updateWalletBalance(1, true, 5); }), BookReadOnlyException);
-    EXPECT_SAME_LINES(bytesOf(filePath()), before);
+        // A single write as well as a transaction: SQLite's own refusal is never what the user reads.
+        EXPECT_THROW(db.addWallet(bank), BookReadOnlyException);
+        EXPECT_THROW(db.transaction([&] { db.updateWalletBalance(1, true, 5); }), BookReadOnlyException);
+        EXPECT_EQ(db.fileState().kind, BookFileState::Kind::ReadOnly);
+        EXPECT_SAME_LINES(bytesOf(filePath()), before);
+    }
+    db.addWallet(bank);
+    db.transaction([&] { db.updateWalletBalance(1, true, 5); });
+    EXPECT_EQ(db.fileState().kind, BookFileState::Kind::Writable);
+    AppDatabase::resetForTesting();
+    ASSERT_EQ(db.getAllWallets().size(), 2);
+    EXPECT_DOUBLE_EQ(db.getWalletById(1)->balance, 15.0);
 }
 
 TEST_F(BookFileTest, AReadOnlyFileThatNeedsAnUpgradeIsRefused)
@@ -213,22 +180,25 @@ TEST_F(BookFileTest, AFileTakenAwayUnderTheOpenBookRefusesEveryWriteUntilItIsBac
         const char *name;
         std::function<void()> takeAway;
         std::function<void()> putBack; // empty: nothing can be put back
+        QString (*text)(const QString &path);
     } cases[] = {
         {"deleted with its log",
          [this] {
              for (const char *suffix : {"", "-wal", "-shm"})
                  ASSERT_TRUE(QFile::remove(filePath() + suffix)) << suffix;
          },
-         {}},
+         {},
+         &BookMovedException::textFor},
         {"moved away", [&] { ASSERT_TRUE(QFile::rename(filePath(), elsewhere)); },
-         [&] { ASSERT_TRUE(QFile::rename(elsewhere, filePath())); }},
+         [&] { ASSERT_TRUE(QFile::rename(elsewhere, filePath())); }, &BookMovedException::textFor},
         {"replaced by a copy",
          [&] {
              ASSERT_TRUE(QFile::copy(filePath(), elsewhere));
              ASSERT_TRUE(QFile::remove(filePath()));
              ASSERT_TRUE(QFile::rename(elsewhere, filePath()));
          },
-         {}},
+         {},
+         &BookMovedException::replacedTextFor},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +213,7 @@ TEST_F(BookFileTest, AFileTakenAwayUnderTheOpenBookRefusesEveryWriteUntilItIsBac
         c.takeAway();
         QObject watch;
         int movedNotes = 0;
-        QObject::connect(&db.changes(), &BookChanges::fileMoved, &watch, [&] { ++movedNotes; });
+        QObject::connect(&db.changes(), &BookChanges::fileStateChanged, &watch, [&] { ++movedNotes; });
         int announced = 0;
         QObject::connect(&db.changes(), &BookChanges::changed, &watch, [&] { ++announced; });
         const quint64 commitsBefore = db.announcedCommits();
@@ -251,8 +221,7 @@ TEST_F(BookFileTest, AFileTakenAwayUnderTheOpenBookRefusesEveryWriteUntilItIsBac
         const BookFileState state = db.fileState();
         EXPECT_EQ(state.kind, BookFileState::Kind::Moved);
         EXPECT_EQ(state.path, filePath());
-        EXPECT_NE(state.text.indexOf(QStringLiteral("was moved or deleted while Tolven had it open")), -1)
-            << state.text.toStdString();
+        EXPECT_EQ(state.text, c.text(filePath()));
         EXPECT_NE(state.text.indexOf(QDir::toNativeSeparators(filePath())), -1);
 
         const auto refused = [&](const char *what, const std::function<void()> &write) {

@@ -1,8 +1,11 @@
 #include "core/app_colors.h"
 #include "ledger/ledger_controller.h"
 #include "ledger_fixture.h"
+#include "support/read_only_file.h"
 #include "trade/trade_writer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
@@ -402,4 +405,57 @@ TEST_F(LedgerControllerTest, DeletingAPersonThatIsNoLongerActiveChangesNothing)
     ASSERT_EQ(notices.errors().size(), 1);
     EXPECT_TRUE(notices.lastError().startsWith(QStringLiteral("Failed to delete: ")));
     EXPECT_TRUE(notices.successes().isEmpty());
+}
+
+// The book opened while its file could only be read (its permissions, read-only media) and was
+// then made writable, moved away and put back: every refusal says why in the app's words, and once
+// the file can be written at its path again a save goes through without a restart.
+TEST_F(LedgerControllerTest, APersonIsSavedOnceTheBookFileCanBeWrittenAgainAndEachRefusalSaysWhy)
+{
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    addPerson(QStringLiteral("Before"));
+    AppDatabase::resetForTesting();
+    LedgerController *ledger = nullptr;
+    const auto save = [&](const QString &name) {
+        notices.notices.clear();
+        return ledger->savePerson(std::nullopt, PersonInput{.name = name,
+                                                            .phoneNumber = std::nullopt,
+                                                            .address = std::nullopt,
+                                                            .imageUrl = std::nullopt,
+                                                            .createdAt = Timestamp::fromSecs(1700000000)});
+    };
+    {
+        ReadOnlyFile readOnly(path);
+        if (!readOnly.done())
+            GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+        ASSERT_EQ(db().fileState().kind, BookFileState::Kind::ReadOnly);
+        ledger = controller();
+        EXPECT_FALSE(save(QStringLiteral("Read-only")));
+        EXPECT_EQ(notices.errors(), QStringList{"Error occurred: " + BookReadOnlyException::textFor(path)});
+    }
+
+    const QDir away(documents.filePath(QStringLiteral("away")));
+    ASSERT_TRUE(away.mkpath(QStringLiteral(".")));
+    QStringList moved;
+    for (const QString suffix : {"", "-wal", "-shm"})
+        if (QFile::exists(path + suffix)) {
+            ASSERT_TRUE(QFile::rename(path + suffix, away.filePath(QFileInfo(path + suffix).fileName())));
+            moved << suffix;
+        }
+    EXPECT_FALSE(save(QStringLiteral("Moved")));
+    EXPECT_EQ(notices.errors(), QStringList{"Error occurred: " + BookMovedException::textFor(path)});
+
+    for (const QString &suffix : moved)
+        ASSERT_TRUE(QFile::rename(away.filePath(QFileInfo(path + suffix).fileName()), path + suffix));
+    EXPECT_TRUE(save(QStringLiteral("Back")));
+    EXPECT_TRUE(notices.errors().isEmpty()) << notices.errors().join(", ").toStdString();
+    EXPECT_EQ(notices.successes(), QStringList{"New person added successfully"});
+    EXPECT_EQ(db().fileState().kind, BookFileState::Kind::Writable);
+
+    AppDatabase::resetForTesting();
+    QStringList stored;
+    for (const Person &p : db().getAllPersons())
+        stored << p.name;
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"Back", "Before"}));
 }

@@ -26,7 +26,8 @@ BookFileNotice::BookFileNotice(QWidget *parent) : QFrame(parent)
     setVisible(false);
     watchParent();
     refresh();
-    connect(&AppDatabase::instance().changes(), &BookChanges::fileMoved, this, &BookFileNotice::refresh);
+    connect(&AppDatabase::instance().changes(), &BookChanges::fileStateChanged, this,
+            &BookFileNotice::refresh);
 }
 
 QString BookFileNotice::text() const
