@@ -221,7 +221,11 @@ QCoro::Task<std::shared_ptr<QIODevice>> UnifiedImportExportController::readUploa
 
 QString UnifiedImportExportController::bookFilePath()
 {
-    return m_database.snapshotPath();
+    const QString path = m_database.snapshotPath();
+    // Nothing to copy from at the book's path (its file taken away or replaced): the notice's words.
+    if (path.isEmpty())
+        throw std::runtime_error(m_database.fileState().text.toStdString());
+    return path;
 }
 
 QCoro::Task<UploadOutcome> UnifiedImportExportController::uploadDocument(bool showMessage)

@@ -107,7 +107,7 @@ AppDatabase::Snapshot::~Snapshot()
 QString AppDatabase::snapshotPath()
 {
     const char *file = sqlite3_db_filename(connection().getHandle(), "main");
-    return file ? QString::fromUtf8(file) : QString();
+    return file && !fileHasMoved() ? QString::fromUtf8(file) : QString();
 }
 
 SQLite::Database &AppDatabase::connection()

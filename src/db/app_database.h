@@ -127,7 +127,9 @@ public:
     private:
         std::unique_ptr<AppDatabase, void (*)(AppDatabase *)> m_book;
     };
-    // The file a Snapshot of this book opens; empty for a book without one (in memory).
+    // The file a Snapshot of this book opens; empty for a book without one (in memory), and while
+    // the file open is no longer the one at its path (see fileState): a snapshot would then open
+    // nothing, or another file, where this connection still reads the book as it was.
     QString snapshotPath();
 
     // The log's size, in pages, past which a commit has the log copied into the book file; the copy

@@ -6,6 +6,7 @@
 #include "db/trade_fixture.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -123,6 +124,44 @@ TEST_F(ReadApartTest, AWorkerReadsTheCommittedBookAndAWriteDuringItsReadIsReadAg
     const QStringList names = QCoro::waitFor(reading);
     EXPECT_TRUE(names.contains(QStringLiteral("বিকাশ"))) << names.join(u',').toStdString();
     EXPECT_EQ(*onWorker, (std::vector<bool>{true, true}));
+}
+
+// The book's file taken away under the open book, or another file put in its place: a worker's
+// snapshot would fail to open the path in SQLite's words, or read the other file. The read is taken
+// here, from the book as it was.
+TEST_F(ReadApartTest, ABookWhoseFileIsAwayOrReplacedIsReadHereAsItWas)
+{
+    addWallet(QStringLiteral("নগদ"), 100.0);
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    const QString elsewhere = documents.filePath(QStringLiteral("elsewhere.sqlite"));
+    auto onWorker = std::make_shared<std::vector<bool>>();
+    const auto readNames = [this, onWorker] {
+        return QCoro::waitFor([](QCoro::Task<QStringList> reading) -> QCoro::Task<QStringList> {
+            try {
+                co_return co_await reading;
+            } catch (const std::exception &e) {
+                co_return QStringList{QStringLiteral("threw: ") + QString::fromUtf8(e.what())};
+            }
+        }(readApart(db, [this, onWorker](AppDatabase &book) {
+                                  onWorker->push_back(QThread::currentThread() !=
+                                                      QCoreApplication::instance()->thread());
+                                  return walletNames(book);
+                              })));
+    };
+
+    ASSERT_TRUE(QFile::rename(path, elsewhere));
+    EXPECT_EQ(readNames(), QStringList{QStringLiteral("নগদ")});
+
+    // Made apart and then moved in, as a sync tool would: opened at the book's path, another
+    // connection would share the open book's log.
+    const QString other = documents.filePath(QStringLiteral("other.sqlite"));
+    ASSERT_TRUE(QFile::copy(elsewhere, other));
+    SQLite::Database(other.toStdString(), SQLite::OPEN_READWRITE)
+        .exec("INSERT INTO wallets (name, balance, is_default, \"order\", created_at) "
+              "VALUES ('অন্য খাতা', 0, 0, 1, 0)");
+    ASSERT_TRUE(QFile::rename(other, path));
+    EXPECT_EQ(readNames(), QStringList{QStringLiteral("নগদ")});
+    EXPECT_EQ(*onWorker, (std::vector<bool>{false, false}));
 }
 
 TEST_F(ReadApartTest, InsideAnOpenTransactionTheReadIsTakenHereAndSeesItsRows)
