@@ -78,6 +78,9 @@ void AppDatabase::updateInvoiceSettings(const InvoiceSettingsCompanion &values)
 
 void AppDatabase::createDefaultInvoiceSettingsIfNeeded()
 {
+    // A row already there needs no write lock: a book that cannot be written shows its settings.
+    if (!inTransaction() && getInvoiceSettings())
+        return;
     transaction([&] {
         if (getInvoiceSettings())
             return;

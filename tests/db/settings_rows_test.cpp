@@ -1,6 +1,7 @@
 #include "db/app_database.h"
 #include "support/database_fixture.h"
 
+#include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 
@@ -162,6 +163,23 @@ TEST_F(SettingsRowsTest, TheDefaultInvoiceSettingsRowIsCreatedOnce)
     db.createDefaultInvoiceSettingsIfNeeded();
     EXPECT_EQ(db.getInvoiceSettings(), edited);
     EXPECT_EQ(rowCount("invoice_settings"), 1);
+}
+
+// The settings screen and an invoice ask for the default row before they read: with the row there,
+// that asks nothing of the file, and a book whose file was taken away still shows its settings.
+TEST_F(SettingsRowsTest, AStoredInvoiceSettingsRowIsReadWhileTheBookFileIsAway)
+{
+    db.createDefaultInvoiceSettingsIfNeeded();
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    ASSERT_TRUE(QFile::rename(path, documents.filePath(QStringLiteral("away.sqlite"))));
+    ASSERT_EQ(db.fileState().kind, BookFileState::Kind::Moved);
+    try {
+        db.createDefaultInvoiceSettingsIfNeeded();
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    ASSERT_TRUE(db.getInvoiceSettings().has_value());
+    EXPECT_EQ(db.getInvoiceSettings()->companyName, QStringLiteral("Tolven App"));
 }
 
 TEST_F(SettingsRowsTest, InvoiceSettingsWritesKeepOrDefaultTheAbsentColumns)
