@@ -17,6 +17,7 @@
 #include "shell/ui/windows_shown.h"
 #include "support/line_diff.h"
 #include "support/local_account_service.h"
+#include "support/read_only_file.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/ui/purchase_sales_dashboard.h"
 
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -358,4 +360,30 @@ TEST_F(HomeScreenTest, ComingBackToTheWindowSaysThatTheBookFileWasTakenAway)
     EXPECT_TRUE(notice->isVisibleTo(host));
     EXPECT_EQ(notice->text(), BookMovedException::textFor(path));
     EXPECT_EQ(notice->property("state").toString(), QStringLiteral("unreadable"));
+}
+
+// A book that opened read-only and whose file was made writable again: the first save goes
+// through, and the notice that said nothing could be saved goes with it.
+TEST_F(HomeScreenTest, TheReadOnlyNoticeGoesOnceTheBookFileCanBeWrittenAgain)
+{
+    const QString path = documents.filePath(QStringLiteral("income_expense.sqlite"));
+    // The controllers of the set-up opened the file already; open it again while it is read-only.
+    AppDatabase::resetForTesting();
+    std::optional<ReadOnlyFile> readOnly(std::in_place, path);
+    if (!readOnly->done())
+        GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+    makeScreen();
+    auto *notice = screen->findChild<BookFileNotice *>();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisibleTo(host));
+    EXPECT_EQ(notice->text(), BookReadOnlyException::textFor(path));
+    EXPECT_EQ(notice->property("state").toString(), QStringLiteral("readOnly"));
+
+    readOnly.reset();
+    PersonsCompanion person;
+    person.name = QStringLiteral("রহিম");
+    person.createdAt = Timestamp::fromSecs(1700000000);
+    AppDatabase::instance().addPerson(person);
+    processEvents();
+    EXPECT_FALSE(notice->isVisibleTo(host)) << notice->text().toStdString();
 }
