@@ -55,26 +55,12 @@ QString looks();
 QString styleSheetFor()
 {
     const QString brand = hex(AppColors::appBrandColor);
-    const QString brandPressed = hex(AppColors::appBrandColor.darker(120));
     QString css = QStringLiteral(R"(
 QFrame[role="appBar"] { background: transparent; padding: 0 0 1px 0; }
 QFrame[role="card"], QFrame[role="tile"], QFrame[role="dialogCard"] { background: transparent; padding: 0; }
 
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
 
-QPushButton {
-    background: %brand; color: white; border: none; border-radius: 12px;
-    padding: 12px 30px; font-size: 16px; font-weight: 700;
-}
-QPushButton:hover { background: %brandHover; }
-QPushButton:pressed { background: %brandPressed; }
-QPushButton[role="outlined"] {
-    background: transparent; border: 1px solid transparent; border-radius: 22px;
-}
-QPushButton[role="text"] {
-    background: transparent; color: %brand; border: none; border-radius: 10px;
-    padding: 6px 12px; font-size: 14px; font-weight: 500;
-}
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background: transparent; border: 1px solid transparent; border-radius: 10px;
@@ -99,8 +85,6 @@ QScrollArea { background: transparent; border: none; }
 )");
     css += looks();
     const QList<std::pair<QString, QString>> values = {
-        {QStringLiteral("%brandHover"), hex(AppColors::appBrandColor.lighter(110))},
-        {QStringLiteral("%brandPressed"), brandPressed},
         {QStringLiteral("%brand"), brand},
         {QStringLiteral("%red"), hex(AppColors::appRed)},
         {QStringLiteral("%grey"), hex(AppColors::grey)},
@@ -156,60 +140,7 @@ QString shopLooks()
                         QStringLiteral("background: transparent; border: 1px solid transparent; "
                                        "border-radius: 12px; padding: 0 6px;"));
     css += QStringLiteral("QLineEdit[look=\"listSearch\"]:focus { border: 1.5px solid %brand; }\n");
-    // Buttons in a tone, drawn by the style: here only their size and text, and no fill of the
-    // shared look under the style's.
-    css += QStringLiteral(
-        "QPushButton[look=\"formButton\"] { background: transparent; border: none; border-radius: 10px; "
-        "font-weight: bold; "
-        "padding: 8px 16px; }\n"
-        "QPushButton[look=\"textButton\"] { background: transparent; border: none; border-radius: 8px; "
-        "font-weight: bold; padding: 6px 12px; }\n"
-        "QPushButton[look=\"typeChoice\"] { background: transparent; border: 1px solid transparent; "
-        "border-radius: 10px; padding: 8px 16px; font-weight: 600; }\n"
-        "QPushButton[look=\"partyCard\"] { background: transparent; border: 1px solid transparent; "
-        "text-align: left; padding: 12px 14px; border-radius: 12px; font-weight: 600; }\n"
-        "QPushButton[look=\"addItem\"] { background: transparent; border: 1px solid transparent; "
-        "border-radius: 10px; padding: 9px; font-weight: 600; }\n"
-        "QPushButton[look=\"process\"] { background: transparent; border: none; border-radius: 8px; padding: "
-        "0 14px; "
-        "font-weight: 600; }\n"
-        "QPushButton[look=\"quickAction\"] { background: transparent; border: none; border-radius: 10px; "
-        "font-weight: 600; padding: 0 8px; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"walletChip\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 16px; padding: 5px 12px;"));
-    css += QStringLiteral("QPushButton[look=\"walletChip\"][chosen=\"true\"] { font-weight: bold; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"roundChip\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 17px; padding: 0 14px;"));
-    css += QStringLiteral(
-        "QPushButton[look=\"roundChip\"][chosen=\"true\"] { font-weight: 600; border: none; }\n");
-    css +=
-        QStringLiteral("QPushButton[look=\"productPick\"] { border: 1px solid transparent; text-align: left; "
-                       "padding: 9px 12px; border-radius: 10px; font-weight: normal; }\n"
-                       "QPushButton[look=\"productPick\"][picked=\"true\"] { font-weight: 600; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"dateField\"]"),
-                        QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; "
-                                       "border: 1px solid transparent; background: transparent;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"returnDate\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 8px; text-align: left; padding: 0 10px; "
-                                       "font-weight: normal;"));
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"segment\"], QPushButton[look=\"returnTab\"]"),
-                     QStringLiteral("background: transparent; border: none; color: %1; font-weight: normal;")
-                         .arg(hex(AppColors::grey)));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"segment\"][chosen=\"true\"]"),
-                        QStringLiteral("color: white; font-weight: bold;"));
-    css += QStringLiteral("QPushButton[look=\"returnTab\"][chosen=\"true\"] { font-weight: 600; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"viewAll\"]"),
-                        QStringLiteral("background: transparent; border: none; color: %brand; "
-                                       "font-weight: 600; padding: 4px 8px;"));
-    css += QStringLiteral("QPushButton[look=\"viewAll\"]:hover { text-decoration: underline; }\n");
     css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
-    // Round icon buttons of a tone, a little smaller than the title bar's.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"icon\"][corner=\"18\"]"),
-                        QStringLiteral("border-radius: 18px;"));
     // Fields framed in their tone while typed in, boxes washed with a tone: the style draws the
     // tone, the sheet keeps their borders' widths.
     css += QStringLiteral(
@@ -263,8 +194,6 @@ QString pageLooks()
         "QPlainTextEdit[look=\"bookField\"][error=\"true\"]:focus { border: 1.5px solid %brand; }\n");
     // Lists whose rows draw everything themselves, on the page's background.
     css += QStringLiteral("QListView[look=\"clear\"] { background: transparent; }\n");
-    // Buttons that keep no focus frame.
-    css += inEveryState(QStringLiteral("QPushButton[frame=\"none\"]"), QStringLiteral("outline: none;"));
     // Texts whose size and weight the page picks; their colour is their `ink`.
     css += QStringLiteral("QLabel[look=\"caption\"] { font-size: 13px; }\n"
                           "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
@@ -275,14 +204,6 @@ QString pageLooks()
                           "font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
                         QStringLiteral("border-radius: 19px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"]"),
-                        QStringLiteral("background: transparent; border: none; outline: none;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][chosen=\"true\"]"),
-                        QStringLiteral("font-weight: bold;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"first\"]"),
-                        QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"ledgerFilter\"][end=\"last\"]"),
-                        QStringLiteral("border-top-right-radius: 18px; border-bottom-right-radius: 18px;"));
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
     css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; padding: 1px; }\n"
@@ -292,29 +213,13 @@ QString pageLooks()
                           "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
     css += QStringLiteral("QFrame[look=\"balanceCard\"] { padding: 1px; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"linkButton\"]"),
-                        QStringLiteral("color: %brand; background: transparent; border: none; padding: 0; "
-                                       "text-align: left; font-weight: 500;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"]"),
-                        QStringLiteral("background: transparent; border: none; border-radius: 13px; "
-                                       "padding: 0 12px; font-weight: normal; outline: none;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"walletFilter\"][chosen=\"true\"]"),
-                        QStringLiteral("background: %brand; color: white; font-weight: 600;"));
 
     // The ledger's forms: the kind of entry, the wallet strip, the date and the save button.
     css += QStringLiteral("QWidget[look=\"typeTrack\"] { background: transparent; border-radius: 12px; }\n"
                           "QWidget[look=\"dateRow\"] { background: %1; border-radius: 10px; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
-    css += inEveryState(
-        QStringLiteral("QWidget[look=\"typeTrack\"] QPushButton"),
-        QStringLiteral("background: transparent; color: %grey; border: none; border-radius: 10px; "
-                       "font-size: 15px; font-weight: normal;"));
-    css +=
-        QStringLiteral("QWidget[look=\"typeTrack\"] QPushButton[chosen=\"true\"] { font-weight: bold; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"pill\"]"),
                         QStringLiteral("border-radius: 16px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"][print=\"large\"]"),
-                        QStringLiteral("font-size: 16px;"));
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
@@ -330,52 +235,28 @@ QString pageLooks()
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
-    css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"]"),
-                        QStringLiteral("background: transparent; border: none; border-radius: 9px; "
-                                       "padding: 4px 6px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"bookSegment\"][chosen=\"true\"]"),
-                        QStringLiteral("background: %brand; color: white; font-weight: bold;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"clearChips\"]"),
-                        QStringLiteral("background: %red; color: white; border: none; border-radius: 11px; "
-                                       "font-weight: bold; font-size: 14px; padding: 0; outline: none;"));
     css += inEveryState(QStringLiteral("QLineEdit[look=\"searchField\"]"),
                         QStringLiteral("background: transparent; border: 1px solid transparent; "
                                        "border-radius: 10px; padding: 5px 8px;"));
     css += QStringLiteral(
         "QLineEdit[look=\"searchField\"]:focus, QLineEdit[look=\"searchField\"][error=\"true\"]:focus "
         "{ border: 1px solid %brand; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[look=\"squareButton\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 10px;"));
 
-    // The entry form: the kind switch, the strips' search, the date and time, the save action.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"kindButton\"]"),
-                        QStringLiteral("background: transparent; border: none; border-radius: 9px; "
-                                       "font-size: 15px; padding: 6px;"));
+    // The entry form: the kind switch and the strips' search.
     css += QStringLiteral(
-        "QPushButton[look=\"kindButton\"][chosen=\"true\"] { font-weight: bold; }\n"
         "QFrame[look=\"kindSwitch\"] { padding: 1px; }\n"
         "QLineEdit[look=\"stripSearch\"]:focus, QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus "
         "{ border: 2px solid transparent; padding: 3px 7px; }\n");
     css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
                         QStringLiteral("padding: 4px 8px; border-radius: 17px; font-size: 13px;"));
-    css +=
-        inEveryState(QStringLiteral("QPushButton[look=\"whenButton\"]"),
-                     QStringLiteral("text-align: left; padding: 8px 14px; font-size: 15px; font-weight: 500; "
-                                    "border-radius: 10px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"saveText\"]"),
-                        QStringLiteral("font-size: 16px; font-weight: 600;"));
 
     // The wallets' total, in its tone.
     css += QStringLiteral("QLabel[look=\"totalFigure\"] { font-size: 24px; font-weight: bold; }\n"
                           "QLabel[look=\"totalCaption\"] { color: %grey; font-size: 13px; }\n");
     css += QStringLiteral("QFrame[look=\"totalCard\"] { padding: 1px; }\n");
 
-    // The application's own dialogs.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"strongLink\"]"),
-                        QStringLiteral("color: %brand; font-weight: 600;"));
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
-    // their tones, the note, the preview and the save action.
+    // their tones, the note and the preview.
     css += QStringLiteral(
                "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: "
                "0; }\n"
@@ -393,14 +274,8 @@ QString pageLooks()
                .arg(alpha(AppColors::blue, 28));
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; border: none; padding: 0;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"invoiceSave\"]"),
-                        QStringLiteral("background: %brand; border: none; border-radius: 18px; color: white; "
-                                       "font-weight: bold; font-size: 15px; padding: 0 20px;"));
-    css += QStringLiteral("QPushButton[look=\"invoiceSave\"]:hover { background: %1; }\n"
-                          "QPushButton[look=\"invoiceSave\"]:disabled { background: %grey; color: white; }\n")
-               .arg(hex(AppColors::appBrandColor.darker(115)));
 
-    // The invoice's page: the counts in the title, the pages' labels, the PDF button and its progress.
+    // The invoice's page: the counts in the title, the pages' labels and the PDF's progress.
     css += QStringLiteral(
                "QWidget[look=\"countBadge\"] { background: %1; border-radius: 14px; }\n"
                "QWidget[look=\"countBadge\"] QLabel { font-size: 14px; font-weight: 500; }\n"
@@ -412,29 +287,17 @@ QString pageLooks()
                "QLabel[look=\"progressStatus\"] { font-size: 12px; color: %grey; }\n")
                .arg(alpha(AppColors::appBrandColor, 36));
 
-    // The update dialog: its badge, the versions and the filled answers.
+    // The update dialog: its badge and the versions.
     css += QStringLiteral("QLabel[look=\"updateBadge\"] { background: %1; border-radius: 12px; }\n")
                .arg(alpha(AppColors::appBrandColor, 36));
     css += QStringLiteral("QFrame[look=\"versionChip\"] { padding: 1px; }\n");
-    for (const auto &[name, color] : {std::pair{QStringLiteral("download"), AppColors::appBrandColor},
-                                      std::pair{QStringLiteral("install"), AppColors::installGreen}}) {
-        const QString button = QStringLiteral("QPushButton[look=\"%1\"]").arg(name);
-        css += inEveryState(button,
-                            QStringLiteral("background: %1; color: white; border: none; border-radius: 20px; "
-                                           "padding: 0 18px;")
-                                .arg(color.name()));
-        css +=
-            QStringLiteral("%1:disabled { background: %2; color: white; }\n").arg(button, alpha(color, 150));
-    }
-    // The backup dialogs: the page, its cards and header band, pills of counts, notes, the answers.
+    // The backup dialogs: the page, its cards and header band, pills of counts and notes.
     css += QStringLiteral("QWidget[look=\"dialogBody\"] { background: transparent; }\n"
                           "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
                           "QLabel[look=\"headerTitle\"] { color: white; }\n"
                           "QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
                           "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
-    css += QStringLiteral(
-        "QPushButton[look=\"solidButton\"] { background: transparent; border: none; border-radius: 12px; }\n"
-        "QFrame[look=\"noteCard\"] { padding: 1px; }\n");
+    css += QStringLiteral("QFrame[look=\"noteCard\"] { padding: 1px; }\n");
 
     // The notice over the home screen of a book file that could not be read, or only read: its
     // fill and text in the theme's colours of its state, which the style paints.
@@ -452,10 +315,6 @@ QString pickerLooks()
     QString css =
         QStringLiteral(
             "%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; }\n"
-            "%1 QPushButton#pickerCancel { background: transparent; border: none; border-radius: 10px; "
-            "padding: 6px 16px; font-size: 14px; font-weight: 600; }\n"
-            "%1 QPushButton#pickerOk { color: white; border: none; border-radius: 10px; padding: 6px 22px; "
-            "font-size: 14px; font-weight: bold; }\n"
             // The day picker.
             "%1 QLabel#pickerChosen { font-size: 22px; font-weight: bold; }\n"
             "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { border-top-left-radius: 10px; "
@@ -486,12 +345,6 @@ QString looks()
     // Empty lists.
     css += QStringLiteral("QLabel#emptyTitle { font-size: 17px; font-weight: 600; }\n"
                           "QLabel#emptyHint { font-size: 14px; color: %grey; }\n");
-    // The round button at the bottom right of a page.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"fab\"]"),
-                        QStringLiteral("background: %brand; border: none; border-radius: 24px; color: white; "
-                                       "font-weight: bold; padding: 0 20px 0 16px; font-size: 15px;"));
-    css += QStringLiteral("QPushButton[look=\"fab\"]:hover { background: %1; }\n")
-               .arg(hex(AppColors::appBrandColor.darker(115)));
     // A row's menu: sized here, painted by the menu itself.
     css += QStringLiteral("QMenu#cardMenu { padding: 6px; border: none; }\n"
                           "QMenu#cardMenu::item { padding: 9px 30px 9px 14px; }\n"
@@ -500,56 +353,13 @@ QString looks()
     css += inEveryState(
         QStringLiteral("QLineEdit[look=\"bareField\"], QLineEdit[look=\"bareField\"] QToolButton"),
         QStringLiteral("border: none; padding: 0px; background: transparent;"));
-    // Round icon buttons without fill, washed with the brand under the mouse.
-    css += inEveryState(
-        QStringLiteral("QPushButton[look=\"icon\"]"),
-        QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 0;"));
-    // The answers of dialogs: pills, outlined or filled with their tone.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedPill\"]"),
-                        QStringLiteral("border-radius: 22px; border-color: %grey;"));
-    css += QStringLiteral(
-        "QPushButton[look=\"filledPill\"] { background: transparent; border: none; border-radius: 22px; }\n"
-        "QPushButton[look=\"filledPill\"][pad=\"wide\"] { min-height: 44px; padding: 0 14px; }\n");
     css += QStringLiteral("QFrame[look=\"warningTag\"] { background: %1; border-radius: 14px; }\n")
                .arg(alpha(AppColors::lightOrange, 40));
-    // The home screen's tabs: grey, and their book's tone when chosen.
-    css += inEveryState(QStringLiteral("QWidget[look=\"tabStrip\"] QPushButton"),
-                        QStringLiteral("color: %1; font-weight: 400; border: none; background: transparent; "
-                                       "padding: 0 8px;")
-                            .arg(hex(AppColors::quietGrey)));
-    css +=
-        QStringLiteral("QWidget[look=\"tabStrip\"] QPushButton[selected=\"true\"] { font-weight: 600; }\n");
     css += QStringLiteral("QWidget[look=\"tabLine\"] { background: %brand; border-radius: 1px; }\n");
-    // Chips of filter rows and choice strips.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"chip\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 12px; padding: 3px 12px; font-size: 13px;"));
-    css += QStringLiteral("QPushButton[look=\"chip\"][chosen=\"true\"] { font-weight: 600; }\n");
     // Lists whose rows paint their own cards.
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
                           "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
                           "QListView[look=\"cards\"][inset=\"top\"] { padding-top: 8px; }\n");
-    // Filled buttons of a tone, and the answers of the books' small dialogs.
-    css += QStringLiteral(
-        "QPushButton[look=\"filledButton\"] { background: transparent; border: none; border-radius: 10px; "
-        "font-weight: bold; padding: 6px 14px; font-size: 15px; }\n");
-    css += inEveryState(QStringLiteral("QPushButton[fit=\"dialog\"]"),
-                        QStringLiteral("padding: 8px 18px; font-size: 14px;"));
-    // The month picker: its year arrows, answers and months.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"roundTint\"]"),
-                        QStringLiteral("background: transparent; border: none; border-radius: 18px; "
-                                       "font-size: 18px; font-weight: bold; padding: 0;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"outlinedButton\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 10px; padding: 6px 14px; font-size: 14px;"));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"monthCell\"]"),
-                        QStringLiteral("background: transparent; border: 2px solid transparent; "
-                                       "border-radius: 10px; padding: 4px; font-size: 14px; "
-                                       "font-weight: normal;"));
-    css += inEveryState(
-        QStringLiteral("QPushButton[look=\"monthCell\"][chosen=\"true\"]"),
-        QStringLiteral("background: %1; border: 2px solid %brand; color: %brand; font-weight: bold;")
-            .arg(alpha(AppColors::appBrandColor, 40)));
     // The settings' tiles that delete (washed in their tone by the style), and the question before
     // the whole book is deleted: its ticks turn red once ticked.
     css += QStringLiteral("QFrame[role=\"card\"][look=\"dangerTile\"] { background: transparent; }\n"
@@ -565,27 +375,9 @@ QString looks()
             "image: url(:/icons/tick.svg); }\n")
             .arg(alpha(AppColors::grey, 30), alpha(AppColors::grey, 90), alpha(AppColors::appRed, 30),
                  alpha(AppColors::appRed, 90));
-    // The sign-in: the contact stage's mode buttons (the current one marked), the note on an
-    // account made with the browser sign-in, the profile's delete button, the mark of a restore.
-    css += inEveryState(QStringLiteral("QPushButton[look=\"modeButton\"]"),
-                        QStringLiteral("border: 1px solid transparent; border-radius: 8px; padding: 10px; "
-                                       "background: transparent;"));
-    css += inEveryState(
-        QStringLiteral("QPushButton[look=\"modeButton\"][current=\"true\"]"),
-        QStringLiteral("color: %brand; font-weight: bold; background: %1; border: 1px solid %brand;")
-            .arg(alpha(AppColors::appBrandColor, 30)));
+    // The sign-in: the note on an account made with the browser sign-in, the mark of a restore.
     css += QStringLiteral("QFrame[look=\"infoNote\"] { background: %1; border-radius: 10px; }\n")
                .arg(alpha(AppColors::infoBlue, 30));
-    css += inEveryState(QStringLiteral("QPushButton[look=\"dangerOutline\"]"),
-                        QStringLiteral("color: %red; background: transparent; border: 1px solid %red; "
-                                       "border-radius: 10px; padding: 10px;"));
-    css +=
-        QStringLiteral(
-            "QPushButton[look=\"dangerOutline\"]:hover, QPushButton[look=\"dangerOutline\"]:pressed { "
-            "background: %1; }\n"
-            "QPushButton[look=\"dangerOutline\"]:disabled { color: %grey; border-color: %grey; background: "
-            "transparent; }\n")
-            .arg(alpha(AppColors::appRed, 20));
     css +=
         QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
                        "font-size: 56px; font-weight: 700; }\n")

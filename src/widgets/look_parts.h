@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLatin1String>
 #include <QList>
+#include <QMargins>
 #include <QPainterPath>
-#include <QPushButton>
+#include <QSize>
 #include <QString>
-#include <QStyleOptionButton>
 #include <optional>
 
 class QFrame;
+class QPushButton;
 class QPainter;
 class QRectF;
 class QStyle;
+class QStyleOptionButton;
 class QToolButton;
 class QWidget;
 
@@ -40,23 +43,6 @@ bool inCalendar(const QWidget *widget);
 QString roleOf(const QWidget *widget);
 bool textField(const QWidget *widget);
 
-// A widget's own description of its state (a button's mouse over it only once it moved there, as
-// the sheet's `:hover` has it), which Qt keeps to the widget's kind. Named through this class, the
-// protected member is reached by a pointer to the widget class's own member, so the widget is never
-// taken for an object of this class.
-template <class Widget, class Option> class StateOf : public Widget
-{
-public:
-    static Option of(const Widget *widget)
-    {
-        Option option;
-        void (Widget::*describe)(Option *) const = &StateOf::initStyleOption;
-        (widget->*describe)(&option);
-        return option;
-    }
-};
-using ButtonState = StateOf<QPushButton, QStyleOptionButton>;
-
 // What the style paints of a look: a fill and a border on the widget's rounded rectangle, and for
 // a button its text (the style then paints the whole button).
 struct Dress
@@ -71,7 +57,6 @@ struct Dress
     // `otherRadius`, square by default.
     Qt::Edges roundedSide = Qt::LeftEdge | Qt::RightEdge;
     qreal otherRadius = 0;
-    bool leftAligned = false;
     // A line along the bottom edge only, as an app bar's.
     QColor bottomLine;
     // A band 4 px wide along the left edge, inside the rounded outline.
@@ -124,6 +109,8 @@ enum State : unsigned
     StrongWash = 1U << 19,
     LargeBadge = 1U << 20,
     Corner18 = 1U << 21,
+    LargePrint = 1U << 22,
+    WidePad = 1U << 23,
 };
 
 // A place to look in the table: a key (a look, a role, "#" and an object name, ...; empty: none),
@@ -147,9 +134,33 @@ Dress boxedDress(const QColor &fill, const QColor &border, qreal radius);
 QPainterPath roundedOutline(const QRectF &rect, qreal radius, Qt::Edges side, qreal otherRadius = 0);
 void paintDress(QPainter &painter, const QRectF &area, const Dress &dress);
 
-// look_buttons.cpp: what the style paints of a push button, if anything, and its text.
-std::optional<Dress> buttonDress(const QPushButton *button);
-void paintLabel(QPainter &painter, const QPushButton *button, const Dress &dress, const QStyle *base);
+// How a push button is laid out: the padding around its text, the width of its border, its
+// text's size and weight and where the text sits, the least height of its contents, and whether
+// its text is underlined under the mouse.
+struct ButtonBox
+{
+    QMargins padding;
+    int border = 0;
+    int pixelSize = 0;
+    int weight = QFont::Normal;
+    bool leftAligned = false;
+    int minHeight = 0;
+    bool underlinedHovered = false;
+};
+
+// The box of the first row of each field that holds for the first of `keys` that has one (the
+// rows of one key say what they change of the keys after it), the shared button's under all.
+ButtonBox lookUpBox(const QList<LookKey> &keys);
+
+// look_buttons.cpp: how a push button is laid out (`mouse`: its state under the mouse) and its
+// font, what the style paints of it in the state `option` describes, if anything, and its icon and
+// text inside its padding.
+ButtonBox buttonBox(const QPushButton *button, unsigned mouse = 0);
+QFont buttonFont(const QPushButton *button, const ButtonBox &box);
+QSize buttonContents(const QStyleOptionButton &option, const QFont &font);
+std::optional<Dress> buttonDress(const QPushButton *button, const QStyleOptionButton &option);
+void paintLabel(QPainter &painter, const QStyleOptionButton &option, const QPushButton *button,
+                const Dress &dress, const QStyle *base);
 
 // look_boxes.cpp: the theme's fills and frames under what a widget draws itself (a frame's by its
 // role or look), and the looks of boxes in a tone; a field's frame in its tone while typed in.

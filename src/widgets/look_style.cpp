@@ -43,8 +43,7 @@ constexpr const char *kSheeted = "_tolven_sheeted";
 // mouse, a part of a picker.
 bool dressed(const QWidget *widget)
 {
-    if (qobject_cast<const QPushButton *>(widget) || textField(widget) ||
-        lookOf(widget) == QLatin1String("periodSwitch"))
+    if (textField(widget) || lookOf(widget) == QLatin1String("periodSwitch"))
         return true;
     // Boxes the theme fills that need not be frames.
     static const QStringList boxes = {QStringLiteral("typeTrack"), QStringLiteral("dialogBody"),
@@ -57,8 +56,7 @@ bool dressed(const QWidget *widget)
     // polish: the sheet gives the widget back the palette it had when first styled.
     if (inkOf(widget).isValid() || flag(widget, kInked) || calendarPart(widget))
         return true;
-    if (widget->property("tone").isValid() || lookOf(widget) == QLatin1String("icon") ||
-        (qobject_cast<const QPushButton *>(widget) && widget->property("ink").isValid()))
+    if (widget->property("tone").isValid() || lookOf(widget) == QLatin1String("icon"))
         return true;
     static const QStringList pickerParts = {
         QStringLiteral("pickerOk"),    QStringLiteral("pickerCancel"),
@@ -235,6 +233,39 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 void LookStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget) const
 {
+    const auto *button = qobject_cast<const QPushButton *>(widget);
+    const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (button && buttonOption) {
+        switch (element) {
+        case CE_PushButton: {
+            // The bevel, then the label inside the padding; the focus ring marks the focus.
+            drawControl(CE_PushButtonBevel, option, painter, widget);
+            QStyleOptionButton label(*buttonOption);
+            label.rect = subElementRect(SE_PushButtonContents, option, widget);
+            drawControl(CE_PushButtonLabel, &label, painter, widget);
+            return;
+        }
+        case CE_PushButtonBevel: {
+            // The look's fill and border in the button's state, or a box in its tone (an icon's
+            // wash under the mouse).
+            std::optional<Dress> dress = buttonDress(button, *buttonOption);
+            if (!dress)
+                dress = boxDress(button);
+            if (dress) {
+                painter->save();
+                paintDress(*painter, QRectF(option->rect), *dress);
+                painter->restore();
+            }
+            return;
+        }
+        case CE_PushButtonLabel:
+            paintLabel(*painter, *buttonOption, button, buttonDress(button, *buttonOption).value_or(Dress()),
+                       baseStyle());
+            return;
+        default:
+            break;
+        }
+    }
     const auto *frame = qobject_cast<const QFrame *>(widget);
     if (element == CE_ShapedFrame && frame) {
         // A frame's look in the theme's colours, then its look in a tone, under what it holds; a
@@ -364,6 +395,17 @@ QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComple
     return visualRect(bar->direction, whole, rect);
 }
 
+QRect LookStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    const auto *button = qobject_cast<const QPushButton *>(widget);
+    if (button && (element == SE_PushButtonContents || element == SE_PushButtonFocusRect)) {
+        const ButtonBox box = buttonBox(button);
+        return option->rect.marginsRemoved(box.padding +
+                                           QMargins(box.border, box.border, box.border, box.border));
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
 QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                                   const QWidget *widget) const
 {
@@ -372,6 +414,16 @@ QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
     // A tool button's icon and text, its padding and the 3 px more the sheet gave them.
     if (type == CT_ToolButton)
         return contents.grownBy(toolPadding(widget)) + QSize(3, 3);
+    const auto *button = qobject_cast<const QPushButton *>(widget);
+    const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (button && buttonOption && type == CT_PushButton) {
+        // Its icon and text measured in its look's font, no lower than its look's least, inside its
+        // padding and border.
+        const ButtonBox box = buttonBox(button);
+        QSize inner = buttonContents(*buttonOption, buttonFont(button, box));
+        inner.setHeight(std::max(inner.height(), box.minHeight));
+        return inner.grownBy(box.padding + QMargins(box.border, box.border, box.border, box.border));
+    }
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
     if (type != CT_TabBarTab || !tab)
         return QProxyStyle::sizeFromContents(type, option, contents, widget);
@@ -445,6 +497,11 @@ void LookStyle::themeChanged()
 
 void LookStyle::dress(QWidget *widget)
 {
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        // Laid out and painted in the style's own functions, in its states under the mouse too.
+        button->setAttribute(Qt::WA_Hover);
+        return;
+    }
     applyInk(widget);
     const QString sheet = themeSheet(widget);
     if (sheet != widget->styleSheet() && (!sheet.isEmpty() || flag(widget, kSheeted))) {
@@ -474,14 +531,6 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         widget->update();
     if (event->type() != QEvent::Paint)
         return QProxyStyle::eventFilter(watched, event);
-    if (auto *button = qobject_cast<QPushButton *>(widget)) {
-        if (const std::optional<Dress> dress = buttonDress(button)) {
-            QPainter painter(button);
-            paintDress(painter, QRectF(button->rect()), *dress);
-            paintLabel(painter, button, *dress, baseStyle());
-            return true;
-        }
-    }
     // A tool button is painted with its control (drawComplexControl).
     if (qobject_cast<QToolButton *>(widget))
         return false;

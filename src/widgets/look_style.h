@@ -10,9 +10,10 @@
 // paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
 // repaints instead of re-matching the sheet.
 //
-// A scroll bar, a progress bar and a frame's (or a label's) fill and border it paints in its own
-// draw functions; the other widgets it dresses it watches (their paint events) from their polish
-// on, and those whose look changes later through StyleLook.
+// A push button (laid out too: the sheet names none), a scroll bar, a progress bar and a frame's
+// (or a label's) fill and border it paints in its own draw functions; the other widgets it dresses
+// it watches (their paint events) from their polish on, and those whose look changes later through
+// StyleLook.
 class LookStyle : public QProxyStyle
 {
 public:
@@ -34,6 +35,8 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override;
+    QRect subElementRect(SubElement element, const QStyleOption *option,
                          const QWidget *widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                            const QWidget *widget) const override;

@@ -2,9 +2,12 @@
 #include "widgets/look_parts.h"
 #include "widgets/theme_shades.h"
 
+#include <QFont>
 #include <QLineEdit>
+#include <QMargins>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 namespace LookParts {
 
@@ -22,6 +25,7 @@ struct Shade
         Brand,
         Grey,
         Red,
+        Quiet,
         Theme
     };
     Source source = None;
@@ -66,6 +70,10 @@ constexpr Shade red(int alpha = -1, int darkAlpha = -1)
 {
     return from(Shade::Red, alpha, darkAlpha);
 }
+constexpr Shade quiet()
+{
+    return from(Shade::Quiet, -1, -1);
+}
 constexpr Shade theme(QColor ThemeShades::*colour, int alpha = -1)
 {
     return Shade{Shade::Theme, colour, alpha, alpha};
@@ -91,7 +99,6 @@ struct Row
     Shade offText = {};
     Qt::Edges roundedSide = Qt::LeftEdge | Qt::RightEdge;
     qreal otherRadius = 0;
-    bool leftAligned = false;
     bool dotted = false;
     Shade bottomLine = {};
     Shade leftBand = {};
@@ -138,22 +145,25 @@ const Row kRows[] = {
     {.part = Part::ToneButton, .key = "addItem", .border = tone(), .text = tone(), .radius = 10, .dotted = true},
     {.part = Part::ToneButton, .key = "quickAction", .need = Hover, .fill = tone(50, 70), .text = tone().lighterInDark(130), .radius = 10},
     {.part = Part::ToneButton, .key = "quickAction", .fill = tone(30, 50), .text = tone().lighterInDark(130), .radius = 10},
-    {.part = Part::ToneButton, .key = "partyCard", .fill = tone(24), .border = tone(150), .text = tone(), .radius = 12, .leftAligned = true},
-    {.part = Part::ToneButton, .key = "productPick", .refuse = Picked, .fill = card, .border = tone(120), .text = grey(), .radius = 10, .leftAligned = true},
-    {.part = Part::ToneButton, .key = "productPick", .need = Trouble, .fill = card, .border = tone(120), .text = red(), .radius = 10, .leftAligned = true},
-    {.part = Part::ToneButton, .key = "productPick", .fill = card, .border = tone(120), .text = text, .radius = 10, .leftAligned = true},
+    {.part = Part::ToneButton, .key = "partyCard", .fill = tone(24), .border = tone(150), .text = tone(), .radius = 12},
+    {.part = Part::ToneButton, .key = "productPick", .refuse = Picked, .fill = card, .border = tone(120), .text = grey(), .radius = 10},
+    {.part = Part::ToneButton, .key = "productPick", .need = Trouble, .fill = card, .border = tone(120), .text = red(), .radius = 10},
+    {.part = Part::ToneButton, .key = "productPick", .fill = card, .border = tone(120), .text = text, .radius = 10},
+    {.part = Part::ToneButton, .key = "filledAction", .need = Off, .fill = tone(150), .text = onFill, .radius = 20},
+    {.part = Part::ToneButton, .key = "filledAction", .fill = tone(), .text = onFill, .radius = 20},
     {.part = Part::ToneButton, .key = "returnTab", .need = Chosen, .text = tone()},
     {.part = Part::ToneButton, .key = "in:tabStrip", .need = Selected, .text = tone()},
 
     // Buttons in the theme's colours, where no tone gives one: the shared outlined and text
     // buttons under the look that lays them out, the shared filled look, then the looks.
-    {.part = Part::Button, .key = "outlined/whenButton", .need = Hover, .fill = theme(&S::brandTint), .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 10, .leftAligned = true},
-    {.part = Part::Button, .key = "outlined/whenButton", .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 10, .leftAligned = true},
+    {.part = Part::Button, .key = "outlined/whenButton", .need = Hover, .fill = theme(&S::brandTint), .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 10},
+    {.part = Part::Button, .key = "outlined/whenButton", .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 10},
     {.part = Part::Button, .key = "outlined/outlinedPill", .need = Hover, .fill = theme(&S::brandTint), .border = grey(), .text = theme(&S::outlinedText), .radius = 22},
     {.part = Part::Button, .key = "outlined/outlinedPill", .border = grey(), .text = theme(&S::outlinedText), .radius = 22},
     {.part = Part::Button, .key = "outlined", .need = Hover, .fill = theme(&S::brandTint), .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 22},
     {.part = Part::Button, .key = "outlined", .border = theme(&S::strongBorder), .text = theme(&S::outlinedText), .radius = 22},
     {.part = Part::Button, .key = "text", .need = Hover, .fill = theme(&S::brandTint), .text = brand(), .radius = 10},
+    {.part = Part::Button, .key = "text", .text = brand(), .radius = 10},
     {.part = Part::Button, .key = "filled", .need = Off, .fill = theme(&S::disabled), .text = theme(&S::disabledText), .radius = kFilled},
     {.part = Part::Button, .key = "filled", .need = Pressed, .fill = brand().darker(120), .text = onFill, .radius = kFilled},
     {.part = Part::Button, .key = "filled", .need = Hover, .fill = brand().lighter(110), .text = onFill, .radius = kFilled},
@@ -166,14 +176,16 @@ const Row kRows[] = {
     {.part = Part::Button, .key = "roundTint", .fill = brand(30), .text = text, .radius = 18},
     {.part = Part::Button, .key = "outlinedButton", .need = Hover, .fill = grey(40), .border = grey(), .text = text, .radius = 10},
     {.part = Part::Button, .key = "outlinedButton", .border = grey(), .text = text, .radius = 10},
+    {.part = Part::Button, .key = "monthCell", .need = Chosen, .fill = brand(40), .border = brand(), .text = brand(), .radius = 10, .borderWidth = 2},
     {.part = Part::Button, .key = "monthCell", .need = Hover, .refuse = Chosen, .fill = grey(70), .text = text, .radius = 10},
     {.part = Part::Button, .key = "monthCell", .refuse = Chosen, .fill = grey(30, 50), .text = text, .radius = 10},
     {.part = Part::Button, .key = "walletChip", .border = grey(160), .text = text, .radius = 16},
     {.part = Part::Button, .key = "roundChip", .need = Chosen, .text = text, .radius = 17},
     {.part = Part::Button, .key = "roundChip", .border = grey(), .text = text, .radius = 17},
-    {.part = Part::Button, .key = "dateField", .fill = card, .border = grey(140), .text = text, .radius = 10, .leftAligned = true},
-    {.part = Part::Button, .key = "returnDate", .fill = card, .border = grey(120), .text = text, .radius = 8, .leftAligned = true},
-    {.part = Part::Button, .key = "segment", .refuse = Chosen, .text = text},
+    {.part = Part::Button, .key = "dateField", .fill = card, .border = grey(140), .text = text, .radius = 10},
+    {.part = Part::Button, .key = "returnDate", .fill = card, .border = grey(120), .text = text, .radius = 8},
+    {.part = Part::Button, .key = "segment", .need = Chosen, .text = onFill},
+    {.part = Part::Button, .key = "segment", .text = text},
     // The ends of a strip of filters rounded wide on their outer side; every other corner as the
     // shared filled look rounds it.
     {.part = Part::Button, .key = "ledgerFilter", .need = Chosen | FirstEnd, .fill = brand(), .text = onFill, .radius = 18, .roundedSide = Qt::LeftEdge, .otherRadius = kFilled},
@@ -182,13 +194,30 @@ const Row kRows[] = {
     {.part = Part::Button, .key = "ledgerFilter", .need = FirstEnd, .fill = theme(&S::quietFill), .text = theme(&S::filterText), .radius = 18, .roundedSide = Qt::LeftEdge, .otherRadius = kFilled},
     {.part = Part::Button, .key = "ledgerFilter", .need = LastEnd, .fill = theme(&S::quietFill), .text = theme(&S::filterText), .radius = 18, .roundedSide = Qt::RightEdge, .otherRadius = kFilled},
     {.part = Part::Button, .key = "ledgerFilter", .fill = theme(&S::quietFill), .text = theme(&S::filterText), .radius = kFilled},
-    {.part = Part::Button, .key = "walletFilter", .refuse = Chosen, .fill = brand(40), .text = text, .radius = 13},
-    {.part = Part::Button, .key = "bookSegment", .refuse = Chosen, .fill = theme(&S::quietFill), .text = text, .radius = 9},
+    {.part = Part::Button, .key = "walletFilter", .need = Chosen, .fill = brand(), .text = onFill, .radius = 13},
+    {.part = Part::Button, .key = "walletFilter", .fill = brand(40), .text = text, .radius = 13},
+    {.part = Part::Button, .key = "bookSegment", .need = Chosen, .fill = brand(), .text = onFill, .radius = 9},
+    {.part = Part::Button, .key = "bookSegment", .fill = theme(&S::quietFill), .text = text, .radius = 9},
     {.part = Part::Button, .key = "squareButton", .need = Hover, .fill = brand(40), .border = grey(140), .radius = 10},
     {.part = Part::Button, .key = "squareButton", .fill = card, .border = grey(140), .radius = 10},
     {.part = Part::Button, .key = "kindButton", .need = Hover, .fill = grey(40), .text = text, .radius = 9},
     {.part = Part::Button, .key = "kindButton", .text = text, .radius = 9},
-    {.part = Part::Button, .key = "modeButton", .refuse = Current, .border = grey(), .text = text, .radius = 8},
+    {.part = Part::Button, .key = "modeButton", .need = Current, .fill = brand(30), .border = brand(), .text = brand(), .radius = 8},
+    {.part = Part::Button, .key = "modeButton", .border = grey(), .text = text, .radius = 8},
+    {.part = Part::Button, .key = "fab", .need = Hover, .fill = brand().darker(115), .text = onFill, .radius = 24},
+    {.part = Part::Button, .key = "fab", .fill = brand(), .text = onFill, .radius = 24},
+    {.part = Part::Button, .key = "invoiceSave", .need = Off, .fill = grey(), .text = onFill, .radius = 18},
+    {.part = Part::Button, .key = "invoiceSave", .need = Hover, .fill = brand().darker(115), .text = onFill, .radius = 18},
+    {.part = Part::Button, .key = "invoiceSave", .fill = brand(), .text = onFill, .radius = 18},
+    {.part = Part::Button, .key = "dangerOutline", .need = Off, .border = grey(), .text = grey(), .radius = 10},
+    {.part = Part::Button, .key = "dangerOutline", .need = Hover, .fill = red(20), .border = red(), .text = red(), .radius = 10},
+    {.part = Part::Button, .key = "dangerOutline", .need = Pressed, .fill = red(20), .border = red(), .text = red(), .radius = 10},
+    {.part = Part::Button, .key = "dangerOutline", .border = red(), .text = red(), .radius = 10},
+    {.part = Part::Button, .key = "clearChips", .fill = red(), .text = onFill, .radius = 11},
+    {.part = Part::Button, .key = "linkButton", .text = brand()},
+    {.part = Part::Button, .key = "viewAll", .text = brand()},
+    {.part = Part::Button, .key = "returnTab", .text = grey()},
+    {.part = Part::Button, .key = "in:tabStrip", .text = quiet()},
 
     // The theme's fills and frames under what a widget draws itself: a tool button under the
     // mouse, fields until typed in (the sheet frames them then, in the brand or in red while
@@ -334,6 +363,113 @@ const Row kRows[] = {
 };
 // clang-format on
 
+// How a push button is laid out, in the state a row needs: each row changes only the fields it
+// names of the rows of the keys after it (a look's of its role's, every one's of the shared
+// button's), the rows of one key in order, a state's first.
+struct BoxRow
+{
+    const char *key;
+    unsigned need = 0;
+    unsigned refuse = 0;
+    std::optional<QMargins> padding = {};
+    std::optional<int> border = {};
+    std::optional<int> pixelSize = {};
+    std::optional<int> weight = {};
+    std::optional<bool> leftAligned = {};
+    std::optional<int> minHeight = {};
+    std::optional<bool> underlinedHovered = {};
+};
+
+// Padding as a sheet writes it: all sides, top and bottom then the sides, or each from the top round.
+constexpr QMargins pad(int all)
+{
+    return {all, all, all, all};
+}
+constexpr QMargins pad(int vertical, int horizontal)
+{
+    return {horizontal, vertical, horizontal, vertical};
+}
+constexpr QMargins pad(int top, int right, int bottom, int left)
+{
+    return {left, top, right, bottom};
+}
+
+constexpr int kBold = QFont::Bold;
+constexpr int kDemiBold = QFont::DemiBold;
+constexpr int kMedium = QFont::Medium;
+constexpr int kNormal = QFont::Normal;
+
+// clang-format off
+const BoxRow kBoxes[] = {
+    // A picker's answers, then the buttons of a strip by the strip.
+    {.key = "in:picker#pickerCancel", .padding = pad(6, 16), .border = 0, .pixelSize = 14, .weight = kDemiBold},
+    {.key = "in:picker#pickerOk", .padding = pad(6, 22), .border = 0, .pixelSize = 14, .weight = kBold},
+    {.key = "in:tabStrip", .need = Selected, .weight = kDemiBold},
+    {.key = "in:tabStrip", .padding = pad(0, 8), .border = 0, .weight = kNormal},
+    {.key = "in:typeTrack", .need = Chosen, .weight = kBold},
+    {.key = "in:typeTrack", .border = 0, .pixelSize = 15, .weight = kNormal},
+    // The answers of the books' small dialogs, whatever their look.
+    {.key = "fit:dialog", .padding = pad(8, 18), .pixelSize = 14},
+    // The looks.
+    {.key = "fab", .padding = pad(0, 20, 0, 16), .border = 0, .pixelSize = 15, .weight = kBold},
+    {.key = "icon", .padding = pad(0), .border = 0},
+    {.key = "filledPill", .need = WidePad, .padding = pad(0, 14), .minHeight = 44},
+    {.key = "filledPill", .border = 0},
+    {.key = "chip", .need = Chosen, .weight = kDemiBold},
+    {.key = "chip", .need = LargePrint, .pixelSize = 16},
+    {.key = "chip", .padding = pad(3, 12), .border = 1, .pixelSize = 13},
+    {.key = "filledButton", .padding = pad(6, 14), .border = 0, .pixelSize = 15, .weight = kBold},
+    {.key = "roundTint", .padding = pad(0), .border = 0, .pixelSize = 18, .weight = kBold},
+    {.key = "outlinedButton", .padding = pad(6, 14), .border = 1, .pixelSize = 14},
+    {.key = "monthCell", .need = Chosen, .weight = kBold},
+    {.key = "monthCell", .padding = pad(4), .border = 2, .pixelSize = 14, .weight = kNormal},
+    {.key = "modeButton", .need = Current, .weight = kBold},
+    {.key = "modeButton", .padding = pad(10), .border = 1},
+    {.key = "dangerOutline", .padding = pad(10), .border = 1},
+    {.key = "formButton", .padding = pad(8, 16), .border = 0, .weight = kBold},
+    {.key = "textButton", .padding = pad(6, 12), .border = 0, .weight = kBold},
+    {.key = "typeChoice", .padding = pad(8, 16), .border = 1, .weight = kDemiBold},
+    {.key = "partyCard", .padding = pad(12, 14), .border = 1, .weight = kDemiBold, .leftAligned = true},
+    {.key = "addItem", .padding = pad(9), .border = 1, .weight = kDemiBold},
+    {.key = "process", .padding = pad(0, 14), .border = 0, .weight = kDemiBold},
+    {.key = "quickAction", .padding = pad(0, 8), .border = 0, .weight = kDemiBold},
+    {.key = "walletChip", .need = Chosen, .weight = kBold},
+    {.key = "walletChip", .padding = pad(5, 12), .border = 1},
+    {.key = "roundChip", .need = Chosen, .border = 0, .weight = kDemiBold},
+    {.key = "roundChip", .padding = pad(0, 14), .border = 1},
+    {.key = "productPick", .need = Picked, .weight = kDemiBold},
+    {.key = "productPick", .padding = pad(9, 12), .border = 1, .weight = kNormal, .leftAligned = true},
+    {.key = "dateField", .padding = pad(8, 10), .border = 1, .leftAligned = true},
+    {.key = "returnDate", .padding = pad(0, 10), .border = 1, .weight = kNormal, .leftAligned = true},
+    {.key = "segment", .need = Chosen, .weight = kBold},
+    {.key = "segment", .border = 0, .weight = kNormal},
+    {.key = "returnTab", .need = Chosen, .weight = kDemiBold},
+    {.key = "returnTab", .border = 0, .weight = kNormal},
+    {.key = "viewAll", .padding = pad(4, 8), .border = 0, .weight = kDemiBold, .underlinedHovered = true},
+    {.key = "ledgerFilter", .need = Chosen, .weight = kBold},
+    {.key = "ledgerFilter", .border = 0},
+    {.key = "linkButton", .padding = pad(0), .border = 0, .weight = kMedium, .leftAligned = true},
+    {.key = "walletFilter", .need = Chosen, .weight = kDemiBold},
+    {.key = "walletFilter", .padding = pad(0, 12), .border = 0, .weight = kNormal},
+    {.key = "bookSegment", .need = Chosen, .weight = kBold},
+    {.key = "bookSegment", .padding = pad(4, 6), .border = 0},
+    {.key = "clearChips", .padding = pad(0), .border = 0, .pixelSize = 14, .weight = kBold},
+    {.key = "squareButton", .border = 1},
+    {.key = "kindButton", .need = Chosen, .weight = kBold},
+    {.key = "kindButton", .padding = pad(6), .border = 0, .pixelSize = 15},
+    {.key = "whenButton", .padding = pad(8, 14), .pixelSize = 15, .weight = kMedium, .leftAligned = true},
+    {.key = "saveText", .pixelSize = 16, .weight = kDemiBold},
+    {.key = "strongLink", .weight = kDemiBold},
+    {.key = "invoiceSave", .padding = pad(0, 20), .border = 0, .pixelSize = 15, .weight = kBold},
+    {.key = "filledAction", .padding = pad(0, 18), .border = 0},
+    {.key = "solidButton", .border = 0},
+    // The shared outlined and text buttons, and the shared button under every other.
+    {.key = "role:outlined", .border = 1},
+    {.key = "role:text", .padding = pad(6, 12), .border = 0, .pixelSize = 14, .weight = kMedium},
+    {.key = "button", .padding = pad(12, 30), .border = 0, .pixelSize = 16, .weight = kBold, .leftAligned = false, .minHeight = 0, .underlinedHovered = false},
+};
+// clang-format on
+
 QColor colourOf(const Shade &shade, const QColor &toneColour)
 {
     const ThemeShades &s = ThemeShades::current();
@@ -352,6 +488,9 @@ QColor colourOf(const Shade &shade, const QColor &toneColour)
         break;
     case Shade::Red:
         colour = AppColors::appRed;
+        break;
+    case Shade::Quiet:
+        colour = AppColors::quietGrey;
         break;
     case Shade::Theme:
         colour = s.*shade.theme;
@@ -392,7 +531,6 @@ Dress dressOf(const Row &row, const QColor &toneColour)
     dress.borderStyle = row.dotted ? Qt::DotLine : Qt::SolidLine;
     dress.roundedSide = row.roundedSide;
     dress.otherRadius = radiusOf(row.otherRadius);
-    dress.leftAligned = row.leftAligned;
     dress.bottomLine = colourOf(row.bottomLine, toneColour);
     dress.leftBand = colourOf(row.leftBand, toneColour);
     return dress;
@@ -424,6 +562,8 @@ const StateProperty kStateProperties[] = {
     {"wash", "strong", StrongWash},
     {"badge", "large", LargeBadge},
     {"corner", "18", Corner18},
+    {"print", "large", LargePrint},
+    {"pad", "wide", WidePad},
 };
 
 } // namespace
@@ -460,6 +600,38 @@ std::optional<Dress> lookUp(Part part, const QList<LookKey> &keys)
         }
     }
     return {};
+}
+
+ButtonBox lookUpBox(const QList<LookKey> &keys)
+{
+    BoxRow merged{.key = nullptr};
+    const auto take = [](auto &field, const auto &value) {
+        if (!field && value)
+            field = value;
+    };
+    for (const LookKey &key : keys) {
+        if (key.name.isEmpty())
+            continue;
+        for (const BoxRow &row : kBoxes) {
+            if (key.name != QLatin1String(row.key) || (key.state & row.need) != row.need ||
+                (key.state & row.refuse) != 0)
+                continue;
+            take(merged.padding, row.padding);
+            take(merged.border, row.border);
+            take(merged.pixelSize, row.pixelSize);
+            take(merged.weight, row.weight);
+            take(merged.leftAligned, row.leftAligned);
+            take(merged.minHeight, row.minHeight);
+            take(merged.underlinedHovered, row.underlinedHovered);
+        }
+    }
+    return {merged.padding.value_or(QMargins()),
+            merged.border.value_or(0),
+            merged.pixelSize.value_or(0),
+            merged.weight.value_or(QFont::Normal),
+            merged.leftAligned.value_or(false),
+            merged.minHeight.value_or(0),
+            merged.underlinedHovered.value_or(false)};
 }
 
 } // namespace LookParts

@@ -28,6 +28,7 @@ const QList<std::pair<QString, QColor>> &tones()
         {QStringLiteral("darkRed"), AppColors::darkRed},
         {QStringLiteral("indigo"), AppColors::indigo},
         {QStringLiteral("svgGray"), AppColors::svgGray},
+        {QStringLiteral("installGreen"), AppColors::installGreen},
     };
     return table;
 }

@@ -13,9 +13,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -268,6 +270,91 @@ TEST_F(LookStyleTest, TheChosenTabIsUnderlinedInTheBarsTone)
         EXPECT_EQ(underlined(1), QList<bool>({false, true, true, true}));
         delete tabs;
     }
+}
+
+// A push button has no rule in the sheet (which would draw it itself): the style lays it out. Its
+// size is its text in its look's size and weight (the weight of its state), inside its look's
+// padding and border, and follows a state set while it is shown.
+TEST_F(LookStyleTest, APushButtonIsLaidOutByItsLookInItsState)
+{
+    EXPECT_FALSE(LightThemes::lightTheme().styleSheet.contains(QLatin1String("QPushButton")));
+    struct Case
+    {
+        QList<std::pair<const char *, QVariant>> properties;
+        int pixelSize;
+        QFont::Weight weight;
+        QSize padding; // each side
+        int border;
+        int leastHeight = 0;
+    };
+    const Case cases[] = {
+        {{}, 16, QFont::Bold, {30, 12}, 0},
+        {{{"role", QStringLiteral("text")}}, 14, QFont::Medium, {12, 6}, 0},
+        {{{"role", QStringLiteral("outlined")}}, 16, QFont::Bold, {30, 12}, 1},
+        {{{"look", QStringLiteral("chip")}}, 13, QFont::Bold, {12, 3}, 1},
+        {{{"look", QStringLiteral("chip")}, {"chosen", true}}, 13, QFont::DemiBold, {12, 3}, 1},
+        {{{"look", QStringLiteral("chip")}, {"print", QStringLiteral("large")}}, 16, QFont::Bold, {12, 3}, 1},
+        {{{"look", QStringLiteral("roundChip")}, {"chosen", true}}, 16, QFont::DemiBold, {14, 0}, 0},
+        {{{"look", QStringLiteral("filledButton")}, {"fit", QStringLiteral("dialog")}},
+         14,
+         QFont::Bold,
+         {18, 8},
+         0},
+        {{{"look", QStringLiteral("filledPill")}, {"pad", QStringLiteral("wide")}},
+         16,
+         QFont::Bold,
+         {14, 0},
+         0,
+         44},
+    };
+    const ThemeScope theme;
+    auto *button = add(new QPushButton(QStringLiteral("বিক্রি Sales")));
+    show();
+    QList<std::pair<const char *, QVariant>> previous;
+    for (const Case &c : cases) {
+        // Each case replaces the properties of the one before, on the same shown button.
+        for (const auto &[property, value] : previous)
+            StyleLook::set(button, property, QVariant());
+        for (const auto &[property, value] : c.properties)
+            StyleLook::set(button, property, value);
+        previous = c.properties;
+        QFont font = button->font();
+        font.setPixelSize(c.pixelSize);
+        font.setWeight(c.weight);
+        const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+        const QSize room = 2 * c.padding + 2 * QSize(c.border, c.border);
+        SCOPED_TRACE(c.properties.isEmpty() ? "shared"
+                                            : c.properties.constLast().second.toString().toStdString());
+        EXPECT_EQ(button->sizeHint(), QSize(text.width(), std::max(text.height(), c.leastHeight)) + room);
+    }
+}
+
+// The style paints a push button in its own draw function from the option's state (the sheet
+// leaves it to the style): a filled button's fill under the mouse, a link's text underlined there.
+TEST_F(LookStyleTest, APushButtonIsPaintedFromItsOptionsState)
+{
+    const ThemeScope theme;
+    auto *filled = add(new QPushButton(QStringLiteral("Save")));
+    auto *link = add(new QPushButton(QStringLiteral("View all")));
+    StyleLook::set(link, "look", QStringLiteral("viewAll"));
+    show();
+    const auto painted = [](QPushButton *button, bool hovered) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.state.setFlag(QStyle::State_MouseOver, hovered);
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(button->font());
+        button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+        return image;
+    };
+    const QPoint inside(8, filled->height() / 2);
+    EXPECT_EQ(painted(filled, false).pixelColor(inside).rgba(), AppColors::appBrandColor.rgba());
+    EXPECT_EQ(painted(filled, true).pixelColor(inside).rgba(), AppColors::appBrandColor.lighter(110).rgba());
+    EXPECT_NE(painted(link, true), painted(link, false));
+    EXPECT_EQ(painted(link, false), painted(link, false));
 }
 
 // A chip not chosen keeps the sheet's plain look; chosen, the tone's fill.

@@ -193,13 +193,14 @@ void UpdateDialog::buildButtons(QVBoxLayout *layout)
     m_later->setObjectName(QStringLiteral("laterButton"));
     m_later->setProperty("role", QStringLiteral("text"));
     m_download->setObjectName(QStringLiteral("downloadButton"));
-    StyleLook::set(m_download, "look", QStringLiteral("download"));
+    StyleLook::set(m_download, {{"look", QStringLiteral("filledAction")}, {"tone", QStringLiteral("brand")}});
     auto *downloadRow = new QHBoxLayout(m_download);
     downloadRow->setContentsMargins(14, 0, 0, 0);
     downloadRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     downloadRow->addStretch(1);
     m_install->setObjectName(QStringLiteral("installButton"));
-    StyleLook::set(m_install, "look", QStringLiteral("install"));
+    StyleLook::set(m_install,
+                   {{"look", QStringLiteral("filledAction")}, {"tone", QStringLiteral("installGreen")}});
     m_install->setIcon(QIcon(BookTheme::pixmap(BookTheme::Icon::Install, Qt::white, 18)));
     for (QPushButton *button : {m_later, m_download, m_install}) {
         button->setMinimumHeight(40);
