@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -290,6 +291,8 @@ QWidget *AllReturnsScreen::buildTabPage(int index)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     page.search = new InvoiceSearchBar(QStringLiteral("Search by return number..."));
+    // Its frame shows the keyboard in the tab's tone.
+    StyleLook::set(page.search->field(), "tone", StyleLook::toneOf(tab.color));
     column->addWidget(page.search);
     page.results = new QStackedWidget;
     page.model = new ReturnListModel(this);

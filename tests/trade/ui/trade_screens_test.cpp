@@ -2,6 +2,7 @@
 
 #include "app/app_controllers.h"
 #include "db/statement_counter.h"
+#include "support/theme_scope.h"
 #include "support/wait_until.h"
 #include "trade/all_returns_controller.h"
 #include "trade/trade_fixture.h"
@@ -620,6 +621,31 @@ TEST_F(ShopScreensTest, ReturnsTabsShareOneSearchThatATabChangeClears)
     EXPECT_EQ(state->searchQuery(), "");
     EXPECT_EQ(screen.searchBar(0)->text(), "");
     EXPECT_EQ(screen.model(0)->rowCount(), 2);
+}
+
+// The search of each returns tab frames the keyboard in the tab's tone (blue for sales, orange
+// for purchases) as the page's other marks do, in both themes.
+TEST_F(ShopScreensTest, EachReturnsTabsSearchIsFramedInTheTabsTone)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        AllReturnsScreen screen(*shop, *AppControllers::allReturns(*shop));
+        screen.resize(460, 700);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        for (const int tab : {0, 1}) {
+            SCOPED_TRACE(tab);
+            screen.tabButton(tab)->click();
+            processEvents();
+            QLineEdit *field = screen.searchBar(tab)->field();
+            field->setFocus(Qt::TabFocusReason);
+            processEvents();
+            ASSERT_TRUE(field->hasFocus());
+            const QColor frame = field->grab().toImage().pixelColor(field->width() / 2, 0);
+            EXPECT_EQ(frame, screen.controller()->tabs().at(tab).color);
+        }
+    }
 }
 
 TEST_F(ShopScreensTest, DeletingAReturnAsksWithItsNoteAndTakesItOffTheList)
