@@ -61,18 +61,14 @@ QFrame[role="card"], QFrame[role="tile"], QFrame[role="dialogCard"] { background
 
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
 
-
-QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
+QLineEdit, QTextEdit, QPlainTextEdit { padding: 11px 13px; }
+QTextEdit, QPlainTextEdit { background: transparent; }
+QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background: transparent; border: 1px solid transparent; border-radius: 10px;
     padding: 10px 12px;
 }
 QComboBox { combobox-popup: 0; }
-QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
-QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
-QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"] { border: 1px solid %red; }
-QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[error="true"]:focus {
-    border: 2px solid %red;
-}
+QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
 QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
 
@@ -124,31 +120,27 @@ QString inEveryState(const QString &selectors, const QString &body)
 QString shopLooks()
 {
     QString css;
-    // Fields: a little taller than the books' fields, framed in their tone while typed in. A combo
-    // box is named in its focus too, where the shared rules frame it in the brand.
-    const QString fieldBody = QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                             "border-radius: 10px; padding: 7px 9px;");
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"formField\"], QPlainTextEdit[look=\"formField\"]"),
-                        fieldBody);
-    css += QStringLiteral("QComboBox[look=\"formField\"], QComboBox[look=\"formField\"]:focus { %1 }\n")
-               .arg(fieldBody);
-    css += QStringLiteral("QLineEdit[look=\"formField\"]:disabled { background: %1; }\n")
-               .arg(alpha(AppColors::grey, 40));
+    // Fields: a little taller than the books' fields, their text a pixel further in while typed in,
+    // where their frame is wider. A combo box is named in its focus too, where the shared rules
+    // frame it in the brand.
+    css += QStringLiteral(
+        "QLineEdit[look=\"formField\"], QPlainTextEdit[look=\"formField\"] { padding: 8px 10px; }\n"
+        "QLineEdit[look=\"formField\"]:focus, QPlainTextEdit[look=\"formField\"]:focus { padding: 9px 11px; "
+        "}\n");
+    css += QStringLiteral(
+        "QComboBox[look=\"formField\"], QComboBox[look=\"formField\"]:focus { background: "
+        "transparent; border: 1px solid transparent; border-radius: 10px; padding: 7px 9px; }\n");
     css += QStringLiteral("QLineEdit[look=\"formField\"][small=\"true\"] { font-size: 12px; }\n");
     // The search field of a list of documents.
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"listSearch\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 12px; padding: 0 6px;"));
-    css += QStringLiteral("QLineEdit[look=\"listSearch\"]:focus { border: 1.5px solid %brand; }\n");
+    css += QStringLiteral("QLineEdit[look=\"listSearch\"] { padding: 1px 7px; }\n"
+                          "QLineEdit[look=\"listSearch\"]:focus { padding: 2px 8px; }\n");
     css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
-    // Fields framed in their tone while typed in, boxes washed with a tone: the style draws the
-    // tone, the sheet keeps their borders' widths.
-    css += QStringLiteral(
-        "QLineEdit[look=\"formField\"]:focus, QPlainTextEdit[look=\"formField\"]:focus, "
-        "QComboBox[look=\"formField\"]:focus, QLineEdit[look=\"formField\"][error=\"true\"]:focus, "
-        "QPlainTextEdit[look=\"formField\"][error=\"true\"]:focus { border: 1.5px solid transparent; }\n"
-        "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
-        "{ padding: 1px; }\n");
+    // A box framed in its tone while typed in, boxes washed with a tone: the style draws the tone,
+    // the sheet keeps their borders' widths.
+    css +=
+        QStringLiteral("QComboBox[look=\"formField\"]:focus { border: 1.5px solid transparent; }\n"
+                       "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
+                       "{ padding: 1px; }\n");
     // Cards and boxes of the theme's card colour.
     css += QStringLiteral(
                "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
@@ -183,15 +175,12 @@ QString shopLooks()
 QString pageLooks()
 {
     QString css;
-    // The books' text fields: a card fill and a hairline, framed in the brand while typed in.
-    const QString fields =
-        QStringLiteral("QLineEdit[look=\"bookField\"], QPlainTextEdit[look=\"bookField\"]");
-    css += inEveryState(fields, QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                               "border-radius: 10px; padding: 6px 8px;"));
+    // The books' text fields, their text a pixel further in while typed in, where their frame is
+    // wider.
     css += QStringLiteral(
-        "QLineEdit[look=\"bookField\"]:focus, QPlainTextEdit[look=\"bookField\"]:focus, "
-        "QLineEdit[look=\"bookField\"][error=\"true\"]:focus, "
-        "QPlainTextEdit[look=\"bookField\"][error=\"true\"]:focus { border: 1.5px solid %brand; }\n");
+        "QLineEdit[look=\"bookField\"], QPlainTextEdit[look=\"bookField\"] { padding: 7px 9px; }\n"
+        "QLineEdit[look=\"bookField\"]:focus, QPlainTextEdit[look=\"bookField\"]:focus { padding: 8px 10px; "
+        "}\n");
     // Lists whose rows draw everything themselves, on the page's background.
     css += QStringLiteral("QListView[look=\"clear\"] { background: transparent; }\n");
     // Texts whose size and weight the page picks; their colour is their `ink`.
@@ -202,8 +191,6 @@ QString pageLooks()
     css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { background: transparent; padding: 1px; }\n"
                           "QLabel[look=\"bigFigure\"] { font-size: 19px; "
                           "font-weight: bold; }\n");
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"search\"]"),
-                        QStringLiteral("border-radius: 19px;"));
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
     css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; padding: 1px; }\n"
@@ -218,8 +205,6 @@ QString pageLooks()
     css += QStringLiteral("QWidget[look=\"typeTrack\"] { background: transparent; border-radius: 12px; }\n"
                           "QWidget[look=\"dateRow\"] { background: %1; border-radius: 10px; }\n")
                .arg(alpha(AppColors::appBrandColor, 22));
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"bookField\"][shape=\"pill\"]"),
-                        QStringLiteral("border-radius: 16px;"));
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
@@ -235,20 +220,14 @@ QString pageLooks()
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"searchField\"]"),
-                        QStringLiteral("background: transparent; border: 1px solid transparent; "
-                                       "border-radius: 10px; padding: 5px 8px;"));
-    css += QStringLiteral(
-        "QLineEdit[look=\"searchField\"]:focus, QLineEdit[look=\"searchField\"][error=\"true\"]:focus "
-        "{ border: 1px solid %brand; }\n");
+    css += QStringLiteral("QLineEdit[look=\"searchField\"] { padding: 6px 9px; }\n");
 
-    // The entry form: the kind switch and the strips' search.
-    css += QStringLiteral(
-        "QFrame[look=\"kindSwitch\"] { padding: 1px; }\n"
-        "QLineEdit[look=\"stripSearch\"]:focus, QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus "
-        "{ border: 2px solid transparent; padding: 3px 7px; }\n");
-    css += inEveryState(QStringLiteral("QLineEdit[look=\"stripSearch\"]"),
-                        QStringLiteral("padding: 4px 8px; border-radius: 17px; font-size: 13px;"));
+    // The entry form: the kind switch and the strips' search, which keeps its text a pixel further
+    // in while typed in, unless refused.
+    css += QStringLiteral("QFrame[look=\"kindSwitch\"] { padding: 1px; }\n"
+                          "QLineEdit[look=\"stripSearch\"] { padding: 5px 9px; font-size: 13px; }\n"
+                          "QLineEdit[look=\"stripSearch\"]:focus { padding: 6px 10px; }\n"
+                          "QLineEdit[look=\"stripSearch\"][error=\"true\"]:focus { padding: 5px 9px; }\n");
 
     // The wallets' total, in its tone.
     css += QStringLiteral("QLabel[look=\"totalFigure\"] { font-size: 24px; font-weight: bold; }\n"

@@ -11,8 +11,7 @@ namespace LookParts {
 
 namespace {
 
-// A field of the shared look: framed in the theme's line until typed in, when the sheet frames it
-// in the brand (or in red while refused).
+// A field of the shared look, not a part of a calendar or of another field.
 bool sharedField(const QWidget *widget)
 {
     if (!lookOf(widget).isEmpty() || inCalendar(widget))
@@ -38,11 +37,14 @@ bool plainToolButton(const QToolButton *tool)
 
 namespace {
 
-// The key of a text field in the table: its look, or the shared one.
+// The key of a text field in the table: its look, or the shared one of a line or a note, or of a
+// box.
 QString fieldKey(const QWidget *field)
 {
     const QString look = lookOf(field);
-    return look.isEmpty() ? QStringLiteral("field") : QStringLiteral("field:") + look;
+    if (!look.isEmpty())
+        return QStringLiteral("field:") + look;
+    return toneFramed(field) ? QStringLiteral("field") : QStringLiteral("box");
 }
 
 unsigned hoverState(const QWidget *widget)
@@ -52,16 +54,21 @@ unsigned hoverState(const QWidget *widget)
 
 } // namespace
 
+// A text field's fill and frame in the theme's colours and its state.
+std::optional<Dress> fieldDress(const QWidget *field)
+{
+    if (lookOf(field).isEmpty() && !sharedField(field))
+        return {};
+    return lookUp(Part::Surface, {{fieldKey(field), hoverState(field), {}}});
+}
+
 // The fills and frames of the theme's surfaces and fields, drawn under what the widget
 // draws itself.
 std::optional<Dress> themeBox(const QWidget *widget)
 {
     const unsigned state = hoverState(widget);
-    if (textField(widget)) {
-        if (!lookOf(widget).isEmpty() || sharedField(widget))
-            return lookUp(Part::Surface, {{fieldKey(widget), state, {}}});
-        return {};
-    }
+    if (textField(widget))
+        return fieldDress(widget);
     return lookUp(Part::Surface, {{lookOf(widget), state, {}}});
 }
 

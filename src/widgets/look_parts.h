@@ -162,9 +162,11 @@ std::optional<Dress> buttonDress(const QPushButton *button, const QStyleOptionBu
 void paintLabel(QPainter &painter, const QStyleOptionButton &option, const QPushButton *button,
                 const Dress &dress, const QStyle *base);
 
-// look_boxes.cpp: the theme's fills and frames under what a widget draws itself (a frame's by its
-// role or look), and the looks of boxes in a tone; a field's frame in its tone while typed in.
+// look_boxes.cpp: the theme's fills and frames under what a widget draws itself (a field's, a
+// frame's by its role or look), and the looks of boxes in a tone; a field's frame in its tone while
+// typed in.
 bool plainToolButton(const QToolButton *tool);
+std::optional<Dress> fieldDress(const QWidget *field);
 std::optional<Dress> themeBox(const QWidget *widget);
 std::optional<Dress> frameBox(const QFrame *frame);
 std::optional<Dress> progressDress(const QWidget *bar, Part part);

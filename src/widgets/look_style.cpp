@@ -121,6 +121,17 @@ QList<QRect> doneParts(const QStyleOptionProgressBar &bar, int offset)
     return parts;
 }
 
+// A line's or a note's fill and frame in its state, and its frame in its tone over them while
+// typed in.
+void paintField(QPainter &painter, const QRectF &area, const QWidget *field)
+{
+    painter.save();
+    for (const std::optional<Dress> &dress : {fieldDress(field), focusFrame(field)})
+        if (dress)
+            paintDress(painter, area, *dress);
+    painter.restore();
+}
+
 void takeAppPalette(QWidget *widget)
 {
     // Qt passes no palette change on to a widget a sheet styles: each resolves its own again, the
@@ -208,6 +219,11 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         }
         return;
     }
+    if (element == PE_PanelLineEdit && qobject_cast<const QLineEdit *>(widget)) {
+        // A line's fill and frames instead of the platform's panel; the sheet lays out its text.
+        paintField(*painter, QRectF(option->rect), widget);
+        return;
+    }
     if (element == PE_PanelButtonTool) {
         // A tool button's look under its icon, and no panel of the platform's.
         if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
@@ -233,6 +249,11 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
 void LookStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                             const QWidget *widget) const
 {
+    if (element == CE_ShapedFrame && widget && toneFramed(widget)) {
+        // A note's fill and frames instead of the platform's frame.
+        paintField(*painter, QRectF(option->rect), widget);
+        return;
+    }
     const auto *button = qobject_cast<const QPushButton *>(widget);
     const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (button && buttonOption) {
@@ -447,6 +468,9 @@ int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
         if (metric == PM_ScrollBarSliderMin)
             return 30;
     }
+    // A line's or a note's frames are drawn inside the sheet's padding and take no room of their own.
+    if (metric == PM_DefaultFrameWidth && widget && toneFramed(widget))
+        return 0;
     // A held tool button's icon stays where it is.
     if (qobject_cast<const QToolButton *>(widget) &&
         (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical))
@@ -531,22 +555,13 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         widget->update();
     if (event->type() != QEvent::Paint)
         return QProxyStyle::eventFilter(watched, event);
-    // A tool button is painted with its control (drawComplexControl).
-    if (qobject_cast<QToolButton *>(widget))
+    // A tool button is painted with its control (drawComplexControl), a line with its panel and a
+    // note with its frame.
+    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget))
         return false;
     if (const std::optional<Dress> dress = themeBox(widget)) {
         QPainter painter(widget);
         paintDress(painter, QRectF(widget->rect()), *dress);
-    }
-    if (toneFramed(widget)) {
-        const std::optional<Dress> frame = focusFrame(widget);
-        if (!frame)
-            return false;
-        // The field draws itself first; its frame in the tone goes over the sheet's.
-        static_cast<QObject *>(widget)->event(event);
-        QPainter painter(widget);
-        paintDress(painter, QRectF(widget->rect()), *frame);
-        return true;
     }
     // A frame's boxes are painted with its frame (drawControl).
     if (qobject_cast<QFrame *>(widget))

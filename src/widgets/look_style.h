@@ -10,7 +10,8 @@
 // paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
 // repaints instead of re-matching the sheet.
 //
-// A push button (laid out too: the sheet names none), a scroll bar, a progress bar and a frame's
+// A push button (laid out too: the sheet names none), a scroll bar, a progress bar, a tool button,
+// a line's or a note's fill and frames and a frame's
 // (or a label's) fill and border it paints in its own draw functions; the other widgets it dresses
 // it watches (their paint events) from their polish on, and those whose look changes later through
 // StyleLook.

@@ -220,25 +220,32 @@ const Row kRows[] = {
     {.part = Part::Button, .key = "in:tabStrip", .text = quiet()},
 
     // The theme's fills and frames under what a widget draws itself: a tool button under the
-    // mouse, fields until typed in (the sheet frames them then, in the brand or in red while
-    // refused), bars and surfaces.
+    // mouse, lines and notes (framed in the brand while typed in, in red while refused), boxes
+    // until typed in (the sheet frames them then) and surfaces.
     {.part = Part::Surface, .key = "tool", .need = Hover, .fill = theme(&S::brandTint), .radius = 18},
-    {.part = Part::Surface, .key = "field", .refuse = Typing | Error, .border = theme(&S::strongBorder), .radius = 10},
-    {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit | Typing, .radius = 10},
-    {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit, .border = theme(&S::fieldBorder), .radius = 10},
+    {.part = Part::Surface, .key = "field", .need = Typing | Error, .border = red(), .radius = 10, .borderWidth = 2},
+    {.part = Part::Surface, .key = "field", .need = Error, .border = red(), .radius = 10},
+    {.part = Part::Surface, .key = "field", .need = Typing, .border = brand(), .radius = 10, .borderWidth = 2},
+    {.part = Part::Surface, .key = "field", .border = theme(&S::strongBorder), .radius = 10},
+    {.part = Part::Surface, .key = "box", .refuse = Typing | Error, .border = theme(&S::strongBorder), .radius = 10},
+    // A form's line while disabled is washed grey.
+    {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit | Typing, .fill = grey(40), .radius = 10},
+    {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit, .fill = grey(40), .border = theme(&S::fieldBorder), .radius = 10},
     {.part = Part::Surface, .key = "field:formField", .need = Typing, .fill = card, .radius = 10},
     {.part = Part::Surface, .key = "field:formField", .fill = card, .border = theme(&S::fieldBorder), .radius = 10},
-    {.part = Part::Surface, .key = "field:listSearch", .need = Typing, .fill = card, .radius = 12},
+    {.part = Part::Surface, .key = "field:listSearch", .need = Typing, .fill = card, .border = brand(), .radius = 12, .borderWidth = 2},
     {.part = Part::Surface, .key = "field:listSearch", .fill = card, .border = grey(70, 90), .radius = 12},
-    {.part = Part::Surface, .key = "field:bookField", .need = SearchShape | Typing, .fill = card, .radius = 19},
+    {.part = Part::Surface, .key = "field:bookField", .need = SearchShape | Typing, .fill = card, .border = brand(), .radius = 19, .borderWidth = 2},
     {.part = Part::Surface, .key = "field:bookField", .need = SearchShape, .fill = card, .border = theme(&S::fieldBorder), .radius = 19},
-    {.part = Part::Surface, .key = "field:bookField", .need = PillShape | Typing, .fill = card, .radius = 16},
+    {.part = Part::Surface, .key = "field:bookField", .need = PillShape | Typing, .fill = card, .border = brand(), .radius = 16, .borderWidth = 2},
     {.part = Part::Surface, .key = "field:bookField", .need = PillShape, .fill = card, .border = theme(&S::fieldBorder), .radius = 16},
-    {.part = Part::Surface, .key = "field:bookField", .need = Typing, .fill = card, .radius = 10},
+    {.part = Part::Surface, .key = "field:bookField", .need = Typing, .fill = card, .border = brand(), .radius = 10, .borderWidth = 2},
     {.part = Part::Surface, .key = "field:bookField", .fill = card, .border = theme(&S::fieldBorder), .radius = 10},
-    {.part = Part::Surface, .key = "field:searchField", .need = Typing, .fill = card, .radius = 10},
+    {.part = Part::Surface, .key = "field:searchField", .need = Typing, .fill = card, .border = brand(), .radius = 10},
     {.part = Part::Surface, .key = "field:searchField", .fill = card, .border = grey(140), .radius = 10},
-    {.part = Part::Surface, .key = "field:stripSearch", .refuse = Typing | Error, .border = theme(&S::strongBorder), .radius = 17},
+    {.part = Part::Surface, .key = "field:stripSearch", .need = Typing, .radius = 17},
+    {.part = Part::Surface, .key = "field:stripSearch", .need = Error, .border = red(), .radius = 17},
+    {.part = Part::Surface, .key = "field:stripSearch", .border = theme(&S::strongBorder), .radius = 17},
     {.part = Part::Surface, .key = "periodSwitch", .fill = brand(28, 50), .radius = 10},
     {.part = Part::Surface, .key = "typeTrack", .fill = theme(&S::quietFill), .radius = 12},
     {.part = Part::Surface, .key = "dialogBody", .fill = theme(&S::background)},

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -456,6 +457,53 @@ TEST_F(LookStyleTest, AToolButtonIsWashedInTheBrandUnderTheMouse)
         EXPECT_NE(washed, page);
         EXPECT_GT(washed.green(), washed.red() + 10);
         EXPECT_EQ(shownAt(fieldButton, top), fieldPlain);
+    }
+}
+
+// A line is framed in the brand (2 px) while typed in, in red while refused (2 px typed in), and
+// in its tone over them while typed in; the frames take no room from its text.
+TEST_F(LookStyleTest, ALinesFrameFollowsItsStateAndTone)
+{
+    struct Case
+    {
+        bool typedIn;
+        bool refused;
+        const char *tone;
+        QColor frame;
+    };
+    const QColor purple = StyleLook::toneColor(QStringLiteral("purple"));
+    const Case cases[] = {
+        {true, false, "", AppColors::appBrandColor},
+        {false, true, "", AppColors::appRed},
+        {true, true, "", AppColors::appRed},
+        {true, false, "purple", purple},
+        {true, true, "purple", purple},
+    };
+    const ThemeScope theme;
+    auto *field = add(new QLineEdit(QStringLiteral("নাম")));
+    auto *other = add(new QLineEdit);
+    show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    QApplication::processEvents();
+    const QColor idle = shownAt(field, QPoint(field->width() / 2, 0));
+    const QColor inside = shownAt(field, QPoint(field->width() / 2, 1));
+    EXPECT_NE(idle, AppColors::appBrandColor);
+    EXPECT_NE(idle, AppColors::appRed);
+    const auto textRoom = [&] {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        return field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    };
+    const QRect room = textRoom();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typedIn << c.refused << c.tone);
+        StyleLook::set(field, {{"error", c.refused}, {"tone", QString::fromLatin1(c.tone)}});
+        (c.typedIn ? field : other)->setFocus();
+        QApplication::processEvents();
+        for (const int y : {0, 1})
+            EXPECT_EQ(shownAt(field, QPoint(field->width() / 2, y)), c.typedIn || y == 0 ? c.frame : inside);
+        EXPECT_EQ(textRoom(), room);
     }
 }
 
