@@ -84,7 +84,6 @@ QScrollArea { background: transparent; border: none; }
         {QStringLiteral("%brand"), brand},
         {QStringLiteral("%red"), hex(AppColors::appRed)},
         {QStringLiteral("%grey"), hex(AppColors::grey)},
-        {QStringLiteral("%onFillWash"), alpha(ThemeShades::current().onFill, 56)},
     };
     for (const auto &[key, value] : values)
         css.replace(key, value);
@@ -143,30 +142,17 @@ QString shopLooks()
                        "{ padding: 1px; }\n");
     // Cards and boxes of the theme's card colour.
     css += QStringLiteral(
-               "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
-               "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
-               "padding: 1px; }\n"
-               "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
-               "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
-               "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n"
-               "QFrame[look=\"divider\"] { color: %1; }\n")
-               .arg(alpha(AppColors::grey, 90));
-    css += QStringLiteral("QWidget[look=\"periodSwitch\"] { background: transparent; border-radius: 10px; }\n"
-                          "QWidget[look=\"switchHighlight\"] { background: %brand; border-radius: 10px; }\n"
-                          "QWidget[look=\"sheetContent\"] { background: transparent; }\n");
-    // Small labels on a fill: badges, tags and the empty box of the dashboard's recent documents.
-    css += QStringLiteral(
-               "QLabel[look=\"lowStockBadge\"] { background: %red; color: white; border-radius: 5px; "
-               "padding: 2px 6px; }\n"
-               "QLabel[look=\"stockTag\"] { background: %1; color: white; border-radius: 6px; "
-               "padding: 3px 8px; }\n"
-               "QLabel[look=\"lowStockTag\"] { background: %red; color: white; border-radius: 8px; "
-               "padding: 3px 8px; }\n"
-               "QLabel[look=\"returnableBadge\"] { background: %2; color: %3; border-radius: 8px; "
-               "padding: 3px 8px; }\n"
-               "QLabel[look=\"recentEmpty\"] { background: %4; color: %grey; border-radius: 10px; }\n")
-               .arg(hex(AppColors::blue), alpha(AppColors::green, 40), hex(AppColors::green),
-                    alpha(AppColors::grey, 40));
+        "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
+        "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
+        "padding: 1px; }\n"
+        "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
+        "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
+        "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n");
+    css += QStringLiteral("QWidget[look=\"sheetContent\"] { background: transparent; }\n");
+    // Small labels on a fill, which the style paints: badges and tags.
+    css += QStringLiteral("QLabel[look=\"lowStockBadge\"] { padding: 2px 6px; }\n"
+                          "QLabel[look=\"stockTag\"], QLabel[look=\"lowStockTag\"], "
+                          "QLabel[look=\"returnableBadge\"] { padding: 3px 8px; }\n");
     return css;
 }
 
@@ -195,16 +181,9 @@ QString pageLooks()
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
     css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; padding: 1px; }\n"
                           "QLabel[look=\"personName\"] { font-size: 18px; font-weight: 600; }\n"
-                          "QScrollArea[look=\"walletBand\"] { background: %1; border-radius: 10px; }\n"
                           "QLabel[look=\"balanceCaption\"] { font-size: 16px; font-weight: 600; }\n"
-                          "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n")
-               .arg(alpha(AppColors::appBrandColor, 22));
+                          "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n");
     css += QStringLiteral("QFrame[look=\"balanceCard\"] { padding: 1px; }\n");
-
-    // The ledger's forms: the kind of entry, the wallet strip, the date and the save button.
-    css += QStringLiteral("QWidget[look=\"typeTrack\"] { background: transparent; border-radius: 12px; }\n"
-                          "QWidget[look=\"dateRow\"] { background: %1; border-radius: 10px; }\n")
-               .arg(alpha(AppColors::appBrandColor, 22));
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
@@ -231,50 +210,38 @@ QString pageLooks()
 
     // The wallets' total, in its tone.
     css += QStringLiteral("QLabel[look=\"totalFigure\"] { font-size: 24px; font-weight: bold; }\n"
-                          "QLabel[look=\"totalCaption\"] { color: %grey; font-size: 13px; }\n");
+                          "QLabel[look=\"totalCaption\"] { font-size: 13px; }\n");
     css += QStringLiteral("QFrame[look=\"totalCard\"] { padding: 1px; }\n");
 
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note and the preview.
     css += QStringLiteral(
-               "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: "
-               "0; }\n"
-               "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; color: %brand; }\n"
-               "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
-               "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
-               "QFrame[look=\"fieldFrame\"] { background: transparent; padding: 1px; }\n"
-               "QFrame[look=\"infoBox\"] { background: %1; border-radius: 8px; }\n"
-               "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
-               "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; color: %brand; }\n"
-               "QLabel[look=\"previewHint\"] { font-size: 12px; color: %grey; }\n"
-               "QWidget[look=\"savingDot\"] { background: %brand; border-radius: 18px; }\n"
-               "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
-               "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n")
-               .arg(alpha(AppColors::blue, 28));
+        "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: "
+        "0; }\n"
+        "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; }\n"
+        "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
+        "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
+        "QFrame[look=\"fieldFrame\"] { background: transparent; padding: 1px; }\n"
+        "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
+        "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; }\n"
+        "QLabel[look=\"previewHint\"] { font-size: 12px; }\n"
+        "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
+        "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n");
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; border: none; padding: 0;"));
 
     // The invoice's page: the counts in the title, the pages' labels and the PDF's progress.
-    css += QStringLiteral(
-               "QWidget[look=\"countBadge\"] { background: %1; border-radius: 14px; }\n"
-               "QWidget[look=\"countBadge\"] QLabel { font-size: 14px; font-weight: 500; }\n"
-               "QLabel[look=\"loadingText\"] { font-size: 14px; color: %grey; }\n"
-               "QLabel[look=\"pageLabel\"] { font-size: 10px; font-weight: bold; color: %brand; }\n"
-               "QWidget[look=\"bottomBar\"] { background: transparent; }\n"
-               "QLabel[look=\"progressTitle\"] { font-size: 14px; font-weight: 600; }\n"
-               "QLabel[look=\"progressPercent\"] { font-size: 14px; font-weight: bold; color: %brand; }\n"
-               "QLabel[look=\"progressStatus\"] { font-size: 12px; color: %grey; }\n")
-               .arg(alpha(AppColors::appBrandColor, 36));
+    css += QStringLiteral("QFrame[look=\"countBadge\"] QLabel { font-size: 14px; font-weight: 500; }\n"
+                          "QLabel[look=\"loadingText\"] { font-size: 14px; }\n"
+                          "QLabel[look=\"pageLabel\"] { font-size: 10px; font-weight: bold; }\n"
+                          "QLabel[look=\"progressTitle\"] { font-size: 14px; font-weight: 600; }\n"
+                          "QLabel[look=\"progressPercent\"] { font-size: 14px; font-weight: bold; }\n"
+                          "QLabel[look=\"progressStatus\"] { font-size: 12px; }\n");
 
-    // The update dialog: its badge and the versions.
-    css += QStringLiteral("QLabel[look=\"updateBadge\"] { background: %1; border-radius: 12px; }\n")
-               .arg(alpha(AppColors::appBrandColor, 36));
+    // The update dialog's versions.
     css += QStringLiteral("QFrame[look=\"versionChip\"] { padding: 1px; }\n");
     // The backup dialogs: the page, its cards and header band, pills of counts and notes.
-    css += QStringLiteral("QWidget[look=\"dialogBody\"] { background: transparent; }\n"
-                          "QLabel[look=\"headerCircle\"] { background: %onFillWash; border-radius: 32px; }\n"
-                          "QLabel[look=\"headerTitle\"] { color: white; }\n"
-                          "QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
+    css += QStringLiteral("QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
                           "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
     css += QStringLiteral("QFrame[look=\"noteCard\"] { padding: 1px; }\n");
 
@@ -323,7 +290,7 @@ QString looks()
     QString css;
     // Empty lists.
     css += QStringLiteral("QLabel#emptyTitle { font-size: 17px; font-weight: 600; }\n"
-                          "QLabel#emptyHint { font-size: 14px; color: %grey; }\n");
+                          "QLabel#emptyHint { font-size: 14px; }\n");
     // A row's menu: sized here, painted by the menu itself.
     css += QStringLiteral("QMenu#cardMenu { padding: 6px; border: none; }\n"
                           "QMenu#cardMenu::item { padding: 9px 30px 9px 14px; }\n"
@@ -332,9 +299,6 @@ QString looks()
     css += inEveryState(
         QStringLiteral("QLineEdit[look=\"bareField\"], QLineEdit[look=\"bareField\"] QToolButton"),
         QStringLiteral("border: none; padding: 0px; background: transparent;"));
-    css += QStringLiteral("QFrame[look=\"warningTag\"] { background: %1; border-radius: 14px; }\n")
-               .arg(alpha(AppColors::lightOrange, 40));
-    css += QStringLiteral("QWidget[look=\"tabLine\"] { background: %brand; border-radius: 1px; }\n");
     // Lists whose rows paint their own cards.
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
                           "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
@@ -342,7 +306,7 @@ QString looks()
     // The settings' tiles that delete (washed in their tone by the style), and the question before
     // the whole book is deleted: its ticks turn red once ticked.
     css += QStringLiteral("QFrame[role=\"card\"][look=\"dangerTile\"] { background: transparent; }\n"
-                          "QLabel[look=\"dangerTitle\"] { color: %red; font-weight: 600; }\n");
+                          "QLabel[look=\"dangerTitle\"] { font-weight: 600; }\n");
     css +=
         QStringLiteral(
             "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "
@@ -354,13 +318,8 @@ QString looks()
             "image: url(:/icons/tick.svg); }\n")
             .arg(alpha(AppColors::grey, 30), alpha(AppColors::grey, 90), alpha(AppColors::appRed, 30),
                  alpha(AppColors::appRed, 90));
-    // The sign-in: the note on an account made with the browser sign-in, the mark of a restore.
-    css += QStringLiteral("QFrame[look=\"infoNote\"] { background: %1; border-radius: 10px; }\n")
-               .arg(alpha(AppColors::infoBlue, 30));
-    css +=
-        QStringLiteral("QLabel[look=\"restoreMark\"] { background: %1; border-radius: 55px; color: %brand; "
-                       "font-size: 56px; font-weight: 700; }\n")
-            .arg(alpha(AppColors::appBrandColor, 40));
+    // The mark of a restore.
+    css += QStringLiteral("QLabel[look=\"restoreMark\"] { font-size: 56px; font-weight: 700; }\n");
     css += pickerLooks();
     css += shopLooks();
     css += pageLooks();

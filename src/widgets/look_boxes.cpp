@@ -62,16 +62,6 @@ std::optional<Dress> fieldDress(const QWidget *field)
     return lookUp(Part::Surface, {{fieldKey(field), hoverState(field), {}}});
 }
 
-// The fills and frames of the theme's surfaces and fields, drawn under what the widget
-// draws itself.
-std::optional<Dress> themeBox(const QWidget *widget)
-{
-    const unsigned state = hoverState(widget);
-    if (textField(widget))
-        return fieldDress(widget);
-    return lookUp(Part::Surface, {{lookOf(widget), state, {}}});
-}
-
 // The fill and frame of a frame's role or look in the theme's colours.
 std::optional<Dress> frameBox(const QFrame *frame)
 {

@@ -3,6 +3,7 @@
 #include "widgets/theme_shades.h"
 #include "widgets/tone_table.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPalette>
 #include <QToolButton>
@@ -13,10 +14,14 @@ namespace LookParts {
 namespace {
 
 // Where the table has the theme's text colours of a widget: a label's by its role, look, name or
-// the looks around it (read in their state); a field's, a tool button's and a list's.
+// the looks around it (read in their state); a line's by its look; a field's, a tool button's and
+// a list's.
 QList<LookKey> themeInkKeys(const QWidget *widget)
 {
     const unsigned state = stateOf(widget);
+    if (const auto *frame = qobject_cast<const QFrame *>(widget);
+        frame && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine))
+        return {{lookOf(widget), state, {}}};
     if (qobject_cast<const QLabel *>(widget)) {
         const QString role = roleOf(widget);
         const QString look = lookOf(widget);

@@ -167,7 +167,6 @@ void paintLabel(QPainter &painter, const QStyleOptionButton &option, const QPush
 // typed in.
 bool plainToolButton(const QToolButton *tool);
 std::optional<Dress> fieldDress(const QWidget *field);
-std::optional<Dress> themeBox(const QWidget *widget);
 std::optional<Dress> frameBox(const QFrame *frame);
 std::optional<Dress> progressDress(const QWidget *bar, Part part);
 std::optional<Dress> toolDress(const QToolButton *tool);

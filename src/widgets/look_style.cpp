@@ -43,14 +43,8 @@ constexpr const char *kSheeted = "_tolven_sheeted";
 // mouse, a part of a picker.
 bool dressed(const QWidget *widget)
 {
-    if (textField(widget) || lookOf(widget) == QLatin1String("periodSwitch"))
-        return true;
-    // Boxes the theme fills that need not be frames.
-    static const QStringList boxes = {QStringLiteral("typeTrack"), QStringLiteral("dialogBody"),
-                                      QStringLiteral("bottomBar")};
-    if (boxes.contains(lookOf(widget)) ||
-        (qobject_cast<const QFrame *>(widget) &&
-         (widget->property("role").isValid() || widget->property("look").isValid())))
+    if (textField(widget) || (qobject_cast<const QFrame *>(widget) &&
+                              (widget->property("role").isValid() || widget->property("look").isValid())))
         return true;
     // A text's ink and a calendar's highlight go into the palette after the sheet's own at each
     // polish: the sheet gives the widget back the palette it had when first styled.
@@ -555,20 +549,17 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         widget->update();
     if (event->type() != QEvent::Paint)
         return QProxyStyle::eventFilter(watched, event);
-    // A tool button is painted with its control (drawComplexControl), a line with its panel and a
-    // note with its frame.
-    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget))
+    // A tool button is painted with its control (drawComplexControl), a line with its panel, and a
+    // note, a label and any other frame with its frame (drawControl).
+    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget) || qobject_cast<QFrame *>(widget))
         return false;
-    if (const std::optional<Dress> dress = themeBox(widget)) {
-        QPainter painter(widget);
-        paintDress(painter, QRectF(widget->rect()), *dress);
-    }
-    // A frame's boxes are painted with its frame (drawControl).
-    if (qobject_cast<QFrame *>(widget))
-        return false;
-    if (const std::optional<Dress> dress = boxDress(widget)) {
-        QPainter painter(widget);
-        paintDress(painter, QRectF(widget->rect()), *dress);
+    // A box's fill and frame, then a part of a picker in its tone.
+    for (const std::optional<Dress> &dress :
+         {textField(widget) ? fieldDress(widget) : std::nullopt, boxDress(widget)}) {
+        if (dress) {
+            QPainter painter(widget);
+            paintDress(painter, QRectF(widget->rect()), *dress);
+        }
     }
     return false;
 }

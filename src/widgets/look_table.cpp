@@ -26,7 +26,8 @@ struct Shade
         Grey,
         Red,
         Quiet,
-        Theme
+        Theme,
+        Fixed
     };
     Source source = None;
     QColor ThemeShades::*theme = nullptr;
@@ -34,6 +35,7 @@ struct Shade
     int darkAlpha = -1;
     int shade = 0;
     int darkShade = 0;
+    const QColor *fixed = nullptr;
 
     constexpr Shade darker(int factor) const
     {
@@ -77,6 +79,11 @@ constexpr Shade quiet()
 constexpr Shade theme(QColor ThemeShades::*colour, int alpha = -1)
 {
     return Shade{Shade::Theme, colour, alpha, alpha};
+}
+// A colour of the colour table that is the same in both themes.
+constexpr Shade fixed(const QColor &colour, int alpha = -1)
+{
+    return Shade{.source = Shade::Fixed, .alpha = alpha, .darkAlpha = alpha, .fixed = &colour};
 }
 
 // The theme's radius of the shared filled look, where a row names it.
@@ -246,12 +253,8 @@ const Row kRows[] = {
     {.part = Part::Surface, .key = "field:stripSearch", .need = Typing, .radius = 17},
     {.part = Part::Surface, .key = "field:stripSearch", .need = Error, .border = red(), .radius = 17},
     {.part = Part::Surface, .key = "field:stripSearch", .border = theme(&S::strongBorder), .radius = 17},
-    {.part = Part::Surface, .key = "periodSwitch", .fill = brand(28, 50), .radius = 10},
-    {.part = Part::Surface, .key = "typeTrack", .fill = theme(&S::quietFill), .radius = 12},
-    {.part = Part::Surface, .key = "dialogBody", .fill = theme(&S::background)},
-    {.part = Part::Surface, .key = "bottomBar", .fill = card},
 
-    // Frames: by their role, then by their look.
+    // Frames: by their role, then by their look (a label's fill under its text).
     {.part = Part::Frame, .key = "role:appBar", .fill = theme(&S::appBar), .bottomLine = theme(&S::border)},
     {.part = Part::Frame, .key = "role:card/backupCard", .fill = card, .radius = 14},
     {.part = Part::Frame, .key = "role:card/dangerTile"},
@@ -276,6 +279,26 @@ const Row kRows[] = {
     {.part = Part::Frame, .key = "previewCard", .fill = theme(&S::quietFill), .radius = 14},
     {.part = Part::Frame, .key = "fileNotice", .need = Unreadable, .fill = theme(&S::unreadableFill)},
     {.part = Part::Frame, .key = "fileNotice", .need = ReadOnly, .fill = theme(&S::readOnlyFill)},
+    {.part = Part::Frame, .key = "periodSwitch", .fill = brand(28, 50), .radius = 10},
+    {.part = Part::Frame, .key = "switchHighlight", .fill = brand(), .radius = 10},
+    {.part = Part::Frame, .key = "typeTrack", .fill = theme(&S::quietFill), .radius = 12},
+    {.part = Part::Frame, .key = "dateRow", .fill = brand(22), .radius = 10},
+    {.part = Part::Frame, .key = "walletBand", .fill = brand(22), .radius = 10},
+    {.part = Part::Frame, .key = "dialogBody", .fill = theme(&S::background)},
+    {.part = Part::Frame, .key = "bottomBar", .fill = card},
+    {.part = Part::Frame, .key = "countBadge", .fill = brand(36), .radius = 14},
+    {.part = Part::Frame, .key = "tabLine", .fill = brand(), .radius = 1},
+    {.part = Part::Frame, .key = "infoBox", .fill = fixed(AppColors::blue, 28), .radius = 8},
+    {.part = Part::Frame, .key = "infoNote", .fill = fixed(AppColors::infoBlue, 30), .radius = 10},
+    {.part = Part::Frame, .key = "warningTag", .fill = fixed(AppColors::lightOrange, 40), .radius = 14},
+    {.part = Part::Frame, .key = "headerCircle", .fill = theme(&S::onFill, 56), .radius = 32},
+    {.part = Part::Frame, .key = "restoreMark", .fill = brand(40), .radius = 55},
+    {.part = Part::Frame, .key = "updateBadge", .fill = brand(36), .radius = 12},
+    {.part = Part::Frame, .key = "lowStockBadge", .fill = red(), .radius = 5},
+    {.part = Part::Frame, .key = "stockTag", .fill = fixed(AppColors::blue), .radius = 6},
+    {.part = Part::Frame, .key = "lowStockTag", .fill = red(), .radius = 8},
+    {.part = Part::Frame, .key = "returnableBadge", .fill = fixed(AppColors::green, 40), .radius = 8},
+    {.part = Part::Frame, .key = "recentEmpty", .fill = grey(40), .radius = 10},
 
     // Progress bars: the track, and the part done (a busy bar's half of it) in the brand; the PDF's
     // and the update's bars in their looks.
@@ -353,6 +376,25 @@ const Row kRows[] = {
     {.part = Part::ThemeInk, .key = "walletTileName", .text = text},
     {.part = Part::ThemeInk, .key = "infoText", .text = text},
     {.part = Part::ThemeInk, .key = "progressTitle", .text = text},
+    {.part = Part::ThemeInk, .key = "sectionHeading", .text = brand()},
+    {.part = Part::ThemeInk, .key = "previewTitle", .text = brand()},
+    {.part = Part::ThemeInk, .key = "progressPercent", .text = brand()},
+    {.part = Part::ThemeInk, .key = "pageLabel", .text = brand()},
+    {.part = Part::ThemeInk, .key = "restoreMark", .text = brand()},
+    {.part = Part::ThemeInk, .key = "totalCaption", .text = grey()},
+    {.part = Part::ThemeInk, .key = "previewHint", .text = grey()},
+    {.part = Part::ThemeInk, .key = "loadingText", .text = grey()},
+    {.part = Part::ThemeInk, .key = "progressStatus", .text = grey()},
+    {.part = Part::ThemeInk, .key = "recentEmpty", .text = grey()},
+    {.part = Part::ThemeInk, .key = "#emptyHint", .text = grey()},
+    {.part = Part::ThemeInk, .key = "dangerTitle", .text = red()},
+    {.part = Part::ThemeInk, .key = "headerTitle", .text = onFill},
+    {.part = Part::ThemeInk, .key = "lowStockBadge", .text = onFill},
+    {.part = Part::ThemeInk, .key = "stockTag", .text = onFill},
+    {.part = Part::ThemeInk, .key = "lowStockTag", .text = onFill},
+    {.part = Part::ThemeInk, .key = "returnableBadge", .text = fixed(AppColors::green)},
+    // A line's colour.
+    {.part = Part::ThemeInk, .key = "divider", .text = grey(90)},
     {.part = Part::ThemeInk, .key = "in:picker#pickerTitle", .text = theme(&S::pickerText)},
     {.part = Part::ThemeInk, .key = "in:picker#pickerColon", .text = theme(&S::pickerText)},
     {.part = Part::ThemeInk, .key = "in:countBadge", .text = text},
@@ -501,6 +543,9 @@ QColor colourOf(const Shade &shade, const QColor &toneColour)
         break;
     case Shade::Theme:
         colour = s.*shade.theme;
+        break;
+    case Shade::Fixed:
+        colour = *shade.fixed;
         break;
     }
     if (const int alpha = s.dark ? shade.darkAlpha : shade.alpha; alpha >= 0)

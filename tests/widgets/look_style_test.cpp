@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -428,6 +429,49 @@ TEST_F(LookStyleTest, BoxesAreWashedWithTheirTone)
     StyleLook::set(box, "tone", QString());
     QApplication::processEvents();
     EXPECT_EQ(shownAt(box, QPoint(20, 1)), page);
+}
+
+// A surface is a frame the style fills from its look, a badge a label filled under its ink, a
+// heading and a divider coloured by theirs: the sheet names none of their colours, and a switch
+// retones them while shown.
+TEST_F(LookStyleTest, SurfacesBadgesAndTextsTakeTheTablesColoursInBothThemes)
+{
+    const ThemeScope theme;
+    auto *track = add(new QFrame);
+    track->setFixedHeight(40);
+    StyleLook::set(track, "look", QStringLiteral("typeTrack"));
+    auto *badge = add(new QLabel(QStringLiteral("কম স্টক")));
+    StyleLook::set(badge, "look", QStringLiteral("lowStockTag"));
+    auto *heading = add(new QLabel(QStringLiteral("Invoice")));
+    StyleLook::set(heading, "look", QStringLiteral("sectionHeading"));
+    auto *divider = add(new QFrame);
+    divider->setFrameShape(QFrame::HLine);
+    StyleLook::set(divider, "look", QStringLiteral("divider"));
+    show();
+    QColor line = AppColors::grey;
+    line.setAlpha(90);
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*qApp, dark);
+        QApplication::processEvents();
+        EXPECT_EQ(shownAt(track, QPoint(20, 20)), ThemeShades::of(dark).quietFill);
+        EXPECT_EQ(shownAt(badge, QPoint(3, badge->height() / 2)), AppColors::appRed);
+        EXPECT_EQ(badge->palette().color(QPalette::WindowText), ThemeShades::of(dark).onFill);
+        EXPECT_EQ(heading->palette().color(QPalette::WindowText), AppColors::appBrandColor);
+        EXPECT_EQ(divider->palette().color(QPalette::WindowText), line);
+    }
+    const QString sheet = LightThemes::lightTheme().styleSheet;
+    for (const char *look : {"typeTrack", "lowStockTag", "sectionHeading", "divider"}) {
+        const QString name = QStringLiteral("[look=\"%1\"]").arg(QLatin1String(look));
+        for (const QString &rule : sheet.split(QLatin1Char('}'))) {
+            if (rule.section(QLatin1Char('{'), 0, 0).contains(name)) {
+                EXPECT_FALSE(
+                    rule.section(QLatin1Char('{'), 1)
+                        .contains(QRegularExpression(QStringLiteral("color|background|border|image"))))
+                    << rule.toStdString();
+            }
+        }
+    }
 }
 
 // A tool button of the shared look is washed in the brand under the mouse, in both themes; a

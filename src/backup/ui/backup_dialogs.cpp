@@ -158,7 +158,7 @@ BackupPageDialog::BackupPageDialog(const QString &title, const QString &buttonTe
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
+    auto *content = new QFrame;
     content->setObjectName(QStringLiteral("DialogBody"));
     StyleLook::set(content, "look", QStringLiteral("dialogBody"));
     m_body = new QVBoxLayout(content);

@@ -55,7 +55,6 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(InvoiceSettingsController &settings
     m_save->setFixedHeight(36);
     m_saving = new BusySpinner(nullptr, 20, Qt::white);
     m_saving->setObjectName(QStringLiteral("savingIndicator"));
-    StyleLook::set(m_saving, "look", QStringLiteral("savingDot"));
     m_saving->hide();
     m_titleBar->addAction(m_saving);
     connect(m_save, &QPushButton::clicked, m_controller, &InvoiceSettingsController::saveSettings);

@@ -8,6 +8,7 @@
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,10 +47,9 @@ InvoiceViewScreen::InvoiceViewScreen(InvoiceViewData data, QWidget *parent)
 TitleBar *InvoiceViewScreen::buildTitleBar()
 {
     m_titleBar = new TitleBar(QStringLiteral("Invoice View"));
-    m_badge = new QWidget;
+    m_badge = new QFrame;
     m_badge->setObjectName(QStringLiteral("invoiceBadge"));
     StyleLook::set(m_badge, "look", QStringLiteral("countBadge"));
-    m_badge->setAttribute(Qt::WA_StyledBackground);
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(12, 4, 12, 4);
     badgeRow->setSpacing(8);
@@ -96,10 +96,9 @@ QWidget *InvoiceViewScreen::buildBody()
 // The PDF button, and in its place the progress while a PDF is written.
 QWidget *InvoiceViewScreen::buildBottomBar()
 {
-    m_bottomBar = new QWidget;
+    m_bottomBar = new QFrame;
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
     StyleLook::set(m_bottomBar, "look", QStringLiteral("bottomBar"));
-    m_bottomBar->setAttribute(Qt::WA_StyledBackground);
     auto *bottomLayout = new QVBoxLayout(m_bottomBar);
     bottomLayout->setContentsMargins(16, 16, 16, 16);
     m_bottom = new QStackedWidget;

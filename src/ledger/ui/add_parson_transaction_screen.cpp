@@ -17,6 +17,7 @@
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,10 +120,9 @@ QPushButton *AddParsonTransactionScreen::typeButton(const QString &type) const
 
 QWidget *AddParsonTransactionScreen::buildTypeButtons()
 {
-    m_typeTrack = new QWidget;
+    m_typeTrack = new QFrame;
     m_typeTrack->setObjectName(QStringLiteral("typeTrack"));
     StyleLook::set(m_typeTrack, "look", QStringLiteral("typeTrack"));
-    m_typeTrack->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(m_typeTrack);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);

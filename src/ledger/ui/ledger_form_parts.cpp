@@ -78,12 +78,11 @@ std::optional<QDate> pickLedgerDate(QWidget *parent, const QDate &initial)
                                   BookTheme::brand());
 }
 
-DateRow::DateRow(QWidget *parent) : QWidget(parent)
+DateRow::DateRow(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("dateRow"));
     StyleLook::set(this, "look", QStringLiteral("dateRow"));
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);

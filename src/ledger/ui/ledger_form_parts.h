@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <optional>
@@ -46,7 +47,7 @@ struct SaveButton
 SaveButton makeSaveButton(bool editing, int height);
 
 // A row "Date: dd MMMM, yyyy" with a calendar icon; clicking it runs `clicked`.
-class DateRow : public QWidget
+class DateRow : public QFrame
 {
     Q_OBJECT
 

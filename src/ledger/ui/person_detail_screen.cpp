@@ -25,6 +25,7 @@
 #include "widgets/title_bar.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -283,6 +284,11 @@ QWidget *PersonDetailScreen::buildWalletFilter()
     m_walletBand->setObjectName(QStringLiteral("walletBand"));
     auto *band = new QHBoxLayout(m_walletBand);
     band->setContentsMargins(12, 0, 12, 0);
+    // The band's fill under a scroll area, which the shared sheet leaves clear.
+    auto *fill = new QFrame;
+    StyleLook::set(fill, "look", QStringLiteral("walletBand"));
+    auto *fillLayout = new QHBoxLayout(fill);
+    fillLayout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("walletScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -290,7 +296,6 @@ QWidget *PersonDetailScreen::buildWalletFilter()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(42);
-    StyleLook::set(scroll, "look", QStringLiteral("walletBand"));
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("walletStrip"));
     StyleLook::set(strip, "look", QStringLiteral("chipStrip"));
@@ -299,7 +304,8 @@ QWidget *PersonDetailScreen::buildWalletFilter()
     m_walletRow->setSpacing(6);
     m_walletRow->addStretch(1);
     scroll->setWidget(strip);
-    band->addWidget(scroll);
+    fillLayout->addWidget(scroll);
+    band->addWidget(fill);
     return m_walletBand;
 }
 

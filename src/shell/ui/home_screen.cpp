@@ -182,7 +182,7 @@ QWidget *HomeScreen::buildTabBar()
         layout->addWidget(button);
         m_tabButtons << button;
     }
-    m_tabLine = new QWidget(m_tabBar);
+    m_tabLine = new QFrame(m_tabBar);
     m_tabLine->setObjectName(QStringLiteral("HomeTabIndicator"));
     StyleLook::set(m_tabLine, "look", QStringLiteral("tabLine"));
     return m_tabBar;

@@ -271,7 +271,7 @@ QWidget *AllReturnsScreen::buildTabBar()
         row->addWidget(button, 1);
         m_tabButtons.append(button);
     }
-    m_indicator = new QWidget(m_tabBar);
+    m_indicator = new QFrame(m_tabBar);
     m_indicator->setObjectName(QStringLiteral("returnsTabIndicator"));
     return m_tabBar;
 }

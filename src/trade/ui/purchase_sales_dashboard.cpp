@@ -48,7 +48,7 @@ void clearLayout(QLayout *layout)
 
 // ---- PeriodSwitch ----------------------------------------------------------------------------------
 
-PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new QWidget(this))
+PeriodSwitch::PeriodSwitch(QWidget *parent) : QFrame(parent), m_highlight(new QFrame(this))
 {
     setObjectName(QStringLiteral("PeriodSwitch"));
     setProperty("look", QStringLiteral("periodSwitch"));
@@ -56,7 +56,6 @@ PeriodSwitch::PeriodSwitch(QWidget *parent) : QWidget(parent), m_highlight(new Q
     m_highlight->setObjectName(QStringLiteral("periodHighlight"));
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_highlight->setProperty("look", QStringLiteral("switchHighlight"));
-    setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -115,7 +114,7 @@ void PeriodSwitch::placeHighlight(bool animate)
 
 void PeriodSwitch::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QFrame::resizeEvent(event);
     placeHighlight(false);
 }
 

@@ -6,6 +6,7 @@
 #include "trade/trade_document_actions.h"
 #include "trade/ui/transaction_list_tile.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -20,7 +21,7 @@ class StatCard;
 
 // The three segments "Today" | month name | "Total" with a brand-coloured highlight that slides to
 // the chosen one. The month is the clock's, and turns with it.
-class PeriodSwitch : public QWidget
+class PeriodSwitch : public QFrame
 {
     Q_OBJECT
 
