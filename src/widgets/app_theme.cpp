@@ -56,8 +56,8 @@ QString styleSheetFor()
 {
     const QString brand = hex(AppColors::appBrandColor);
     QString css = QStringLiteral(R"(
-QFrame[role="appBar"] { background: transparent; padding: 0 0 1px 0; }
-QFrame[role="card"], QFrame[role="tile"], QFrame[role="dialogCard"] { background: transparent; padding: 0; }
+QFrame[role="appBar"] { padding: 0 0 1px 0; }
+QFrame[role="card"], QFrame[role="tile"], QFrame[role="dialogCard"] { padding: 0; }
 
 QLabel[role="title"] { font-size: 18px; font-weight: 500; }
 
@@ -143,12 +143,10 @@ QString shopLooks()
     // Cards and boxes of the theme's card colour.
     css += QStringLiteral(
         "QFrame[look=\"summaryCard\"], QFrame[look=\"statCard\"], QFrame[look=\"summaryPanel\"], "
-        "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { background: transparent; "
-        "padding: 1px; }\n"
+        "QFrame[look=\"returnLine\"], QFrame[look=\"lowStockRow\"] { padding: 1px; }\n"
         "QFrame[look=\"returnLine\"][done=\"true\"] { padding: 0; }\n"
         "QFrame[look=\"returnLine\"][chosen=\"true\"] { padding: 2px; }\n"
-        "QFrame[look=\"pickerBar\"] { background: transparent; padding: 0; }\n");
-    css += QStringLiteral("QWidget[look=\"sheetContent\"] { background: transparent; }\n");
+        "QFrame[look=\"pickerBar\"] { padding: 0; }\n");
     // Small labels on a fill, which the style paints: badges and tags.
     css += QStringLiteral("QLabel[look=\"lowStockBadge\"] { padding: 2px 6px; }\n"
                           "QLabel[look=\"stockTag\"], QLabel[look=\"lowStockTag\"], "
@@ -174,12 +172,12 @@ QString pageLooks()
                           "QLabel[look=\"fieldCaption\"] { font-weight: 500; }\n");
 
     // The ledger's home: its summary, figures, filter and search.
-    css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { background: transparent; padding: 1px; }\n"
+    css += QStringLiteral("QFrame[look=\"outlinedSummary\"] { padding: 1px; }\n"
                           "QLabel[look=\"bigFigure\"] { font-size: 19px; "
                           "font-weight: bold; }\n");
 
     // A person's page: the card of who it is, the balance in its tone, the wallet filter.
-    css += QStringLiteral("QFrame[look=\"infoCard\"] { background: transparent; padding: 1px; }\n"
+    css += QStringLiteral("QFrame[look=\"infoCard\"] { padding: 1px; }\n"
                           "QLabel[look=\"personName\"] { font-size: 18px; font-weight: 600; }\n"
                           "QLabel[look=\"balanceCaption\"] { font-size: 16px; font-weight: 600; }\n"
                           "QLabel[look=\"balanceValue\"] { font-size: 22px; font-weight: bold; }\n");
@@ -187,15 +185,10 @@ QString pageLooks()
 
     // The book's page: the summary with its views and figures, the wallet tiles, the filter chips,
     // the search and the buttons beside it.
-    css += QStringLiteral(
-        "QFrame[look=\"plainSummary\"], QFrame[look=\"filterPanel\"] { background: transparent; "
-        "padding: 0; }\n"
-        "QWidget[look=\"chipStrip\"] { background: transparent; }\n"
-        "QFrame[look=\"walletTile\"] { background: transparent; padding-left: 4px; }\n"
-        "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; "
-        "border: none; }\n"
-        "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; "
-        "border: none; }\n");
+    css += QStringLiteral("QFrame[look=\"plainSummary\"], QFrame[look=\"filterPanel\"] { padding: 0; }\n"
+                          "QFrame[look=\"walletTile\"] { padding-left: 4px; }\n"
+                          "QLabel[look=\"walletTileName\"] { font-size: 12px; font-weight: 600; }\n"
+                          "QLabel[look=\"walletTileBalance\"] { font-size: 13px; font-weight: bold; }\n");
     for (int size = 11; size <= 14; ++size)
         css +=
             QStringLiteral("QLabel[figureSize=\"%1\"] { font-size: %1px; font-weight: bold; }\n").arg(size);
@@ -215,18 +208,16 @@ QString pageLooks()
 
     // The invoice settings: the form, its headings, captions and fields, the numbers' samples in
     // their tones, the note and the preview.
-    css += QStringLiteral(
-        "QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { background: transparent; padding: "
-        "0; }\n"
-        "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; }\n"
-        "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
-        "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
-        "QFrame[look=\"fieldFrame\"] { background: transparent; padding: 1px; }\n"
-        "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
-        "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; }\n"
-        "QLabel[look=\"previewHint\"] { font-size: 12px; }\n"
-        "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
-        "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n");
+    css += QStringLiteral("QFrame[look=\"formCard\"], QFrame[look=\"previewCard\"] { padding: 0; }\n"
+                          "QLabel[look=\"sectionHeading\"] { font-size: 16px; font-weight: bold; }\n"
+                          "QLabel[look=\"invoiceLabel\"] { font-size: 13px; font-weight: 500; }\n"
+                          "QLabel[look=\"numberHeading\"] { font-weight: 600; }\n"
+                          "QFrame[look=\"fieldFrame\"] { padding: 1px; }\n"
+                          "QLabel[look=\"infoText\"] { font-size: 13px; }\n"
+                          "QLabel[look=\"previewTitle\"] { font-weight: bold; font-size: 15px; }\n"
+                          "QLabel[look=\"previewHint\"] { font-size: 12px; }\n"
+                          "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
+                          "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n");
     css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
                         QStringLiteral("background: transparent; border: none; padding: 0;"));
 
@@ -244,10 +235,6 @@ QString pageLooks()
     css += QStringLiteral("QLabel[look=\"pill\"] { padding: 2px 10px; }\n"
                           "QLabel[look=\"roundBadge\"] { padding: 0; }\n");
     css += QStringLiteral("QFrame[look=\"noteCard\"] { padding: 1px; }\n");
-
-    // The notice over the home screen of a book file that could not be read, or only read: its
-    // fill and text in the theme's colours of its state, which the style paints.
-    css += QStringLiteral("QFrame[look=\"fileNotice\"] { background: transparent; }\n");
     return css;
 }
 
@@ -303,10 +290,9 @@ QString looks()
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
                           "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
                           "QListView[look=\"cards\"][inset=\"top\"] { padding-top: 8px; }\n");
-    // The settings' tiles that delete (washed in their tone by the style), and the question before
-    // the whole book is deleted: its ticks turn red once ticked.
-    css += QStringLiteral("QFrame[role=\"card\"][look=\"dangerTile\"] { background: transparent; }\n"
-                          "QLabel[look=\"dangerTitle\"] { font-weight: 600; }\n");
+    // The titles of the settings' tiles that delete, and the question before the whole book is
+    // deleted: its ticks turn red once ticked.
+    css += QStringLiteral("QLabel[look=\"dangerTitle\"] { font-weight: 600; }\n");
     css +=
         QStringLiteral(
             "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "

@@ -86,7 +86,6 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
     auto *content = new QWidget(area);
-    StyleLook::set(content, "look", QStringLiteral("chipStrip"));
     m_chips = new QHBoxLayout(content);
     m_chips->setContentsMargins(0, 2, 0, 2);
     m_chips->setSpacing(6);
@@ -102,6 +101,8 @@ ChoiceStrip::ChoiceStrip(const QString &searchHint, QWidget *parent)
     m_chips->addWidget(m_search);
     m_chips->addStretch();
     area->setWidget(content);
+    // A scroll area fills what it holds with the window's colour: the chips show the card under them.
+    content->setAutoFillBackground(false);
     outer->addWidget(area);
     connect(m_search, &QLineEdit::textChanged, this, &ChoiceStrip::filter);
     restyle();

@@ -75,12 +75,13 @@ QScrollArea *chipScroller(QWidget *content, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
     area->setWidget(content);
+    // A scroll area fills what it holds with the window's colour: the chips show the panel under it.
+    content->setAutoFillBackground(false);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(34);
-    StyleLook::set(content, "look", QStringLiteral("chipStrip"));
     QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
     return area;
 }

@@ -162,7 +162,6 @@ QWidget *AddParsonTransactionScreen::buildWalletStrip()
     QScroller::grabGesture(m_walletScroll->viewport(), QScroller::LeftMouseButtonGesture);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("walletStrip"));
-    StyleLook::set(strip, "look", QStringLiteral("chipStrip"));
     m_walletRow = new QHBoxLayout(strip);
     m_walletRow->setContentsMargins(0, 0, 0, 0);
     m_walletRow->setSpacing(6);
@@ -178,6 +177,8 @@ QWidget *AddParsonTransactionScreen::buildWalletStrip()
     m_walletRow->addWidget(m_walletSearchField);
     m_walletRow->addStretch(1);
     m_walletScroll->setWidget(strip);
+    // A scroll area fills what it holds with the window's colour: the chips show the form under them.
+    strip->setAutoFillBackground(false);
     layout->addWidget(m_walletScroll);
     return m_walletArea;
 }

@@ -298,12 +298,13 @@ QWidget *PersonDetailScreen::buildWalletFilter()
     scroll->setFixedHeight(42);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("walletStrip"));
-    StyleLook::set(strip, "look", QStringLiteral("chipStrip"));
     m_walletRow = new QHBoxLayout(strip);
     m_walletRow->setContentsMargins(8, 8, 8, 8);
     m_walletRow->setSpacing(6);
     m_walletRow->addStretch(1);
     scroll->setWidget(strip);
+    // A scroll area fills what it holds with the window's colour: the chips show the band under them.
+    strip->setAutoFillBackground(false);
     fillLayout->addWidget(scroll);
     band->addWidget(fill);
     return m_walletBand;

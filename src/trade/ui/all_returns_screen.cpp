@@ -60,9 +60,7 @@ public:
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);
         auto *content = new QWidget;
-        content->setAutoFillBackground(false);
         content->setObjectName(QStringLiteral("sheetContent"));
-        StyleLook::set(content, "look", QStringLiteral("sheetContent"));
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(10);
@@ -74,6 +72,8 @@ public:
         buildFigures(column, row, sale, color);
         column->addStretch(1);
         scroll->setWidget(content);
+        // A scroll area fills what it holds with the window's colour: the sheet's card shows.
+        content->setAutoFillBackground(false);
         scroll->setMinimumHeight(std::min(520, content->sizeHint().height() + 8));
         contentLayout()->addWidget(scroll);
     }
