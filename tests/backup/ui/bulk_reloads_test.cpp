@@ -65,6 +65,19 @@ protected:
                 .toStdString());
     }
 
+    // The test book with 5,000 more entries and sales, long enough for a reload to compare what it
+    // reads with the lists held, loaded into the books.
+    void writeLongBook()
+    {
+        writeBook();
+        db().transaction([&] {
+            copyFirstRow("transactions", "date", 5000);
+            copyFirstRow("sales", "sale_date", 5000);
+        });
+        book->loadTransactions();
+        trade->loadAllData();
+    }
+
     WalletController *wallets = nullptr;
     TransactionController *book = nullptr;
     LedgerController *ledger = nullptr;
@@ -327,13 +340,7 @@ TEST_F(BulkReloadsTest, ReloadsOffTheEventLoopShowWhatTheLoadsOnItShowWithTheSam
 // comes with them lists them.
 TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
 {
-    writeBook();
-    db().transaction([&] {
-        copyFirstRow("transactions", "date", 5000);
-        copyFirstRow("sales", "sale_date", 5000);
-    });
-    book->loadTransactions();
-    trade->loadAllData();
+    writeLongBook();
     ASSERT_GT(book->transactions().size(), 5000);
     ASSERT_GT(trade->sales().size(), 5000);
     // A bulk rewrite, announced as the trash's is; done once the books list what a read lists and
@@ -389,13 +396,7 @@ TEST_F(BulkReloadsTest, ALongBooksReloadPatchesItsListsToWhatAFreshReadLists)
 // worked out against the list before it, are not applied to the new one.
 TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsChanges)
 {
-    writeBook();
-    db().transaction([&] {
-        copyFirstRow("transactions", "date", 5000);
-        copyFirstRow("sales", "sale_date", 5000);
-    });
-    book->loadTransactions();
-    trade->loadAllData();
+    writeLongBook();
     db().connection().exec("UPDATE transactions SET status = 'deleted' WHERE id IN "
                            "(SELECT id FROM transactions ORDER BY date DESC, id DESC LIMIT 10 OFFSET 5)");
     db().connection().exec("UPDATE sales SET status = 'deleted' WHERE id IN "
@@ -421,13 +422,7 @@ TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsCha
 // and the lists end as a fresh read lists them.
 TEST_F(BulkReloadsTest, APostingWhileAReloadReadsLeavesTheWholeReadToTheWorker)
 {
-    writeBook();
-    db().transaction([&] {
-        copyFirstRow("transactions", "date", 5000);
-        copyFirstRow("sales", "sale_date", 5000);
-    });
-    book->loadTransactions();
-    trade->loadAllData();
+    writeLongBook();
     // Rows stepped through this thread's connection.
     static int rowsHere = 0;
     sqlite3_trace_v2(
