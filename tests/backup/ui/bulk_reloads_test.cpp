@@ -11,13 +11,33 @@
 #include "ledger/ledger_controller.h"
 #include "trade/purchase_sales_controller.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Where a list shown differs from a fresh read by its ids, in a line: empty when they list the same
+// ids in the same order.
+template <class Row> std::string idsApart(const QList<Row> &shown, const QList<Row> &read)
+{
+    qsizetype at = 0;
+    while (at < shown.size() && at < read.size() && shown.at(at).id == read.at(at).id)
+        ++at;
+    if (at == shown.size() && at == read.size())
+        return {};
+    const auto idAt = [at](const QList<Row> &rows) {
+        return at < rows.size() ? std::to_string(rows.at(at).id) : std::string("none");
+    };
+    return "shown " + std::to_string(shown.size()) + " rows, read " + std::to_string(read.size()) +
+           "; first apart at " + std::to_string(at) + ": shown id " + idAt(shown) + ", read id " + idAt(read);
+}
 
 class BulkReloadsTest : public BackupTest
 {
@@ -407,14 +427,8 @@ TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsCha
     trade->loadAllData();
     ASSERT_TRUE(driveUntil([&] { return entries.isReady() && documents.isReady(); }));
     ASSERT_TRUE(driveUntil([&] { return !book->isLoading() && !trade->isLoading(); }));
-    const auto ids = [](const auto &rows) {
-        QList<qint64> listed;
-        for (const auto &row : rows)
-            listed << row.id;
-        return listed;
-    };
-    EXPECT_EQ(ids(book->transactions()), ids(db().getAllTransactions()));
-    EXPECT_EQ(ids(trade->sales()), ids(db().getAllSales()));
+    EXPECT_EQ(idsApart(book->transactions(), db().getAllTransactions()), "");
+    EXPECT_EQ(idsApart(trade->sales(), db().getAllSales()), "");
 }
 
 // A posting while a long book's reload reads is not followed by a read of the whole book on this
@@ -448,4 +462,90 @@ TEST_F(BulkReloadsTest, APostingWhileAReloadReadsLeavesTheWholeReadToTheWorker)
     // The two fresh reads of the check above step every row once each.
     const int checks = int(book->transactions().size() + trade->sales().size());
     EXPECT_LT(rowsHere - checks, 1000) << "the whole book was read on this thread";
+}
+
+// A long run of random postings, edits, deletions and bulk rewrites of a long book, with reloads
+// and full loads started between them and the event loop turned a random number of times in
+// between, so that the workers' reads, the patches and the writes overlap in every order: whenever
+// the books have settled, every list holds what a fresh read lists.
+TEST_F(BulkReloadsTest, RandomChangesAmidReloadsLeaveEveryListAsAFreshReadListsIt)
+{
+    writeLongBook();
+    QRandomGenerator random(20261217);
+    std::vector<QCoro::Task<>> reloads;
+    const auto someOf = [&](const auto &rows) { return rows.at(random.bounded(int(rows.size()))).id; };
+    // Between the first copied rows and a little after the newest.
+    const auto someDate = [&] {
+        return QDateTime::fromSecsSinceEpoch(1'699'000'000 + random.bounded(1'700'000));
+    };
+    const auto turns = [&](int most) {
+        for (int i = random.bounded(most + 1); i > 0; --i)
+            QCoreApplication::processEvents();
+    };
+    const auto rewrite = [&](const std::string &statement) {
+        db().transaction([&] {
+            db().connection().exec(statement);
+            db().announceReset(ResetReason::RestoreAllFromTrash);
+        });
+    };
+    int invoice = 0;
+    for (int step = 1; step <= 160; ++step) {
+        const int pick = random.bounded(100);
+        if (pick < 18) {
+            book->addTransaction(QStringLiteral("চা %1").arg(step), 1 + random.bounded(500),
+                                 random.bounded(2), someDate(), std::nullopt, cash);
+        } else if (pick < 28) {
+            const Transaction entry =
+                book->transactions().at(random.bounded(int(book->transactions().size())));
+            book->updateTransaction(entry.id, entry.title, entry.amount + 1, entry.isIncome, someDate(),
+                                    entry.categoryId, entry.walletId);
+        } else if (pick < 36) {
+            book->deleteTransaction(someOf(book->transactions()));
+        } else if (pick < 48) {
+            trade->postSale({.invoiceNumber = QStringLiteral("R-%1").arg(++invoice),
+                             .items = {{.productId = rice, .quantity = 1, .unitPrice = 60}},
+                             .paidAmount = 60,
+                             .paymentMethod = QStringLiteral("cash"),
+                             .date = someDate(),
+                             .walletId = cash});
+        } else if (pick < 56) {
+            trade->deleteSale(someOf(trade->sales()));
+        } else if (pick < 64) {
+            const int modulus = 5 + random.bounded(40);
+            const int rest = random.bounded(modulus);
+            const char *table = random.bounded(2) ? "transactions" : "sales";
+            const char *status = random.bounded(2) ? "active" : "deleted";
+            rewrite(QStringLiteral("UPDATE %1 SET status = '%2' WHERE id % %3 = %4")
+                        .arg(QLatin1String(table), QLatin1String(status))
+                        .arg(modulus)
+                        .arg(rest)
+                        .toStdString());
+        } else if (pick < 80) {
+            reloads.push_back(book->reloadEntries());
+            reloads.push_back(trade->reloadAllData());
+            // A full load may land before the reloads have read, or while they read.
+            if (pick < 72)
+                turns(2);
+            if (pick < 76) {
+                book->loadTransactions();
+                trade->loadAllData();
+            }
+        }
+        turns(3);
+        if (step % 20 != 0)
+            continue;
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(driveUntil([&] {
+            return std::all_of(reloads.begin(), reloads.end(), [](const auto &t) { return t.isReady(); }) &&
+                   !book->isLoading() && !trade->isLoading();
+        }));
+        QCoro::waitFor(db().changes().settled());
+        reloads.clear();
+        ASSERT_EQ(idsApart(book->transactions(), db().getAllTransactions()), "");
+        ASSERT_TRUE(book->transactions() == db().getAllTransactions()) << "the same entries, changed";
+        ASSERT_EQ(idsApart(trade->sales(), db().getAllSales()), "");
+        ASSERT_TRUE(trade->sales() == db().getAllSales()) << "the same sales, changed";
+        ASSERT_TRUE(trade->purchases() == db().getAllPurchases());
+        ASSERT_TRUE(wallets->wallets() == db().getAllWallets());
+    }
 }
