@@ -15,13 +15,6 @@ QString hex(const QColor &color)
     return color.name(QColor::HexArgb);
 }
 
-QColor washed(const QColor &color, int alpha)
-{
-    QColor tinted = color;
-    tinted.setAlpha(alpha);
-    return tinted;
-}
-
 QPalette paletteFor(const ThemeShades &s)
 {
     QPalette p;
@@ -45,11 +38,6 @@ QPalette paletteFor(const ThemeShades &s)
     return p;
 }
 
-QString alpha(const QColor &color, int alpha)
-{
-    return hex(washed(color, alpha));
-}
-
 QString looks();
 
 QString styleSheetFor()
@@ -63,18 +51,8 @@ QLabel[role="title"] { font-size: 18px; font-weight: 500; }
 
 QLineEdit, QTextEdit, QPlainTextEdit { padding: 11px 13px; }
 QTextEdit, QPlainTextEdit { background: transparent; }
-QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
-    background: transparent; border: 1px solid transparent; border-radius: 10px;
-    padding: 10px 12px;
-}
+QSpinBox, QDoubleSpinBox, QDateEdit { padding: 11px 13px; }
 QComboBox { combobox-popup: 0; }
-QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QComboBox:focus { border: 2px solid %brand; padding: 9px 11px; }
-QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; }
-QComboBox::down-arrow { image: url(:/icons/chevron_down.svg); width: 14px; height: 14px; }
-
-QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid transparent; border-radius: 4px; background: transparent; }
-QCheckBox::indicator:checked { background: %brand; border-color: %brand; image: url(:/icons/tick.svg); }
-QRadioButton::indicator:checked { background: %brand; border: 1px solid %brand; }
 
 QListView, QTreeView, QTableView { border: none; }
 QScrollArea { background: transparent; border: none; }
@@ -120,25 +98,19 @@ QString shopLooks()
 {
     QString css;
     // Fields: a little taller than the books' fields, their text a pixel further in while typed in,
-    // where their frame is wider. A combo box is named in its focus too, where the shared rules
-    // frame it in the brand.
+    // where their frame is wider (a box's, the style's).
     css += QStringLiteral(
         "QLineEdit[look=\"formField\"], QPlainTextEdit[look=\"formField\"] { padding: 8px 10px; }\n"
         "QLineEdit[look=\"formField\"]:focus, QPlainTextEdit[look=\"formField\"]:focus { padding: 9px 11px; "
         "}\n");
-    css += QStringLiteral(
-        "QComboBox[look=\"formField\"], QComboBox[look=\"formField\"]:focus { background: "
-        "transparent; border: 1px solid transparent; border-radius: 10px; padding: 7px 9px; }\n");
     css += QStringLiteral("QLineEdit[look=\"formField\"][small=\"true\"] { font-size: 12px; }\n");
     // The search field of a list of documents.
     css += QStringLiteral("QLineEdit[look=\"listSearch\"] { padding: 1px 7px; }\n"
                           "QLineEdit[look=\"listSearch\"]:focus { padding: 2px 8px; }\n");
     css += QStringLiteral("QLabel[look=\"newProductNote\"] { font-style: italic; padding-top: 6px; }\n");
-    // A box framed in its tone while typed in, boxes washed with a tone: the style draws the tone,
-    // the sheet keeps their borders' widths.
+    // Boxes washed with a tone: the style draws the tone, the sheet keeps their borders' widths.
     css +=
-        QStringLiteral("QComboBox[look=\"formField\"]:focus { border: 1.5px solid transparent; }\n"
-                       "QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
+        QStringLiteral("QFrame[look=\"tintedBox\"], QFrame[look=\"itemRow\"], QFrame[look=\"returnSummary\"] "
                        "{ padding: 1px; }\n");
     // Cards and boxes of the theme's card colour.
     css += QStringLiteral(
@@ -218,8 +190,7 @@ QString pageLooks()
                           "QLabel[look=\"previewHint\"] { font-size: 12px; }\n"
                           "QLabel[look=\"sample\"] { font-weight: bold; padding: 4px 8px; }\n"
                           "QLabel[look=\"sampleTag\"] { padding: 0 0 0 8px; }\n");
-    css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"),
-                        QStringLiteral("background: transparent; border: none; padding: 0;"));
+    css += inEveryState(QStringLiteral("QPlainTextEdit[look=\"bareText\"]"), QStringLiteral("padding: 0;"));
 
     // The invoice's page: the counts in the title, the pages' labels and the PDF's progress.
     css += QStringLiteral("QFrame[look=\"countBadge\"] QLabel { font-size: 14px; font-weight: 500; }\n"
@@ -239,34 +210,26 @@ QString pageLooks()
 }
 
 // The day and time pickers: a card of the `picker` look whose `tone` is the accent of the form that
-// opened it. The calendar's month and year read white on a header in the tone; the days the picker
-// does not offer are dimmed. Each rule names a part by its object name (the calendar's own parts by
-// their type), which outweighs the shared rules for buttons, fields and lists in every state.
+// opened it. The sheet sizes the calendar's header and its month and year; the style paints them
+// (white on a header in the tone) and the year's box. Each rule names a part by its object name
+// (the calendar's own parts by their type), which outweighs the shared rules in every state.
 QString pickerLooks()
 {
     const QString card = QStringLiteral("QFrame[look=\"picker\"]");
     QString css =
-        QStringLiteral(
-            "%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; }\n"
-            // The day picker.
-            "%1 QLabel#pickerChosen { font-size: 22px; font-weight: bold; }\n"
-            "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { border-top-left-radius: 10px; "
-            "border-top-right-radius: 10px; min-height: 40px; }\n"
-            "%1 QCalendarWidget QToolButton { color: white; background: transparent; border: none; "
-            "font-size: 15px; font-weight: bold; padding: 4px 8px; border-radius: 8px; }\n"
-            "%1 QCalendarWidget QToolButton:hover { background: %2; }\n"
-            "%1 QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
-
-            "%1 QCalendarWidget QSpinBox { background: white; color: %3; border: none; border-radius: 6px; "
-            "padding: 2px 6px; font-size: 15px; }\n"
-            "%1 QCalendarWidget QAbstractItemView { border: none; outline: 0; selection-color: white; "
-            "font-size: 14px; }\n"
-            // The time picker.
-            "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { padding: 0; font-size: 30px; "
-            "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
-            "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
-            "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n")
-            .arg(card, alpha(ThemeShades::current().onFill, 40), hex(AppColors::ink));
+        QStringLiteral("%1 QLabel#pickerTitle { font-size: 18px; font-weight: 600; }\n"
+                       // The day picker.
+                       "%1 QLabel#pickerChosen { font-size: 22px; font-weight: bold; }\n"
+                       "%1 QCalendarWidget QWidget#qt_calendar_navigationbar { min-height: 40px; }\n"
+                       "%1 QCalendarWidget QToolButton { font-size: 15px; font-weight: bold; }\n"
+                       "%1 QCalendarWidget QSpinBox { padding: 2px 6px; font-size: 15px; }\n"
+                       "%1 QCalendarWidget QAbstractItemView { font-size: 14px; }\n"
+                       // The time picker.
+                       "%1 QLabel#pickerValue, %1 QLabel#pickerPeriod { padding: 0; font-size: 30px; "
+                       "font-weight: bold; min-width: 64px; min-height: 56px; }\n"
+                       "%1 QLabel#pickerPeriod { font-size: 20px; }\n"
+                       "%1 QLabel#pickerColon { font-size: 30px; font-weight: bold; }\n")
+            .arg(card);
     return css;
 }
 
@@ -282,28 +245,17 @@ QString looks()
     css += QStringLiteral("QMenu#cardMenu { padding: 6px; border: none; }\n"
                           "QMenu#cardMenu::item { padding: 9px 30px 9px 14px; }\n"
                           "QMenu#cardMenu::icon { padding-left: 10px; }\n");
-    // A field that draws its own outline and label.
-    css += inEveryState(
-        QStringLiteral("QLineEdit[look=\"bareField\"], QLineEdit[look=\"bareField\"] QToolButton"),
-        QStringLiteral("border: none; padding: 0px; background: transparent;"));
+    // A field that draws its own outline and label. Unframed, its panel is drawn by Qt's sheet layer
+    // in the base colour unless the sheet names its background.
+    css += inEveryState(QStringLiteral("QLineEdit[look=\"bareField\"]"),
+                        QStringLiteral("padding: 0px; background: transparent;"));
     // Lists whose rows paint their own cards.
     css += QStringLiteral("QListView[look=\"cards\"] { background: transparent; }\n"
                           "QListView[look=\"cards\"]::item:selected { background: transparent; }\n"
                           "QListView[look=\"cards\"][inset=\"top\"] { padding-top: 8px; }\n");
-    // The titles of the settings' tiles that delete, and the question before the whole book is
-    // deleted: its ticks turn red once ticked.
+    // The titles of the settings' tiles that delete; the question before the whole book is deleted
+    // has ticks of the style's, which turn red once ticked.
     css += QStringLiteral("QLabel[look=\"dangerTitle\"] { font-weight: 600; }\n");
-    css +=
-        QStringLiteral(
-            "QCheckBox[look=\"dangerTick\"] { background: %1; border: 1px solid %2; border-radius: 10px; "
-            "padding: 6px 10px; spacing: 10px; }\n"
-            "QCheckBox[look=\"dangerTick\"]:checked { background: %3; border: 1px solid %4; }\n"
-            "QCheckBox[look=\"dangerTick\"]::indicator { width: 16px; height: 16px; border: 2px solid %grey; "
-            "border-radius: 4px; background: transparent; }\n"
-            "QCheckBox[look=\"dangerTick\"]::indicator:checked { background: %red; border-color: %red; "
-            "image: url(:/icons/tick.svg); }\n")
-            .arg(alpha(AppColors::grey, 30), alpha(AppColors::grey, 90), alpha(AppColors::appRed, 30),
-                 alpha(AppColors::appRed, 90));
     // The mark of a restore.
     css += QStringLiteral("QLabel[look=\"restoreMark\"] { font-size: 56px; font-weight: 700; }\n");
     css += pickerLooks();

@@ -37,14 +37,31 @@ bool plainToolButton(const QToolButton *tool)
 
 namespace {
 
+// A calendar's year, typed in a spin box of its own.
+bool calendarBox(const QWidget *widget)
+{
+    return widget->inherits("QAbstractSpinBox") && inCalendar(widget);
+}
+
 // The key of a text field in the table: its look, or the shared one of a line or a note, or of a
-// box.
+// box (a calendar's its own).
 QString fieldKey(const QWidget *field)
 {
     const QString look = lookOf(field);
     if (!look.isEmpty())
         return QStringLiteral("field:") + look;
-    return toneFramed(field) ? QStringLiteral("field") : QStringLiteral("box");
+    if (toneFramed(field))
+        return QStringLiteral("field");
+    return calendarBox(field) ? QStringLiteral("box:calendar") : QStringLiteral("box");
+}
+
+// The key of a tick box or a radio button: its look, or the shared one.
+QString tickKey(const QWidget *tick)
+{
+    if (tick->inherits("QRadioButton"))
+        return QStringLiteral("radio");
+    const QString look = lookOf(tick);
+    return look.isEmpty() ? QStringLiteral("tick") : QStringLiteral("tick:") + look;
 }
 
 unsigned hoverState(const QWidget *widget)
@@ -57,7 +74,7 @@ unsigned hoverState(const QWidget *widget)
 // A text field's fill and frame in the theme's colours and its state.
 std::optional<Dress> fieldDress(const QWidget *field)
 {
-    if (lookOf(field).isEmpty() && !sharedField(field))
+    if (lookOf(field).isEmpty() && !sharedField(field) && !calendarBox(field))
         return {};
     return lookUp(Part::Surface, {{fieldKey(field), hoverState(field), {}}});
 }
@@ -74,10 +91,13 @@ std::optional<Dress> frameBox(const QFrame *frame)
                                 {look, state, {}}});
 }
 
-// What a tool button shows under its icon: the shared look washed in the brand under the mouse,
-// the others their look's in a tone (a picker's arrows in the picker's).
+// What a tool button shows under its icon: the shared look washed in the brand under the mouse, a
+// picker's calendar's washed white, the others their look's in a tone (a picker's arrows in the
+// picker's).
 std::optional<Dress> toolDress(const QToolButton *tool)
 {
+    if (const std::optional<Dress> calendar = calendarToolDress(tool))
+        return calendar;
     if (plainToolButton(tool))
         return lookUp(Part::Surface, {{QStringLiteral("tool"), hoverState(tool), {}}});
     return boxDress(tool);
@@ -97,6 +117,42 @@ std::optional<Dress> boxDress(const QWidget *widget)
     const unsigned state = hoverState(widget);
     return lookUp(Part::ToneBox, {{QLatin1Char('#') + widget->objectName(), state, pickerTone(widget)},
                                   {lookOf(widget), state, toneOfWidget(widget)}});
+}
+
+bool styledBox(const QWidget *widget)
+{
+    return widget && (widget->inherits("QComboBox") || widget->inherits("QAbstractSpinBox"));
+}
+
+// A combo box's frame and padding: a form's by its look, or the shared one's.
+FieldRoom boxRoom(const QWidget *widget, unsigned state)
+{
+    const QString look = lookOf(widget);
+    return lookUpRoom({{look.isEmpty() ? QString() : QStringLiteral("box:") + look, state, {}},
+                       {QStringLiteral("box"), state, {}}});
+}
+
+FieldRoom tickRoom(const QWidget *widget)
+{
+    return lookUpRoom({{tickKey(widget), 0, {}}, {QStringLiteral("tick"), 0, {}}});
+}
+
+// A tick box's fill and frame around its mark and text, by its look.
+std::optional<Dress> tickDress(const QWidget *tick, unsigned state)
+{
+    return lookUp(Part::Surface, {{tickKey(tick), state, {}}});
+}
+
+std::optional<Dress> markDress(const QWidget *tick, unsigned state)
+{
+    return lookUp(Part::Mark, {{tickKey(tick), state, {}}});
+}
+
+std::optional<Dress> calendarToolDress(const QWidget *tool)
+{
+    if (!inCalendar(tool) || !inPicker(tool))
+        return {};
+    return lookUp(Part::Surface, {{QStringLiteral("calendarTool"), hoverState(tool), {}}});
 }
 
 // A line or a note in a tone, framed in it while typed in.

@@ -41,8 +41,12 @@ QList<LookKey> themeInkKeys(const QWidget *widget)
         return keys;
     }
     if (textField(widget)) {
-        if (inCalendar(widget))
-            return {};
+        // A calendar's year, and the line it is typed in, in the ink of its white box.
+        if (inCalendar(widget)) {
+            const QWidget *parent = widget->parentWidget();
+            const bool year = widget->inherits("QAbstractSpinBox") || parent->inherits("QAbstractSpinBox");
+            return {{year ? QStringLiteral("box:calendar") : QString(), state, {}}};
+        }
         const QString look = lookOf(widget);
         return {{look.isEmpty() ? QString() : QStringLiteral("field:") + look, state, {}},
                 {QStringLiteral("field"), state, {}}};
@@ -63,8 +67,8 @@ QList<LookKey> themeInkKeys(const QWidget *widget)
 
 } // namespace
 
-// A widget's own sheet for the parts the style cannot reach by painting: the menus and the boxes'
-// ticks, in the theme's colours. It only names colours the shared sheet leaves open.
+// A widget's own sheet for the parts the style cannot reach by painting: the menus and the lists,
+// in the theme's colours. It only names colours the shared sheet leaves open.
 QString themeSheet(const QWidget *widget)
 {
     const ThemeShades &s = ThemeShades::current();
@@ -77,9 +81,6 @@ QString themeSheet(const QWidget *widget)
                    "QMenu { background: %1; color: %2;%3 } QMenu::item:selected { background: %4; }")
             .arg(hex(s.surface), hex(inCalendar(widget) ? s.pickerText : s.text), border, hex(s.brandTint));
     }
-    if (widget->inherits("QCheckBox") && lookOf(widget) != QLatin1String("dangerTick"))
-        return QStringLiteral("QCheckBox::indicator:unchecked { border-color: %1; }")
-            .arg(hex(s.strongBorder));
     if (widget->inherits("QAbstractItemView")) {
         if (widget->objectName() == QLatin1String("qt_calendar_calendarview"))
             return QStringLiteral("QAbstractItemView { background: %1; color: %2; } "

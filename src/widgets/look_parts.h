@@ -68,7 +68,8 @@ struct Dress
 // The parts of the look table (look_table.cpp), each read on its own: a button in a tone (only
 // with one) or in the theme's colours, the theme's fills under a widget and a frame's, a progress
 // bar's track and the part of it done, a box in a tone, a field's frame in its tone while typed
-// in, a label's ink, the theme's text colours and a field's selected text in its tone.
+// in, a tick box's or a radio button's mark, a label's ink, the theme's text colours and a field's
+// selected text in its tone.
 enum class Part
 {
     ToneButton,
@@ -79,6 +80,7 @@ enum class Part
     Chunk,
     ToneBox,
     FocusFrame,
+    Mark,
     Ink,
     ThemeInk,
     Selection
@@ -111,6 +113,7 @@ enum State : unsigned
     Corner18 = 1U << 21,
     LargePrint = 1U << 22,
     WidePad = 1U << 23,
+    Checked = 1U << 24,
 };
 
 // A place to look in the table: a key (a look, a role, "#" and an object name, ...; empty: none),
@@ -152,6 +155,20 @@ struct ButtonBox
 // rows of one key say what they change of the keys after it), the shared button's under all.
 ButtonBox lookUpBox(const QList<LookKey> &keys);
 
+// How a combo box or a tick box is laid out: the width of its frame, the padding inside it, and
+// the room between a tick's mark and its text (below zero: the platform's).
+struct FieldRoom
+{
+    int border = 0;
+    QMargins padding;
+    int spacing = -1;
+
+    QMargins inset() const { return padding + QMargins(border, border, border, border); }
+};
+
+// The room of the first row that holds for the first of `keys` that has one.
+FieldRoom lookUpRoom(const QList<LookKey> &keys);
+
 // look_buttons.cpp: how a push button is laid out (`mouse`: its state under the mouse) and its
 // font, what the style paints of it in the state `option` describes, if anything, and its icon and
 // text inside its padding.
@@ -172,6 +189,16 @@ std::optional<Dress> progressDress(const QWidget *bar, Part part);
 std::optional<Dress> toolDress(const QToolButton *tool);
 std::optional<Dress> boxDress(const QWidget *widget);
 bool toneFramed(const QWidget *widget);
+// A combo or a spin box, whose fill and frame the style paints with the control (the sheet pads a
+// spin box, the style lays out a combo box: its room in `state`); a tick box's or a radio
+// button's room, its fill and frame, and its mark's.
+bool styledBox(const QWidget *widget);
+FieldRoom boxRoom(const QWidget *widget, unsigned state);
+FieldRoom tickRoom(const QWidget *widget);
+std::optional<Dress> tickDress(const QWidget *tick, unsigned state);
+std::optional<Dress> markDress(const QWidget *tick, unsigned state);
+// A calendar's tool button in a picker: its wash under the mouse and its text.
+std::optional<Dress> calendarToolDress(const QWidget *tool);
 QColor focusFrameOf(const QWidget *field);
 std::optional<Dress> focusFrame(const QWidget *field);
 

@@ -7,11 +7,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,8 +23,10 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionProgressBar>
 #include <QStyleOptionSlider>
+#include <QStyleOptionSpinBox>
 #include <QStyleOptionTab>
 #include <QStyleOptionToolButton>
 #include <QTabBar>
@@ -52,11 +56,58 @@ bool dressed(const QWidget *widget)
         return true;
     if (widget->property("tone").isValid() || lookOf(widget) == QLatin1String("icon"))
         return true;
-    static const QStringList pickerParts = {
-        QStringLiteral("pickerOk"),    QStringLiteral("pickerCancel"),
-        QStringLiteral("pickerValue"), QStringLiteral("pickerPeriod"),
-        QStringLiteral("pickerArrow"), QStringLiteral("qt_calendar_navigationbar")};
+    static const QStringList pickerParts = {QStringLiteral("pickerOk"), QStringLiteral("pickerCancel"),
+                                            QStringLiteral("pickerValue"), QStringLiteral("pickerPeriod"),
+                                            QStringLiteral("pickerArrow")};
     return pickerParts.contains(widget->objectName()) && pickerTone(widget).isValid();
+}
+
+// A calendar's bar of month and year, filled with its picker's tone by the style (PE_Widget).
+bool calendarBar(const QWidget *widget)
+{
+    return widget && widget->objectName() == QLatin1String("qt_calendar_navigationbar") &&
+           pickerTone(widget).isValid();
+}
+
+// The days of a calendar, unframed on the picker's card.
+bool calendarDays(const QWidget *widget)
+{
+    return widget && widget->objectName() == QLatin1String("qt_calendar_calendarview");
+}
+
+// A combo box's drop-down: a strip this wide at the right of its frame, the chevron centred in it.
+constexpr int kDropDown = 24;
+constexpr QSize kChevron(14, 14);
+// A tick box's mark, square, its frame inside.
+constexpr int kTickMark = 20;
+
+const QIcon &chevronDown()
+{
+    static const QIcon icon(QStringLiteral(":/icons/chevron_down.svg"));
+    return icon;
+}
+
+const QIcon &tickIcon()
+{
+    static const QIcon icon(QStringLiteral(":/icons/tick.svg"));
+    return icon;
+}
+
+bool tickBox(const QWidget *widget)
+{
+    return widget && (widget->inherits("QCheckBox") || widget->inherits("QRadioButton"));
+}
+
+// The state of a widget in the table as `option` draws it: typed in while it has the keyboard,
+// checked while on.
+unsigned drawnState(const QWidget *widget, const QStyleOption *option)
+{
+    unsigned state = stateOf(widget) & ~(Typing | Checked);
+    if (option->state & QStyle::State_HasFocus)
+        state |= Typing;
+    if (option->state & QStyle::State_On)
+        state |= Checked;
+    return state;
 }
 
 // A tab's text keeps this far from its sides and top, and as far from its bottom border.
@@ -77,10 +128,14 @@ QFont tabFont(QFont font, const QStyleOptionTab &tab)
 }
 
 // The room a tool button keeps around its icon, which is drawn no larger than the room left: 6 px
-// a side, none around an icon button's.
+// a side, none around an icon button's, 8 px beside and 4 px over and under a picker's calendar's.
 QMargins toolPadding(const QWidget *widget)
 {
-    return widget && lookOf(widget) == QLatin1String("icon") ? QMargins() : QMargins(6, 6, 6, 6);
+    if (widget && lookOf(widget) == QLatin1String("icon"))
+        return {};
+    if (widget && inCalendar(widget) && inPicker(widget))
+        return {8, 4, 8, 4};
+    return {6, 6, 6, 6};
 }
 
 // A horizontal bar is 6 px thick.
@@ -218,6 +273,32 @@ void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         paintField(*painter, QRectF(option->rect), widget);
         return;
     }
+    if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && tickBox(widget)) {
+        // The mark's fill and frame in its state, the tick inside the frame once ticked; a radio
+        // button not chosen is the platform's.
+        const unsigned state = drawnState(widget, option);
+        const std::optional<Dress> mark = markDress(widget, state);
+        if (!mark) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        paintDress(*painter, QRectF(option->rect), *mark);
+        if (element == PE_IndicatorCheckBox && (state & Checked)) {
+            const int frame = qRound(mark->borderWidth);
+            tickIcon().paint(painter, option->rect.marginsRemoved(QMargins(frame, frame, frame, frame)));
+        }
+        painter->restore();
+        return;
+    }
+    if (element == PE_Widget && calendarBar(widget)) {
+        if (const std::optional<Dress> dress = boxDress(widget)) {
+            painter->save();
+            paintDress(*painter, QRectF(option->rect), *dress);
+            painter->restore();
+        }
+        return;
+    }
     if (element == PE_PanelButtonTool) {
         // A tool button's look under its icon, and no panel of the platform's.
         if (const auto *tool = qobject_cast<const QToolButton *>(widget)) {
@@ -246,6 +327,47 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption *option, 
     if (element == CE_ShapedFrame && widget && toneFramed(widget)) {
         // A note's fill and frames instead of the platform's frame.
         paintField(*painter, QRectF(option->rect), widget);
+        return;
+    }
+    const auto *tickOption = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if ((element == CE_CheckBox || element == CE_RadioButton) && tickOption && tickBox(widget)) {
+        // The look's fill and frame, the mark, then the text beside it; the focus ring marks the
+        // focus.
+        const bool radio = element == CE_RadioButton;
+        if (const std::optional<Dress> dress = tickDress(widget, drawnState(widget, option))) {
+            painter->save();
+            paintDress(*painter, QRectF(option->rect), *dress);
+            painter->restore();
+        }
+        QStyleOptionButton part(*tickOption);
+        part.rect = subElementRect(radio ? SE_RadioButtonIndicator : SE_CheckBoxIndicator, option, widget);
+        proxy()->drawPrimitive(radio ? PE_IndicatorRadioButton : PE_IndicatorCheckBox, &part, painter,
+                               widget);
+        part.rect = subElementRect(radio ? SE_RadioButtonContents : SE_CheckBoxContents, option, widget);
+        proxy()->drawControl(radio ? CE_RadioButtonLabel : CE_CheckBoxLabel, &part, painter, widget);
+        return;
+    }
+    const auto *boxOption = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (element == CE_ComboBoxLabel && boxOption && qobject_cast<const QComboBox *>(widget)) {
+        // The icon and the chosen text (or the placeholder) in the text's colour, inside the
+        // padding and left of the drop-down.
+        QRect edit = subControlRect(CC_ComboBox, boxOption, SC_ComboBoxEditField, widget);
+        painter->save();
+        painter->setClipRect(edit);
+        if (!boxOption->currentIcon.isNull()) {
+            constexpr int kIconGap = 6;
+            const QIcon::Mode mode = boxOption->state & State_Enabled ? QIcon::Normal : QIcon::Disabled;
+            const QPixmap pixmap = boxOption->currentIcon.pixmap(boxOption->iconSize, mode);
+            const QRect icon = alignedRect(boxOption->direction, Qt::AlignLeft | Qt::AlignVCenter,
+                                           QSize(boxOption->iconSize.width(), edit.height()), edit);
+            drawItemPixmap(painter, icon, Qt::AlignCenter, pixmap);
+            const int shift = boxOption->iconSize.width() + kIconGap;
+            edit.translate(boxOption->direction == Qt::RightToLeft ? -shift : shift, 0);
+        }
+        if (!boxOption->currentText.isEmpty() && !boxOption->editable)
+            proxy()->drawItemText(painter, edit, Qt::AlignLeft | Qt::AlignVCenter, boxOption->palette,
+                                  boxOption->state & State_Enabled, boxOption->currentText, QPalette::Text);
+        painter->restore();
         return;
     }
     const auto *button = qobject_cast<const QPushButton *>(widget);
@@ -281,6 +403,8 @@ void LookStyle::drawControl(ControlElement element, const QStyleOption *option, 
             break;
         }
     }
+    if (element == CE_ShapedFrame && calendarDays(widget))
+        return;
     const auto *frame = qobject_cast<const QFrame *>(widget);
     if (element == CE_ShapedFrame && frame) {
         // A frame's look in the theme's colours, then its look in a tone, under what it holds; a
@@ -348,7 +472,34 @@ void LookStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
         proxy()->drawPrimitive(PE_PanelButtonTool, tool, painter, widget);
         QStyleOptionToolButton label(*tool);
         label.rect = tool->rect.marginsRemoved(toolPadding(widget));
+        // A calendar's month and year are written in their look's colour in every state.
+        if (const std::optional<Dress> dress = widget ? calendarToolDress(widget) : std::nullopt;
+            dress && dress->text.isValid())
+            label.palette.setColor(QPalette::ButtonText, dress->text);
         proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        return;
+    }
+    if (control == CC_ComboBox && qobject_cast<const QComboBox *>(widget)) {
+        // The box's fill and frame in its state, the chevron in its drop-down; the label is drawn
+        // after (CE_ComboBoxLabel).
+        painter->save();
+        if (const std::optional<Dress> dress = fieldDress(widget))
+            paintDress(*painter, QRectF(option->rect), *dress);
+        if (option->subControls & SC_ComboBoxArrow)
+            chevronDown().paint(painter,
+                                alignedRect(option->direction, Qt::AlignCenter, kChevron,
+                                            subControlRect(control, option, SC_ComboBoxArrow, widget)));
+        painter->restore();
+        return;
+    }
+    const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+    if (control == CC_SpinBox && spin && styledBox(widget)) {
+        // The box's fill and frame in its state; the line inside draws the text. No arrows are
+        // drawn: the keys, the wheel and a click where the platform puts them step it.
+        painter->save();
+        if (const std::optional<Dress> dress = fieldDress(widget))
+            paintDress(*painter, QRectF(option->rect), *dress);
+        painter->restore();
         return;
     }
     if (control == CC_ScrollBar) {
@@ -367,6 +518,26 @@ void LookStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
 QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
                                 const QWidget *widget) const
 {
+    if (control == CC_ComboBox && option && qobject_cast<const QComboBox *>(widget)) {
+        // The text inside the frame and padding of the box's state, left of the drop-down, which
+        // runs the height inside the frame.
+        const FieldRoom room = boxRoom(widget, drawnState(widget, option));
+        const QRect inside =
+            option->rect.marginsRemoved(QMargins(room.border, room.border, room.border, room.border));
+        switch (part) {
+        case SC_ComboBoxFrame:
+            return option->rect;
+        case SC_ComboBoxEditField: {
+            const QRect text = inside.marginsRemoved(room.padding);
+            return visualRect(option->direction, text, text.adjusted(0, 0, -kDropDown, 0));
+        }
+        case SC_ComboBoxArrow:
+            return alignedRect(option->direction, Qt::AlignRight | Qt::AlignVCenter,
+                               QSize(kDropDown, inside.height()), inside);
+        default:
+            break;
+        }
+    }
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (control != CC_ScrollBar || !bar)
         return QProxyStyle::subControlRect(control, option, part, widget);
@@ -412,6 +583,24 @@ QRect LookStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 
 QRect LookStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
 {
+    const bool radio = element == SE_RadioButtonIndicator || element == SE_RadioButtonContents;
+    if (tickBox(widget) && (radio || element == SE_CheckBoxIndicator || element == SE_CheckBoxContents)) {
+        // The mark at the start of the room inside the look's frame and padding, centred down it;
+        // the text after it and the spacing.
+        const QRect inside = option->rect.marginsRemoved(tickRoom(widget).inset());
+        const int width =
+            proxy()->pixelMetric(radio ? PM_ExclusiveIndicatorWidth : PM_IndicatorWidth, option, widget);
+        const int height =
+            proxy()->pixelMetric(radio ? PM_ExclusiveIndicatorHeight : PM_IndicatorHeight, option, widget);
+        const QRect mark(inside.x(), inside.y() + (inside.height() - height) / 2, width, height);
+        if (element == SE_CheckBoxIndicator || element == SE_RadioButtonIndicator)
+            return visualRect(option->direction, inside, mark);
+        const int spacing = proxy()->pixelMetric(radio ? PM_RadioButtonLabelSpacing : PM_CheckBoxLabelSpacing,
+                                                 option, widget);
+        const QRect text(mark.right() + 1 + spacing, inside.y(), inside.width() - width - spacing,
+                         inside.height());
+        return visualRect(option->direction, option->rect, text);
+    }
     const auto *button = qobject_cast<const QPushButton *>(widget);
     if (button && (element == SE_PushButtonContents || element == SE_PushButtonFocusRect)) {
         const ButtonBox box = buttonBox(button);
@@ -429,6 +618,22 @@ QSize LookStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
     // A tool button's icon and text, its padding and the 3 px more the sheet gave them.
     if (type == CT_ToolButton)
         return contents.grownBy(toolPadding(widget)) + QSize(3, 3);
+    // A combo box's text and its drop-down (two pixels to spare), inside its frame and padding at
+    // rest.
+    if (type == CT_ComboBox && qobject_cast<const QComboBox *>(widget))
+        return (contents + QSize(kDropDown + 2, 0))
+            .grownBy(boxRoom(widget, stateOf(widget) & ~Typing).inset());
+    if ((type == CT_CheckBox || type == CT_RadioButton) && tickBox(widget)) {
+        // The mark, the spacing and the text, inside the look's frame and padding.
+        const bool radio = type == CT_RadioButton;
+        const QSize mark(
+            proxy()->pixelMetric(radio ? PM_ExclusiveIndicatorWidth : PM_IndicatorWidth, option, widget),
+            proxy()->pixelMetric(radio ? PM_ExclusiveIndicatorHeight : PM_IndicatorHeight, option, widget));
+        const int spacing = proxy()->pixelMetric(radio ? PM_RadioButtonLabelSpacing : PM_CheckBoxLabelSpacing,
+                                                 option, widget);
+        return QSize(contents.width() + mark.width() + spacing, std::max(contents.height(), mark.height()))
+            .grownBy(tickRoom(widget).inset());
+    }
     const auto *button = qobject_cast<const QPushButton *>(widget);
     const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (button && buttonOption && type == CT_PushButton) {
@@ -462,9 +667,22 @@ int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
         if (metric == PM_ScrollBarSliderMin)
             return 30;
     }
-    // A line's or a note's frames are drawn inside the sheet's padding and take no room of their own.
-    if (metric == PM_DefaultFrameWidth && widget && toneFramed(widget))
+    // A spin box's frame is painted inside the sheet's padding and takes no room of its own.
+    if (metric == PM_SpinBoxFrameWidth && styledBox(widget))
         return 0;
+    // A line's or a note's frames are drawn inside the sheet's padding and take no room of their own;
+    // a calendar's days have none.
+    if (metric == PM_DefaultFrameWidth && widget && (toneFramed(widget) || calendarDays(widget)))
+        return 0;
+    // A tick box's mark and the spacing of its look.
+    if (tickBox(widget)) {
+        if (widget->inherits("QCheckBox") && (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight))
+            return kTickMark;
+        if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) {
+            if (const int spacing = tickRoom(widget).spacing; spacing >= 0)
+                return spacing;
+        }
+    }
     // A held tool button's icon stays where it is.
     if (qobject_cast<const QToolButton *>(widget) &&
         (metric == PM_ButtonShiftHorizontal || metric == PM_ButtonShiftVertical))
@@ -489,6 +707,12 @@ void LookStyle::polish(QWidget *widget)
     // rows: framed, the box counts the border as it sizes the list, and the rows keep inside it.
     if (auto *box = qobject_cast<QComboBox *>(widget)) {
         box->view()->setFrameShape(QFrame::StyledPanel);
+    }
+    // A calendar's bar takes its picker's tone from the style, not the highlight it fills itself
+    // with.
+    if (calendarBar(widget)) {
+        widget->setAutoFillBackground(false);
+        widget->setAttribute(Qt::WA_StyledBackground);
     }
 }
 
@@ -549,17 +773,15 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
         widget->update();
     if (event->type() != QEvent::Paint)
         return QProxyStyle::eventFilter(watched, event);
-    // A tool button is painted with its control (drawComplexControl), a line with its panel, and a
-    // note, a label and any other frame with its frame (drawControl).
-    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget) || qobject_cast<QFrame *>(widget))
+    // A tool button and a box are painted with their controls (drawComplexControl), a line with its
+    // panel, and a note, a label and any other frame with its frame (drawControl).
+    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget) || styledBox(widget) ||
+        qobject_cast<QFrame *>(widget))
         return false;
-    // A box's fill and frame, then a part of a picker in its tone.
-    for (const std::optional<Dress> &dress :
-         {textField(widget) ? fieldDress(widget) : std::nullopt, boxDress(widget)}) {
-        if (dress) {
-            QPainter painter(widget);
-            paintDress(painter, QRectF(widget->rect()), *dress);
-        }
+    // A part of a picker in its tone.
+    if (const std::optional<Dress> dress = boxDress(widget)) {
+        QPainter painter(widget);
+        paintDress(painter, QRectF(widget->rect()), *dress);
     }
     return false;
 }

@@ -10,11 +10,11 @@
 // paint time, so a tone costs no rule, a theme switch re-reads nothing per tone and a new tone
 // repaints instead of re-matching the sheet.
 //
-// A push button (laid out too: the sheet names none), a scroll bar, a progress bar, a tool button,
-// a line's or a note's fill and frames and a frame's (or a label's) fill and border it paints in its
-// own draw functions: a surface of a look is a frame. The boxes and a picker's parts that are no
-// frames it watches (their paint events) from their polish on, and those whose look changes later
-// through StyleLook.
+// A push button, a combo box and a tick box (laid out too: the sheet names none), a scroll bar, a
+// progress bar, a tool button, a spin box, a picker's calendar's header, a line's or a note's fill
+// and frames and a frame's (or a label's) fill and border it paints in its own draw functions: a
+// surface of a look is a frame. A picker's parts that are no frames it watches (their paint
+// events) from their polish on, and those whose look changes later through StyleLook.
 class LookStyle : public QProxyStyle
 {
 public:

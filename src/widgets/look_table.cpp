@@ -2,6 +2,7 @@
 #include "widgets/look_parts.h"
 #include "widgets/theme_shades.h"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QLineEdit>
 #include <QMargins>
@@ -234,7 +235,17 @@ const Row kRows[] = {
     {.part = Part::Surface, .key = "field", .need = Error, .border = red(), .radius = 10},
     {.part = Part::Surface, .key = "field", .need = Typing, .border = brand(), .radius = 10, .borderWidth = 2},
     {.part = Part::Surface, .key = "field", .border = theme(&S::strongBorder), .radius = 10},
+    {.part = Part::Surface, .key = "box", .need = Typing, .border = brand(), .radius = 10, .borderWidth = 2},
     {.part = Part::Surface, .key = "box", .refuse = Typing | Error, .border = theme(&S::strongBorder), .radius = 10},
+    // A calendar's year while typed in: white in both themes.
+    {.part = Part::Surface, .key = "box:calendar", .fill = onFill, .radius = 6},
+    // The ticks of the question before the whole book is deleted, washed red once ticked.
+    {.part = Part::Surface, .key = "tick:dangerTick", .need = Checked, .fill = red(30), .border = red(90), .radius = 10},
+    {.part = Part::Surface, .key = "tick:dangerTick", .fill = grey(30), .border = grey(90), .radius = 10},
+    // A picker's calendar's month, year and arrows: white on the picker's tone, washed white under
+    // the mouse.
+    {.part = Part::Surface, .key = "calendarTool", .need = Hover, .fill = theme(&S::onFill, 40), .text = onFill, .radius = 8},
+    {.part = Part::Surface, .key = "calendarTool", .text = onFill, .radius = 8},
     // A form's line while disabled is washed grey.
     {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit | Typing, .fill = grey(40), .radius = 10},
     {.part = Part::Surface, .key = "field:formField", .need = Off | LineEdit, .fill = grey(40), .border = theme(&S::fieldBorder), .radius = 10},
@@ -355,6 +366,14 @@ const Row kRows[] = {
     {.part = Part::FocusFrame, .key = "field:listSearch", .border = tone(), .radius = 12, .borderWidth = 2},
     {.part = Part::FocusFrame, .key = "field", .border = tone(), .radius = 10, .borderWidth = 2},
 
+    // The mark of a tick box, filled once ticked (its tick drawn over it), and of a radio button
+    // once chosen (the platform's until then).
+    {.part = Part::Mark, .key = "tick:dangerTick", .need = Checked, .fill = red(), .border = red(), .radius = 4, .borderWidth = 2},
+    {.part = Part::Mark, .key = "tick:dangerTick", .border = grey(), .radius = 4, .borderWidth = 2},
+    {.part = Part::Mark, .key = "tick", .need = Checked, .fill = brand(), .border = brand(), .radius = 4, .borderWidth = 2},
+    {.part = Part::Mark, .key = "tick", .border = theme(&S::strongBorder), .radius = 4, .borderWidth = 2},
+    {.part = Part::Mark, .key = "radio", .need = Checked, .fill = brand(), .border = brand()},
+
     // Text colours: a label's ink, or its look's in a tone.
     {.part = Part::Ink, .key = "ink/muted", .text = theme(&S::muted)},
     {.part = Part::Ink, .key = "ink/darkGrey", .text = grey().darker(110)},
@@ -400,6 +419,7 @@ const Row kRows[] = {
     {.part = Part::ThemeInk, .key = "in:countBadge", .text = text},
     {.part = Part::ThemeInk, .key = "in:fileNotice/fileNoticeText", .need = Unreadable, .text = theme(&S::unreadableText)},
     {.part = Part::ThemeInk, .key = "in:fileNotice/fileNoticeText", .need = ReadOnly, .text = theme(&S::readOnlyText)},
+    {.part = Part::ThemeInk, .key = "box:calendar", .text = fixed(AppColors::ink)},
     {.part = Part::ThemeInk, .key = "field:formField", .need = LineEdit, .text = text, .offText = theme(&S::muted)},
     {.part = Part::ThemeInk, .key = "field", .text = text},
     {.part = Part::ThemeInk, .key = "tool", .text = theme(&S::icon)},
@@ -519,6 +539,30 @@ const BoxRow kBoxes[] = {
 };
 // clang-format on
 
+// How a combo box or a tick box is laid out in a state: the first row of its key that holds.
+struct RoomRow
+{
+    const char *key;
+    unsigned need = 0;
+    int border = 0;
+    QMargins padding = {};
+    int spacing = -1;
+};
+
+// clang-format off
+const RoomRow kRooms[] = {
+    // A form's box: its frame 2 px wide while typed in, inside the same padding, so that its text
+    // sits a pixel further in, as a form's line's does.
+    {.key = "box:formField", .need = Typing, .border = 2, .padding = pad(7, 9)},
+    {.key = "box:formField", .border = 1, .padding = pad(7, 9)},
+    // The shared box: framed 2 px wide in the brand while typed in, its text where it was.
+    {.key = "box", .need = Typing, .border = 2, .padding = pad(9, 11)},
+    {.key = "box", .border = 1, .padding = pad(10, 12)},
+    {.key = "tick:dangerTick", .border = 1, .padding = pad(6, 10), .spacing = 10},
+    {.key = "tick"},
+};
+// clang-format on
+
 QColor colourOf(const Shade &shade, const QColor &toneColour)
 {
     const ThemeShades &s = ThemeShades::current();
@@ -633,7 +677,21 @@ unsigned stateOf(const QWidget *widget)
         state |= Typing;
     if (qobject_cast<const QLineEdit *>(widget))
         state |= LineEdit;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && button->isChecked())
+        state |= Checked;
     return state;
+}
+
+FieldRoom lookUpRoom(const QList<LookKey> &keys)
+{
+    for (const LookKey &key : keys) {
+        if (key.name.isEmpty())
+            continue;
+        for (const RoomRow &row : kRooms)
+            if (key.name == QLatin1String(row.key) && (key.state & row.need) == row.need)
+                return {row.border, row.padding, row.spacing};
+    }
+    return {};
 }
 
 std::optional<Dress> lookUp(Part part, const QList<LookKey> &keys)

@@ -4,21 +4,29 @@
 #include "core/app_colors.h"
 #include "support/theme_scope.h"
 #include "widgets/app_theme.h"
+#include "widgets/date_time_picker_dialogs.h"
 #include "widgets/style_look.h"
 #include "widgets/theme_shades.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
@@ -26,6 +34,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -706,6 +715,215 @@ TEST_F(LookStyleTest, AnOpenBoxMarksItsCurrentRowInsideItsFrame)
         QTest::keyClick(list, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(box->currentIndex(), 2);
+    }
+}
+
+// Boxes and ticks take the room they took when the sheet laid them out, in both themes, at rest,
+// typed in and in a form's tone: a box's text and drop-down inside its frame and padding (a form's
+// frame 2 px wide while typed in, its text a pixel further in), a spin box's line beside its arrows,
+// a tick's mark and text inside its look's padding.
+TEST_F(LookStyleTest, BoxesAndTicksKeepTheirRoomInEveryThemeAndState)
+{
+    struct BoxCase
+    {
+        const char *look;
+        bool typedIn;
+        int height;
+        QRect text;
+        QRect dropDown;
+    };
+    const BoxCase boxes[] = {
+        {"", false, 44, {13, 11, 168, 22}, {193, 1, 24, 42}},
+        {"", true, 44, {13, 11, 168, 22}, {192, 2, 24, 40}},
+        {"formField", false, 38, {10, 8, 174, 22}, {193, 1, 24, 36}},
+        {"formField", true, 38, {11, 9, 172, 20}, {192, 2, 24, 34}},
+    };
+    struct TickCase
+    {
+        const char *look;
+        bool radio;
+        int height;
+        QRect mark;
+        int textLeft;
+        QSize room; // around the mark and text, each side
+        int spacing;
+    };
+    const TickCase ticks[] = {
+        {"", false, 22, {0, 1, 20, 20}, 26, {0, 0}, 6},
+        {"dangerTick", false, 44, {11, 12, 20, 20}, 41, {11, 7}, 10},
+        {"", true, 21, {0, 3, 14, 14}, 20, {0, 0}, 6},
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        QWidget holder;
+        holder.resize(300, 100);
+        auto *other = new QLineEdit(&holder);
+        other->setGeometry(0, 60, 100, 40);
+        holder.show();
+        QApplication::setActiveWindow(&holder);
+        for (const BoxCase &c : boxes) {
+            SCOPED_TRACE(testing::Message() << c.look << (c.typedIn ? " typed in" : ""));
+            QComboBox box(&holder);
+            box.addItems({QStringLiteral("pcs"), QStringLiteral("কেজি kg")});
+            if (*c.look)
+                StyleLook::set(&box,
+                               {{"look", QString::fromLatin1(c.look)}, {"tone", QStringLiteral("purple")}});
+            box.setGeometry(0, 0, 218, c.height);
+            box.show();
+            (c.typedIn ? static_cast<QWidget *>(&box) : other)->setFocus();
+            QApplication::processEvents();
+            // Measured at rest, as a box is laid out.
+            if (!c.typedIn) {
+                EXPECT_EQ(box.sizeHint().height(), c.height);
+            }
+            QStyleOptionComboBox option;
+            option.initFrom(&box);
+            option.subControls = QStyle::SC_All;
+            const QStyle *style = box.style();
+            EXPECT_EQ(style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box),
+                      c.text);
+            EXPECT_EQ(style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &box),
+                      c.dropDown);
+        }
+        QComboBox shared(&holder);
+        QComboBox form(&holder);
+        StyleLook::set(&form, "look", QStringLiteral("formField"));
+        for (QComboBox *box : {&shared, &form}) {
+            box->addItems({QStringLiteral("pcs"), QStringLiteral("কেজি kg")});
+            box->show();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(shared.sizeHint().width() - form.sizeHint().width(), 2 * (13 - 10));
+
+        QSpinBox spin(&holder);
+        QDoubleSpinBox money(&holder);
+        QDateEdit day(QDate(2026, 3, 14), &holder);
+        for (QAbstractSpinBox *box : std::initializer_list<QAbstractSpinBox *>{&spin, &money, &day}) {
+            SCOPED_TRACE(box->metaObject()->className());
+            box->setGeometry(0, 0, 218, 43);
+            box->show();
+            for (const bool typedIn : {false, true}) {
+                (typedIn ? static_cast<QWidget *>(box) : other)->setFocus();
+                QApplication::processEvents();
+                EXPECT_EQ(box->sizeHint().height(), 43);
+                EXPECT_EQ(box->findChild<QLineEdit *>()->geometry(), QRect(13, 11, 178, 21));
+            }
+        }
+
+        for (const TickCase &c : ticks) {
+            SCOPED_TRACE(testing::Message() << c.look << (c.radio ? " radio" : " tick"));
+            const QString text = QStringLiteral("আমি বুঝেছি I understand");
+            std::unique_ptr<QAbstractButton> tick;
+            if (c.radio)
+                tick = std::make_unique<QRadioButton>(text, &holder);
+            else
+                tick = std::make_unique<QCheckBox>(text, &holder);
+            if (*c.look)
+                StyleLook::set(tick.get(), "look", QString::fromLatin1(c.look));
+            tick->setGeometry(0, 0, 218, c.height);
+            tick->show();
+            QApplication::processEvents();
+            QStyleOptionButton option;
+            option.initFrom(tick.get());
+            const QStyle *style = tick->style();
+            const QRect mark = style->subElementRect(c.radio ? QStyle::SE_RadioButtonIndicator
+                                                             : QStyle::SE_CheckBoxIndicator,
+                                                     &option, tick.get());
+            const QRect words = style->subElementRect(
+                c.radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, tick.get());
+            EXPECT_EQ(mark, c.mark);
+            EXPECT_EQ(words, QRect(c.textLeft, c.room.height(), 218 - c.textLeft - c.room.width(),
+                                   c.height - 2 * c.room.height()));
+            // As the button measures its text.
+            const QSize textSize =
+                style->itemTextRect(tick->fontMetrics(), QRect(), Qt::TextShowMnemonic, false, text).size();
+            EXPECT_EQ(tick->sizeHint(), QSize(textSize.width() + c.mark.width() + c.spacing,
+                                              std::max(textSize.height(), c.mark.height())) +
+                                            2 * c.room);
+        }
+    }
+}
+
+// The sheet names no box's, tick's or calendar's colour, frame or picture: the style paints a box's
+// frame in its state (the theme's line at rest, the brand's typed in), a tick's mark filled once
+// ticked (a deleting question's in red, on its own wash), a spin box's and a calendar's year's box,
+// and a picker's calendar's header in its tone.
+TEST_F(LookStyleTest, BoxesTicksAndTheCalendarArePaintedByTheStyleInTheirState)
+{
+    const QString sheet = LightThemes::lightTheme().styleSheet;
+    for (const char *named :
+         {"QCheckBox", "QRadioButton", "::indicator", "::drop-down", "::down-arrow", "QComboBox[",
+          "QToolButton:hover", "menu-indicator", "qt_calendar_navigationbar { border"})
+        EXPECT_FALSE(sheet.contains(QLatin1String(named))) << named;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeScope theme(dark);
+        const ThemeShades &s = ThemeShades::current();
+        QWidget holder;
+        holder.resize(320, 300);
+        auto *box = new QComboBox(&holder);
+        box->addItems({QStringLiteral("নগদ Cash")});
+        box->setGeometry(10, 10, 200, 44);
+        auto *spin = new QSpinBox(&holder);
+        spin->setGeometry(10, 60, 200, 43);
+        auto *tick = new QCheckBox(QStringLiteral("Ticked"), &holder);
+        tick->setGeometry(10, 110, 200, 22);
+        auto *danger = new QCheckBox(QStringLiteral("আমি বুঝেছি"), &holder);
+        StyleLook::set(danger, "look", QStringLiteral("dangerTick"));
+        danger->setGeometry(10, 140, 200, 44);
+        auto *other = new QLineEdit(&holder);
+        other->setGeometry(10, 200, 200, 40);
+        holder.show();
+        QApplication::setActiveWindow(&holder);
+        other->setFocus();
+        QApplication::processEvents();
+
+        const QPoint edge(100, 0);
+        EXPECT_EQ(shownAt(box, edge), s.strongBorder);
+        EXPECT_EQ(shownAt(spin, edge), s.strongBorder);
+        box->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(shownAt(box, edge), AppColors::appBrandColor);
+        EXPECT_EQ(shownAt(box, QPoint(100, 1)), AppColors::appBrandColor) << "2 px wide";
+
+        // Inside the mark's frame, clear of the tick.
+        const QPoint markFill(3, 11);
+        const QPoint dangerMarkFill(11 + 3, 22);
+        const QColor page = shownAt(tick, markFill);
+        EXPECT_EQ(shownAt(tick, QPoint(10, 1)), s.strongBorder);
+        EXPECT_EQ(shownAt(danger, QPoint(11 + 10, 12)), AppColors::grey);
+        const QColor dangerWash = shownAt(danger, QPoint(100, 4));
+        EXPECT_NE(dangerWash, page);
+        for (QCheckBox *box : {tick, danger})
+            box->setChecked(true);
+        QApplication::processEvents();
+        EXPECT_EQ(shownAt(tick, markFill), AppColors::appBrandColor);
+        EXPECT_EQ(shownAt(danger, dangerMarkFill), AppColors::appRed);
+        EXPECT_NE(shownAt(danger, QPoint(100, 4)), dangerWash) << "washed red once ticked";
+        EXPECT_GT(shownAt(danger, QPoint(100, 4)).red(), shownAt(danger, QPoint(100, 4)).green());
+
+        // A picker's calendar: its header in the picker's tone, the year typed in a white box.
+        DatePickerDialog picker(QDate(2026, 3, 14), QDate(2020, 1, 1), QDate(2030, 12, 31), AppColors::appRed,
+                                &holder);
+        picker.show();
+        QApplication::processEvents();
+        auto *bar = picker.calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_NE(bar, nullptr);
+        QColor tone;
+        for (const QWidget *w = bar->parentWidget(); w && !tone.isValid(); w = w->parentWidget())
+            if (w->property("look").toString() == QLatin1String("picker"))
+                tone = StyleLook::toneColor(w->property("tone").toString());
+        ASSERT_TRUE(tone.isValid());
+        EXPECT_EQ(shownAt(bar, QPoint(bar->width() / 2, bar->height() - 2)), tone);
+        auto *year = picker.calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+        ASSERT_NE(year, nullptr);
+        QTest::mouseClick(year, Qt::LeftButton);
+        QApplication::processEvents();
+        auto *yearBox = picker.calendar()->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+        ASSERT_NE(yearBox, nullptr);
+        ASSERT_TRUE(yearBox->isVisible());
+        EXPECT_EQ(shownAt(yearBox, QPoint(yearBox->width() / 2, 1)), s.onFill);
     }
 }
 
