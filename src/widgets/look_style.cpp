@@ -43,8 +43,9 @@ LookStyle *g_style = nullptr;
 // Marks a widget given a sheet of its own in the theme's colours.
 constexpr const char *kSheeted = "_tolven_sheeted";
 
-// Whether the style may paint something of `widget`: a look in a tone, an icon washed under the
-// mouse, a part of a picker.
+// Whether the style dresses `widget`: a look in a tone, an icon washed under the mouse, a part of a
+// picker, a text in an ink. It watches those (their ink after each polish, a note's focus) and has
+// the buttons among them show the mouse.
 bool dressed(const QWidget *widget)
 {
     if (textField(widget) || (qobject_cast<const QFrame *>(widget) &&
@@ -771,17 +772,5 @@ bool LookStyle::eventFilter(QObject *watched, QEvent *event)
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && toneFramed(widget) &&
         !qobject_cast<QLineEdit *>(widget))
         widget->update();
-    if (event->type() != QEvent::Paint)
-        return QProxyStyle::eventFilter(watched, event);
-    // A tool button and a box are painted with their controls (drawComplexControl), a line with its
-    // panel, and a note, a label and any other frame with its frame (drawControl).
-    if (qobject_cast<QToolButton *>(widget) || toneFramed(widget) || styledBox(widget) ||
-        qobject_cast<QFrame *>(widget))
-        return false;
-    // A part of a picker in its tone.
-    if (const std::optional<Dress> dress = boxDress(widget)) {
-        QPainter painter(widget);
-        paintDress(painter, QRectF(widget->rect()), *dress);
-    }
-    return false;
+    return QProxyStyle::eventFilter(watched, event);
 }

@@ -13,8 +13,9 @@
 // A push button, a combo box and a tick box (laid out too: the sheet names none), a scroll bar, a
 // progress bar, a tool button, a spin box, a picker's calendar's header, a line's or a note's fill
 // and frames and a frame's (or a label's) fill and border it paints in its own draw functions: a
-// surface of a look is a frame. A picker's parts that are no frames it watches (their paint
-// events) from their polish on, and those whose look changes later through StyleLook.
+// surface of a look is a frame. It paints nothing from a widget's events: the widgets it dresses
+// it watches only to put a text's ink back after the sheet's polish and to repaint a note's text as
+// it takes the keyboard.
 class LookStyle : public QProxyStyle
 {
 public:
