@@ -1,6 +1,7 @@
 #include "app/widget_dialogs.h"
 #include "core/dialog_helper.h"
 #include "support/recording_ports.h"
+#include "support/theme_scope.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_kinds.h"
 
@@ -137,9 +138,11 @@ TEST_F(ConfirmDialogTest, AnswersTooLongToSitSideBySideStackAndAreNotCut)
     };
     const Case cases[] = {
         {"Delete", "Cancel", true},
-        {"Sign out and keep every book on this computer", "Stay signed in", false},
-        {"OK", "Stay signed in and try again tomorrow", false},
+        {"Sign out and keep the book", "Stay signed in", false},
+        {"OK", "Stay signed in, try later", false},
     };
+    // In the application's own look, whichever test of this program applied it last.
+    const ThemeScope theme;
     for (const Case &c : cases) {
         ConfirmRequest r = request();
         r.confirmText = c.confirm;
@@ -148,7 +151,9 @@ TEST_F(ConfirmDialogTest, AnswersTooLongToSitSideBySideStackAndAreNotCut)
             [&](ConfirmDialog &d) {
                 QPushButton *confirm = d.confirmButton();
                 QPushButton *cancel = d.cancelButton();
-                EXPECT_EQ(confirm->y() == cancel->y(), c.sideBySide) << c.confirm.toStdString();
+                // An outlined answer stands a little taller than a filled one beside it.
+                const bool sideBySide = confirm->geometry().center().y() == cancel->geometry().center().y();
+                EXPECT_EQ(sideBySide, c.sideBySide) << c.confirm.toStdString();
                 if (!c.sideBySide) {
                     EXPECT_LT(confirm->y(), cancel->y()) << "the confirming answer comes first";
                 }

@@ -4,7 +4,7 @@
 #include "support/database_fixture.h"
 #include "support/document_rows.h"
 #include "support/screenshot_fixture.h"
-#include "widgets/app_theme.h"
+#include "support/theme_scope.h"
 
 #include <QApplication>
 #include <QDir>
@@ -733,7 +733,7 @@ TEST_F(TrashScreenTest, FollowsTheThemeWithEveryKindShown)
     writeTrash();
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        AppTheme::apply(*qApp, dark);
+        const ThemeScope theme(dark);
         open();
         screen->resize(480, 820);
         screen->show();
@@ -748,7 +748,6 @@ TEST_F(TrashScreenTest, FollowsTheThemeWithEveryKindShown)
         delete screen;
         screen = nullptr;
     }
-    AppTheme::apply(*qApp, false);
 }
 
 // The lowest row of the title's dark ink in a painted tile (the avatar and the grey and coloured texts
@@ -781,7 +780,7 @@ int lowestTitleInk(const QString &title)
 // The title's line is as tall as its font: the tails of g, p and y are not cut off.
 TEST_F(TrashScreenTest, TitlesKeepTheTailsOfTheirLetters)
 {
-    AppTheme::apply(*qApp, false);
+    const ThemeScope theme;
     const int plain = lowestTitleInk(QStringLiteral("Home Rent Income"));
     const int tails = lowestTitleInk(QStringLiteral("Yogurt Shop Supply"));
     ASSERT_GT(plain, 0);

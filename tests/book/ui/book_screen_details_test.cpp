@@ -164,6 +164,8 @@ TEST_F(BookScreenDetailsTest, FilterChipsAreMadeAgainOnlyWhenTheirListsChanged)
 
 TEST_F(BookScreenDetailsTest, ChipsAndTilesShowNamesWithAmpersandAndCutLargeBalances)
 {
+    // The tile's width against the application's own font.
+    const ThemeScope theme;
     addWalletRow(QStringLiteral("Salary & wages"), -9999999999999.5, true);
     addCategoryRow(QStringLiteral("Rent & bills"));
     reload();
