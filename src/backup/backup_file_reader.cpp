@@ -393,6 +393,42 @@ Outline outline(const QString &path)
 
 // ---- the tables, read ahead on a worker thread ------------------------------------------------------
 
+// The rows of one batch (an array) and the memory they are built in. A stream fills the same few
+// batches again and again: the merge hands each back once it is done with it, and only the reading
+// thread empties one. So neither thread frees memory the other took while both run: a block freed
+// on another thread than the one that took it waits for that thread's heap, which the reading
+// thread, building rows, holds most of the time.
+class RowBuffer
+{
+public:
+    RowBuffer()
+        : m_space(std::make_unique<char[]>(kSpaceBytes)), m_allocator(m_space.get(), kSpaceBytes),
+          m_rows(rapidjson::kArrayType, &m_allocator)
+    {
+        m_rows.Reserve(TableStream::batchRows, m_allocator);
+    }
+    RowBuffer(const RowBuffer &) = delete;
+    RowBuffer &operator=(const RowBuffer &) = delete;
+
+    rapidjson::Document &rows() { return m_rows; }
+    rapidjson::Document::AllocatorType &allocator() { return m_allocator; }
+    // Empty again, its space kept; what outgrew the space is given back.
+    void clear()
+    {
+        m_rows.SetArray();
+        m_allocator.Clear();
+        m_rows.Reserve(TableStream::batchRows, m_allocator);
+    }
+
+private:
+    // Room for a batch of the widest rows a book writes (under a kilobyte each).
+    static constexpr size_t kSpaceBytes = 256 * 1024;
+
+    std::unique_ptr<char[]> m_space;
+    rapidjson::Document::AllocatorType m_allocator;
+    rapidjson::Document m_rows;
+};
+
 // Batches of rows between the reading thread and the merge on the application's thread.
 class TableFeed : public std::enable_shared_from_this<TableFeed>
 {
@@ -400,24 +436,64 @@ public:
     struct Batch
     {
         int key = -1;
-        // The rows (an array); null at the end of a table.
-        std::unique_ptr<rapidjson::Document> rows;
+        // The rows; null at the end of a table.
+        std::unique_ptr<RowBuffer> rows;
         // Set when the reading failed: the merge stops with it.
         QString failure;
     };
+
+    // Every batch the stream needs, made here on the merge's thread: as many as can be queued, one
+    // with the merge and one being filled.
+    TableFeed()
+    {
+        m_spent.reserve(kBatches);
+        for (int i = 0; i < kBatches; ++i)
+            m_spent.push_back(std::make_unique<RowBuffer>());
+    }
+
+    // The merge: done with the rows of `rows`.
+    void giveBack(std::unique_ptr<RowBuffer> rows)
+    {
+        if (!rows)
+            return;
+        QMutexLocker lock(&m_mutex);
+        m_spent.push_back(std::move(rows));
+    }
+    // The reading thread: an empty batch to fill (a new one only should the merge keep more than
+    // its one).
+    std::unique_ptr<RowBuffer> emptyBatch()
+    {
+        std::unique_ptr<RowBuffer> rows;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_spent.empty()) {
+                rows = std::move(m_spent.back());
+                m_spent.pop_back();
+            }
+        }
+        if (!rows)
+            return std::make_unique<RowBuffer>();
+        rows->clear();
+        return rows;
+    }
 
     // The reading thread: waits while the merge is that far behind. False once the merge stopped
     // listening (or the application quits, which hands the merge a failure).
     bool push(Batch batch)
     {
+        Wake wake;
         QMutexLocker lock(&m_mutex);
         if (workerThreadsStopping() && !m_stopped) {
-            failLocked(QStringLiteral("The application is quitting"));
+            wake = failLocked(QStringLiteral("The application is quitting"));
+            lock.unlock();
+            wake.post();
             return false;
         }
         while (!m_stopped && int(m_batches.size()) >= TableStream::batchesAhead) {
             if (workerThreadsStopping()) {
-                failLocked(QStringLiteral("The application is quitting"));
+                wake = failLocked(QStringLiteral("The application is quitting"));
+                lock.unlock();
+                wake.post();
                 return false;
             }
             m_room.wait(&m_mutex, 50);
@@ -425,13 +501,17 @@ public:
         if (m_stopped)
             return false;
         m_batches.push_back(std::move(batch));
-        wakeLocked();
+        wake = waiterLocked();
+        lock.unlock();
+        wake.post();
         return true;
     }
     void fail(const QString &failure)
     {
         QMutexLocker lock(&m_mutex);
-        failLocked(failure);
+        Wake wake = failLocked(failure);
+        lock.unlock();
+        wake.post();
     }
     bool stopped()
     {
@@ -493,27 +573,44 @@ private:
         m_room.wakeAll();
         return batch;
     }
-    void failLocked(const QString &failure)
+    // The waiting merge, resumed on the application's thread, where it runs. Posted once the lock
+    // is let go: the merge takes the same lock, and must not wait while the event is made and
+    // posted.
+    struct Wake
+    {
+        std::coroutine_handle<> waiter;
+        std::shared_ptr<TableFeed> keep;
+
+        void post()
+        {
+            if (!waiter)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter = waiter, keep = std::move(keep)] { waiter.resume(); },
+                Qt::QueuedConnection);
+        }
+    };
+
+    Wake failLocked(const QString &failure)
     {
         // Ahead of the queue's limit: the merge must hear of it whatever it has not taken yet.
         m_batches.push_back(Batch{.key = -1, .rows = nullptr, .failure = failure});
         m_stopped = true;
-        wakeLocked();
+        return waiterLocked();
     }
-    // Resumes the waiting merge on the application's thread, where it runs.
-    void wakeLocked()
+    Wake waiterLocked()
     {
         if (!m_waiter)
-            return;
-        std::coroutine_handle<> waiter = std::exchange(m_waiter, nullptr);
-        std::shared_ptr<TableFeed> keep = std::move(m_keepWhileWaiting);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter, keep] { waiter.resume(); }, Qt::QueuedConnection);
+            return {};
+        return Wake{std::exchange(m_waiter, nullptr), std::move(m_keepWhileWaiting)};
     }
+
+    static constexpr int kBatches = TableStream::batchesAhead + 2;
 
     QMutex m_mutex;
     QWaitCondition m_room;
     std::deque<Batch> m_batches;
+    std::vector<std::unique_ptr<RowBuffer>> m_spent;
     bool m_stopped = false;
     std::coroutine_handle<> m_waiter;
     std::shared_ptr<TableFeed> m_keepWhileWaiting;
@@ -526,6 +623,9 @@ class RowsHandler
 {
 public:
     RowsHandler(TableFeed &feed, int key) : m_feed(feed), m_key(key) { fresh(); }
+    ~RowsHandler() { m_feed.giveBack(std::move(m_batch)); }
+    RowsHandler(const RowsHandler &) = delete;
+    RowsHandler &operator=(const RowsHandler &) = delete;
 
     bool Null()
     {
@@ -592,7 +692,7 @@ public:
     // Hands on the rows not yet handed on, then the end of the table.
     bool finish()
     {
-        if (!m_batch->Empty() && !send())
+        if (!m_batch->rows().Empty() && !send())
             return false;
         return m_feed.push(TableFeed::Batch{.key = m_key, .rows = nullptr, .failure = {}});
     }
@@ -605,8 +705,8 @@ private:
     }
     bool rowDone()
     {
-        m_batch->PushBack(m_builder.take(), m_batch->GetAllocator());
-        if (int(m_batch->Size()) < TableStream::batchRows)
+        m_batch->rows().PushBack(m_builder.take(), m_batch->allocator());
+        if (int(m_batch->rows().Size()) < TableStream::batchRows)
             return true;
         return send();
     }
@@ -619,15 +719,14 @@ private:
     }
     void fresh()
     {
-        m_batch = std::make_unique<rapidjson::Document>(rapidjson::kArrayType);
-        m_batch->Reserve(TableStream::batchRows, m_batch->GetAllocator());
-        m_builder.start(m_batch->GetAllocator());
+        m_batch = m_feed.emptyBatch();
+        m_builder.start(m_batch->allocator());
     }
 
     TableFeed &m_feed;
     int m_key;
     int m_depth = 0;
-    std::unique_ptr<rapidjson::Document> m_batch;
+    std::unique_ptr<RowBuffer> m_batch;
     ValueBuilder m_builder;
 };
 
@@ -676,11 +775,12 @@ TableStream::TableStream(const QString &path, const Outline &outline, std::vecto
 TableStream::~TableStream()
 {
     m_feed->stop();
+    m_feed->giveBack(std::move(m_current));
 }
 
 QCoro::Task<const rapidjson::Value *> TableStream::nextRows(int key)
 {
-    m_current.reset();
+    m_feed->giveBack(std::move(m_current));
     TableFeed::Batch batch;
     co_await TableFeed::Next(m_feed.get(), &batch);
     if (!batch.failure.isEmpty())
@@ -688,7 +788,7 @@ QCoro::Task<const rapidjson::Value *> TableStream::nextRows(int key)
     if (batch.key != key)
         throw std::logic_error("tables asked for out of their order");
     m_current = std::move(batch.rows);
-    co_return m_current.get();
+    co_return m_current ? &m_current->rows() : nullptr;
 }
 
 } // namespace BackupFileReader

@@ -53,6 +53,7 @@ struct Outline
 Outline outline(const QString &path);
 
 class TableFeed;
+class RowBuffer;
 
 // The tables of one file for the merge, read on a worker thread of their own a batch of rows ahead
 // of the merge, so the merge never waits for parsing and never holds more than a few batches.
@@ -78,7 +79,7 @@ public:
 
 private:
     std::shared_ptr<TableFeed> m_feed;
-    std::unique_ptr<rapidjson::Document> m_current;
+    std::unique_ptr<RowBuffer> m_current;
 };
 
 } // namespace BackupFileReader

@@ -116,15 +116,22 @@ TEST_F(BackupFileReaderTest, TheOutlineOfOtherFiles)
 
 TEST_F(BackupFileReaderTest, TablesAreReadInTheAskedOrderInBatchesEqualToTheParsedRows)
 {
-    // More rows than a batch holds, nested values and rows that are not objects.
+    // Rows for many more batches than the stream keeps (it fills the same ones again), nested
+    // values, a run of rows too long for a batch's usual room and rows that are not objects.
+    using BackupFileReader::TableStream;
     QByteArray categories = "[";
-    const int many = BackupFileReader::TableStream::batchRows * 2 + 5;
-    for (int i = 0; i < many; ++i)
+    const int many = TableStream::batchRows * (TableStream::batchesAhead + 2) * 2 + 5;
+    const int longFrom = TableStream::batchRows * 3 + 10;
+    for (int i = 0; i < many; ++i) {
+        const QString name = i >= longFrom && i < longFrom + 4 ? QString(100'000, QChar(u'ক' + i % 8))
+                                                               : QStringLiteral("নাম %1").arg(i);
         categories += QByteArray(i ? "," : "") +
-                      QStringLiteral(R"({"id":%1,"name":"নাম %1","order":%2.5,"x":{"y":[1,null,true]}})")
+                      QStringLiteral(R"({"id":%1,"name":"%2","order":%3.5,"x":{"y":[1,null,true]}})")
                           .arg(i)
+                          .arg(name)
                           .arg(i)
                           .toUtf8();
+    }
     categories += ",7,[1,[2]],\"text\"]";
     const QByteArray text = R"({"data":{"wallets":[{"id":1,"balance":5}],"categories":)" + categories +
                             R"(,"persons":[]},"backup_type":"complete_database"})";
@@ -142,7 +149,7 @@ TEST_F(BackupFileReaderTest, TablesAreReadInTheAskedOrderInBatchesEqualToThePars
         int batches = 0;
         while (const rapidjson::Value *batch = QCoro::waitFor(stream.nextRows(key(name)))) {
             ASSERT_TRUE(batch->IsArray());
-            EXPECT_LE(int(batch->Size()), BackupFileReader::TableStream::batchRows);
+            EXPECT_LE(int(batch->Size()), TableStream::batchRows);
             ++batches;
             for (const rapidjson::Value &row : batch->GetArray())
                 rows << compact(row);
@@ -152,7 +159,7 @@ TEST_F(BackupFileReaderTest, TablesAreReadInTheAskedOrderInBatchesEqualToThePars
             expected << compact(row);
         EXPECT_EQ(rows, expected);
         if (qstrcmp(name, "categories") == 0) {
-            EXPECT_EQ(batches, 3);
+            EXPECT_EQ(batches, (many + 3 + TableStream::batchRows - 1) / TableStream::batchRows);
         }
     }
 }
