@@ -77,7 +77,14 @@ AppDatabase &AppDatabase::instance()
     return db;
 }
 
-AppDatabase::AppDatabase() : m_changes(std::make_unique<BookChanges>()) {}
+AppDatabase::AppDatabase() : m_changes(std::make_unique<BookChanges>())
+{
+    // Without its memory statistics SQLite takes no process-wide lock around each allocation it
+    // makes or frees: with it, every statement on this thread waited behind the workers' long reads
+    // (each of their rows allocates), which hold that lock most of the time. Nothing here reads the
+    // statistics. Only possible before SQLite's first use, which the instance comes before.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
 AppDatabase::AppDatabase(std::unique_ptr<SQLite::Database> connection, const QString &path)
     : m_filePath(path), m_connection(std::move(connection)), m_readOnly(true), m_snapshot(true),
       m_changes(std::make_unique<BookChanges>())
