@@ -69,6 +69,51 @@ std::string savepointName(int level)
     return "tolven_savepoint_" + std::to_string(level);
 }
 
+// A transaction that syncs the log once after its COMMIT runs without SQLite's own syncs: answers
+// the connection's level, set aside, or nothing when there is none to set aside (no log, or no
+// syncs anyway). Outside a transaction only.
+std::optional<int> setSyncAside(SQLite::Database &db)
+{
+    if (db.execAndGet("PRAGMA journal_mode").getString() != "wal")
+        return std::nullopt;
+    const int level = db.execAndGet("PRAGMA synchronous").getInt();
+    if (level == 0)
+        return std::nullopt;
+    db.exec("PRAGMA synchronous = OFF");
+    return level;
+}
+
+void setSyncLevel(SQLite::Database &db, int level)
+{
+    db.exec("PRAGMA synchronous = " + std::to_string(level));
+}
+
+// setSyncLevel() once the transaction has ended; false, with a warning, when it failed.
+bool setSyncLevelBack(SQLite::Database &db, int level)
+{
+    try {
+        setSyncLevel(db, level);
+        return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The book's sync level could not be set back: " << e.what();
+        return false;
+    }
+}
+
+// Puts the log on the disk, as a COMMIT does at the level set aside: through SQLite's own file
+// (it syncs the folder too after the log was made). A failure cannot undo what is committed; it
+// is reported, and the next checkpoint syncs the log before it copies it.
+void syncLog(SQLite::Database &db)
+{
+    sqlite3_file *log = nullptr;
+    const int found = sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (found != SQLITE_OK || !log || !log->pMethods)
+        return;
+    if (const int synced = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); synced != SQLITE_OK)
+        qWarning().noquote() << "The book's log could not be synced after a commit: "
+                             << sqlite3_errstr(synced);
+}
+
 } // namespace
 
 AppDatabase &AppDatabase::instance()
@@ -403,6 +448,11 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     db.lastCommitReader();
     // From here this thread is outside the transaction: the worker ends it, whichever way.
     PendingChanges committed = std::exchange(db.m_pending, PendingChanges{});
+    // Set back by the worker, which syncs the log after the COMMIT; kept aside should it fail.
+    std::optional<int> syncLevel;
+    if (db.m_syncAside && db.m_syncAside->connection == db.m_connection.get())
+        syncLevel = std::exchange(db.m_syncAside, std::nullopt)->level;
+    auto syncLevelBack = std::make_shared<bool>(false);
     db.m_transactionDepth = 0;
     db.m_transactionConnection = nullptr;
     m_open = false;
@@ -413,7 +463,7 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     std::exception_ptr failure;
     try {
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
-        QCoro::Task<> committing = runOnWorkerThread([connection, returned] {
+        QCoro::Task<> committing = runOnWorkerThread([connection, returned, syncLevel, syncLevelBack] {
             // The connection is back however the COMMIT ends.
             struct GiveBack
             {
@@ -432,13 +482,21 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
                     } catch (const std::exception &) {
                     }
                 }
+                if (syncLevel)
+                    *syncLevelBack = setSyncLevelBack(*connection, *syncLevel);
                 throw;
+            }
+            if (syncLevel) {
+                syncLog(*connection);
+                *syncLevelBack = setSyncLevelBack(*connection, *syncLevel);
             }
         });
         co_await committing;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (syncLevel && !*syncLevelBack)
+        db.m_syncAside = SyncAside{connection, *syncLevel};
     if (db.m_lendings == lending)
         db.m_lentUntil = {};
     // On a later turn: after this commit's announcement and what its caller does right after it.
@@ -484,6 +542,7 @@ void AppDatabase::resetForTesting()
     db.m_inSingleWrite = false;
     db.m_savepointPending.clear();
     db.m_lentUntil = {};
+    db.m_syncAside.reset();
     // Left waiting: the book they would write is gone.
     db.m_awaitingConnection.clear();
     // A checkpoint still running works on the file of before; the next book starts afresh.
@@ -568,7 +627,7 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
     instance().m_openObserver = std::move(observer);
 }
 
-void AppDatabase::beginTransaction(Lock lock)
+void AppDatabase::beginTransaction(Lock lock, LogSync sync)
 {
     if (lock == Lock::Write && m_transactionDepth == 0) {
         reclaimConnection();
@@ -577,7 +636,25 @@ void AppDatabase::beginTransaction(Lock lock)
     SQLite::Database &db = connection();
     refuseWriteToReadOnlyFile();
     if (m_transactionDepth == 0) {
-        db.exec(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        if (lock == Lock::Write) {
+            // A level that could not be set back at the end of its transaction: no write goes
+            // without it.
+            if (m_syncAside) {
+                if (m_syncAside->connection == &db)
+                    setSyncLevel(db, m_syncAside->level);
+                m_syncAside.reset();
+            }
+            if (sync == LogSync::AfterCommit)
+                if (const std::optional<int> level = setSyncAside(db))
+                    m_syncAside = SyncAside{&db, *level};
+        }
+        try {
+            db.exec(lock == Lock::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (...) {
+            if (m_syncAside && setSyncLevelBack(db, m_syncAside->level))
+                m_syncAside.reset();
+            throw;
+        }
         m_pending = PendingChanges{};
         m_transactionConnection = &db;
     } else {
@@ -593,6 +670,11 @@ void AppDatabase::commitTransaction()
     if (level == 0) {
         refuseWriteToMovedFile();
         m_transactionConnection->exec("COMMIT");
+        if (m_syncAside && m_syncAside->connection == m_transactionConnection) {
+            syncLog(*m_transactionConnection);
+            if (setSyncLevelBack(*m_transactionConnection, m_syncAside->level))
+                m_syncAside.reset();
+        }
         m_transactionConnection = nullptr;
     } else {
         m_transactionConnection->exec("RELEASE SAVEPOINT " + savepointName(level));
@@ -621,6 +703,9 @@ void AppDatabase::rollbackTransaction()
         if (level == 0) {
             if (!sqlite3_get_autocommit(transactionConnection->getHandle()))
                 transactionConnection->exec("ROLLBACK");
+            if (m_syncAside && m_syncAside->connection == transactionConnection &&
+                setSyncLevelBack(*transactionConnection, m_syncAside->level))
+                m_syncAside.reset();
         } else {
             transactionConnection->exec("ROLLBACK TO SAVEPOINT " + savepointName(level));
             transactionConnection->exec("RELEASE SAVEPOINT " + savepointName(level));

@@ -166,11 +166,16 @@ public:
     // A transaction for work that spans turns of the event loop (the import's merge), where a body
     // function cannot hold it: begins at construction (a savepoint inside another transaction),
     // commit() ends it and, when it was the outermost, announces what it wrote; destruction without
-    // commit() rolls it back.
+    // commit() rolls it back. The outermost one syncs the log once, right after its COMMIT and before
+    // announcing it, rather than as it goes: the first page it writes to a log that starts over would
+    // otherwise sync the log's header on this thread, in the middle of the work.
     class TransactionScope
     {
     public:
-        explicit TransactionScope(AppDatabase &db) : m_db(db) { m_db.beginTransaction(); }
+        explicit TransactionScope(AppDatabase &db) : m_db(db)
+        {
+            m_db.beginTransaction(Lock::Write, LogSync::AfterCommit);
+        }
         ~TransactionScope()
         {
             if (m_open)
@@ -547,7 +552,15 @@ private:
     // The read-only connection that reads the last commit while the connection is lent; null when
     // it cannot be opened.
     SQLite::Database *lastCommitReader();
-    void beginTransaction(Lock lock = Lock::Write);
+    // When an outermost write transaction syncs the log: where the connection's synchronous level
+    // says (the header of a log that starts over, the COMMIT), or only once, right after the COMMIT,
+    // with the level set aside meanwhile.
+    enum class LogSync
+    {
+        AsSet,
+        AfterCommit,
+    };
+    void beginTransaction(Lock lock = Lock::Write, LogSync sync = LogSync::AsSet);
     void commitTransaction();
     void rollbackTransaction();
     void publishChanges();
@@ -628,6 +641,15 @@ private:
     // The connection the open transaction runs on: the book's, or the reader for a read transaction
     // begun while the book's is lent.
     SQLite::Database *m_transactionConnection = nullptr;
+    // The synchronous level of the connection a transaction that syncs the log after its COMMIT
+    // runs on, with none meanwhile; set back when it ends, else before the next write transaction
+    // begins.
+    struct SyncAside
+    {
+        SQLite::Database *connection = nullptr;
+        int level = 0;
+    };
+    std::optional<SyncAside> m_syncAside;
     // Set when the opening failed in a way that retrying within this process cannot mend.
     std::exception_ptr m_openFailure;
     int m_transactionDepth = 0;
