@@ -441,7 +441,7 @@ void AuthController::askToSignInAgain()
     request.cancelText = QStringLiteral("Later");
     request.confirmColor = AppColors::appBrandColor;
     request.icon = QStringLiteral("warning");
-    request.iconColor = QColor(0xF5, 0x7C, 0x00);
+    request.iconColor = AppColors::warningOrange;
     if (Ports::dialogs().confirm(request) == std::optional<bool>(true))
         signInAgain();
 }
