@@ -2,9 +2,8 @@
 // reset of the change hub after their commit, never through a controller called by hand, and every
 // registered book shows the rewritten rows afterwards.
 
-#include "app/initial_bindings.h"
-#include "backup/backup_fixture.h"
 #include "backup/trash_controller.h"
+#include "backup/ui/long_book_fixture.h"
 #include "book/book_listing.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
@@ -23,85 +22,15 @@
 
 namespace {
 
-// Where a list shown differs from a fresh read by its ids, in a line: empty when they list the same
-// ids in the same order.
-template <class Row> std::string idsApart(const QList<Row> &shown, const QList<Row> &read)
-{
-    qsizetype at = 0;
-    while (at < shown.size() && at < read.size() && shown.at(at).id == read.at(at).id)
-        ++at;
-    if (at == shown.size() && at == read.size())
-        return {};
-    const auto idAt = [at](const QList<Row> &rows) {
-        return at < rows.size() ? std::to_string(rows.at(at).id) : std::string("none");
-    };
-    return "shown " + std::to_string(shown.size()) + " rows, read " + std::to_string(read.size()) +
-           "; first apart at " + std::to_string(at) + ": shown id " + idAt(shown) + ", read id " + idAt(read);
-}
-
-class BulkReloadsTest : public BackupTest
+class BulkReloadsTest : public LongBookTest
 {
 protected:
-    void SetUp() override
-    {
-        BackupTest::SetUp();
-        // The reload tables of the application follow the hub's resets.
-        StateHolderBinder::bindReloads();
-        wallets = registry().put<WalletController>(true);
-        book = registry().put<TransactionController>([this] { return new TransactionController(*wallets); });
-        ledger = registry().put<LedgerController>();
-        trade = registry().put<PurchaseSalesController>();
-    }
-
     // What the registered books show: active entries, wallets, persons, sales and purchases.
     QList<qsizetype> shown() const
     {
         return {book->transactions().size(), wallets->wallets().size(), ledger->persons().size(),
                 trade->sales().size(), trade->purchases().size()};
     }
-
-    // `count` copies of the first row of `table`, three to a second, an hour apart, before it.
-    void copyFirstRow(const char *table, const char *dateColumn, int count)
-    {
-        QStringList columns;
-        QStringList values;
-        SQLite::Statement info(db().connection(), std::string("PRAGMA table_info(") + table + ")");
-        while (info.executeStep()) {
-            const QString column = QString::fromStdString(info.getColumn(1).getString());
-            if (column == QLatin1String("id"))
-                continue;
-            columns << QLatin1Char('"') + column + QLatin1Char('"');
-            values << (column == QLatin1String(dateColumn)
-                           ? QStringLiteral("t.\"%1\" - (n.i / 3) * 3600 - 3600")
-                           : QStringLiteral("t.\"%1\""))
-                          .arg(column);
-        }
-        db().connection().exec(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i + 1 < %1) INSERT INTO %2 (%3) SELECT %4 FROM %2 AS t, n "
-                           "WHERE t.id = (SELECT MIN(id) FROM %2)")
-                .arg(count)
-                .arg(QLatin1String(table), columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                .toStdString());
-    }
-
-    // The test book with 5,000 more entries and sales, long enough for a reload to compare what it
-    // reads with the lists held, loaded into the books.
-    void writeLongBook()
-    {
-        writeBook();
-        db().transaction([&] {
-            copyFirstRow("transactions", "date", 5000);
-            copyFirstRow("sales", "sale_date", 5000);
-        });
-        book->loadTransactions();
-        trade->loadAllData();
-    }
-
-    WalletController *wallets = nullptr;
-    TransactionController *book = nullptr;
-    LedgerController *ledger = nullptr;
-    PurchaseSalesController *trade = nullptr;
 };
 
 TEST_F(BulkReloadsTest, AnImportAnnouncesOneResetThatReloadsEveryBook)
@@ -427,8 +356,8 @@ TEST_F(BulkReloadsTest, AListLoadedAnewWhileAReloadReadsTakesNoneOfTheReloadsCha
     trade->loadAllData();
     ASSERT_TRUE(driveUntil([&] { return entries.isReady() && documents.isReady(); }));
     ASSERT_TRUE(driveUntil([&] { return !book->isLoading() && !trade->isLoading(); }));
-    EXPECT_EQ(idsApart(book->transactions(), db().getAllTransactions()), "");
-    EXPECT_EQ(idsApart(trade->sales(), db().getAllSales()), "");
+    EXPECT_EQ(apart(book->transactions(), db().getAllTransactions(), rowId), "");
+    EXPECT_EQ(apart(trade->sales(), db().getAllSales(), rowId), "");
 }
 
 // A posting while a long book's reload reads is not followed by a read of the whole book on this
@@ -482,12 +411,6 @@ TEST_F(BulkReloadsTest, RandomChangesAmidReloadsLeaveEveryListAsAFreshReadListsI
         for (int i = random.bounded(most + 1); i > 0; --i)
             QCoreApplication::processEvents();
     };
-    const auto rewrite = [&](const std::string &statement) {
-        db().transaction([&] {
-            db().connection().exec(statement);
-            db().announceReset(ResetReason::RestoreAllFromTrash);
-        });
-    };
     int invoice = 0;
     for (int step = 1; step <= 160; ++step) {
         const int pick = random.bounded(100);
@@ -518,8 +441,7 @@ TEST_F(BulkReloadsTest, RandomChangesAmidReloadsLeaveEveryListAsAFreshReadListsI
             rewrite(QStringLiteral("UPDATE %1 SET status = '%2' WHERE id % %3 = %4")
                         .arg(QLatin1String(table), QLatin1String(status))
                         .arg(modulus)
-                        .arg(rest)
-                        .toStdString());
+                        .arg(rest));
         } else if (pick < 80) {
             reloads.push_back(book->reloadEntries());
             reloads.push_back(trade->reloadAllData());
@@ -541,11 +463,9 @@ TEST_F(BulkReloadsTest, RandomChangesAmidReloadsLeaveEveryListAsAFreshReadListsI
         }));
         QCoro::waitFor(db().changes().settled());
         reloads.clear();
-        ASSERT_EQ(idsApart(book->transactions(), db().getAllTransactions()), "");
-        ASSERT_TRUE(book->transactions() == db().getAllTransactions()) << "the same entries, changed";
-        ASSERT_EQ(idsApart(trade->sales(), db().getAllSales()), "");
-        ASSERT_TRUE(trade->sales() == db().getAllSales()) << "the same sales, changed";
-        ASSERT_TRUE(trade->purchases() == db().getAllPurchases());
-        ASSERT_TRUE(wallets->wallets() == db().getAllWallets());
+        ASSERT_EQ(apart(book->transactions(), db().getAllTransactions(), rowId), "");
+        ASSERT_EQ(apart(trade->sales(), db().getAllSales(), rowId), "");
+        ASSERT_EQ(apart(trade->purchases(), db().getAllPurchases(), rowId), "");
+        ASSERT_EQ(apart(wallets->wallets(), db().getAllWallets(), rowId), "");
     }
 }

@@ -2,9 +2,8 @@
 // books, the trash, bulk rewrites) with reloads between them: whenever the books have settled, the
 // ledger's persons and totals, the shop's figures and the trash equal what a fresh controller reads.
 
-#include "app/initial_bindings.h"
-#include "backup/backup_fixture.h"
 #include "backup/trash_controller.h"
+#include "backup/ui/long_book_fixture.h"
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "core/worker_thread.h"
@@ -21,86 +20,11 @@
 
 namespace {
 
-// The first row at which two lists part (rows compared whole, named by the id `idOf` reads), in a
-// line: empty when they are equal.
-template <class Row, class Id> std::string apart(const QList<Row> &shown, const QList<Row> &read, Id idOf)
-{
-    qsizetype at = 0;
-    while (at < shown.size() && at < read.size() && shown.at(at) == read.at(at))
-        ++at;
-    if (at == shown.size() && at == read.size())
-        return {};
-    const auto idAt = [&](const QList<Row> &rows) {
-        return at < rows.size() ? std::to_string(idOf(rows.at(at))) : std::string("none");
-    };
-    return "shown " + std::to_string(shown.size()) + " rows, read " + std::to_string(read.size()) +
-           "; first apart at " + std::to_string(at) + ": shown id " + idAt(shown) + ", read id " + idAt(read);
-}
-
 const auto personId = [](const PersonWithBalance &p) { return p.person.id; };
-const auto rowId = [](const auto &row) { return row.id; };
 
-class RandomFollowTest : public BackupTest
+class RandomFollowTest : public LongBookTest
 {
 protected:
-    void SetUp() override
-    {
-        BackupTest::SetUp();
-        StateHolderBinder::bindReloads();
-        wallets = registry().put<WalletController>(true);
-        book = registry().put<TransactionController>([this] { return new TransactionController(*wallets); });
-        ledger = registry().put<LedgerController>();
-        trade = registry().put<PurchaseSalesController>();
-    }
-
-    // `count` copies of the first row of `table`, three to a second, an hour apart, before it.
-    void copyFirstRow(const char *table, const char *dateColumn, int count)
-    {
-        QStringList columns;
-        QStringList values;
-        SQLite::Statement info(db().connection(), std::string("PRAGMA table_info(") + table + ")");
-        while (info.executeStep()) {
-            const QString column = QString::fromStdString(info.getColumn(1).getString());
-            if (column == QLatin1String("id"))
-                continue;
-            columns << QLatin1Char('"') + column + QLatin1Char('"');
-            values << (column == QLatin1String(dateColumn)
-                           ? QStringLiteral("t.\"%1\" - (n.i / 3) * 3600 - 3600")
-                           : QStringLiteral("t.\"%1\""))
-                          .arg(column);
-        }
-        db().connection().exec(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i + 1 < %1) INSERT INTO %2 (%3) SELECT %4 FROM %2 AS t, n "
-                           "WHERE t.id = (SELECT MIN(id) FROM %2)")
-                .arg(count)
-                .arg(QLatin1String(table), columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                .toStdString());
-    }
-
-    // The test book with 5,000 more entries, sales and purchases: lists long enough to be patched.
-    void writeLongBook()
-    {
-        writeBook();
-        db().transaction([&] {
-            copyFirstRow("transactions", "date", 5000);
-            copyFirstRow("sales", "sale_date", 5000);
-            copyFirstRow("purchases", "purchase_date", 4500);
-        });
-        book->loadTransactions();
-        trade->loadAllData();
-        ledger->loadAllPersons();
-    }
-
-    // A bulk rewrite, announced as the trash's is.
-    void rewrite(const QString &statement)
-    {
-        db().transaction([&] {
-            db().connection().exec(statement.toStdString());
-            db().announceReset(ResetReason::RestoreAllFromTrash);
-        });
-    }
-
     // Every reload started has ended, the resets are settled and the walks on workers are back.
     bool settle(std::vector<QCoro::Task<>> &reloads)
     {
@@ -123,11 +47,6 @@ protected:
         for (int i = random.bounded(most + 1); i > 0; --i)
             QCoreApplication::processEvents();
     }
-
-    WalletController *wallets = nullptr;
-    TransactionController *book = nullptr;
-    LedgerController *ledger = nullptr;
-    PurchaseSalesController *trade = nullptr;
 };
 
 } // namespace
@@ -137,7 +56,7 @@ protected:
 // list shown is always what the chip and the search keep of a fresh read.
 TEST_F(RandomFollowTest, TheLedgerFollowsRandomWritesAsAFreshReadListsIt)
 {
-    writeLongBook();
+    writeLongBook(4500);
     QRandomGenerator random(20261217);
     // Persons created at a handful of moments, so that many share one; some with a phone or an
     // address that the search finds.
@@ -415,7 +334,7 @@ TEST_F(RandomFollowTest, TheShopsFiguresFollowRandomWritesAsAFreshLoadShowsThem)
 {
     // Past noon, so that a seventh of the documents below fall on today.
     clock.setNow(QDateTime::fromSecsSinceEpoch(1'700'830'000));
-    writeLongBook();
+    writeLongBook(4500);
     QRandomGenerator random(20261218);
     QList<qint64> products = {rice, oil};
     db().transaction([&] {
@@ -596,7 +515,7 @@ TEST_F(RandomFollowTest, TheShopsFiguresFollowRandomWritesAsAFreshLoadShowsThem)
 // lists under every chip, and every book what a fresh read lists.
 TEST_F(RandomFollowTest, TheTrashFollowsRandomDeletesAndRestoresAsAFreshReadListsIt)
 {
-    writeLongBook();
+    writeLongBook(4500);
     rewrite(QStringLiteral("UPDATE transactions SET status = 'deleted' WHERE id % 9 = 4"));
     auto *trash = registry().put<TrashController>();
     QRandomGenerator random(20261219);
