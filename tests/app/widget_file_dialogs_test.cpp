@@ -21,7 +21,7 @@ namespace {
 // readers' marks) and the book's pending and reserved bytes (taken on the way to a read or a write)
 // are held only while a connection reads or writes, which the book's workers may do at any moment;
 // they are left out.
-QStringList locksOn(const QStringList &files)
+QStringList locksOnce(const QStringList &files)
 {
     QFile table(QStringLiteral("/proc/locks"));
     if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -49,7 +49,23 @@ QStringList locksOn(const QStringList &files)
         }
     }
     held.sort();
+    // A process holds one lock on a range at most: a line twice is the table read in pieces.
+    held.removeDuplicates();
     return held;
+}
+
+// The table is read in pieces, and the book's workers take and drop their locks meanwhile: a read
+// can show a lock twice or miss one. Two reads in a row that agree are taken.
+QStringList locksOn(const QStringList &files)
+{
+    QStringList last = locksOnce(files);
+    for (int read = 0; read < 50; ++read) {
+        QStringList again = locksOnce(files);
+        if (again == last)
+            return again;
+        last = std::move(again);
+    }
+    return last;
 }
 
 class WidgetFileDialogsTest : public DatabaseTest
