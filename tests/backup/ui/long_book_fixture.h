@@ -34,6 +34,33 @@ template <class Row, class Id> std::string apart(const QList<Row> &shown, const 
 
 inline const auto rowId = [](const auto &row) { return row.id; };
 
+// Every list and figure the shop shows.
+struct ShopShown
+{
+    QList<Party> customers, suppliers;
+    QList<Product> products, lowStock;
+    QList<Sale> sales;
+    QList<Purchase> purchases;
+    QList<ProductReturn> saleReturns, purchaseReturns;
+    std::optional<StockSummary> stock;
+    std::optional<PurchaseSalesSummary> sums;
+    std::optional<TodayStatistics> today;
+    std::optional<MonthStatistics> month;
+    double profit = 0.0;
+    double loss = 0.0;
+
+    ShopShown() = default;
+    explicit ShopShown(const PurchaseSalesController &shop)
+        : customers(shop.customers()), suppliers(shop.suppliers()), products(shop.products()),
+          lowStock(shop.lowStockProducts()), sales(shop.sales()), purchases(shop.purchases()),
+          saleReturns(shop.saleReturns()), purchaseReturns(shop.purchaseReturns()),
+          stock(shop.stockSummary()), sums(shop.purchaseSalesSummary()), today(shop.todayStatistics()),
+          month(shop.monthStatistics()), profit(shop.totalProfit()), loss(shop.totalLoss())
+    {
+    }
+    bool operator==(const ShopShown &) const = default;
+};
+
 class LongBookTest : public BackupTest
 {
 protected:

@@ -266,31 +266,6 @@ TEST_F(RandomFollowTest, TheLedgerFollowsRandomWritesAsAFreshReadListsIt)
 
 namespace {
 
-// Every list and figure the shop shows.
-struct ShopShown
-{
-    QList<Party> customers, suppliers;
-    QList<Product> products, lowStock;
-    QList<Sale> sales;
-    QList<Purchase> purchases;
-    QList<ProductReturn> saleReturns, purchaseReturns;
-    std::optional<StockSummary> stock;
-    std::optional<PurchaseSalesSummary> sums;
-    std::optional<TodayStatistics> today;
-    std::optional<MonthStatistics> month;
-    double profit = 0.0;
-    double loss = 0.0;
-
-    explicit ShopShown(const PurchaseSalesController &shop)
-        : customers(shop.customers()), suppliers(shop.suppliers()), products(shop.products()),
-          lowStock(shop.lowStockProducts()), sales(shop.sales()), purchases(shop.purchases()),
-          saleReturns(shop.saleReturns()), purchaseReturns(shop.purchaseReturns()),
-          stock(shop.stockSummary()), sums(shop.purchaseSalesSummary()), today(shop.todayStatistics()),
-          month(shop.monthStatistics()), profit(shop.totalProfit()), loss(shop.totalLoss())
-    {
-    }
-};
-
 // What the shop shows apart from what a fresh controller's load shows, in a line: empty when they
 // are the same, to the last bit.
 std::string shopApart(const PurchaseSalesController &shop)
