@@ -72,8 +72,6 @@ QByteArray httpAnswer(int status, const char *reason, const QByteArray &body,
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-const char *const foreignKey = "tolven-foreign-peer";
-
 DesktopGoogleAuth::PeerOwner &peerOwnerOverride()
 {
     static DesktopGoogleAuth::PeerOwner lookup;
@@ -166,10 +164,6 @@ private:
             }
             m_open.append(socket);
             socket->setParent(this);
-            // Only this user's own programs (its browser) may have the start address or bring the
-            // redirect: another local user can reach the port too.
-            const std::optional<uint> owner = peerOwner()(*socket);
-            socket->setProperty(foreignKey, !owner || *owner != SocketOwner::currentUser());
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             // A peer that leaves halfway takes its partial request with it: a later socket at
             // the same address must not start from that text.
@@ -202,7 +196,12 @@ private:
             reply(socket, 404, "Not Found", QByteArray());
             return;
         }
-        if (socket->property(foreignKey).toBool()) {
+        // Only this user's own programs (its browser) may have the start address or bring the
+        // redirect: another local user can reach the port too. Asked once a request is whole, while
+        // its peer waits for the answer, so that connections that send nothing cost no read of the
+        // system's socket table (a peer no longer listed there counts as another user).
+        const std::optional<uint> owner = peerOwner()(*socket);
+        if (!owner || *owner != SocketOwner::currentUser()) {
             qWarning().noquote() << "Google sign-in listener: a request from another user, 403";
             reply(socket, 403, "Forbidden", QByteArray());
             return;
