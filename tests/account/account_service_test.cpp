@@ -1551,7 +1551,9 @@ TEST(AccountServiceHttpTest, TheRefusalOfATooLargeUploadReachesAClientThatSendsI
     document->setData(R"({"data":")" + QByteArray(32 * 1024 * 1024, 'x') + "\"}");
     document->open(QIODevice::ReadOnly);
     upload.bodyDevice = document;
-    upload.deadlineMs = 120'000;
+    // As long as the transfer takes: on a loaded machine an instrumented build moves these
+    // megabytes through one event loop slowly, and the refusal is what is waited for.
+    upload.deadlineMs = 0;
     const WebAnswer answer = QCoro::waitFor(WebCall::send(upload));
     qputenv("TOLVEN_API_BASE_URL", previous);
     EXPECT_EQ(answer.outcome, WebAnswer::Outcome::Answered) << answer.errorText.toStdString();
