@@ -18,6 +18,7 @@
 #include "core/first_frame_loads.h"
 #include "core/system_clock.h"
 #include "core/worker_thread.h"
+#include "invoice/invoice_sample.h"
 #include "invoice/ui/invoice_view_screen.h"
 #include "services/calculator_controller.h"
 #include "services/theme_controller.h"
@@ -26,6 +27,7 @@
 #include "widgets/app_theme.h"
 
 #include <QApplication>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStackedWidget>
 
@@ -98,6 +100,17 @@ void Application::start(const QString &initialRoute)
     // The first https address fetched (the invoice's logo, the account service) would load the TLS
     // library on this thread, tens of milliseconds while the window waits: a worker loads it once
     // the first page is on screen.
-    FirstFrameLoads::runAfterPaint(
-        this, [] { QCoro::Task<> loading = runOnWorkerThread([] { QSslSocket::supportsSsl(); }); });
+    FirstFrameLoads::runAfterPaint(this, [] {
+        QCoro::Task<> loading = runOnWorkerThread([] {
+            QSslSocket::supportsSsl();
+            QSslConfiguration::defaultConfiguration();
+        });
+    });
+    // Likewise the invoice page's fonts, which the first invoice shown (right after the first sale)
+    // would otherwise look up and load while the user waits: a sample invoice is laid out once the
+    // book has loaded. Fonts are kept per thread, so this runs on this one.
+    FirstFrameLoads::runAfterPaint(this, [] {
+        InvoicePageLayout(InvoiceSample::data(0.0, QDate::currentDate()), InvoiceCompany::fromSettings(std::nullopt))
+            .paginate();
+    });
 }
