@@ -6,6 +6,7 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#include "core/worker_thread.h"
 #include "support/qt_printers.h"
 #include "support/test_log.h"
 
@@ -43,6 +44,10 @@ int main(int argc, char **argv)
     printLiteralsAsWritten();
     TestLogListener::install();
     const int result = RUN_ALL_TESTS();
+    // What a test left running on a worker (a reload it started and did not wait for) ends before
+    // main returns, as the application's workers end when it quits: the statics a worker uses go at
+    // exit, under it.
+    stopWorkerThreads();
 #if defined(__SANITIZE_ADDRESS__)
     // Leaks are looked for once the tests are done, while the application object still lives: what
     // a test lost is unreachable by then. Checking later, after the application object went, also
