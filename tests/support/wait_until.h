@@ -5,9 +5,9 @@
 #include <functional>
 
 // Runs the event loop until `done` holds; the bound only keeps a broken test from hanging, no test
-// asserts on it. Work that is slow on purpose (password hashing) takes a longer bound, since a
-// sanitizer build on a loaded two-core machine runs it several times slower.
-inline bool waitUntil(const std::function<bool()> &done, qint64 boundMs = 15'000)
+// asserts on it. It is a minute: a sanitizer build beside twice as many busy loops as cores took
+// over 15 s for a whole sign-in through the local service (several calls and a password hash).
+inline bool waitUntil(const std::function<bool()> &done, qint64 boundMs = 60'000)
 {
     QElapsedTimer timer;
     timer.start();
