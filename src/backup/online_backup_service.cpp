@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -89,6 +91,12 @@ std::optional<QString> OnlineBackupService::storedToken() const
         qWarning().noquote() << "⚠️ Reading the sign-in token failed:" << e.what();
     }
     return std::nullopt;
+}
+
+int OnlineBackupService::transferDeadlineMs(qint64 bytes) const
+{
+    const qint64 ms = qint64(m_transferTimeoutMs) + std::max<qint64>(bytes, 0) * 1000 / slowestLinkBytesPerSecond;
+    return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
 bool OnlineBackupService::isBackupStatusKnown() const
@@ -199,7 +207,7 @@ QCoro::Task<UploadOutcome> OnlineBackupService::uploadBackup(std::shared_ptr<QIO
     request.path = QStringLiteral("/backup/upload");
     request.token = *token;
     request.bodyDevice = std::move(document);
-    request.deadlineMs = m_transferTimeoutMs;
+    request.deadlineMs = transferDeadlineMs(documentBytes);
     request.owner = this;
     request.maxAnswerBytes = statusAnswerMaxBytes;
 
@@ -257,7 +265,8 @@ QCoro::Task<std::shared_ptr<const rapidjson::Document>> OnlineBackupService::dow
     request.path = QStringLiteral("/backup/download");
     request.token = *token;
     request.jsonContentType = false;
-    request.deadlineMs = m_transferTimeoutMs;
+    // The size the service last told, when it told one.
+    request.deadlineMs = transferDeadlineMs(m_backupFileSize);
     request.owner = this;
     request.maxAnswerBytes = downloadMaxBytes;
 

@@ -42,6 +42,10 @@ public:
     static constexpr int statusTimeoutMs = 10'000;
     static constexpr qint64 statusAnswerMaxBytes = 64 * 1024;
     static constexpr int transferTimeoutMs = 60'000;
+    // The slowest link a backup is expected to cross (256 kbit/s): a transfer may take, beyond the
+    // answer's limit above, the time its document takes at this rate, so that a large book goes up
+    // and comes back over an ordinary line while a server that never answers still ends the call.
+    static constexpr qint64 slowestLinkBytesPerSecond = 32 * 1024;
     // The largest backup document a download accepts: as large as the service takes.
     static constexpr qint64 downloadMaxBytes = 1024LL * 1024 * 1024;
 
@@ -102,6 +106,8 @@ public:
     // Tests shorten the limit of the status call.
     void setStatusTimeoutMs(int ms) { m_statusTimeoutMs = ms; }
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
+    // The limit of a transfer whose document is `bytes` long (see slowestLinkBytesPerSecond).
+    int transferDeadlineMs(qint64 bytes) const;
 
 signals:
     void isUploadingChanged(bool uploading);

@@ -5,6 +5,7 @@
 #include "support/confirmed_account.h"
 #include "support/cut_off_server.h"
 #include "support/local_account_service.h"
+#include "support/slow_link.h"
 #include "support/trickle_server.h"
 
 #include <QBuffer>
@@ -169,6 +170,28 @@ TEST_F(OnlineBackupTransferTest, AnswersNestedDeeperThanTheServiceWritesAreRefus
     EXPECT_FALSE(service.hasBackup());
     server.answer("GET", "/backup/download", {200, QByteArray(R"({"a":)").repeated(300'000), {}});
     EXPECT_FALSE(download());
+}
+
+// A large book's backup goes up over a link on which it takes longer than the answer's limit: the
+// limit grows with the document (here 0.3 s, and the document half a megabyte, which the link
+// carries in under a second).
+TEST_F(OnlineBackupTransferTest, ABackupLongerThanTheAnswersLimitStillGoesUpOverASlowLink)
+{
+    AccountService::Options options;
+    options.printOutbox = false;
+    options.passwordIterations = 1000;
+    AccountService accounts(options);
+    const quint16 port = accounts.listen();
+    ASSERT_NE(port, 0);
+    SlowLink link(port, 64 * 1024, 100);
+    qputenv("TOLVEN_API_BASE_URL", link.baseUrl().toString().toUtf8());
+    secureStore.write(OnlineBackupService::tokenKey, registerAccount(accounts).token);
+    service.setTransferTimeoutMs(300);
+    QJsonObject large = document;
+    large.insert(QStringLiteral("note"), QString(512 * 1024, QLatin1Char('x')));
+    EXPECT_TRUE(upload(large));
+    EXPECT_GT(service.backupFileSize(), 512 * 1024);
+    EXPECT_TRUE(download() == large) << "the backup did not come back as it went up";
 }
 
 TEST_F(OnlineBackupTransferTest, TransfersThatOutliveTheirLimitFail)
