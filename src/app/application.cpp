@@ -110,7 +110,8 @@ void Application::start(const QString &initialRoute)
     // would otherwise look up and load while the user waits: a sample invoice is laid out once the
     // book has loaded. Fonts are kept per thread, so this runs on this one.
     FirstFrameLoads::runAfterPaint(this, [] {
-        InvoicePageLayout(InvoiceSample::data(0.0, QDate::currentDate()), InvoiceCompany::fromSettings(std::nullopt))
+        InvoicePageLayout(InvoiceSample::data(0.0, QDate::currentDate()),
+                          InvoiceCompany::fromSettings(std::nullopt))
             .paginate();
     });
 }

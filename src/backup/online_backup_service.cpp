@@ -95,7 +95,8 @@ std::optional<QString> OnlineBackupService::storedToken() const
 
 int OnlineBackupService::transferDeadlineMs(qint64 bytes) const
 {
-    const qint64 ms = qint64(m_transferTimeoutMs) + std::max<qint64>(bytes, 0) * 1000 / slowestLinkBytesPerSecond;
+    const qint64 ms =
+        qint64(m_transferTimeoutMs) + std::max<qint64>(bytes, 0) * 1000 / slowestLinkBytesPerSecond;
     return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
 }
 
