@@ -206,7 +206,11 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
                 break;
             rapidjson::SizeType next = 0;
             while (next < rows->Size()) {
-                next = mergeSlice(key, *rows, next);
+                // Written on a worker: a large book's rows spill pages into the log as they go, and
+                // the window must not wait for the disk meanwhile.
+                QCoro::Task<> slice =
+                    transaction.runApart([&, key, rows] { next = mergeSlice(key, *rows, next); });
+                co_await slice;
                 // The slice runs across batches: the event loop turns once it is used up.
                 if (m_slices.usedUp())
                     co_await m_slices.turn();

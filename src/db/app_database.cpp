@@ -165,14 +165,15 @@ QString AppDatabase::snapshotPath()
 SQLite::Database &AppDatabase::connection()
 {
     // A transaction's statements all run on the connection it began on.
-    if (m_transactionDepth > 0 && m_transactionConnection)
-        return *m_transactionConnection;
+    if (tx().depth > 0 && tx().connection)
+        return *tx().connection;
     if (m_lentUntil.valid()) {
         // A commit on a worker thread holds the connection until it ends; meanwhile the book as last
         // committed is read elsewhere, for this thread never waits on a worker.
-        if (m_lentUntil.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        if (m_lentUntil.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             m_lentUntil = {};
-        else if (SQLite::Database *reader = lastCommitReader())
+            takeBackTransaction();
+        } else if (SQLite::Database *reader = lastCommitReader())
             return *reader;
         else
             reclaimConnection();
@@ -188,6 +189,17 @@ void AppDatabase::reclaimConnection()
         return;
     m_lentUntil.wait();
     m_lentUntil = {};
+    takeBackTransaction();
+}
+
+void AppDatabase::takeBackTransaction()
+{
+    // Only between this thread's own transactions: a lent one is taken back before anything here
+    // begins on the book's connection.
+    if (!m_lentTransaction || m_tx.depth > 0)
+        return;
+    m_tx = std::move(*m_lentTransaction);
+    m_lentTransaction.reset();
 }
 
 SQLite::Database *AppDatabase::lastCommitReader()
@@ -324,24 +336,27 @@ void AppDatabase::open()
     m_connection = std::move(db);
 }
 
+thread_local AppDatabase *AppDatabase::s_lentBook = nullptr;
+thread_local AppDatabase::TransactionState *AppDatabase::s_lentTransaction = nullptr;
+
 void AppDatabase::noteWrite(void *self, int, const char *, const char *table, long long rowId)
 {
-    auto *database = static_cast<AppDatabase *>(self);
+    TransactionState &tx = static_cast<AppDatabase *>(self)->tx();
     // A statement outside transaction() and write() (a test's raw write, never the query layer) is
     // not announced.
-    if (database->m_transactionDepth == 0 && !database->m_inSingleWrite)
+    if (tx.depth == 0 && !tx.inSingleWrite)
         return;
     // A reset announced already says more than any row could.
-    if (database->m_pending.reset)
+    if (tx.pending.reset)
         return;
     // Imports write many rows of one table in a row: look the part up once per table change.
-    if (database->m_lastTable != table) {
-        database->m_lastTable = table;
-        database->m_lastTableName = QString::fromUtf8(table);
-        database->m_lastTablePart = bookPartOfTable(database->m_lastTableName);
+    if (tx.lastTable != table) {
+        tx.lastTable = table;
+        tx.lastTableName = QString::fromUtf8(table);
+        tx.lastTablePart = bookPartOfTable(tx.lastTableName);
     }
-    database->m_pending.parts |= database->m_lastTablePart;
-    database->m_pending.rows.note(database->m_lastTableName, rowId);
+    tx.pending.parts |= tx.lastTablePart;
+    tx.pending.rows.note(tx.lastTableName, rowId);
 }
 
 int AppDatabase::noteLogSize(void *self, sqlite3 *, const char *, int pages)
@@ -393,8 +408,7 @@ QCoro::Task<> AppDatabase::checkpointAside(AppDatabase *db, std::string path)
 bool AppDatabase::checkpointLog()
 {
     reclaimConnection();
-    if (!m_connection || m_readOnly || m_transactionDepth > 0 ||
-        !sqlite3_get_autocommit(m_connection->getHandle()))
+    if (!m_connection || m_readOnly || tx().depth > 0 || !sqlite3_get_autocommit(m_connection->getHandle()))
         return false;
     // Another checkpoint holds the checkpoint lock, and SQLite answers busy at once, whatever the
     // busy timeout: a worker's is waited for; another program's leaves the log as it is.
@@ -408,8 +422,8 @@ bool AppDatabase::checkpointLog()
 
 void AppDatabase::announceReset(ResetReason reason)
 {
-    if (m_transactionDepth > 0) {
-        m_pending.reset = reason;
+    if (tx().depth > 0) {
+        tx().pending.reset = reason;
         return;
     }
     ++m_announcedCommits;
@@ -418,9 +432,9 @@ void AppDatabase::announceReset(ResetReason reason)
 
 void AppDatabase::publishChanges()
 {
-    if (m_transactionDepth > 0)
+    if (tx().depth > 0)
         return;
-    announce(std::exchange(m_pending, PendingChanges{}));
+    announce(std::exchange(tx().pending, PendingChanges{}));
     checkpointIfDue();
 }
 
@@ -438,8 +452,7 @@ void AppDatabase::announce(const PendingChanges &committed)
 QCoro::Task<> AppDatabase::TransactionScope::commitApart()
 {
     AppDatabase &db = m_db;
-    if (db.m_transactionDepth != 1 || !db.m_connection ||
-        db.m_transactionConnection != db.m_connection.get()) {
+    if (db.m_tx.depth != 1 || !db.m_connection || db.m_tx.connection != db.m_connection.get()) {
         commit();
         co_return;
     }
@@ -447,14 +460,14 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     // Opened before the lending, so that the first read during it finds it ready.
     db.lastCommitReader();
     // From here this thread is outside the transaction: the worker ends it, whichever way.
-    PendingChanges committed = std::exchange(db.m_pending, PendingChanges{});
+    PendingChanges committed = std::exchange(db.m_tx.pending, PendingChanges{});
     // Set back by the worker, which syncs the log after the COMMIT; kept aside should it fail.
     std::optional<int> syncLevel;
     if (db.m_syncAside && db.m_syncAside->connection == db.m_connection.get())
         syncLevel = std::exchange(db.m_syncAside, std::nullopt)->level;
     auto syncLevelBack = std::make_shared<bool>(false);
-    db.m_transactionDepth = 0;
-    db.m_transactionConnection = nullptr;
+    db.m_tx.depth = 0;
+    db.m_tx.connection = nullptr;
     m_open = false;
     auto returned = std::make_shared<std::promise<void>>();
     db.m_lentUntil = returned->get_future().share();
@@ -508,6 +521,60 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     db.checkpointIfDue();
 }
 
+QCoro::Task<> AppDatabase::TransactionScope::runApart(std::function<void()> work)
+{
+    AppDatabase &db = m_db;
+    if (!m_open || db.m_tx.depth != 1 || !db.m_connection || db.m_tx.connection != db.m_connection.get()) {
+        work();
+        co_return;
+    }
+    // Opened before the lending, so that the first read during it finds it ready.
+    db.lastCommitReader();
+    auto lent = std::make_shared<TransactionState>(std::exchange(db.m_tx, TransactionState{}));
+    db.m_lentTransaction = lent;
+    auto returned = std::make_shared<std::promise<void>>();
+    db.m_lentUntil = returned->get_future().share();
+    const quint64 lending = ++db.m_lendings;
+    std::exception_ptr failure;
+    try {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> running = runOnWorkerThread([&db, lent, returned, work = std::move(work)] {
+            // The connection is back however the work ends, and the worker holds the transaction
+            // no longer by then.
+            struct GiveBack
+            {
+                std::promise<void> &returned;
+                ~GiveBack() { returned.set_value(); }
+            } giveBack{*returned};
+            struct Hold
+            {
+                Hold(AppDatabase &book, TransactionState &state)
+                {
+                    s_lentBook = &book;
+                    s_lentTransaction = &state;
+                }
+                ~Hold()
+                {
+                    s_lentBook = nullptr;
+                    s_lentTransaction = nullptr;
+                }
+            } hold(db, *lent);
+            work();
+        });
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (db.m_lendings == lending)
+        db.m_lentUntil = {};
+    db.takeBackTransaction();
+    // On a later turn, as after a lent commit; a write begun then is part of the transaction.
+    for (const std::coroutine_handle<> waiting : std::exchange(db.m_awaitingConnection, {}))
+        onNextTurn(nullptr, [waiting] { waiting.resume(); });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<> AppDatabase::untilWritable()
 {
     struct ConnectionBack
@@ -531,16 +598,13 @@ void AppDatabase::resetForTesting()
     if (db.m_lentUntil.valid())
         db.m_lentUntil.wait();
     db.m_lastCommitReader.reset();
-    db.m_transactionConnection = nullptr;
+    db.m_tx = TransactionState{};
+    db.m_lentTransaction.reset();
     db.m_connection.reset();
     db.m_openFailure = nullptr;
     db.m_filePath.clear();
-    db.m_transactionDepth = 0;
     db.m_openObserver = nullptr;
     db.m_readOnly = false;
-    db.m_pending = PendingChanges{};
-    db.m_inSingleWrite = false;
-    db.m_savepointPending.clear();
     db.m_lentUntil = {};
     db.m_syncAside.reset();
     // Left waiting: the book they would write is gone.
@@ -605,7 +669,7 @@ void AppDatabase::refuseWriteToReadOnlyFile()
 
 void AppDatabase::reopenIfWritableAgain()
 {
-    if (!m_readOnly || m_snapshot || !m_connection || m_transactionDepth > 0 || m_lentUntil.valid() ||
+    if (!m_readOnly || m_snapshot || !m_connection || tx().depth > 0 || m_lentUntil.valid() ||
         !QFileInfo(m_filePath).isWritable() || fileHasMoved())
         return;
     // Nothing is pending on the read-only connection, and the file is the one it reads: opening
@@ -629,13 +693,13 @@ void AppDatabase::setOpenObserverForTesting(std::function<void(SQLite::Database 
 
 void AppDatabase::beginTransaction(Lock lock, LogSync sync)
 {
-    if (lock == Lock::Write && m_transactionDepth == 0) {
+    if (lock == Lock::Write && tx().depth == 0) {
         reclaimConnection();
         reopenIfWritableAgain();
     }
     SQLite::Database &db = connection();
     refuseWriteToReadOnlyFile();
-    if (m_transactionDepth == 0) {
+    if (tx().depth == 0) {
         if (lock == Lock::Write) {
             // A level that could not be set back at the end of its transaction: no write goes
             // without it.
@@ -655,46 +719,46 @@ void AppDatabase::beginTransaction(Lock lock, LogSync sync)
                 m_syncAside.reset();
             throw;
         }
-        m_pending = PendingChanges{};
-        m_transactionConnection = &db;
+        tx().pending = PendingChanges{};
+        tx().connection = &db;
     } else {
-        db.exec("SAVEPOINT " + savepointName(m_transactionDepth));
-        m_savepointPending.push_back(m_pending);
+        db.exec("SAVEPOINT " + savepointName(tx().depth));
+        tx().savepointPending.push_back(tx().pending);
     }
-    ++m_transactionDepth;
+    ++tx().depth;
 }
 
 void AppDatabase::commitTransaction()
 {
-    const int level = m_transactionDepth - 1;
+    const int level = tx().depth - 1;
     if (level == 0) {
         refuseWriteToMovedFile();
-        m_transactionConnection->exec("COMMIT");
-        if (m_syncAside && m_syncAside->connection == m_transactionConnection) {
-            syncLog(*m_transactionConnection);
-            if (setSyncLevelBack(*m_transactionConnection, m_syncAside->level))
+        tx().connection->exec("COMMIT");
+        if (m_syncAside && m_syncAside->connection == tx().connection) {
+            syncLog(*tx().connection);
+            if (setSyncLevelBack(*tx().connection, m_syncAside->level))
                 m_syncAside.reset();
         }
-        m_transactionConnection = nullptr;
+        tx().connection = nullptr;
     } else {
-        m_transactionConnection->exec("RELEASE SAVEPOINT " + savepointName(level));
-        m_savepointPending.pop_back();
+        tx().connection->exec("RELEASE SAVEPOINT " + savepointName(level));
+        tx().savepointPending.pop_back();
     }
-    m_transactionDepth = level;
+    tx().depth = level;
 }
 
 void AppDatabase::rollbackTransaction()
 {
-    const int level = --m_transactionDepth;
+    const int level = --tx().depth;
     if (level == 0) {
-        m_pending = PendingChanges{};
-    } else if (!m_savepointPending.empty()) {
-        m_pending = m_savepointPending.back();
-        m_savepointPending.pop_back();
+        tx().pending = PendingChanges{};
+    } else if (!tx().savepointPending.empty()) {
+        tx().pending = tx().savepointPending.back();
+        tx().savepointPending.pop_back();
     }
-    SQLite::Database *const transactionConnection = m_transactionConnection;
+    SQLite::Database *const transactionConnection = tx().connection;
     if (level == 0)
-        m_transactionConnection = nullptr;
+        tx().connection = nullptr;
     if (!transactionConnection)
         return;
     // The error that brought us here is the one the caller must see; a failing rollback (SQLite may

@@ -104,7 +104,7 @@ private:
     }
 
 public:
-    bool inTransaction() const { return m_transactionDepth > 0; }
+    bool inTransaction() const { return tx().depth > 0; }
 
     // How many committed writes have been announced so far (each `changed` or `reset` counts one):
     // a reader that took its rows elsewhere compares it before and after to know they are still
@@ -196,6 +196,14 @@ public:
         // transaction of its own. A failed COMMIT is rolled back on the worker, before the connection
         // comes back, and throws; the scope is done either way. A savepoint is released at once.
         QCoro::Task<> commitApart();
+        // Runs `work`, a part of this transaction (a slice of the import's merge), on a worker
+        // thread with the connection and the transaction lent to it while the event loop turns, so
+        // that its writes, and the pages they spill into the log, never hold this thread up.
+        // Meanwhile a read of this thread reads the book as last committed, as during commitApart();
+        // a write waits until `work` is done and is then part of the transaction, as it would have
+        // been. A scope inside another transaction runs `work` here. What `work` throws reaches the
+        // caller with the transaction back in this thread's hands, still open.
+        QCoro::Task<> runApart(std::function<void()> work);
 
     private:
         AppDatabase &m_db;
@@ -596,24 +604,27 @@ private:
         if (inTransaction())
             return body();
         reclaimConnection();
+        // A transaction lent to a worker is back: the write is part of it, as it would have been.
+        if (inTransaction())
+            return body();
         reopenIfWritableAgain();
         refuseWriteToMovedFile();
         refuseWriteToReadOnlyFile();
         auto run = [&]() -> Result {
-            m_pending = PendingChanges{};
-            m_inSingleWrite = true;
+            tx().pending = PendingChanges{};
+            tx().inSingleWrite = true;
             try {
                 if constexpr (std::is_void_v<Result>) {
                     body();
-                    m_inSingleWrite = false;
+                    tx().inSingleWrite = false;
                 } else {
                     Result result = body();
-                    m_inSingleWrite = false;
+                    tx().inSingleWrite = false;
                     return result;
                 }
             } catch (...) {
-                m_inSingleWrite = false;
-                m_pending = PendingChanges{};
+                tx().inSingleWrite = false;
+                tx().pending = PendingChanges{};
                 throw;
             }
         };
@@ -677,10 +688,33 @@ private:
     };
     // Emits what a committed transaction wrote (`reset` or `changed`) and counts it.
     void announce(const PendingChanges &committed);
-    PendingChanges m_pending;
-    std::vector<PendingChanges> m_savepointPending;
-    std::string m_lastTable;
-    QString m_lastTableName;
-    BookParts m_lastTablePart;
+
+    // The open transaction, as the thread that runs its statements sees it: this thread's, or the
+    // one lent with the connection to a worker (TransactionScope::runApart), which that worker
+    // alone reads and writes until it gives it back.
+    struct TransactionState
+    {
+        int depth = 0;
+        // The connection it runs on: the book's, or the reader for a read transaction begun while
+        // the book's is lent.
+        SQLite::Database *connection = nullptr;
+        PendingChanges pending;
+        std::vector<PendingChanges> savepointPending;
+        bool inSingleWrite = false;
+        // Imports write many rows of one table in a row: the part of the last table written.
+        std::string lastTable;
+        QString lastTableName;
+        BookParts lastTablePart;
+    };
+    TransactionState &tx() { return s_lentBook == this ? *s_lentTransaction : m_tx; }
+    const TransactionState &tx() const { return s_lentBook == this ? *s_lentTransaction : m_tx; }
+    // Puts the transaction lent by runApart back in place once its worker is done with it.
+    void takeBackTransaction();
+    TransactionState m_tx;
+    // The transaction lent to a worker while it is out; taken back at the first need of this thread.
+    std::shared_ptr<TransactionState> m_lentTransaction;
+    // Set on the worker that holds a lent transaction, for as long as it holds it.
+    static thread_local AppDatabase *s_lentBook;
+    static thread_local TransactionState *s_lentTransaction;
     std::unique_ptr<BookChanges> m_changes;
 };

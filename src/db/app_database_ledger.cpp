@@ -90,7 +90,7 @@ bool AppDatabase::updateLedgerTransaction(const LedgerTransaction &entry)
         // totals behind, so such a move names no entries and the ledger is read whole.
         const std::optional<LedgerTransaction> stored = getLedgerTransactionById(entry.id);
         if (stored && stored->personId != entry.personId)
-            m_pending.rows.forget(QStringLiteral("ledger_transactions"));
+            tx().pending.rows.forget(QStringLiteral("ledger_transactions"));
         return replaceRow(connection(), entry);
     });
 }
@@ -113,8 +113,8 @@ int AppDatabase::permanentlyDeleteLedgerTransaction(qint64 id)
         const int removed = execBound(
             connection(), QStringLiteral(R"(DELETE FROM "ledger_transactions" WHERE "id" = ?)"), id);
         if (stored && removed > 0) {
-            m_pending.parts |= BookPart::Persons;
-            m_pending.rows.note(QStringLiteral("persons"), stored->personId);
+            tx().pending.parts |= BookPart::Persons;
+            tx().pending.rows.note(QStringLiteral("persons"), stored->personId);
         }
         return removed;
     });

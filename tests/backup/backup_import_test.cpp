@@ -8,6 +8,9 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <sqlite3.h>
 
 namespace {
 
@@ -555,6 +558,44 @@ TEST_F(BackupImportTest, AfterAMergeTheConnectionStillLeavesTheCheckpointToAWork
     }
     EXPECT_EQ(notices.successes(), (QStringList{ImportExport::importedText}));
     EXPECT_EQ(notices.errors().size(), 1);
+}
+
+// A large book's rows spill pages into the log as the merge writes them: no row of a table is written
+// on the window's thread, which turns meanwhile.
+TEST_F(BackupImportTest, TheMergeWritesItsRowsOffTheWindowsThread)
+{
+    writeBook();
+    const QByteArray text = exportBook();
+    // Another machine's empty book, whose statements are watched from its opening.
+    AppDatabase::resetForTesting();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(documents.filePath(QStringLiteral("income_expense.sqlite") + QLatin1String(suffix)));
+    struct Writers
+    {
+        Qt::HANDLE window = QThread::currentThreadId();
+        std::atomic<int> onWindow = 0;
+        std::atomic<int> elsewhere = 0;
+    };
+    static Writers writers;
+    writers.window = QThread::currentThreadId();
+    writers.onWindow = 0;
+    writers.elsewhere = 0;
+    const auto noteInserts = [](unsigned, void *context, void *, void *sql) -> int {
+        auto *seen = static_cast<Writers *>(context);
+        const QByteArray text(static_cast<const char *>(sql));
+        // The settings rows are one each, written between the tables.
+        if (text.startsWith("INSERT") && !text.contains("settings"))
+            ++(QThread::currentThreadId() == seen->window ? seen->onWindow : seen->elsewhere);
+        return 0;
+    };
+    AppDatabase::setOpenObserverForTesting([&](SQLite::Database &c) {
+        sqlite3_trace_v2(c.getHandle(), SQLITE_TRACE_STMT, noteInserts, &writers);
+    });
+    importText(text);
+    ASSERT_EQ(notices.successes(), QStringList{ImportExport::importedText});
+    EXPECT_EQ(writers.onWindow, 0);
+    EXPECT_GT(writers.elsewhere, 0);
+    sqlite3_trace_v2(db().connection().getHandle(), 0, nullptr, nullptr);
 }
 
 TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)

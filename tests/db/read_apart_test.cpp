@@ -16,6 +16,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -408,6 +409,74 @@ TEST_P(WriteAfterLendingTest, AWipeBegunDuringALentCommitWaitsWithTheEventLoopTu
 }
 
 INSTANTIATE_TEST_SUITE_P(CommitKeptOrRefused, WriteAfterLendingTest, testing::Bool());
+
+// Work of an open transaction lent to a worker (a slice of the import's merge): its statements run
+// there, in the transaction; this thread reads the book as last committed meanwhile, without waiting;
+// a write of this thread made meanwhile waits for the work and is part of the transaction, kept or
+// undone with it, never announced as a commit of its own.
+class WorkApartTest : public ReadApartTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WorkApartTest, TheWorkWritesIntoTheTransactionAndAWriteMeanwhileJoinsIt)
+{
+    const bool commits = GetParam();
+    addWallet(QStringLiteral("বিকাশ"), 0.0);
+    heard.clear();
+    std::promise<void> reached;
+    std::promise<void> letGo;
+    std::thread::id workedOn;
+    {
+        AppDatabase::TransactionScope transaction(db);
+        insertWalletRaw("নগদ");
+        QCoro::Task<> working = transaction.runApart([&] {
+            workedOn = std::this_thread::get_id();
+            insertWalletRaw("রকেট");
+            reached.set_value();
+            // Only a guard against hanging.
+            letGo.get_future().wait_for(std::chrono::minutes(2));
+        });
+        reached.get_future().wait();
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(walletNames(db), QStringList{QStringLiteral("বিকাশ")});
+        EXPECT_EQ(db.readTransaction([&] { return walletNames(db); }), QStringList{QStringLiteral("বিকাশ")});
+        letGo.set_value();
+        db.addCategory(CategoriesCompanion{.name = QStringLiteral("বাজার"), .order = 0, .createdAt = day(1)});
+        EXPECT_TRUE(db.inTransaction()) << "the write took the transaction back";
+        QCoro::waitFor(working);
+        EXPECT_NE(workedOn, std::this_thread::get_id());
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(walletNames(db).size(), 3) << "this thread reads inside the transaction again";
+        EXPECT_TRUE(heard.isEmpty());
+        if (commits)
+            transaction.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(heard, commits ? QStringList{"changed categories|wallets"} : QStringList{});
+    SQLite::Database other(db.snapshotPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM wallets").getInt(), commits ? 3 : 1);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM categories").getInt(), commits ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommittedOrRolledBack, WorkApartTest, testing::Bool());
+
+TEST_F(ReadApartTest, WorkApartThatThrowsGivesTheOpenTransactionBack)
+{
+    db.getAllWallets();
+    {
+        AppDatabase::TransactionScope transaction(db);
+        insertWalletRaw("নগদ");
+        EXPECT_TRUE(threw<std::runtime_error>(thrownBy(transaction.runApart([&] {
+            insertWalletRaw("রকেট");
+            throw std::runtime_error("refused");
+        }))));
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_EQ(walletNames(db).size(), 2);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(db.getAllWallets().isEmpty());
+    EXPECT_TRUE(heard.isEmpty());
+}
 
 TEST_F(ReadApartTest, SettledWaitsForEveryHoldOnAReset)
 {
