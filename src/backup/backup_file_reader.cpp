@@ -5,6 +5,7 @@
 #include "db/column_value.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QWaitCondition>
@@ -518,6 +519,17 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_stopped;
     }
+    // The merge, on the thread it runs on: the next batch, waiting up to `waitMs` for it to be read.
+    bool takeWithin(Batch &batch, int waitMs)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        QMutexLocker lock(&m_mutex);
+        while (m_batches.empty())
+            if (!m_arrived.wait(&m_mutex, deadline) && m_batches.empty())
+                return false;
+        batch = takeLocked();
+        return true;
+    }
     // The merge: no more batches are wanted.
     void stop()
     {
@@ -600,6 +612,7 @@ private:
     }
     Wake waiterLocked()
     {
+        m_arrived.wakeAll();
         if (!m_waiter)
             return {};
         return Wake{std::exchange(m_waiter, nullptr), std::move(m_keepWhileWaiting)};
@@ -609,6 +622,8 @@ private:
 
     QMutex m_mutex;
     QWaitCondition m_room;
+    // A batch, or the reading's failure, has been queued.
+    QWaitCondition m_arrived;
     std::deque<Batch> m_batches;
     std::vector<std::unique_ptr<RowBuffer>> m_spent;
     bool m_stopped = false;
@@ -778,17 +793,36 @@ TableStream::~TableStream()
     m_feed->giveBack(std::move(m_current));
 }
 
+namespace {
+
+// The rows of a batch taken for the table at `key`, kept in `current` until the next is taken.
+const rapidjson::Value *handOn(TableFeed::Batch &batch, int key, std::unique_ptr<RowBuffer> &current)
+{
+    if (!batch.failure.isEmpty())
+        throw FormatException(batch.failure);
+    if (batch.key != key)
+        throw std::logic_error("tables asked for out of their order");
+    current = std::move(batch.rows);
+    return current ? &current->rows() : nullptr;
+}
+
+} // namespace
+
 QCoro::Task<const rapidjson::Value *> TableStream::nextRows(int key)
 {
     m_feed->giveBack(std::move(m_current));
     TableFeed::Batch batch;
     co_await TableFeed::Next(m_feed.get(), &batch);
-    if (!batch.failure.isEmpty())
-        throw FormatException(batch.failure);
-    if (batch.key != key)
-        throw std::logic_error("tables asked for out of their order");
-    m_current = std::move(batch.rows);
-    co_return m_current ? &m_current->rows() : nullptr;
+    co_return handOn(batch, key, m_current);
+}
+
+std::optional<const rapidjson::Value *> TableStream::readyRows(int key, int waitMs)
+{
+    m_feed->giveBack(std::move(m_current));
+    TableFeed::Batch batch;
+    if (!m_feed->takeWithin(batch, waitMs))
+        return std::nullopt;
+    return handOn(batch, key, m_current);
 }
 
 } // namespace BackupFileReader

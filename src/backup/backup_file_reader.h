@@ -73,6 +73,9 @@ public:
     // The batch lives until the next call. Throws FormatException when the file no longer reads as
     // it did, or when the application is quitting.
     QCoro::Task<const rapidjson::Value *> nextRows(int key);
+    // nextRows() on the thread that merges, waiting up to `waitMs` for the batch to be read; none
+    // when it was not read by then.
+    std::optional<const rapidjson::Value *> readyRows(int key, int waitMs);
 
     static constexpr int batchRows = 256;
     static constexpr int batchesAhead = 8;

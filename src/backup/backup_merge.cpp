@@ -199,25 +199,43 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
             continue;
         if (kind != BackupFileReader::MemberKind::Array)
             refuse(QStringLiteral("\"%1\" must be an array").arg(QLatin1String(key)));
-        for (;;) {
-            QCoro::Task<const rapidjson::Value *> reading = source.nextRows(index);
-            const rapidjson::Value *rows = co_await reading;
-            if (!rows)
-                break;
-            rapidjson::SizeType next = 0;
-            while (next < rows->Size()) {
-                // Written on a worker: a large book's rows spill pages into the log as they go, and
-                // the window must not wait for the disk meanwhile.
-                QCoro::Task<> slice =
-                    transaction.runApart([&, key, rows] { next = mergeSlice(key, *rows, next); });
-                co_await slice;
-                // The slice runs across batches: the event loop turns once it is used up.
-                if (m_slices.usedUp())
-                    co_await m_slices.turn();
+        // The rows being merged (null once the table has no more) and the next of them.
+        QCoro::Task<const rapidjson::Value *> reading = source.nextRows(index);
+        const rapidjson::Value *rows = co_await reading;
+        rapidjson::SizeType next = 0;
+        while (rows) {
+            // Written on a worker: a large book's rows spill pages into the log as they go, and the
+            // window must not wait for the disk meanwhile. The slice goes on into the batches read
+            // already, rather than coming back here for each.
+            QCoro::Task<> slice = transaction.runApart([&, key, index] {
+                for (;;) {
+                    next = mergeSlice(key, *rows, next);
+                    if (next < rows->Size() || m_slices.usedUp())
+                        return;
+                    const std::optional<const rapidjson::Value *> ready =
+                        source.readyRows(index, m_slices.msLeft());
+                    if (!ready)
+                        return;
+                    rows = *ready;
+                    next = 0;
+                    if (!rows)
+                        return;
+                }
+            });
+            co_await slice;
+            if (rows && next >= rows->Size()) {
+                QCoro::Task<const rapidjson::Value *> waiting = source.nextRows(index);
+                rows = co_await waiting;
+                next = 0;
             }
+            // The slice runs across batches: the event loop turns once it is used up.
+            if (m_slices.usedUp())
+                co_await m_slices.turn();
         }
-        if (qstrcmp(key, "parties") == 0)
-            relinkPersons();
+        if (qstrcmp(key, "parties") == 0) {
+            QCoro::Task<> relinking = transaction.runApart([this] { relinkPersons(); });
+            co_await relinking;
+        }
         progress(step);
         co_await ClockPause{stepPauses ? stepPauseMs : 0};
         m_slices.restart();
@@ -465,6 +483,14 @@ QCoro::Task<const rapidjson::Value *> BackupFileSource::nextRows(int key)
     if (rows)
         m_rows[size_t(key)] += rows->Size();
     co_return rows;
+}
+
+std::optional<const rapidjson::Value *> BackupFileSource::readyRows(int key, int waitMs)
+{
+    const std::optional<const rapidjson::Value *> rows = m_stream.readyRows(key, waitMs);
+    if (rows && *rows)
+        m_rows[size_t(key)] += (*rows)->Size();
+    return rows;
 }
 
 const rapidjson::Value *BackupFileSource::settings(int key) const

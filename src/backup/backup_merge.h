@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <optional>
 #include <rapidjson/document.h>
 #include <utility>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     // The next rows (an array) of the table at `key`, which is an array; null when it has no more.
     // The rows live until the next call.
     virtual QCoro::Task<const rapidjson::Value *> nextRows(int key) = 0;
+    // nextRows() on whichever thread merges, waiting up to `waitMs` for the rows to be read: none
+    // when they are not at hand by then (nextRows then waits for them with the event loop turning).
+    virtual std::optional<const rapidjson::Value *> readyRows(int, int) { return std::nullopt; }
     // A settings member; null when it is missing or null.
     virtual const rapidjson::Value *settings(int key) const = 0;
 };
@@ -142,6 +146,7 @@ public:
     bool dataIsObject() const override { return m_outline.dataIsObject; }
     BackupFileReader::MemberKind table(int key) const override { return m_outline.kinds[size_t(key)]; }
     QCoro::Task<const rapidjson::Value *> nextRows(int key) override;
+    std::optional<const rapidjson::Value *> readyRows(int key, int waitMs) override;
     const rapidjson::Value *settings(int key) const override;
     // How many rows of the table at `key` were handed on so far.
     qint64 rowsHandedOn(int key) const { return m_rows[size_t(key)]; }

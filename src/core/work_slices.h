@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 
@@ -20,6 +21,8 @@ public:
 
     // Whether the current slice's time is used up.
     bool usedUp() const { return m_slice.elapsed() >= sliceMs; }
+    // What is left of the current slice's time.
+    int msLeft() const { return int(std::max<qint64>(0, sliceMs - m_slice.elapsed())); }
     // Begins a new slice, after a pause the work made of its own.
     void restart() { m_slice.start(); }
 

@@ -3,6 +3,7 @@
 #include "core/documents_folder.h"
 #include "core/next_turn.h"
 #include "core/private_files.h"
+#include "core/work_slices.h"
 #include "core/worker_thread.h"
 #include "db/book_file.h"
 #include "db/indexes.h"
@@ -573,6 +574,26 @@ QCoro::Task<> AppDatabase::TransactionScope::runApart(std::function<void()> work
         onNextTurn(nullptr, [waiting] { waiting.resume(); });
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AppDatabase::TransactionScope::runSlicesApart(std::function<bool()> step,
+                                                            std::function<void()> beforeTurn)
+{
+    WorkSlices slices;
+    bool more = true;
+    while (more) {
+        // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
+        QCoro::Task<> slice = runApart([&] {
+            while ((more = step()) && !slices.usedUp()) {
+            }
+        });
+        co_await slice;
+        if (!more)
+            break;
+        if (beforeTurn)
+            beforeTurn();
+        co_await slices.turn();
+    }
 }
 
 QCoro::Task<> AppDatabase::untilWritable()

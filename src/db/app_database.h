@@ -204,6 +204,9 @@ public:
         // been. A scope inside another transaction runs `work` here. What `work` throws reaches the
         // caller with the transaction back in this thread's hands, still open.
         QCoro::Task<> runApart(std::function<void()> work);
+        // WorkSlices::run() with each slice's steps on a worker through runApart(): `beforeTurn`
+        // runs here, before each turn of the event loop between slices.
+        QCoro::Task<> runSlicesApart(std::function<bool()> step, std::function<void()> beforeTurn = {});
 
     private:
         AppDatabase &m_db;

@@ -435,11 +435,12 @@ QCoro::Task<> AppDatabase::deleteFullDatabaseInSlices(std::function<void(double)
     co_await writable;
     TransactionScope transaction(*this);
     Wiping wiping(*this);
-    QCoro::Task<> slices = WorkSlices::run([&wiping] { return wiping.step(); },
-                                           [&] {
-                                               if (progress)
-                                                   progress(wiping.progress());
-                                           });
+    // Each slice deletes on a worker: the pages it frees go into the log, which may wait for the disk.
+    QCoro::Task<> slices = transaction.runSlicesApart([&wiping] { return wiping.step(); },
+                                                      [&] {
+                                                          if (progress)
+                                                              progress(wiping.progress());
+                                                      });
     co_await slices;
     if (progress)
         progress(1.0);

@@ -4,13 +4,11 @@
 #include "db/row_json.h"
 #include "ledger/ledger_writer.h"
 #include "services/settings_controller.h"
+#include "support/writes_by_thread.h"
 #include "trade/trade_writer.h"
 
 #include <QCoroTask>
 #include <QFile>
-#include <QThread>
-#include <atomic>
-#include <sqlite3.h>
 
 namespace {
 
@@ -570,32 +568,13 @@ TEST_F(BackupImportTest, TheMergeWritesItsRowsOffTheWindowsThread)
     AppDatabase::resetForTesting();
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(documents.filePath(QStringLiteral("income_expense.sqlite") + QLatin1String(suffix)));
-    struct Writers
-    {
-        Qt::HANDLE window = QThread::currentThreadId();
-        std::atomic<int> onWindow = 0;
-        std::atomic<int> elsewhere = 0;
-    };
-    static Writers writers;
-    writers.window = QThread::currentThreadId();
-    writers.onWindow = 0;
-    writers.elsewhere = 0;
-    const auto noteInserts = [](unsigned, void *context, void *, void *sql) -> int {
-        auto *seen = static_cast<Writers *>(context);
-        const QByteArray text(static_cast<const char *>(sql));
-        // The settings rows are one each, written between the tables.
-        if (text.startsWith("INSERT") && !text.contains("settings"))
-            ++(QThread::currentThreadId() == seen->window ? seen->onWindow : seen->elsewhere);
-        return 0;
-    };
-    AppDatabase::setOpenObserverForTesting([&](SQLite::Database &c) {
-        sqlite3_trace_v2(c.getHandle(), SQLITE_TRACE_STMT, noteInserts, &writers);
-    });
+    // The settings rows are one each, written between the tables.
+    WritesByThread writes("settings");
+    AppDatabase::setOpenObserverForTesting([&](SQLite::Database &c) { writes.attach(c.getHandle()); });
     importText(text);
     ASSERT_EQ(notices.successes(), QStringList{ImportExport::importedText});
-    EXPECT_EQ(writers.onWindow, 0);
-    EXPECT_GT(writers.elsewhere, 0);
-    sqlite3_trace_v2(db().connection().getHandle(), 0, nullptr, nullptr);
+    EXPECT_EQ(writes.here(), 0);
+    EXPECT_GT(writes.elsewhere(), 0);
 }
 
 TEST_F(BackupImportTest, QuittingWhileItMergesLeavesTheBookAsItWas)

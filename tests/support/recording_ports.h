@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QQueue>
 #include <algorithm>
@@ -167,14 +168,18 @@ class FakeClock : public Clock
 public:
     FakeClock() : m_now(QDateTime(QDate(2025, 1, 15), QTime(10, 0))) {}
 
-    QDateTime now() const override { return m_now; }
+    QDateTime now() const override
+    {
+        QMutexLocker lock(&m_nowMutex);
+        return m_now;
+    }
     void singleShot(int ms, const QObject *context, std::function<void()> callback) override
     {
         m_timers.push_back({m_now.addMSecs(ms), m_sequence++, QPointer<const QObject>(context),
                             context != nullptr, std::move(callback)});
     }
 
-    void setNow(const QDateTime &now) { m_now = now; }
+    void setNow(const QDateTime &now) { setNowLocked(now); }
     // Moves the clock on by `ms`, firing every timer that falls due on the way (also timers that
     // those callbacks start, when due in time).
     void advance(qint64 ms)
@@ -188,11 +193,11 @@ public:
                 break;
             Timer timer = std::move(*due);
             m_timers.erase(due);
-            m_now = timer.at;
+            setNowLocked(timer.at);
             if (!timer.hadContext || timer.context)
                 timer.callback();
         }
-        m_now = target;
+        setNowLocked(target);
     }
     int pendingTimers() const { return int(m_timers.size()); }
 
@@ -205,6 +210,14 @@ private:
         bool hadContext;
         std::function<void()> callback;
     };
+    void setNowLocked(const QDateTime &now)
+    {
+        QMutexLocker lock(&m_nowMutex);
+        m_now = now;
+    }
+
+    // now() is read by the book's writes on workers too.
+    mutable QMutex m_nowMutex;
     QDateTime m_now;
     qint64 m_sequence = 0;
     std::vector<Timer> m_timers;

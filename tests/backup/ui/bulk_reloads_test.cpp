@@ -8,6 +8,7 @@
 #include "book/transaction_controller.h"
 #include "book/wallet_controller.h"
 #include "ledger/ledger_controller.h"
+#include "support/writes_by_thread.h"
 #include "trade/purchase_sales_controller.h"
 
 #include <QRandomGenerator>
@@ -78,7 +79,7 @@ TEST_F(BulkReloadsTest, AFailedImportAnnouncesNothing)
     EXPECT_EQ(changes.size(), 0);
 }
 
-TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirResets)
+TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughItsReset)
 {
     writeBook();
     const qint64 entry = book->transactions().first().id;
@@ -99,7 +100,7 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
         ResetReason reason;
         QList<qsizetype> after;
     } cases[] = {
-        // Both run in slices: they end after turns of the event loop.
+        // Each runs in slices: it ends after turns of the event loop.
         {"restore all",
          [] {},
          [this](TrashController &trash) {
@@ -119,6 +120,14 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
          },
          ResetReason::EmptyTrash,
          {2, 2, 3, 1, 1}},
+        {"delete the whole book",
+         [] {},
+         [this](TrashController &) {
+             QCoro::Task<> wiping = db().deleteFullDatabaseInSlices();
+             ASSERT_TRUE(driveUntil([&] { return wiping.isReady(); }));
+         },
+         ResetReason::Wipe,
+         {0, 0, 0, 0, 0}},
     };
     trash.loadTrashItems();
     for (const auto &c : cases) {
@@ -127,7 +136,14 @@ TEST_F(BulkReloadsTest, EmptyingAndRestoringTheTrashReloadTheBooksThroughTheirRe
         QSignalSpy resets(&db().changes(), &BookChanges::reset);
         QSignalSpy changes(&db().changes(), &BookChanges::changed);
         dialogs.confirmAnswers.enqueue(true);
-        c.action(trash);
+        {
+            // The rows are written on a worker: the pages they free or fill may wait for the disk.
+            WritesByThread writes;
+            writes.attach(db().connection().getHandle());
+            c.action(trash);
+            EXPECT_EQ(writes.here(), 0);
+            EXPECT_GT(writes.elsewhere(), 0);
+        }
         // The long lists are read on worker threads; the reset is held until the last book is in.
         QCoro::waitFor(db().changes().settled());
         ASSERT_EQ(resets.size(), 1);
