@@ -473,6 +473,7 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     auto returned = std::make_shared<std::promise<void>>();
     db.m_lentUntil = returned->get_future().share();
     const quint64 lending = ++db.m_lendings;
+    const std::shared_future<void> lentUntil = db.m_lentUntil;
     SQLite::Database *connection = db.m_connection.get();
     std::exception_ptr failure;
     try {
@@ -509,6 +510,9 @@ QCoro::Task<> AppDatabase::TransactionScope::commitApart()
     } catch (...) {
         failure = std::current_exception();
     }
+    // Done by now; the wait orders what the worker wrote before what this thread reads next, as a
+    // checker of threads can see (the resumption came through Qt's own locks).
+    lentUntil.wait();
     if (syncLevel && !*syncLevelBack)
         db.m_syncAside = SyncAside{connection, *syncLevel};
     if (db.m_lendings == lending)
@@ -536,6 +540,7 @@ QCoro::Task<> AppDatabase::TransactionScope::runApart(std::function<void()> work
     auto returned = std::make_shared<std::promise<void>>();
     db.m_lentUntil = returned->get_future().share();
     const quint64 lending = ++db.m_lendings;
+    const std::shared_future<void> lentUntil = db.m_lentUntil;
     std::exception_ptr failure;
     try {
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
@@ -566,6 +571,9 @@ QCoro::Task<> AppDatabase::TransactionScope::runApart(std::function<void()> work
     } catch (...) {
         failure = std::current_exception();
     }
+    // Done by now; the wait orders what the worker wrote before what this thread reads next, as a
+    // checker of threads can see (the resumption came through Qt's own locks).
+    lentUntil.wait();
     if (db.m_lendings == lending)
         db.m_lentUntil = {};
     db.takeBackTransaction();
