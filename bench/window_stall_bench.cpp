@@ -1194,6 +1194,9 @@ void BM_EmptyTrash(benchmark::State &state)
             measured.require(trashPage(TrashController::allFilter), "the trash did not open");
         if (!screen)
             break;
+        // The trash filled again reaches its list after a reload: counted once that is in, or a list
+        // read before it would leave nothing fewer to wait for.
+        settleQuietly();
         const qsizetype items = screen->controller()->trashItems().size();
         state.counters["items"] = double(items);
         // The emptying runs in slices and commits on a worker: it ends when the list has lost its rows.
