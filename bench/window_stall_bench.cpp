@@ -65,6 +65,7 @@
 #include "core/controller_registry.h"
 #include "core/first_frame_loads.h"
 #include "core/ports.h"
+#include "core/worker_thread.h"
 #include "db/app_database.h"
 #include "db/entry_owners.h"
 #include "db/trash_rows.h"
@@ -1751,6 +1752,9 @@ int main(int argc, char **argv)
         Ports::setDialogs(nullptr);
         g_app = nullptr;
     }
+    // As the application does when it quits: a list still being freed or a checkpoint still running
+    // on a worker would meet the statics being destroyed after main returns.
+    stopWorkerThreads();
     AppDatabase::resetForTesting();
     return 0;
 }
