@@ -207,9 +207,9 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
             // Written on a worker: a large book's rows spill pages into the log as they go, and the
             // window must not wait for the disk meanwhile. The slice goes on into the batches read
             // already, rather than coming back here for each.
-            QCoro::Task<> slice = transaction.runApart([&, key, index] {
+            QCoro::Task<> slice = transaction.runApart([&, table = key, index] {
                 for (;;) {
-                    next = mergeSlice(key, *rows, next);
+                    next = mergeSlice(table, *rows, next);
                     if (next < rows->Size() || m_slices.usedUp())
                         return;
                     const std::optional<const rapidjson::Value *> ready =
