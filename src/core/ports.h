@@ -120,7 +120,7 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
-    // Read on any thread: the book's bulk writes stamp their rows on a worker.
+    // May be read on any thread.
     virtual QDateTime now() const = 0;
     // Runs `callback` once after `ms` milliseconds, on the event loop, unless `context` is gone.
     virtual void singleShot(int ms, const QObject *context, std::function<void()> callback) = 0;

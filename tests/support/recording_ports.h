@@ -216,7 +216,7 @@ private:
         m_now = now;
     }
 
-    // now() is read by the book's writes on workers too.
+    // now() may be read on any thread.
     mutable QMutex m_nowMutex;
     QDateTime m_now;
     qint64 m_sequence = 0;
