@@ -208,6 +208,8 @@ QCoro::Task<> BackupMerge::run(BackupSource &source, std::function<void(double)>
             // window must not wait for the disk meanwhile. The slice goes on into the batches read
             // already, rather than coming back here for each.
             QCoro::Task<> slice = transaction.runApart([&, table = key, index] {
+                // Counted from the worker's start, as the other lent slices are.
+                m_slices.restart();
                 for (;;) {
                     next = mergeSlice(table, *rows, next);
                     if (next < rows->Size() || m_slices.usedUp())

@@ -2,7 +2,6 @@
 
 #include "core/app_snack_bar.h"
 #include "core/dialog_helper.h"
-#include "core/work_slices.h"
 #include "db/app_database.h"
 #include "db/read_apart.h"
 #include "db/trash_rows.h"
@@ -540,33 +539,34 @@ QCoro::Task<> TrashController::restoreAll()
                       << ", Others=" << others.size();
     int restored = 0;
     try {
-        // Thousands of restores take longer than the window may stand still: they run in slices
-        // with the event loop turning between them, all in one transaction, and the COMMIT waits
-        // for the disk on a worker, as the emptying does. Whole books change at once: one reset,
-        // after the commit, reloads every registered book.
+        // Thousands of restores take longer than the window may stand still: they run in slices on
+        // a worker with the event loop turning, all in one transaction, and the COMMIT waits for the
+        // disk on a worker, as the emptying does. Whole books change at once: one reset, after the
+        // commit, reloads every registered book.
         QCoro::Task<> writable = database.untilWritable();
         co_await writable;
         AppDatabase::TransactionScope transaction(database);
-        WorkSlices slices;
-        for (const qint64 id : purchases) {
-            restored += database.restorePurchase(id);
-            qInfo().noquote() << "Restored purchase ID: " << id;
-            if (slices.usedUp())
-                co_await slices.turn();
-        }
-        for (const qint64 id : sales) {
-            restored += database.restoreSale(id);
-            qInfo().noquote() << "Restored sale ID: " << id;
-            if (slices.usedUp())
-                co_await slices.turn();
-        }
-        for (const TrashItem &item : others) {
-            restored += restoreKind(database, item);
-            qInfo().noquote() << "Restored other item ID: " << item.id
-                              << ", Type: " << trashItemTypeText(item.type);
-            if (slices.usedUp())
-                co_await slices.turn();
-        }
+        // Purchases, then sales, then the rest.
+        qsizetype next = 0;
+        const auto restoreNext = [&] {
+            if (next < purchases.size()) {
+                const qint64 id = purchases[next];
+                restored += database.restorePurchase(id);
+                qInfo().noquote() << "Restored purchase ID: " << id;
+            } else if (next < purchases.size() + sales.size()) {
+                const qint64 id = sales[next - purchases.size()];
+                restored += database.restoreSale(id);
+                qInfo().noquote() << "Restored sale ID: " << id;
+            } else if (next < items.size()) {
+                const TrashItem &item = others[next - purchases.size() - sales.size()];
+                restored += restoreKind(database, item);
+                qInfo().noquote() << "Restored other item ID: " << item.id
+                                  << ", Type: " << trashItemTypeText(item.type);
+            }
+            return ++next < items.size();
+        };
+        QCoro::Task<> slices = transaction.runSlicesApart(restoreNext);
+        co_await slices;
         // Nothing restored, nothing rewritten: the books have nothing to read again.
         if (restored > 0)
             database.announceReset(ResetReason::RestoreAllFromTrash);

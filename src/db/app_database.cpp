@@ -592,6 +592,9 @@ QCoro::Task<> AppDatabase::TransactionScope::runSlicesApart(std::function<bool()
     while (more) {
         // Named rather than a temporary of the co_await: the compiler destroys such temporaries twice.
         QCoro::Task<> slice = runApart([&] {
+            // Counted from the worker's start: on a busy machine the hand-over alone may take a
+            // slice's time, and the slice would then do one step per turn.
+            slices.restart();
             while ((more = step()) && !slices.usedUp()) {
             }
         });

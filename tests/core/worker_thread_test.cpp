@@ -68,6 +68,37 @@ TEST(WorkerThreadTest, StoppingAsksRunningWorkersToGiveUpAndWaitsUntilTheyHaveEn
     EXPECT_TRUE(later);
 }
 
+// A sliced rewrite hands a worker a job many times a second: starting a thread for each cost more
+// than the job on a busy machine.
+TEST(WorkerThreadTest, JobsOneAfterAnotherRunOnOneKeptWorkerAndAJobNeverQueuesBehindABusyOne)
+{
+    stopWorkerThreads();
+    // Counted per thread: a thread started anew counts from nothing (its id may be a gone one's).
+    static thread_local int jobsHere = 0;
+    int first = 0;
+    int second = 0;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        QCoro::Task<> one = runOnWorkerThread([&] { first = ++jobsHere; });
+        co_await one;
+        QCoro::Task<> two = runOnWorkerThread([&] { second = ++jobsHere; });
+        co_await two;
+    }());
+    EXPECT_EQ(second, first + 1) << "the second job ran on a thread of its own";
+
+    // A job that waits for a later one (a merge slice waiting for the file's reader) gets a worker
+    // of its own rather than a turn after it.
+    auto given = std::make_shared<std::atomic<bool>>(false);
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    QCoro::Task<> waiting = runOnWorkerThread([given, seen] {
+        while (!given->load() && !workerThreadsStopping())
+            QThread::yieldCurrentThread();
+        *seen = given->load();
+    });
+    QCoro::waitFor(runOnWorkerThread([given] { *given = true; }));
+    QCoro::waitFor(std::move(waiting));
+    EXPECT_TRUE(seen->load());
+}
+
 // Tells on which thread its last copy was destroyed.
 struct ThreadProbe
 {

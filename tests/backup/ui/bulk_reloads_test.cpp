@@ -99,8 +99,6 @@ TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughI
         std::function<void(TrashController &)> action;
         ResetReason reason;
         QList<qsizetype> after;
-        // Whether its rows are written on a worker (Restore All's many short steps stay on this thread).
-        bool apart;
     } cases[] = {
         // Each runs in slices: it ends after turns of the event loop.
         {"restore all",
@@ -110,8 +108,7 @@ TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughI
              ASSERT_TRUE(driveUntil([&] { return restoring.isReady(); }));
          },
          ResetReason::RestoreAllFromTrash,
-         {3, 2, 3, 1, 1},
-         false},
+         {3, 2, 3, 1, 1}},
         {"empty",
          [&] {
              db().transaction([&] { db().softDeleteTransaction(entry); });
@@ -122,8 +119,7 @@ TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughI
              ASSERT_TRUE(driveUntil([&] { return emptying.isReady(); }));
          },
          ResetReason::EmptyTrash,
-         {2, 2, 3, 1, 1},
-         true},
+         {2, 2, 3, 1, 1}},
         {"delete the whole book",
          [] {},
          [this](TrashController &) {
@@ -131,8 +127,7 @@ TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughI
              ASSERT_TRUE(driveUntil([&] { return wiping.isReady(); }));
          },
          ResetReason::Wipe,
-         {0, 0, 0, 0, 0},
-         true},
+         {0, 0, 0, 0, 0}},
     };
     trash.loadTrashItems();
     for (const auto &c : cases) {
@@ -146,8 +141,8 @@ TEST_F(BulkReloadsTest, EachBulkRewriteWritesOnAWorkerAndReloadsTheBooksThroughI
             WritesByThread writes;
             writes.attach(db().connection().getHandle());
             c.action(trash);
-            EXPECT_EQ(writes.here() == 0, c.apart);
-            EXPECT_EQ(writes.elsewhere() > 0, c.apart);
+            EXPECT_EQ(writes.here(), 0);
+            EXPECT_GT(writes.elsewhere(), 0);
         }
         // The long lists are read on worker threads; the reset is held until the last book is in.
         QCoro::waitFor(db().changes().settled());
