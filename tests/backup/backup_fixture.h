@@ -211,8 +211,9 @@ protected:
     }
 
     // Turns the event loop (the import's reading threads answer through it) and moves the fake clock
-    // on by `stepMs` at a time until `done` holds; false only after a generous deadline.
-    bool driveUntil(const std::function<bool()> &done, qint64 stepMs = 50)
+    // on by `stepMs` at a time until `done` holds; false only after a generous deadline (`limitMs`
+    // of real time, against a hang).
+    bool driveUntil(const std::function<bool()> &done, qint64 stepMs = 50, qint64 limitMs = 120000)
     {
         QElapsedTimer deadline;
         deadline.start();
@@ -220,7 +221,7 @@ protected:
             QCoreApplication::processEvents();
             if (done())
                 return true;
-            if (deadline.elapsed() > 120000)
+            if (deadline.elapsed() > limitMs)
                 return false;
             clock.advance(stepMs);
             if (done())

@@ -27,9 +27,9 @@ protected:
     }
 
     // Runs `task` to its end: the service answers on the event loop, the pauses on the fake clock.
-    template <class T> T finish(QCoro::Task<T> task)
+    template <class T> T finish(QCoro::Task<T> task, qint64 limitMs = 120000)
     {
-        EXPECT_TRUE(driveUntil([&] { return task.isReady(); }));
+        EXPECT_TRUE(driveUntil([&] { return task.isReady(); }, 50, limitMs));
         clock.advance(1);
         return QCoro::waitFor(std::move(task));
     }
@@ -263,7 +263,10 @@ TEST_F(OnlineBackupFlowTest, AnUploadRefusedOverASlowLinkStillSaysWhy)
         qputenv("TOLVEN_API_BASE_URL", link.baseUrl().toString().toUtf8());
         secureStore.write(OnlineBackupService::tokenKey,
                           c.knownToken ? registerAccount(refusing).token : QStringLiteral("made-up"));
-        EXPECT_FALSE(finish(controller->uploadOnlineBackup()).accepted) << c.upload;
+        // The link wakes the event loop thousands of times (about 8,000 polls for both uploads); on a
+        // busy machine each wake waits for a processor, and an instrumented build beside twice as many
+        // busy loops as processors took over the usual two minutes for one upload.
+        EXPECT_FALSE(finish(controller->uploadOnlineBackup(), 900000).accepted) << c.upload;
         EXPECT_EQ(controller->lastUploadProblem(), c.problem) << c.upload;
     }
 }
