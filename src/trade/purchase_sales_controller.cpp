@@ -673,7 +673,6 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
     static const QString purchaseItems = QStringLiteral("purchase_items");
     static const QString returns = QStringLiteral("product_returns");
     static const QString returnItems = QStringLiteral("product_return_items");
-    static const QString parties = QStringLiteral("parties");
     if (!m_figures)
         return false;
     for (const QString &table :
@@ -692,10 +691,7 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
         return false;
 
     // In the order of a full load: parties, products, documents, returns, then the figures.
-    if (!rows.rowsOf(parties).isEmpty()) {
-        loadCustomers();
-        loadSuppliers();
-    }
+    followParties(rows);
     if (!productIds.isEmpty()) {
         const ReadProducts read = readProducts(m_database, productIds);
         for (const auto &[id, row] : read)
@@ -724,6 +720,52 @@ bool PurchaseSalesController::patchWritten(const ChangedRows &rows)
     if (!productIds.isEmpty() || !saleIds.isEmpty() || !purchaseIds.isEmpty() || !returnIds.isEmpty())
         updateFigures(Walk::ApartWhenLong, true);
     return true;
+}
+
+void PurchaseSalesController::followParties(const ChangedRows &rows)
+{
+    static const QString parties = QStringLiteral("parties");
+    // A write of too many parties to name them is read again whole.
+    if (!rows.known(parties)) {
+        loadCustomers();
+        loadSuppliers();
+        return;
+    }
+    const QSet<qint64> ids = rows.rowsOf(parties);
+    if (ids.isEmpty())
+        return;
+    // Every named party is read before a list changes, so that a failed read leaves both whole.
+    std::vector<std::pair<qint64, std::optional<Party>>> read;
+    read.reserve(size_t(ids.size()));
+    for (const qint64 id : ids)
+        read.emplace_back(id, m_database.getPartyById(id));
+    // Each party is put where a full load of its type lists it and taken out of the other list
+    // (a write may have changed its type); only a list that held or takes one is told.
+    const auto createdAt = [](const Party &p) { return p.createdAt; };
+    bool customersMoved = false;
+    bool suppliersMoved = false;
+    for (const auto &[id, row] : read) {
+        const auto listed = [id](const QList<Party> &list) {
+            return std::any_of(list.cbegin(), list.cend(), [id](const Party &p) { return p.id == id; });
+        };
+        const auto ofType = [&row](const QString &type) {
+            return row && row->type == type ? row : std::optional<Party>();
+        };
+        const std::optional<Party> customer = ofType(QStringLiteral("customer"));
+        const std::optional<Party> supplier = ofType(QStringLiteral("supplier"));
+        if (customer || listed(m_customers)) {
+            splice(m_customers, id, customer, createdAt);
+            customersMoved = true;
+        }
+        if (supplier || listed(m_suppliers)) {
+            splice(m_suppliers, id, supplier, createdAt);
+            suppliersMoved = true;
+        }
+    }
+    if (customersMoved)
+        emit customersChanged();
+    if (suppliersMoved)
+        emit suppliersChanged();
 }
 
 void PurchaseSalesController::placeDocuments(const QSet<qint64> &purchaseIds, const QSet<qint64> &saleIds)

@@ -244,6 +244,9 @@ private:
     // the hub names it; false, with nothing read, when it names rows it cannot place (too many, or
     // lines without their document), for a full load instead.
     bool patchWritten(const ChangedRows &rows);
+    // The parties `rows` names, read again and put where a full load lists them (or taken out); both
+    // lists read again whole when the write named too many.
+    void followParties(const ChangedRows &rows);
     // The products the last own write named, read again in place; all of them when it named none.
     void reloadWrittenProducts();
     // Puts the documents read again by id where a full load lists them, and tells the screens; while

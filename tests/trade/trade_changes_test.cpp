@@ -253,6 +253,60 @@ TEST_F(TradeChangesTest, TheLowStockListFollowsEachChangeAsAReadListsIt)
     EXPECT_EQ(shop->lowStockProducts().size(), 2);
 }
 
+// The customers and suppliers follow each write of parties, the shop's own and those past it (the
+// trash, another book's mirror), by the parties it names: each list stays what a read of it lists,
+// in its order (newest created first, then highest id).
+TEST_F(TradeChangesTest, ThePartyListsFollowEachWriteAsAReadListsThem)
+{
+    const qint64 supplier = addPartyRow(QStringLiteral("Rahim"), QStringLiteral("supplier")).first;
+    const auto older = [&](const QString &name, const QString &type) {
+        return db.addPartyWithSync({.name = name, .type = type, .createdAt = stamp(clock.now().addDays(-3))});
+    };
+    shop->loadAllData();
+    qint64 early = 0;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a customer added by the shop",
+         [&] { shop->addParty({.name = QStringLiteral("Salma"), .type = QStringLiteral("customer")}); }},
+        {"an older customer added past the shop, behind the newer ones",
+         [&] { early = older(QStringLiteral("জামাল"), QStringLiteral("customer")); }},
+        {"a supplier renamed by the shop",
+         [&] {
+             shop->updateParty(supplier,
+                               {.name = QStringLiteral("Rahim & Sons"), .type = QStringLiteral("supplier")});
+         }},
+        {"a customer turned supplier past the shop",
+         [&] {
+             Party party = *db.getPartyById(early);
+             party.type = QStringLiteral("supplier");
+             db.updatePartyWithSync(party);
+         }},
+        {"a customer moved to the trash by the shop",
+         [&] { shop->deleteParty(customer, QStringLiteral("customer")); }},
+        {"a customer back from the trash", [&] { db.transaction([&] { db.restoreParty(customer); }); }},
+        {"a supplier moved to the trash past the shop", [&] { db.softDeleteParty(early); }},
+        {"a supplier removed for good", [&] { db.transaction([&] { db.permanentlyDeleteParty(early); }); }},
+        {"more parties in one write than a commit names",
+         [&] {
+             db.transaction([&] {
+                 for (qsizetype i = 0; i <= ChangedRows::kMostRowsPerTable; ++i)
+                     older(QStringLiteral("দল %1").arg(i),
+                           i % 2 ? QStringLiteral("customer") : QStringLiteral("supplier"));
+             });
+         }},
+    };
+    for (const Case &c : cases) {
+        c.write();
+        EXPECT_EQ(shop->customers(), db.getCustomers()) << c.name;
+        EXPECT_EQ(shop->suppliers(), db.getSuppliers()) << c.name;
+    }
+    EXPECT_EQ(shop->customers().size(), 2 + (ChangedRows::kMostRowsPerTable + 1) / 2);
+}
+
 // Every change that moves stock, made the way a user makes it (the shop's forms and lists, the
 // trash), leaves the shop showing what a fresh read of the book shows: the dashboard's Current Stock
 // first of all, and every list and figure with it.

@@ -344,6 +344,7 @@ TEST_F(RandomFollowTest, TheShopsFiguresFollowRandomWritesAsAFreshLoadShowsThem)
     };
     std::vector<Posted> posted;
     std::vector<qint64> deletedProducts;
+    std::vector<qint64> deletedParties;
     std::vector<std::pair<DocumentKind, qint64>> deletedDocuments;
     std::vector<QCoro::Task<>> reloads;
     int number = 0;
@@ -448,14 +449,26 @@ TEST_F(RandomFollowTest, TheShopsFiguresFollowRandomWritesAsAFreshLoadShowsThem)
             const bool customers = random.bounded(2);
             const QString type = customers ? QStringLiteral("customer") : QStringLiteral("supplier");
             const QList<Party> &parties = customers ? trade->customers() : trade->suppliers();
-            const int what = random.bounded(3);
+            const int what = random.bounded(5);
             if (what == 0 || parties.isEmpty()) {
                 trade->addParty({.name = QStringLiteral("দল %1").arg(step), .type = type});
             } else if (what == 1) {
                 const Party party = parties.at(random.bounded(int(parties.size())));
                 trade->updateParty(party.id, {.name = party.name + QStringLiteral("x"), .type = type});
+            } else if (what == 2) {
+                const qint64 party = parties.at(random.bounded(int(parties.size()))).id;
+                trade->deleteParty(party, type);
+                deletedParties.push_back(party);
+            } else if (what == 3 && !deletedParties.empty()) {
+                // Back from the trash, as the trash restores one item.
+                const qint64 party = deletedParties.back();
+                deletedParties.pop_back();
+                db().transaction([&] { db().restoreParty(party); });
             } else {
-                trade->deleteParty(parties.at(random.bounded(int(parties.size()))).id, type);
+                // The other kind, written past the controller.
+                Party party = parties.at(random.bounded(int(parties.size())));
+                party.type = customers ? QStringLiteral("supplier") : QStringLiteral("customer");
+                db().updatePartyWithSync(party);
             }
         } else if (!posted.empty()) {
             // Past the controller, as another screen writes: a return, or a document deleted.
