@@ -1078,6 +1078,10 @@ void BM_RestoreFromTrash(benchmark::State &state, const char *chip)
     Measured measured(state);
     for (auto _ : state) {
         UnifiedTrashScreen *screen = trashPage(QString::fromLatin1(chip));
+        // The item trashed again after the last iteration may reach the list after the page is quiet
+        // (on a loaded machine, its reload's turn comes late).
+        if (screen)
+            settleQuietly([screen] { return screen->model()->rowCount() > 0; });
         if (!measured.expect(screen && screen->model()->rowCount() > 0,
                              "the trash holds nothing of this kind"))
             break;
