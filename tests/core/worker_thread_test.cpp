@@ -88,15 +88,17 @@ TEST(WorkerThreadTest, JobsOneAfterAnotherRunOnOneKeptWorkerAndAJobNeverQueuesBe
     // A job that waits for a later one (a merge slice waiting for the file's reader) gets a worker
     // of its own rather than a turn after it.
     auto given = std::make_shared<std::atomic<bool>>(false);
-    auto seen = std::make_shared<std::atomic<bool>>(false);
-    QCoro::Task<> waiting = runOnWorkerThread([given, seen] {
+    QCoro::Task<> waiting = runOnWorkerThread([given] {
         while (!given->load() && !workerThreadsStopping())
             QThread::yieldCurrentThread();
-        *seen = given->load();
     });
-    QCoro::waitFor(runOnWorkerThread([given] { *given = true; }));
+    QCoro::Task<> giving = runOnWorkerThread([given] { *given = true; });
+    const bool gaveMeanwhile = QTest::qWaitFor([&] { return given->load(); }, 60000);
+    // Lets the waiting job go should the later one have queued behind it, so that the test ends.
+    *given = true;
+    QCoro::waitFor(std::move(giving));
     QCoro::waitFor(std::move(waiting));
-    EXPECT_TRUE(seen->load());
+    EXPECT_TRUE(gaveMeanwhile) << "the later job queued behind the busy one";
 }
 
 // Tells on which thread its last copy was destroyed.
