@@ -22,6 +22,9 @@
 //             a loaded machine does not count; the same floor of 10 and the same goal of under 16
 // peak_MB     how far the process's peak resident memory rose during the action above the peak it
 //             had reached before it (the open book's, after the actions before it)
+// total_cpu_ms the GUI thread's CPU time from the press until the action settled, over every stretch
+//             (work split into many short turns adds up here, where no stretch shows it), the median
+//             of the iterations
 // Time        the whole action, from the press until the last piece of work it caused ended (a pass
 //             of the event loop longer than 1 ms counts as work), as the mean of the iterations
 //
@@ -319,6 +322,7 @@ struct Worst
     double blockedMs = 0;
     double peakRiseMb = 0;
     std::vector<double> timesMs;
+    std::vector<double> totalCpuMs;
 };
 std::vector<std::pair<std::string, Worst>> g_worst;
 std::string g_action; // the action being measured
@@ -396,8 +400,10 @@ public:
         QElapsedTimer clock;
         watch.start();
         clock.start();
+        const qint64 cpuAtPress = StallWatch::threadCpuNs();
         act();
         const qint64 whole = settle(clock, done, kQuietMs);
+        const double totalCpuMs = double(StallWatch::threadCpuNs() - cpuAtPress) / 1e6;
         const qint64 stall = watch.stop();
         perf().send("disable");
         if (whole < 0)
@@ -414,6 +420,7 @@ public:
         m_blocked = std::max(m_blocked, watch.blockedMs());
         Worst &worst = worstOf(g_action);
         worst.peakRiseMb = std::max(worst.peakRiseMb, double(memoryKb("VmHWM:") - peakBefore) / 1024.0);
+        worst.totalCpuMs.push_back(totalCpuMs);
         noteIteration(g_action, stall, watch.cpuMs(), double(whole), watch.offCpuMs(),
                       watch.voluntarySwitchesInLongest(), watch.blockedMs());
         m_state.SetIterationTime(double(whole) / 1000.0);
@@ -1595,15 +1602,17 @@ void printWorst()
                 "(%.1f ms wall) after\n",
                 g_calibrationBefore.cpuMs, g_calibrationBefore.wallMs, after.cpuMs, after.wallMs);
     std::printf("process peak after the start: %.0f MB\n", double(g_startPeakKb) / 1024.0);
-    std::printf("%-36s %5s %12s %9s %11s %11s %9s %11s %9s\n", "action", "runs", "median_ms", "stall_ms",
-                "gui_cpu_ms", "off_cpu_ms", "vol_csw", "blocked_ms", "peak_MB");
+    std::printf("%-36s %5s %12s %9s %11s %11s %9s %11s %9s %13s\n", "action", "runs", "median_ms", "stall_ms",
+                "gui_cpu_ms", "off_cpu_ms", "vol_csw", "blocked_ms", "peak_MB", "total_cpu_ms");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
     for (auto &[name, worst] : g_worst) {
-        std::vector<double> times = worst.timesMs;
-        std::sort(times.begin(), times.end());
-        const double median = times.empty() ? 0.0 : times[times.size() / 2];
-        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld %11.1f %9.0f\n", name.c_str(), times.size(),
-                    median, static_cast<long long>(worst.stallMs), worst.cpuMs, worst.offCpuMs,
-                    worst.switches, worst.blockedMs, worst.peakRiseMb);
+        std::printf("%-36s %5zu %12.1f %9lld %11.1f %11.1f %9ld %11.1f %9.0f %13.1f\n", name.c_str(),
+                    worst.timesMs.size(), median(worst.timesMs), static_cast<long long>(worst.stallMs),
+                    worst.cpuMs, worst.offCpuMs, worst.switches, worst.blockedMs, worst.peakRiseMb,
+                    median(worst.totalCpuMs));
     }
 }
 
