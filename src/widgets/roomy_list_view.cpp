@@ -29,6 +29,16 @@ void RoomyListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+int RoomyListView::rowsHeight() const
+{
+    return contentsSize().height();
+}
+
+void RoomyListView::updateViewGeometries()
+{
+    QListView::updateGeometries();
+}
+
 void RoomyListView::updateGeometries()
 {
     // Only a pixel-wise list in one column has a content height to extend.
@@ -42,7 +52,7 @@ void RoomyListView::updateGeometries()
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar *bar = verticalScrollBar();
     const int value = bar->value();
-    const int content = contentsSize().height();
+    const int content = rowsHeight();
     const int range = content > 0 ? std::max(0, content + m_bottomRoom - viewport()->height()) : 0;
     // The view works its range out without the room and lays its bars out by it at once. Were the
     // bar left to the view, a list that fits only without the room would lose its bar there and get
@@ -50,7 +60,7 @@ void RoomyListView::updateGeometries()
     // settle. So the list decides whether its bar shows, and the view's shorter range never pulls
     // the position back from the room either.
     setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    QListView::updateGeometries();
+    updateViewGeometries();
     bar->setRange(0, range);
     bar->setValue(value);
 }

@@ -23,6 +23,10 @@ public:
 protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
+    // The height of the rows laid out, and the view's own geometry work under the range set here: a
+    // list that places its rows itself tells its own.
+    virtual int rowsHeight() const;
+    virtual void updateViewGeometries();
 
 private:
     bool oneColumn() const;

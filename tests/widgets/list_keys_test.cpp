@@ -6,6 +6,7 @@
 #include "widgets/card_menu.h"
 #include "widgets/focus_ring.h"
 #include "widgets/list_keys.h"
+#include "widgets/stacked_list_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,7 +21,8 @@
 
 namespace {
 
-class ListKeysTest : public PortsTest
+// On a plain list view and on the list that places its rows itself.
+class ListKeysTest : public PortsTest, public testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -104,7 +106,7 @@ protected:
 
     QWidget window;
     QLineEdit *field = new QLineEdit;
-    QListView *list = new QListView;
+    QListView *list = GetParam() ? new StackedListView : new QListView;
     QStandardItemModel model;
     QList<int> opened;
     QList<int> edited;
@@ -113,7 +115,7 @@ protected:
 
 } // namespace
 
-TEST_F(ListKeysTest, TabReachesTheListAndTheKeysMoveAVisibleCurrentRow)
+TEST_P(ListKeysTest, TabReachesTheListAndTheKeysMoveAVisibleCurrentRow)
 {
     ListKeys *keys = keysWith(true);
     field->setFocus(Qt::OtherFocusReason);
@@ -161,7 +163,7 @@ TEST_F(ListKeysTest, TabReachesTheListAndTheKeysMoveAVisibleCurrentRow)
     EXPECT_EQ(current(), stood);
 }
 
-TEST_F(ListKeysTest, EnterDoesWhatAClickDoesElseOpensTheMenu)
+TEST_P(ListKeysTest, EnterDoesWhatAClickDoesElseOpensTheMenu)
 {
     keysWith(true);
     list->setFocus(Qt::TabFocusReason);
@@ -172,7 +174,7 @@ TEST_F(ListKeysTest, EnterDoesWhatAClickDoesElseOpensTheMenu)
     EXPECT_EQ(openMenu(), nullptr);
 }
 
-TEST_F(ListKeysTest, AListWhoseRowsOpenNothingOpensTheMenuOnEnter)
+TEST_P(ListKeysTest, AListWhoseRowsOpenNothingOpensTheMenuOnEnter)
 {
     keysWith(false);
     list->setFocus(Qt::TabFocusReason);
@@ -186,7 +188,7 @@ TEST_F(ListKeysTest, AListWhoseRowsOpenNothingOpensTheMenuOnEnter)
     EXPECT_EQ(edited, QList<int>{1});
 }
 
-TEST_F(ListKeysTest, TheMenuKeyAndShiftF10OpenTheRowsMenuAtTheRow)
+TEST_P(ListKeysTest, TheMenuKeyAndShiftF10OpenTheRowsMenuAtTheRow)
 {
     ListKeys *keys = keysWith(true);
     list->setFocus(Qt::TabFocusReason);
@@ -230,7 +232,7 @@ TEST_F(ListKeysTest, TheMenuKeyAndShiftF10OpenTheRowsMenuAtTheRow)
     EXPECT_TRUE(edited.isEmpty());
 }
 
-TEST_F(ListKeysTest, DeleteChoosesTheMenusDeleteOrShowsWhyItCannot)
+TEST_P(ListKeysTest, DeleteChoosesTheMenusDeleteOrShowsWhyItCannot)
 {
     keysWith(true);
     list->setFocus(Qt::TabFocusReason);
@@ -249,7 +251,7 @@ TEST_F(ListKeysTest, DeleteChoosesTheMenusDeleteOrShowsWhyItCannot)
     QTest::keyClick(menu, Qt::Key_Escape);
 }
 
-TEST_F(ListKeysTest, AnEmptyListIsNoTabStop)
+TEST_P(ListKeysTest, AnEmptyListIsNoTabStop)
 {
     keysWith(true);
     EXPECT_EQ(list->focusPolicy(), Qt::TabFocus);
@@ -262,7 +264,7 @@ TEST_F(ListKeysTest, AnEmptyListIsNoTabStop)
 // A list that has the keyboard while its rows go and come (rows read after the page gave it the
 // keyboard, a reload that resets its model, its current row removed) still shows a current row with
 // the ring round it, and Enter and the menu key act on that row.
-TEST_F(ListKeysTest, AListWithTheKeyboardKeepsACurrentRowWhileItsRowsGoAndCome)
+TEST_P(ListKeysTest, AListWithTheKeyboardKeepsACurrentRowWhileItsRowsGoAndCome)
 {
     ListKeys *keys = keysWith(true);
     struct Change
@@ -327,7 +329,7 @@ TEST_F(ListKeysTest, AListWithTheKeyboardKeepsACurrentRowWhileItsRowsGoAndCome)
 // When the current row goes (restored from the trash, deleted), the row that took its place
 // becomes current, or the one before it at the end, whether the rows went one by one or the
 // model was read again.
-TEST_F(ListKeysTest, WhenTheCurrentRowGoesTheNextOneBecomesCurrent)
+TEST_P(ListKeysTest, WhenTheCurrentRowGoesTheNextOneBecomesCurrent)
 {
     QStringList rows;
     for (int row = 0; row < 10; ++row)
@@ -370,3 +372,7 @@ TEST_F(ListKeysTest, WhenTheCurrentRowGoesTheNextOneBecomesCurrent)
                   list->visualRect(list->currentIndex()).marginsRemoved(QMargins(12, 4, 12, 4)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, ListKeysTest, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "Stacked" : "Plain");
+});

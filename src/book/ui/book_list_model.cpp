@@ -27,20 +27,34 @@ void BookListModel::keepEntries()
 
 void BookListModel::follow(const QList<EntryStep> &steps)
 {
-    // Entry k owns rows 2k (the header or gap before it) and 2k+1 (its card).
+    // Entry k owns rows 2k (the header or gap before it) and 2k+1 (its card). The row before the
+    // entry after one that came or went may turn from a gap into a header or back (row 0 is a header
+    // of its own size): it changes as a whole.
+    const auto kindMayChange = [this](int row) {
+        if (row < rowCount())
+            emit dataChanged(index(row), index(row));
+    };
     const BookListing::Observer observer{
         .aboutToRemove = [this](qsizetype at) { beginRemoveRows({}, int(2 * at), int(2 * at + 1)); },
-        .removed = [this](qsizetype) { endRemoveRows(); },
+        .removed =
+            [this, kindMayChange](qsizetype at) {
+                endRemoveRows();
+                kindMayChange(int(2 * at));
+            },
         .aboutToInsert = [this](qsizetype at) { beginInsertRows({}, int(2 * at), int(2 * at + 1)); },
-        .inserted = [this](qsizetype) { endInsertRows(); },
+        .inserted =
+            [this, kindMayChange](qsizetype at) {
+                endInsertRows();
+                kindMayChange(int(2 * at + 2));
+            },
         .replaced =
             [this](qsizetype at) { emit dataChanged(index(int(2 * at + 1)), index(int(2 * at + 1))); },
     };
     m_listing.follow(steps, observer);
-    // A header shows its day's totals, and the row between two entries is a header or a gap by
-    // their days: every such row may have changed.
+    // A header shows its day's totals, which any of the entries of its day may have changed; what a
+    // row is (and so its height) changed only where told above.
     if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1));
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::AccessibleTextRole});
 }
 
 int BookListModel::rowCount(const QModelIndex &parent) const

@@ -23,7 +23,7 @@
 #include "widgets/list_keys.h"
 #include "widgets/page_lifetime.h"
 #include "widgets/plain_button_text.h"
-#include "widgets/roomy_list_view.h"
+#include "widgets/stacked_list_view.h"
 #include "widgets/style_look.h"
 
 #include <QAction>
@@ -218,7 +218,12 @@ QWidget *DreviScreen::buildFilterPanel(QWidget *content)
 QWidget *DreviScreen::buildList(QWidget *content)
 {
     m_listStack = new QStackedWidget(content);
-    m_list = new RoomyListView(m_listStack);
+    // A long book's rows are placed by the list itself, so that an entry put in or taken out costs
+    // the rows it changes, not a new layout of the whole book.
+    auto *list = new StackedListView(m_listStack);
+    // A row's height is that of what it is: a header, a gap or a card.
+    list->setSizeRoles({BookListModel::KindRole});
+    m_list = list;
     m_list->setObjectName(QStringLiteral("bookList"));
     m_model = new BookListModel(m_controller, this);
     m_delegate = new TransactionCardDelegate(m_controller, this);
@@ -228,10 +233,6 @@ QWidget *DreviScreen::buildList(QWidget *content)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
-    // Rows are laid out in batches, so a long book paints its first screen without measuring
-    // every row first.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(400);
     m_list->viewport()->installEventFilter(this);
     // The ring round the current card takes the card's tone, green for income and red for expense;
     // set before the keys move the ring there, and again when the current card's entry changes

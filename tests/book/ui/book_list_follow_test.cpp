@@ -8,9 +8,13 @@
 #include "book/book_listing.h"
 #include "book/ui/book_list_model.h"
 #include "book/ui/drevi_screen.h"
+#include "support/wait_until.h"
+#include "widgets/stacked_list_view.h"
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <functional>
 #include <vector>
 
@@ -130,6 +134,20 @@ TEST_P(BookListFollowTest, EachWriteIsFollowedRowByRowToTheRowsOfAFreshListing)
         EXPECT_EQ(shownRows(*model), shownRows(fresh));
         EXPECT_EQ(model->listing().income(), fresh.listing().income());
         EXPECT_EQ(model->listing().expense(), fresh.listing().expense());
+        // Each row stands where the rows before it end, as tall as its delegate makes it.
+        auto *list = qobject_cast<StackedListView *>(screen.listView());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return list->unmeasuredRows() == 0; }));
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        int top = -list->verticalScrollBar()->value();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QRect placed = list->visualRect(model->index(row));
+            ASSERT_EQ(placed.top(), top) << "row " << row;
+            ASSERT_EQ(placed.height(), list->itemDelegate()->sizeHint(option, model->index(row)).height())
+                << "row " << row;
+            top += placed.height();
+        }
         if (keptRow >= 0) {
             ASSERT_TRUE(held.isValid()) << "the kept entry's card was dropped";
             EXPECT_EQ(held.data(BookListModel::EntryIdRole).toLongLong(), kept);
@@ -152,3 +170,62 @@ INSTANTIATE_TEST_SUITE_P(
                     View{"Category", [](TransactionController &book, DreviScreen &,
                                         qint64 food) { book.setSelectedCategoryId(food); }}),
     [](const testing::TestParamInfo<View> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Hands each call to the screen's delegate, counting the rows it is asked to size.
+class SizeCounter : public QStyledItemDelegate
+{
+public:
+    SizeCounter(QAbstractItemDelegate *inner, QObject *parent) : QStyledItemDelegate(parent), m_inner(inner)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++asked;
+        return m_inner->sizeHint(option, index);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->paint(painter, option, index);
+    }
+    mutable int asked = 0;
+
+private:
+    QAbstractItemDelegate *m_inner;
+};
+
+} // namespace
+
+TEST_F(BookTest, AnEntryWrittenInALongBookMeasuresOnlyTheRowsItChanges)
+{
+    QList<qint64> entries;
+    db.transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            entries << addEntryRow(5.0 + i, i % 2 == 0, at(1 + i / 300, 1 + i % 300 / 12, 8 + i % 12));
+    });
+    reloadAll();
+    DreviScreen screen(*AppControllers::wallets(), *AppControllers::transactions());
+    screen.resize(420, 760);
+    screen.show();
+    auto *list = qobject_cast<StackedListView *>(screen.listView());
+    ASSERT_NE(list, nullptr);
+    auto *counter = new SizeCounter(list->itemDelegate(), &screen);
+    list->setItemDelegate(counter);
+    ASSERT_TRUE(waitUntil([&] { return list->unmeasuredRows() == 0; }));
+    ASSERT_EQ(screen.listModel()->rowCount(), 6000);
+
+    for (const auto &[name, write] : QList<std::pair<const char *, std::function<void()>>>{
+             {"an entry moved to the trash", [&] { db.softDeleteTransaction(entries[1500]); }},
+             {"an entry back from the trash", [&] { db.restoreTransaction(entries[1500]); }},
+             {"an entry added", [&] { addEntryRow(3.0, true, at(5, 2)); }}}) {
+        SCOPED_TRACE(name);
+        counter->asked = 0;
+        write();
+        for (int i = 0; i < 3; ++i)
+            processEvents();
+        list->viewport()->repaint();
+        EXPECT_LE(counter->asked, 6) << "the list measured more rows than the write changed";
+        EXPECT_EQ(list->unmeasuredRows(), 0);
+    }
+}

@@ -1,0 +1,184 @@
+// The list that places its rows itself, beside a plain list view over the same rows of differing
+// heights: the same rows at the same places after rows come, go and change, found at the same
+// points; a row taken out of a long list asks the delegate for no size; rows measured late never
+// move the row at the top of the view.
+
+#include "support/recording_ports.h"
+#include "support/wait_until.h"
+#include "widgets/stacked_list_view.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// Counts the sizes the view asks for.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++asked;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int asked = 0;
+};
+
+QStandardItem *rowOf(int height)
+{
+    auto *item = new QStandardItem(QStringLiteral("Row %1").arg(height));
+    item->setSizeHint(QSize(200, height));
+    return item;
+}
+
+class StackedListViewTest : public PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        PortsTest::SetUp();
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(plain);
+        layout->addWidget(stacked);
+        plain->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        stacked->setItemDelegate(delegate);
+        window.resize(640, 400);
+    }
+    void fill(int rows, const std::function<int(int)> &height)
+    {
+        model.clear();
+        for (int row = 0; row < rows; ++row)
+            model.appendRow(rowOf(height(row)));
+    }
+    void showBoth()
+    {
+        plain->setModel(&model);
+        stacked->setModel(&model);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+    void settle()
+    {
+        processEvents();
+        ASSERT_TRUE(waitUntil([this] { return stacked->unmeasuredRows() == 0; }));
+    }
+
+    QWidget window;
+    QListView *plain = new QListView;
+    StackedListView *stacked = new StackedListView;
+    CountingDelegate *delegate = new CountingDelegate(stacked);
+    QStandardItemModel model;
+};
+
+} // namespace
+
+TEST_F(StackedListViewTest, PlacesAndFindsEveryRowAsAPlainListViewAfterEachChange)
+{
+    fill(300, [](int row) { return 18 + row % 4 * 11; });
+    showBoth();
+    struct Change
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const QList<Change> changes{
+        {"as shown", [] {}},
+        {"rows put in at the top", [this] { model.insertRows(0, 3); }},
+        {"rows put in the middle",
+         [this] {
+             model.insertRow(40, rowOf(70));
+             model.insertRow(40, rowOf(5));
+         }},
+        {"rows taken out", [this] { model.removeRows(10, 7); }},
+        {"a row grown", [this] { model.item(25)->setSizeHint(QSize(200, 90)); }},
+        {"more rows put in than are measured at once", [this] { model.insertRows(100, 900); }},
+        {"a long run taken out", [this] { model.removeRows(50, 700); }},
+        {"the last row taken out", [this] { model.removeRow(model.rowCount() - 1); }},
+        {"every row anew", [this] { fill(120, [](int row) { return 30 + row % 3; }); }},
+        {"every row taken out", [this] { model.removeRows(0, model.rowCount()); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.run();
+        settle();
+        plain->scrollToTop();
+        stacked->scrollToTop();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            const QRect want = plain->visualRect(index);
+            const QRect got = stacked->visualRect(index);
+            ASSERT_EQ(got.top(), want.top()) << "row " << row;
+            ASSERT_EQ(got.height(), want.height()) << "row " << row;
+            ASSERT_EQ(got.width(), stacked->viewport()->width());
+            if (got.bottom() < stacked->viewport()->height()) {
+                ASSERT_EQ(stacked->indexAt(got.center()), index) << "row " << row;
+                ASSERT_EQ(stacked->indexAt(QPoint(3, got.bottom())), index) << "row " << row;
+            }
+        }
+        const int last = model.rowCount() - 1;
+        const int height = last < 0 ? 0 : plain->visualRect(model.index(last, 0)).bottom() + 1;
+        EXPECT_EQ(stacked->viewportSizeHint().height(), height);
+        if (last >= 0) {
+            stacked->scrollTo(model.index(last, 0));
+            EXPECT_TRUE(stacked->viewport()->rect().contains(stacked->visualRect(model.index(last, 0))));
+        }
+    }
+}
+
+TEST_F(StackedListViewTest, ARowTakenOutOfALongListAsksTheDelegateForNoSize)
+{
+    fill(20'000, [](int row) { return row % 2 ? 72 : 24; });
+    showBoth();
+    for (const auto &[name, change] : QList<std::pair<const char *, std::function<void()>>>{
+             {"a row taken out", [this] { model.removeRows(9'000, 2); }},
+             {"a row put in", [this] { model.insertRow(100, rowOf(72)); }},
+             {"a row changed", [this] { model.item(5'000)->setText(QStringLiteral("changed")); }}}) {
+        SCOPED_TRACE(name);
+        delegate->asked = 0;
+        change();
+        settle();
+        stacked->viewport()->repaint();
+        EXPECT_LE(delegate->asked, 2) << "the list laid out more rows than changed";
+    }
+}
+
+TEST_F(StackedListViewTest, RowsMeasuredLateLeaveTheRowAtTheTopWhereItStands)
+{
+    // The first rows are short, so the others stand at a height guessed too small until measured.
+    fill(20'000, [](int row) { return row < 64 ? 10 : 40; });
+    stacked->setModel(&model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QModelIndex far = model.index(15'000, 0);
+    stacked->scrollTo(far, QAbstractItemView::PositionAtTop);
+    EXPECT_GT(stacked->unmeasuredRows(), 0);
+    settle();
+    EXPECT_EQ(stacked->visualRect(far).top(), 0);
+    EXPECT_EQ(stacked->viewportSizeHint().height(), 64 * 10 + (20'000 - 64) * 40);
+}
+
+TEST_F(StackedListViewTest, WhatAScrollLeavesOnTheScreenIsTheRowsAtTheirPlaces)
+{
+    fill(2000, [](int row) { return 18 + row % 5 * 9; });
+    showBoth();
+    QScreen *screen = window.screen();
+    for (int step : {37, 37, 120, -50, 300, -13}) {
+        SCOPED_TRACE(step);
+        stacked->verticalScrollBar()->setValue(stacked->verticalScrollBar()->value() + step);
+        processEvents();
+        const QRect area(stacked->viewport()->mapTo(&window, QPoint(0, 0)), stacked->viewport()->size());
+        const QImage shown =
+            screen->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = stacked->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), drawn.size());
+        EXPECT_TRUE(shown == drawn) << "the screen shows rows where they no longer stand";
+    }
+}
