@@ -11,8 +11,9 @@ namespace {
 
 // Rows measured at once when they come in or change; more wait for the idle batches.
 constexpr qsizetype kMeasureAtOnce = 256;
-// Rows measured in one idle batch, and before the first of a new list to guess the others by.
-constexpr qsizetype kBatchRows = 2000;
+// How long one idle batch measures rows, so that a turn of the event loop stays short.
+constexpr qint64 kBatchMs = 4;
+// Rows measured before the first draw of a new list, to guess the others' height by.
 constexpr qsizetype kGuessRows = 64;
 
 } // namespace
@@ -57,26 +58,30 @@ void StackedListView::setRootIndex(const QModelIndex &index)
     QAbstractItemView::setRootIndex(index);
 }
 
-int StackedListView::measure(int row) const
+QStyleOptionViewItem StackedListView::measuring() const
 {
-    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
-    QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
-    if (!delegate)
-        return 0;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = QRect(0, 0, viewport()->width(), 0);
-    return std::max(0, delegate->sizeHint(option, index).height());
+    return option;
+}
+
+int StackedListView::measure(int row, const QStyleOptionViewItem &option) const
+{
+    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+    QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+    return delegate ? std::max(0, delegate->sizeHint(option, index).height()) : 0;
 }
 
 void StackedListView::restack()
 {
     const qsizetype count = model() ? model()->rowCount(rootIndex()) : 0;
     const qsizetype first = std::min(count, kGuessRows);
+    const QStyleOptionViewItem option = measuring();
     QList<int> heights;
     qint64 sum = 0;
     for (qsizetype row = 0; row < first; ++row) {
-        heights.append(measure(int(row)));
+        heights.append(measure(int(row), option));
         sum += heights.last();
     }
     m_guess = first > 0 ? int(std::max<qint64>(1, sum / first)) : 1;
@@ -87,12 +92,18 @@ void StackedListView::restack()
     m_stacked = true;
 }
 
-bool StackedListView::measureRows(qsizetype from, qsizetype to)
+bool StackedListView::measureRows(qsizetype from, qsizetype to, QDeadlineTimer until)
 {
+    const QStyleOptionViewItem option = measuring();
     bool changed = false;
     to = std::min(to, m_rows.size());
-    for (qsizetype row = m_rows.firstUnmeasured(from); row < to; row = m_rows.firstUnmeasured(row + 1))
-        changed |= m_rows.setHeight(row, measure(int(row)));
+    int measured = 0;
+    for (qsizetype row = m_rows.firstUnmeasured(from); row < to; row = m_rows.firstUnmeasured(row + 1)) {
+        changed |= m_rows.setHeight(row, measure(int(row), option));
+        // The clock is read now and then: it costs about what a row costs.
+        if (++measured % 64 == 0 && until.hasExpired())
+            break;
+    }
     return changed;
 }
 
@@ -104,11 +115,12 @@ bool StackedListView::measureShown()
         return false;
     const qint64 top = verticalOffset();
     const qint64 bottom = top + viewport()->height();
+    const QStyleOptionViewItem option = measuring();
     bool changed = false;
     qsizetype row = std::max<qsizetype>(0, m_rows.rowAt(top));
     for (qint64 y = m_rows.top(row); row < m_rows.size() && y < bottom; ++row) {
         if (!m_rows.isMeasured(row))
-            changed |= m_rows.setHeight(row, measure(int(row)));
+            changed |= m_rows.setHeight(row, measure(int(row), option));
         y += m_rows.heightOf(row);
     }
     return changed;
@@ -132,7 +144,7 @@ void StackedListView::measureBatch()
     const qint64 intoAnchor = anchor >= 0 ? offset - m_rows.top(anchor) : 0;
     const qsizetype from = m_rows.firstUnmeasured(0);
     bool changed = measureShown();
-    changed |= measureRows(from, from + kBatchRows);
+    changed |= measureRows(from, m_rows.size(), QDeadlineTimer(kBatchMs));
     if (m_rows.unmeasuredCount() == 0)
         m_measuring.stop();
     if (!changed)
@@ -204,23 +216,37 @@ void StackedListView::rowsGone(const QModelIndex &parent, int start, int end)
 void StackedListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                   const QList<int> &roles)
 {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    if (!m_stacked || !topLeft.isValid() || !bottomRight.isValid() || !ours(topLeft.parent()))
-        return;
-    if (!m_sizeRoles.isEmpty() && !roles.isEmpty() &&
-        std::none_of(roles.begin(), roles.end(), [this](int role) { return m_sizeRoles.contains(role); }))
-        return;
-    const qsizetype from = std::max(0, topLeft.row());
-    const qsizetype to = std::min<qsizetype>(bottomRight.row() + 1, m_rows.size());
-    m_rows.markUnmeasured(from, to);
-    if (to - from <= kMeasureAtOnce) {
-        if (measureRows(from, to))
-            placesChanged();
+    if (!m_stacked || !topLeft.isValid() || !bottomRight.isValid() || !ours(topLeft.parent())) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
-    if (measureShown())
-        placesChanged();
-    measureLater();
+    const qsizetype from = std::max(0, topLeft.row());
+    const qsizetype to = std::min<qsizetype>(bottomRight.row() + 1, m_rows.size());
+    const bool sizes =
+        m_sizeRoles.isEmpty() || roles.isEmpty() ||
+        std::any_of(roles.begin(), roles.end(), [this](int role) { return m_sizeRoles.contains(role); });
+    if (sizes) {
+        m_rows.markUnmeasured(from, to);
+        if (to - from <= kMeasureAtOnce) {
+            if (measureRows(from, to))
+                placesChanged();
+        } else {
+            if (measureShown())
+                placesChanged();
+            measureLater();
+        }
+    }
+    // The item view asks for the place of every row of the change to draw them again; of a change
+    // of every row of a long list only those in view are drawn (the list has no editors to update).
+    const qint64 offset = verticalOffset();
+    const qsizetype shownFirst = std::max<qsizetype>(0, m_rows.rowAt(offset));
+    const qsizetype shownLast = m_rows.rowAt(offset + viewport()->height() - 1);
+    const qsizetype first = std::max(from, shownFirst);
+    const qsizetype last = std::min(to - 1, shownLast < 0 ? m_rows.size() - 1 : shownLast);
+    if (first > last)
+        return;
+    QAbstractItemView::dataChanged(model()->index(int(first), topLeft.column(), topLeft.parent()),
+                                   model()->index(int(last), bottomRight.column(), topLeft.parent()), roles);
 }
 
 QRect StackedListView::visualRect(const QModelIndex &index) const
@@ -255,7 +281,7 @@ void StackedListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const qsizetype row = index.row();
     if (row >= m_rows.size())
         return;
-    if (!m_rows.isMeasured(row) && m_rows.setHeight(row, measure(int(row))))
+    if (!m_rows.isMeasured(row) && m_rows.setHeight(row, measure(int(row), measuring())))
         updateGeometries();
     const qint64 top = m_rows.top(row);
     const qint64 height = m_rows.heightOf(row);

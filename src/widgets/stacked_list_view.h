@@ -4,6 +4,7 @@
 #include "widgets/row_stack.h"
 
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QPersistentModelIndex>
 
 // A list in one column whose rows differ in height, placed by the list itself: it keeps each row's
@@ -57,9 +58,12 @@ protected:
     void updateViewGeometries() override;
 
 private:
-    int measure(int row) const;
-    // Measures rows [from, to) that are not measured; tells whether a height changed.
-    bool measureRows(qsizetype from, qsizetype to);
+    // The options a row is measured with: the view's own at the viewport's width.
+    QStyleOptionViewItem measuring() const;
+    int measure(int row, const QStyleOptionViewItem &option) const;
+    // Measures rows [from, to) that are not measured, until `until`; tells whether a height changed.
+    bool measureRows(qsizetype from, qsizetype to,
+                     QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     // Measures the rows that the view shows.
     bool measureShown();
     // Measures the next idle batch, keeping the top row in view where it stands.

@@ -31,6 +31,18 @@ public:
     mutable int asked = 0;
 };
 
+// Counts the places asked of the list.
+class CountingView : public StackedListView
+{
+public:
+    QRect visualRect(const QModelIndex &index) const override
+    {
+        ++places;
+        return StackedListView::visualRect(index);
+    }
+    mutable int places = 0;
+};
+
 QStandardItem *rowOf(int height)
 {
     auto *item = new QStandardItem(QStringLiteral("Row %1").arg(height));
@@ -73,7 +85,7 @@ protected:
 
     QWidget window;
     QListView *plain = new QListView;
-    StackedListView *stacked = new StackedListView;
+    CountingView *stacked = new CountingView;
     CountingDelegate *delegate = new CountingDelegate(stacked);
     QStandardItemModel model;
 };
@@ -133,18 +145,25 @@ TEST_F(StackedListViewTest, PlacesAndFindsEveryRowAsAPlainListViewAfterEachChang
     }
 }
 
-TEST_F(StackedListViewTest, ARowTakenOutOfALongListAsksTheDelegateForNoSize)
+TEST_F(StackedListViewTest, AChangeInALongListMeasuresAndPlacesOnlyTheRowsInIt)
 {
     fill(20'000, [](int row) { return row % 2 ? 72 : 24; });
     showBoth();
     for (const auto &[name, change] : QList<std::pair<const char *, std::function<void()>>>{
              {"a row taken out", [this] { model.removeRows(9'000, 2); }},
              {"a row put in", [this] { model.insertRow(100, rowOf(72)); }},
-             {"a row changed", [this] { model.item(5'000)->setText(QStringLiteral("changed")); }}}) {
+             {"a row changed", [this] { model.item(5'000)->setText(QStringLiteral("changed")); }},
+             {"every row told changed in what it shows", [this] {
+                  stacked->setSizeRoles({Qt::SizeHintRole});
+                  emit model.dataChanged(model.index(0, 0), model.index(model.rowCount() - 1, 0),
+                                         {Qt::DisplayRole});
+              }}}) {
         SCOPED_TRACE(name);
         delegate->asked = 0;
+        stacked->places = 0;
         change();
         settle();
+        EXPECT_LE(stacked->places, 100) << "the list placed every row of the change";
         stacked->viewport()->repaint();
         EXPECT_LE(delegate->asked, 2) << "the list laid out more rows than changed";
     }
