@@ -105,9 +105,10 @@ protected:
     // machine's other work one took more than five minutes.
     static constexpr qint64 kLargeBodyBoundMs = 900'000;
 
-    // Sends one request on a connection of its own and waits for its answer; a large body takes a
-    // longer bound.
-    int statusOf(const QByteArray &bytes, QByteArray *body = nullptr, qint64 boundMs = 15'000)
+    // Sends one request on a connection of its own and waits for its answer, as long as any wait of
+    // the tests may take (a round trip beside a megabyte being dropped took over 15 s in a sanitizer
+    // build beside a busy machine's other work); a large body takes a longer bound.
+    int statusOf(const QByteArray &bytes, QByteArray *body = nullptr, qint64 boundMs = 60'000)
     {
         Connection connection(port);
         connection.send(bytes);
