@@ -1,9 +1,9 @@
 #include "widgets/list_keys.h"
 
 #include "widgets/card_menu.h"
+#include "widgets/spoken_row.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -170,18 +170,7 @@ void ListKeys::takeCurrentInView()
 
 void ListKeys::announce()
 {
-    if (!view() || !view()->hasFocus() || !QAccessible::isActive())
-        return;
-    const QModelIndex current = view()->currentIndex();
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
-    if (!current.isValid() || !list || !list->tableInterface())
-        return;
-    QAccessibleInterface *cell = list->tableInterface()->cellAt(current.row(), current.column());
-    if (!cell)
-        return;
-    QAccessibleEvent event(view(), QAccessible::Focus);
-    event.setChild(list->indexOfChild(cell));
-    QAccessible::updateAccessibility(&event);
+    tellCurrentRow(view());
 }
 
 void ListKeys::openCurrent()

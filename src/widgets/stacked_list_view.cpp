@@ -1,5 +1,7 @@
 #include "widgets/stacked_list_view.h"
 
+#include "widgets/spoken_row.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -203,6 +205,14 @@ void StackedListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start,
 {
     // The rows leave the stack once the model has let them go (rowsGone()).
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void StackedListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The plain list view names the current row to a screen reader by its own layout, which this
+    // list never makes (it would name no row): the row is named by its place among the rows.
+    QAbstractItemView::currentChanged(current, previous);
+    tellCurrentRow(this);
 }
 
 void StackedListView::rowsGone(const QModelIndex &parent, int start, int end)
