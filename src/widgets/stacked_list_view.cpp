@@ -119,7 +119,10 @@ bool StackedListView::measureShown()
     const qint64 bottom = top + viewport()->height();
     const QStyleOptionViewItem option = measuring();
     bool changed = false;
-    qsizetype row = std::max<qsizetype>(0, m_rows.rowAt(top));
+    // A view scrolled past the rows (for a moment, before the bars follow rows that went) shows none:
+    // walking from the first row would measure every row above it.
+    const qsizetype first = m_rows.rowAt(top);
+    qsizetype row = first >= 0 ? first : (top < 0 ? 0 : m_rows.size());
     for (qint64 y = m_rows.top(row); row < m_rows.size() && y < bottom; ++row) {
         if (!m_rows.isMeasured(row))
             changed |= m_rows.setHeight(row, measure(int(row), option));
@@ -151,10 +154,9 @@ void StackedListView::measureBatch()
         m_measuring.stop();
     if (!changed)
         return;
-    updateGeometries();
+    placesChanged();
     if (anchor >= 0)
         verticalScrollBar()->setValue(int(std::min<qint64>(m_rows.top(anchor) + intoAnchor, INT_MAX)));
-    viewport()->update();
 }
 
 void StackedListView::timerEvent(QTimerEvent *event)
