@@ -171,14 +171,15 @@ TEST_F(StackedListViewTest, AChangeInALongListMeasuresAndPlacesOnlyTheRowsInIt)
 
 TEST_F(StackedListViewTest, RowsMeasuredLateLeaveTheRowAtTheTopWhereItStands)
 {
-    // The first rows are short, so the others stand at a height guessed too small until measured.
-    fill(20'000, [](int row) { return row < 64 ? 10 : 40; });
-    stacked->setModel(&model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The first rows are short, so the others stand at a height guessed too small until measured;
+    // the list is scrolled before the event loop turns, while they are.
+    fill(20'000, [](int row) { return row < 64 ? 10 : 40; });
+    stacked->setModel(&model);
     const QModelIndex far = model.index(15'000, 0);
     stacked->scrollTo(far, QAbstractItemView::PositionAtTop);
-    EXPECT_GT(stacked->unmeasuredRows(), 0);
+    ASSERT_EQ(stacked->unmeasuredRows(), 20'000 - 64 - 1) << "rows above the one shown were measured already";
     settle();
     EXPECT_EQ(stacked->visualRect(far).top(), 0);
     EXPECT_EQ(stacked->viewportSizeHint().height(), 64 * 10 + (20'000 - 64) * 40);
