@@ -15,7 +15,7 @@
 #include "db/row_status.h"
 #include "db/wallet_effects.h"
 
-#include <QTimer>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <ranges>
@@ -176,26 +176,33 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
 {
     if (m_hasAllEntries || m_readingRemaining || m_readingApart)
         co_return;
-    auto held = std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
-    QCoro::Task<> reading = GuardedCall::run(
-        this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
-        [this, held] { return allEntriesApart(m_database, held); },
-        [this, held](std::optional<EveryEntryRead> read) {
-            m_readingApart = false;
-            held->rows = {};
-            // A search or the figures may have read every entry here meanwhile; that list is followed
-            // since.
-            if (m_hasAllEntries)
-                return;
-            if (!read) {
-                loadRemainingEntries();
-                return;
-            }
-            patchAllEntries(std::move(read->entries), std::move(read->listing));
-        },
-        // The read answers nothing for a failure, which the load on this thread tells.
-        [](const std::exception &) {});
-    co_await reading;
+    const QPointer<TransactionController> alive(this);
+    // Read again (on the worker) while the list changed after a read compared it.
+    bool again = false;
+    do {
+        again = false;
+        auto held =
+            std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
+        QCoro::Task<> reading = GuardedCall::run(
+            this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
+            [this, held] { return allEntriesApart(m_database, held); },
+            [this, held, &again](std::optional<EveryEntryRead> read) {
+                m_readingApart = false;
+                held->rows = {};
+                // A search or the figures may have read every entry here meanwhile; that list is
+                // followed since.
+                if (m_hasAllEntries)
+                    return;
+                if (!read) {
+                    loadRemainingEntries();
+                    return;
+                }
+                again = !patchAllEntries(std::move(read->entries), std::move(read->listing));
+            },
+            // The read answers nothing for a failure, which the load on this thread tells.
+            [](const std::exception &) {});
+        co_await reading;
+    } while (again && alive);
 }
 
 void TransactionController::loadRemainingEntries()
@@ -299,17 +306,13 @@ std::shared_ptr<BookListing> TransactionController::takeListingOfEveryEntry()
     return listing;
 }
 
-void TransactionController::patchAllEntries(ListReading<Transaction> entries,
+bool TransactionController::patchAllEntries(ListReading<Transaction> entries,
                                             std::shared_ptr<BookListing> listing)
 {
     // Told with the listing of the entries as they will stand at hand: a screen that takes it need
     // not keep the list it shows, which the patch would then copy whole.
-    if (entries.changes.base != m_transactions.version()) {
-        // Changed since the read compared it: read again on a worker, not here, where a long book's
-        // read would hold the window. The list stays as its own changes left it meanwhile.
-        QTimer::singleShot(0, this, [this] { QCoro::Task<> again = reloadEntries(); });
-        return;
-    }
+    if (entries.changes.base != m_transactions.version())
+        return false;
     m_listingOfEveryEntry = listing;
     emit transactionsAboutToBeReplaced();
     [[maybe_unused]] const bool taken = m_transactions.take(std::move(entries));
@@ -321,25 +324,39 @@ void TransactionController::patchAllEntries(ListReading<Transaction> entries,
         calculateTodaySummary();
     setLoadingFlag(m_isLoading, false);
     announceAllEntries(std::move(listing));
+    return true;
 }
 
 QCoro::Task<> TransactionController::reloadEntries()
 {
-    auto held = std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
-    QCoro::Task<> reading = GuardedCall::run(
-        this, [](TransactionController *self, bool on) { self->setLoadingFlag(self->m_isLoading, on); },
-        [this, held] { return allEntriesApart(m_database, held); },
-        [this, held](std::optional<EveryEntryRead> read) {
-            dropList(std::exchange(held->rows, {}));
-            if (!read) {
-                loadTransactions();
-                return;
-            }
-            patchAllEntries(std::move(read->entries), std::move(read->listing));
-        },
-        // The read answers nothing for a failure, which the load on this thread tells.
-        [](const std::exception &) {});
-    co_await reading;
+    const QPointer<TransactionController> alive(this);
+    // An entry written while the read ran is not in its patch: the list is read again, on the
+    // worker (here a long book's read would hold the window), before the reload is done, loading
+    // all along. The list stays as its own changes left it meanwhile.
+    bool again = false;
+    do {
+        again = false;
+        auto held =
+            std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
+        QCoro::Task<> reading = GuardedCall::run(
+            this,
+            [&again](TransactionController *self, bool on) {
+                if (on || !again)
+                    self->setLoadingFlag(self->m_isLoading, on);
+            },
+            [this, held] { return allEntriesApart(m_database, held); },
+            [this, held, &again](std::optional<EveryEntryRead> read) {
+                dropList(std::exchange(held->rows, {}));
+                if (!read) {
+                    loadTransactions();
+                    return;
+                }
+                again = !patchAllEntries(std::move(read->entries), std::move(read->listing));
+            },
+            // The read answers nothing for a failure, which the load on this thread tells.
+            [](const std::exception &) {});
+        co_await reading;
+    } while (again && alive);
 }
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)

@@ -168,8 +168,8 @@ private:
     QCoro::Task<> readRemainingEntriesApart();
     void takeAllEntries(NewestFirstList<Transaction> entries);
     // Takes every entry read on a worker (what changed in the list, or the whole list) and announces
-    // them with their listing, or, when the list changed after the read compared it, reads it again here.
-    void patchAllEntries(ListReading<Transaction> entries, std::shared_ptr<BookListing> listing);
+    // them with their listing; false, taking nothing, when the list changed after the read compared it.
+    bool patchAllEntries(ListReading<Transaction> entries, std::shared_ptr<BookListing> listing);
     // transactionsChanged after takeAllEntries(), with the listing of the entries taken to take
     // meanwhile.
     void announceAllEntries(std::shared_ptr<BookListing> listing);

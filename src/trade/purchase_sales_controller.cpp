@@ -17,7 +17,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -262,73 +261,87 @@ QCoro::Task<> PurchaseSalesController::reloadAllData()
         QList<Sale> sales;
         quint64 purchasesVersion, salesVersion;
     };
-    auto held = std::make_shared<Held>(
-        Held{m_purchases.rows(), m_sales.rows(), m_purchases.version(), m_sales.version()});
-    QCoro::Task<> reading = GuardedCall::run(
-        this, &PurchaseSalesController::setLoading,
-        [this, held] {
-            return readApart(m_database, [held](AppDatabase &db) {
-                Book book;
-                book.customers = db.getCustomers();
-                book.suppliers = db.getSuppliers();
-                book.products = db.getAllProducts();
-                book.lowStockProducts = db.getLowStockProducts();
-                book.purchases = ListReading<Purchase>::of(
-                    held->purchases, purchaseSecs, held->purchasesVersion,
-                    [&] { return db.getAllPurchases(); },
-                    [&](const auto &take) { db.readAllPurchases(take); });
-                book.sales = ListReading<Sale>::of(
-                    held->sales, saleSecs, held->salesVersion, [&] { return db.getAllSales(); },
-                    [&](const auto &take) { db.readAllSales(take); });
-                book.saleReturns = db.getSaleReturns();
-                book.purchaseReturns = db.getPurchaseReturns();
-                book.figures = TradeFigures::read(db);
-                book.stockSummary = db.getStockSummary();
-                return book;
-            });
-        },
-        [this, held](Book read) {
-            // Only dropped here: the lists held are the controller's own, unless a change meanwhile
-            // made them copies, which the patches then do not apply to.
-            dropList(std::exchange(held->purchases, {}));
-            dropList(std::exchange(held->sales, {}));
-            if (m_purchases.version() != held->purchasesVersion || m_sales.version() != held->salesVersion) {
-                // A document written while the read ran (or the lists loaded anew) is not in its
-                // patches: read again on a worker, not here, where a long shop's read would hold the
-                // window. The lists stay as their own changes left them meanwhile.
-                QTimer::singleShot(0, this, [this] { QCoro::Task<> again = reloadAllData(); });
-                return;
-            }
-            replace(this, m_customers, std::move(read.customers), &PurchaseSalesController::customersChanged);
-            replace(this, m_suppliers, std::move(read.suppliers), &PurchaseSalesController::suppliersChanged);
-            replace(this, m_products, std::move(read.products), &PurchaseSalesController::productsChanged);
-            replace(this, m_lowStockProducts, std::move(read.lowStockProducts),
-                    &PurchaseSalesController::lowStockProductsChanged);
-            patch(this, m_purchases, std::move(read.purchases), &PurchaseSalesController::purchasesChanged);
-            patch(this, m_sales, std::move(read.sales), &PurchaseSalesController::salesChanged);
-            replace(this, m_saleReturns, std::move(read.saleReturns),
-                    &PurchaseSalesController::saleReturnsChanged);
-            replace(this, m_purchaseReturns, std::move(read.purchaseReturns),
-                    &PurchaseSalesController::purchaseReturnsChanged);
-            m_figures = std::move(read.figures);
-            m_stockSummary = std::move(read.stockSummary);
-            emit stockSummaryChanged();
-            // The figures are walked over the lists as they now stand, those of a large shop on a
-            // worker as after a posting (a walk still out walked the lists as they were, and is dropped).
-            const quint64 walk = ++m_walks;
-            if (m_sales.size() + m_purchases.size() > kWalkHereAtMost) {
+    const QPointer<PurchaseSalesController> alive(this);
+    // A document written while the read ran (or the lists loaded anew) is not in its patches: the
+    // lists are read again, on the worker (here a long shop's read would hold the window), before
+    // the reload is done, loading all along. The lists stay as their own changes left them meanwhile.
+    bool again = false;
+    do {
+        again = false;
+        auto held = std::make_shared<Held>(
+            Held{m_purchases.rows(), m_sales.rows(), m_purchases.version(), m_sales.version()});
+        QCoro::Task<> reading = GuardedCall::run(
+            this,
+            [&again](PurchaseSalesController *self, bool on) {
+                if (on || !again)
+                    self->setLoading(on);
+            },
+            [this, held] {
+                return readApart(m_database, [held](AppDatabase &db) {
+                    Book book;
+                    book.customers = db.getCustomers();
+                    book.suppliers = db.getSuppliers();
+                    book.products = db.getAllProducts();
+                    book.lowStockProducts = db.getLowStockProducts();
+                    book.purchases = ListReading<Purchase>::of(
+                        held->purchases, purchaseSecs, held->purchasesVersion,
+                        [&] { return db.getAllPurchases(); },
+                        [&](const auto &take) { db.readAllPurchases(take); });
+                    book.sales = ListReading<Sale>::of(
+                        held->sales, saleSecs, held->salesVersion, [&] { return db.getAllSales(); },
+                        [&](const auto &take) { db.readAllSales(take); });
+                    book.saleReturns = db.getSaleReturns();
+                    book.purchaseReturns = db.getPurchaseReturns();
+                    book.figures = TradeFigures::read(db);
+                    book.stockSummary = db.getStockSummary();
+                    return book;
+                });
+            },
+            [this, held, &again](Book read) {
+                // Only dropped here: the lists held are the controller's own, unless a change meanwhile
+                // made them copies, which the patches then do not apply to.
+                dropList(std::exchange(held->purchases, {}));
+                dropList(std::exchange(held->sales, {}));
+                if (m_purchases.version() != held->purchasesVersion ||
+                    m_sales.version() != held->salesVersion) {
+                    again = true;
+                    return;
+                }
+                replace(this, m_customers, std::move(read.customers),
+                        &PurchaseSalesController::customersChanged);
+                replace(this, m_suppliers, std::move(read.suppliers),
+                        &PurchaseSalesController::suppliersChanged);
+                replace(this, m_products, std::move(read.products),
+                        &PurchaseSalesController::productsChanged);
+                replace(this, m_lowStockProducts, std::move(read.lowStockProducts),
+                        &PurchaseSalesController::lowStockProductsChanged);
+                patch(this, m_purchases, std::move(read.purchases),
+                      &PurchaseSalesController::purchasesChanged);
+                patch(this, m_sales, std::move(read.sales), &PurchaseSalesController::salesChanged);
+                replace(this, m_saleReturns, std::move(read.saleReturns),
+                        &PurchaseSalesController::saleReturnsChanged);
+                replace(this, m_purchaseReturns, std::move(read.purchaseReturns),
+                        &PurchaseSalesController::purchaseReturnsChanged);
+                m_figures = std::move(read.figures);
+                m_stockSummary = std::move(read.stockSummary);
+                emit stockSummaryChanged();
+                // The figures are walked over the lists as they now stand, those of a large shop on a
+                // worker as after a posting (a walk still out walked the lists as they were, and is dropped).
+                const quint64 walk = ++m_walks;
+                if (m_sales.size() + m_purchases.size() > kWalkHereAtMost) {
+                    setLoading(false);
+                    QCoro::Task<> walking = walkApart(walk, true);
+                    return;
+                }
+                showFigures(walkFigures(figures(), lists(), Ports::clock().now()), true);
                 setLoading(false);
-                QCoro::Task<> walking = walkApart(walk, true);
-                return;
-            }
-            showFigures(walkFigures(figures(), lists(), Ports::clock().now()), true);
-            setLoading(false);
-            // A read that ran past midnight worked out the day before.
-            turnTheDay();
-        },
-        // Read again, on this thread, which throws what the book's reads throw.
-        [this](const std::exception &) { loadAllData(); });
-    co_await reading;
+                // A read that ran past midnight worked out the day before.
+                turnTheDay();
+            },
+            // Read again, on this thread, which throws what the book's reads throw.
+            [this](const std::exception &) { loadAllData(); });
+        co_await reading;
+    } while (again && alive);
 }
 
 void PurchaseSalesController::loadCustomers()

@@ -374,7 +374,9 @@ TEST_F(BulkReloadsTest, APostingWhileAReloadReadsLeavesTheWholeReadToTheWorker)
     const Wallet wallet = db().getAllWallets().first();
     ASSERT_TRUE(book->addTransaction(QStringLiteral("চা"), 25, false, QDateTime::currentDateTime(),
                                      std::nullopt, wallet.id));
-    trade->deleteSale(trade->sales().first().id);
+    // A copy: the first sale has returns, which hold it.
+    trade->deleteSale(trade->sales().last().id);
+    ASSERT_TRUE(notices.errors().isEmpty()) << notices.errors().join(u'\n').toStdString();
     ASSERT_TRUE(driveUntil([&] { return entries.isReady() && documents.isReady(); }));
     ASSERT_TRUE(driveUntil([&] {
         return !book->isLoading() && !trade->isLoading() && trade->sales().isDetached() &&
@@ -384,6 +386,44 @@ TEST_F(BulkReloadsTest, APostingWhileAReloadReadsLeavesTheWholeReadToTheWorker)
     // The two fresh reads of the check above step every row once each.
     const int checks = int(book->transactions().size() + trade->sales().size());
     EXPECT_LT(rowsHere - checks, 1000) << "the whole book was read on this thread";
+}
+
+// A reload that finds its list changed since its read (a posting meanwhile) reads again before it
+// is done: the bulk operation that awaits it reports, and the books stop loading, only once every
+// list holds what a fresh read lists.
+TEST_F(BulkReloadsTest, AReloadWhoseListChangedWhileItReadIsDoneOnlyOnceItHasReadAgain)
+{
+    writeLongBook();
+    // Written past the hub: only a read of the file shows them.
+    db().connection().exec("UPDATE transactions SET status = 'deleted' WHERE id % 11 = 0");
+    db().connection().exec("UPDATE sales SET status = 'deleted' WHERE id % 11 = 0");
+    QCoro::Task<> entries = book->reloadEntries();
+    QCoro::Task<> documents = trade->reloadAllData();
+    const Wallet wallet = db().getAllWallets().first();
+    ASSERT_TRUE(book->addTransaction(QStringLiteral("চা"), 25, false, QDateTime::currentDateTime(),
+                                     std::nullopt, wallet.id));
+    // A copy, oldest first: the first sale has returns, which hold it.
+    const auto sale = std::find_if(trade->sales().rbegin(), trade->sales().rend(),
+                                   [](const Sale &s) { return s.id % 11 != 0; });
+    ASSERT_NE(sale, trade->sales().rend());
+    trade->deleteSale(sale->id);
+    ASSERT_TRUE(notices.errors().isEmpty()) << notices.errors().join(u'\n').toStdString();
+    // Each checked in the turn its reload is done.
+    bool entriesDone = false;
+    bool documentsDone = false;
+    ASSERT_TRUE(driveUntil([&] {
+        if (!documentsDone && documents.isReady()) {
+            documentsDone = true;
+            EXPECT_FALSE(trade->isLoading());
+            EXPECT_EQ(apart(trade->sales(), db().getAllSales(), rowId), "");
+        }
+        if (!entriesDone && entries.isReady()) {
+            entriesDone = true;
+            EXPECT_FALSE(book->isLoading());
+            EXPECT_EQ(apart(book->transactions(), db().getAllTransactions(), rowId), "");
+        }
+        return entriesDone && documentsDone;
+    }));
 }
 
 // A long run of random postings, edits, deletions and bulk rewrites of a long book, with reloads
