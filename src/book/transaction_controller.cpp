@@ -176,25 +176,45 @@ QCoro::Task<> TransactionController::readRemainingEntriesApart()
 {
     if (m_hasAllEntries || m_readingRemaining || m_readingApart)
         co_return;
+    QCoro::Task<> reading = takeEveryEntryApart(ReadApart::Remaining);
+    co_await reading;
+}
+
+QCoro::Task<> TransactionController::takeEveryEntryApart(ReadApart why)
+{
+    const bool remaining = why == ReadApart::Remaining;
     const QPointer<TransactionController> alive(this);
-    // Read again (on the worker) while the list changed after a read compared it.
+    // An entry written while the read ran is not in its patch: the list is read again, on the
+    // worker (here a long book's read would hold the window), before the read is done, its flag on
+    // all along. The list stays as its own changes left it meanwhile.
     bool again = false;
     do {
         again = false;
         auto held =
             std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
         QCoro::Task<> reading = GuardedCall::run(
-            this, [](TransactionController *self, bool on) { self->m_readingApart = on; },
+            this,
+            [&again, remaining](TransactionController *self, bool on) {
+                if (remaining)
+                    self->m_readingApart = on;
+                else if (on || !again)
+                    self->setLoadingFlag(self->m_isLoading, on);
+            },
             [this, held] { return allEntriesApart(m_database, held); },
-            [this, held, &again](std::optional<EveryEntryRead> read) {
-                m_readingApart = false;
-                held->rows = {};
-                // A search or the figures may have read every entry here meanwhile; that list is
-                // followed since.
-                if (m_hasAllEntries)
-                    return;
+            [this, held, &again, remaining](std::optional<EveryEntryRead> read) {
+                dropList(std::exchange(held->rows, {}));
+                if (remaining) {
+                    m_readingApart = false;
+                    // A search or the figures may have read every entry here meanwhile; that list
+                    // is followed since.
+                    if (m_hasAllEntries)
+                        return;
+                }
                 if (!read) {
-                    loadRemainingEntries();
+                    if (remaining)
+                        loadRemainingEntries();
+                    else
+                        loadTransactions();
                     return;
                 }
                 again = !patchAllEntries(std::move(read->entries), std::move(read->listing));
@@ -329,34 +349,8 @@ bool TransactionController::patchAllEntries(ListReading<Transaction> entries,
 
 QCoro::Task<> TransactionController::reloadEntries()
 {
-    const QPointer<TransactionController> alive(this);
-    // An entry written while the read ran is not in its patch: the list is read again, on the
-    // worker (here a long book's read would hold the window), before the reload is done, loading
-    // all along. The list stays as its own changes left it meanwhile.
-    bool again = false;
-    do {
-        again = false;
-        auto held =
-            std::make_shared<HeldEntries>(HeldEntries{m_transactions.rows(), m_transactions.version()});
-        QCoro::Task<> reading = GuardedCall::run(
-            this,
-            [&again](TransactionController *self, bool on) {
-                if (on || !again)
-                    self->setLoadingFlag(self->m_isLoading, on);
-            },
-            [this, held] { return allEntriesApart(m_database, held); },
-            [this, held, &again](std::optional<EveryEntryRead> read) {
-                dropList(std::exchange(held->rows, {}));
-                if (!read) {
-                    loadTransactions();
-                    return;
-                }
-                again = !patchAllEntries(std::move(read->entries), std::move(read->listing));
-            },
-            // The read answers nothing for a failure, which the load on this thread tells.
-            [](const std::exception &) {});
-        co_await reading;
-    } while (again && alive);
+    QCoro::Task<> reading = takeEveryEntryApart(ReadApart::Reload);
+    co_await reading;
 }
 
 void TransactionController::patchTransactions(const QSet<qint64> &ids)

@@ -166,6 +166,16 @@ private:
     // loadRemainingEntries() with the entries read on a worker thread while the event loop turns
     // (after the first page, a large book would hold the window up); a read here meanwhile wins.
     QCoro::Task<> readRemainingEntriesApart();
+    // Why every entry is read on a worker: a reload (loading all along), or the rest of a long book
+    // after its first screen.
+    enum class ReadApart
+    {
+        Reload,
+        Remaining
+    };
+    // Reads every entry on a worker and takes the read, reading again until a read finds the list as
+    // it left it.
+    QCoro::Task<> takeEveryEntryApart(ReadApart why);
     void takeAllEntries(NewestFirstList<Transaction> entries);
     // Takes every entry read on a worker (what changed in the list, or the whole list) and announces
     // them with their listing; false, taking nothing, when the list changed after the read compared it.
