@@ -109,6 +109,16 @@ bool StackedListView::measureRows(qsizetype from, qsizetype to, QDeadlineTimer u
     return changed;
 }
 
+std::pair<qsizetype, qsizetype> StackedListView::rowsBetween(qint64 top, qint64 bottom) const
+{
+    // A view scrolled past the rows (for a moment, before the bars follow rows that went) shows none:
+    // a walk from the first row would measure or place every row above it.
+    const qint64 height = m_rows.height();
+    if (m_rows.size() == 0 || bottom < top || bottom < 0 || top >= height)
+        return {0, -1};
+    return {m_rows.rowAt(std::max<qint64>(0, top)), m_rows.rowAt(std::min(bottom, height - 1))};
+}
+
 bool StackedListView::measureShown()
 {
     if (!m_stacked)
@@ -119,10 +129,11 @@ bool StackedListView::measureShown()
     const qint64 bottom = top + viewport()->height();
     const QStyleOptionViewItem option = measuring();
     bool changed = false;
-    // A view scrolled past the rows (for a moment, before the bars follow rows that went) shows none:
-    // walking from the first row would measure every row above it.
-    const qsizetype first = m_rows.rowAt(top);
-    qsizetype row = first >= 0 ? first : (top < 0 ? 0 : m_rows.size());
+    // Those that stand in view at their heights so far; a row measured taller or shorter than
+    // guessed brings fewer or more after it.
+    auto [row, last] = rowsBetween(top, bottom - 1);
+    if (row > last)
+        return false;
     for (qint64 y = m_rows.top(row); row < m_rows.size() && y < bottom; ++row) {
         if (!m_rows.isMeasured(row))
             changed |= m_rows.setHeight(row, measure(int(row), option));
@@ -251,10 +262,9 @@ void StackedListView::dataChanged(const QModelIndex &topLeft, const QModelIndex 
     // The item view asks for the place of every row of the change to draw them again; of a change
     // of every row of a long list only those in view are drawn (the list has no editors to update).
     const qint64 offset = verticalOffset();
-    const qsizetype shownFirst = std::max<qsizetype>(0, m_rows.rowAt(offset));
-    const qsizetype shownLast = m_rows.rowAt(offset + viewport()->height() - 1);
+    const auto [shownFirst, shownLast] = rowsBetween(offset, offset + viewport()->height() - 1);
     const qsizetype first = std::max(from, shownFirst);
-    const qsizetype last = std::min(to - 1, shownLast < 0 ? m_rows.size() - 1 : shownLast);
+    const qsizetype last = std::min(to - 1, shownLast);
     if (first > last)
         return;
     QAbstractItemView::dataChanged(model()->index(int(first), topLeft.column(), topLeft.parent()),
@@ -417,13 +427,8 @@ void StackedListView::setSelection(const QRect &rect, QItemSelectionModel::Selec
     QItemSelection selection;
     if (!area.isEmpty()) {
         const qint64 offset = verticalOffset();
-        qsizetype first = m_rows.rowAt(area.top() + offset);
-        qsizetype last = m_rows.rowAt(area.bottom() + offset);
-        if (first < 0 && area.top() + offset < 0)
-            first = 0;
-        if (last < 0 && area.bottom() + offset >= m_rows.height())
-            last = m_rows.size() - 1;
-        if (first >= 0 && last >= first)
+        const auto [first, last] = rowsBetween(area.top() + offset, area.bottom() + offset);
+        if (first <= last)
             selection.select(model()->index(int(first), modelColumn(), rootIndex()),
                              model()->index(int(last), modelColumn(), rootIndex()));
     }

@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QDeadlineTimer>
 #include <QPersistentModelIndex>
+#include <utility>
 
 // A list in one column whose rows differ in height, placed by the list itself: it keeps each row's
 // height in a RowStack, so that a row put in, taken out or changed costs the rows changed, where a
@@ -65,6 +66,9 @@ private:
     // Measures rows [from, to) that are not measured, until `until`; tells whether a height changed.
     bool measureRows(qsizetype from, qsizetype to,
                      QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
+    // The first and the last row that stand between heights `top` and `bottom` of the rows (both
+    // in); the first after the last when none does.
+    std::pair<qsizetype, qsizetype> rowsBetween(qint64 top, qint64 bottom) const;
     // Measures the rows that the view shows.
     bool measureShown();
     // Measures the next idle batch, keeping the top row in view where it stands.

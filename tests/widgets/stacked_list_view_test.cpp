@@ -41,7 +41,25 @@ public:
         return StackedListView::visualRect(index);
     }
     mutable int places = 0;
+    using StackedListView::setSelection;
 };
+
+class PlainView : public QListView
+{
+public:
+    using QListView::setSelection;
+};
+
+// The rows selected by a rectangle of the viewport, top to bottom.
+template <class View> QList<int> selectedBy(View *view, const QRect &rect)
+{
+    view->setSelection(rect, QItemSelectionModel::ClearAndSelect);
+    QList<int> rows;
+    for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QStandardItem *rowOf(int height)
 {
@@ -60,6 +78,8 @@ protected:
         layout->addWidget(plain);
         layout->addWidget(stacked);
         plain->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        plain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        stacked->setSelectionMode(QAbstractItemView::ExtendedSelection);
         stacked->setItemDelegate(delegate);
         window.resize(640, 400);
     }
@@ -84,7 +104,7 @@ protected:
     }
 
     QWidget window;
-    QListView *plain = new QListView;
+    PlainView *plain = new PlainView;
     CountingView *stacked = new CountingView;
     CountingDelegate *delegate = new CountingDelegate(stacked);
     QStandardItemModel model;
@@ -134,6 +154,11 @@ TEST_F(StackedListViewTest, PlacesAndFindsEveryRowAsAPlainListViewAfterEachChang
                 ASSERT_EQ(stacked->indexAt(got.center()), index) << "row " << row;
                 ASSERT_EQ(stacked->indexAt(QPoint(3, got.bottom())), index) << "row " << row;
             }
+        }
+        // A click's point, a drag over rows, one from the top, one past the last row, one below the rows.
+        for (const QRect &rect : {QRect(5, 20, 1, 1), QRect(5, 37, 60, 150), QRect(5, 0, 60, 90),
+                                  QRect(5, 150, 60, 2000), QRect(5, 1500, 60, 40)}) {
+            ASSERT_EQ(selectedBy(stacked, rect), selectedBy(plain, rect)) << rect.y() << "+" << rect.height();
         }
         const int last = model.rowCount() - 1;
         const int height = last < 0 ? 0 : plain->visualRect(model.index(last, 0)).bottom() + 1;
