@@ -29,6 +29,25 @@ void RoomyListView::resizeEvent(QResizeEvent *event)
         scheduleDelayedItemsLayout();
 }
 
+int RoomyListView::coveredFoot() const
+{
+    return oneColumn() ? m_bottomRoom : 0;
+}
+
+void RoomyListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QListView::scrollTo(index, hint);
+    if (!index.isValid() || (hint != EnsureVisible && hint != PositionAtBottom))
+        return;
+    const int clear = std::max(1, viewport()->height() - coveredFoot());
+    const QRect row = visualRect(index);
+    // A row taller than the clear part and only to be seen shows from its top, as the view left it.
+    if ((hint == EnsureVisible && row.height() > clear) || row.bottom() < clear)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + row.bottom() + 1 - clear);
+}
+
 int RoomyListView::rowsHeight() const
 {
     return contentsSize().height();

@@ -20,7 +20,15 @@ public:
     void setBottomRoom(int pixels);
     int bottomRoom() const { return m_bottomRoom; }
 
+    // A row brought into view (the keyboard's current row, a row asked for) stands above the
+    // floating button rather than under it: the rows after it, or the room under the last one, take
+    // the button's place.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
+    // The height at the viewport's foot that the floating button may cover, which a row brought into
+    // view keeps clear of: the room under the last row, in a list that has it.
+    int coveredFoot() const;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
     // The height of the rows laid out, and the view's own geometry work under the range set here: a

@@ -308,20 +308,22 @@ void StackedListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const qint64 top = m_rows.top(row);
     const qint64 height = m_rows.heightOf(row);
     const qint64 shown = viewport()->height();
+    // What the floating button leaves clear above it: a row brought into view ends there.
+    const qint64 clear = std::max<qint64>(1, shown - coveredFoot());
     const qint64 value = verticalOffset();
     qint64 target = value;
     switch (hint) {
     case EnsureVisible:
-        if (top < value || height > shown)
+        if (top < value || height > clear)
             target = top;
-        else if (top + height > value + shown)
-            target = top + height - shown;
+        else if (top + height > value + clear)
+            target = top + height - clear;
         break;
     case PositionAtTop:
         target = top;
         break;
     case PositionAtBottom:
-        target = top + height - shown;
+        target = top + height - clear;
         break;
     case PositionAtCenter:
         target = top + height / 2 - shown / 2;

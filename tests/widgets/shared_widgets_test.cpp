@@ -17,6 +17,7 @@
 #include "widgets/plain_button_text.h"
 #include "widgets/prefix_text.h"
 #include "widgets/roomy_list_view.h"
+#include "widgets/stacked_list_view.h"
 #include "widgets/style_look.h"
 #include "widgets/title_bar.h"
 
@@ -376,6 +377,52 @@ TEST_F(SharedWidgetsTest, ListScrolledToItsEndKeepsTheLastRowAboveTheFloatingBut
         const QRect last = list.visualRect(model.index(count - 1, 0));
         const int buttonTop = list.viewport()->height() - 48 - 18;
         EXPECT_LE(last.bottom(), buttonTop) << count << " rows";
+    }
+}
+
+// The keyboard's current row never stands under the floating button: End, Down and Page Down bring
+// it into view above the button, as the bar dragged to the end leaves the last row, in the list of
+// Qt's layout and in the one that places its rows itself.
+TEST_F(SharedWidgetsTest, TheRowTheKeysReachStandsAboveTheFloatingButton)
+{
+    QStringList rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringLiteral("Row %1").arg(i);
+    QStringListModel model(rows);
+    const struct
+    {
+        const char *keys;
+        QList<Qt::Key> pressed;
+    } cases[] = {
+        {"End", {Qt::Key_End}},
+        {"Down to the row at the foot", {}},
+        {"Page Down", {Qt::Key_PageDown}},
+        {"End, then Up", {Qt::Key_End, Qt::Key_Up}},
+    };
+    for (const bool stacked : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(stacked ? "stacked list, " : "list, ") + c.keys);
+            std::unique_ptr<RoomyListView> list(stacked ? new StackedListView(&window)
+                                                        : new RoomyListView(&window));
+            list->setModel(&model);
+            list->setGeometry(0, 0, 420, 400);
+            list->show();
+            list->setFocus();
+            list->setCurrentIndex(model.index(0, 0));
+            // No keys named: Down to the last row that the viewport shows whole before it scrolls.
+            const QList<Qt::Key> keys =
+                c.pressed.isEmpty()
+                    ? QList<Qt::Key>(list->viewport()->height() / list->sizeHintForRow(0) - 1, Qt::Key_Down)
+                    : c.pressed;
+            for (const Qt::Key key : keys)
+                QTest::keyClick(list.get(), key);
+            const QModelIndex current = list->currentIndex();
+            ASSERT_TRUE(current.isValid());
+            const QRect row = list->visualRect(current);
+            const int buttonTop = list->viewport()->height() - 48 - 18;
+            EXPECT_GE(row.top(), 0) << "row " << current.row();
+            EXPECT_LE(row.bottom(), buttonTop) << "row " << current.row();
+        }
     }
 }
 
