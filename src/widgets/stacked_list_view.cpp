@@ -303,19 +303,26 @@ void StackedListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const qsizetype row = index.row();
     if (row >= m_rows.size())
         return;
-    if (!m_rows.isMeasured(row) && m_rows.setHeight(row, measure(int(row), measuring())))
+    // The rows just above that no key reaches (a day's header, the gap before it) come into view
+    // with the row they lead when both fit: nothing else would ever bring them.
+    constexpr qsizetype mostLeading = 4;
+    qsizetype lead = row;
+    while (lead > 0 && row - lead < mostLeading && !acts(int(lead - 1)))
+        --lead;
+    if (measureRows(lead, row + 1))
         updateGeometries();
     const qint64 top = m_rows.top(row);
     const qint64 height = m_rows.heightOf(row);
     const qint64 shown = viewport()->height();
     // What the floating button leaves clear above it: a row brought into view ends there.
     const qint64 clear = std::max<qint64>(1, shown - coveredFoot());
+    const qint64 from = top + height - m_rows.top(lead) <= clear ? m_rows.top(lead) : top;
     const qint64 value = verticalOffset();
     qint64 target = value;
     switch (hint) {
     case EnsureVisible:
-        if (top < value || height > clear)
-            target = top;
+        if (from < value || height > clear)
+            target = from;
         else if (top + height > value + clear)
             target = top + height - clear;
         break;

@@ -210,6 +210,41 @@ TEST_F(StackedListViewTest, RowsMeasuredLateLeaveTheRowAtTheTopWhereItStands)
     EXPECT_EQ(stacked->viewportSizeHint().height(), 64 * 10 + (20'000 - 64) * 40);
 }
 
+// A day's header is a row that no key reaches: Home, or Up onto the day's first row, brings it into
+// view with the row it leads, so the rows' day is never left above the view.
+TEST_F(StackedListViewTest, TheRowsAKeyCannotReachComeIntoViewWithTheRowTheyLead)
+{
+    // Days of a gap, a header and four rows.
+    fill(600, [](int row) { return row % 6 == 0 ? 12 : row % 6 == 1 ? 26 : 60; });
+    for (int row = 0; row < model.rowCount(); row += 6) {
+        model.item(row)->setFlags(Qt::NoItemFlags);
+        model.item(row + 1)->setFlags(Qt::NoItemFlags);
+    }
+    showBoth();
+    stacked->setFocus();
+    const struct
+    {
+        const char *name;
+        int current;
+        Qt::Key key;
+        int lead; // the first row that must stand in view
+    } cases[] = {
+        {"Home from the end", 599, Qt::Key_Home, 0},
+        {"Up onto a day's first row", 303, Qt::Key_Up, 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        stacked->setCurrentIndex(model.index(c.current, 0));
+        stacked->scrollTo(model.index(c.current, 0), QAbstractItemView::PositionAtTop);
+        QTest::keyClick(stacked, c.key);
+        const QModelIndex current = stacked->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        ASSERT_EQ(current.row(), c.lead + 2);
+        EXPECT_GE(stacked->visualRect(model.index(c.lead, 0)).top(), 0);
+        EXPECT_LE(stacked->visualRect(current).bottom(), stacked->viewport()->height());
+    }
+}
+
 TEST_F(StackedListViewTest, WhatAScrollLeavesOnTheScreenIsTheRowsAtTheirPlaces)
 {
     fill(2000, [](int row) { return 18 + row % 5 * 9; });
