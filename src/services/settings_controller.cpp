@@ -3,6 +3,7 @@
 #include "core/app_snack_bar.h"
 #include "core/guarded_call.h"
 #include "core/input_hold.h"
+#include "core/outbound_links.h"
 #include "core/ports.h"
 #include "db/app_database.h"
 
@@ -91,7 +92,7 @@ void SettingsController::handleLaterAction()
 void SettingsController::rateApp()
 {
     // No in-app review service on the desktop: the store page it is.
-    Ports::launcher().openUrl(storePageUrl);
+    OutboundLinks::openPage(storePageUrl);
 }
 
 QString SettingsController::shareText()
@@ -105,12 +106,12 @@ QString SettingsController::shareText()
 void SettingsController::shareApp()
 {
     // The desktop has no share sheet; the mail client is the nearest way to pass the text on.
-    Ports::launcher().openMail(QString(), QStringLiteral("Tolven"), shareText());
+    OutboundLinks::writeMail(QString(), QStringLiteral("Tolven"), shareText());
 }
 
 void SettingsController::contactSupport()
 {
-    Ports::launcher().openMail(supportAddress, QStringLiteral("\"Tolven App\" Support"));
+    OutboundLinks::writeMail(supportAddress, QStringLiteral("\"Tolven App\" Support"));
 }
 
 QCoro::Task<> SettingsController::confirmDeleteDatabase()

@@ -3,6 +3,7 @@
 #include "book/wallet_controller.h"
 #include "core/app_snack_bar.h"
 #include "core/format.h"
+#include "core/outbound_links.h"
 #include "core/ports.h"
 #include "core/remote_image_loader.h"
 #include "ledger/ledger_input.h"
@@ -179,7 +180,7 @@ QUrl PersonDetailScreen::chatAddress(const QString &phone)
 
 void PersonDetailScreen::openWhatsApp(const QString &phone)
 {
-    Ports::launcher().openUrl(chatAddress(phone));
+    OutboundLinks::openPage(chatAddress(phone));
 }
 
 QWidget *PersonDetailScreen::buildTitleBar()

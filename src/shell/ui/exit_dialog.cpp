@@ -1,7 +1,7 @@
 #include "shell/ui/exit_dialog.h"
 
 #include "core/app_colors.h"
-#include "core/ports.h"
+#include "core/outbound_links.h"
 #include "services/settings_controller.h"
 #include "shell/home_controller.h"
 #include "widgets/app_theme.h"
@@ -145,7 +145,7 @@ CommunityDialog::CommunityDialog(const QUrl &communityUrl, QWidget *parent)
     // Enter dismisses: the outside page opens only when chosen.
     m_later->setDefault(true);
     connect(m_joinNow, &QPushButton::clicked, this,
-            [communityUrl] { Ports::launcher().openUrl(communityUrl); });
+            [communityUrl] { OutboundLinks::openPage(communityUrl); });
     connect(m_later, &QPushButton::clicked, this, [this] {
         m_answer = QStringLiteral("later");
         accept();

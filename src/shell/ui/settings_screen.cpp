@@ -6,6 +6,7 @@
 #include "backup/ui/backup_dialogs.h"
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
+#include "core/outbound_links.h"
 #include "core/ports.h"
 #include "services/settings_controller.h"
 #include "shell/ui/exit_dialog.h"
@@ -486,12 +487,12 @@ void SettingsScreen::openInvoiceSettings()
 
 void SettingsScreen::openCommunity()
 {
-    Ports::launcher().openUrl(SettingsController::communityUrl);
+    OutboundLinks::openPage(SettingsController::communityUrl);
 }
 
 void SettingsScreen::openPrivacyPolicy()
 {
-    Ports::launcher().openUrl(SettingsController::privacyPolicyUrl);
+    OutboundLinks::openPage(SettingsController::privacyPolicyUrl);
 }
 
 void SettingsScreen::contactSupport()
@@ -501,17 +502,17 @@ void SettingsScreen::contactSupport()
 
 void SettingsScreen::openAllApps()
 {
-    Ports::launcher().openUrl(SettingsController::allAppsUrl);
+    OutboundLinks::openPage(SettingsController::allAppsUrl);
 }
 
 void SettingsScreen::openTutorial()
 {
-    Ports::launcher().openUrl(SettingsController::tutorialUrl);
+    OutboundLinks::openPage(SettingsController::tutorialUrl);
 }
 
 void SettingsScreen::openChat()
 {
-    Ports::launcher().openUrl(SettingsController::supportChatUrl);
+    OutboundLinks::openPage(SettingsController::supportChatUrl);
 }
 
 void SettingsScreen::shareApp()

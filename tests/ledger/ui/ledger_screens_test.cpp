@@ -179,6 +179,11 @@ TEST_F(LedgerScreensTest, ChatLinkOpensTheReducedPercentEncodedAddress)
     QTest::mouseClick(detail->chatButton(), Qt::LeftButton);
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls.first(), QUrl(QStringLiteral("https://wa.me/+8801712345678")));
+    // Without a program for the address the user learns where to go.
+    launcher.answer = false;
+    QTest::mouseClick(detail->chatButton(), Qt::LeftButton);
+    EXPECT_EQ(notices.lastError(), "No program on this computer opened https://wa.me/+8801712345678");
+    launcher.answer = true;
 
     const qint64 noPhone = addPerson(QStringLiteral("Silent"));
     EXPECT_EQ(detailFor(noPhone)->chatButton(), nullptr);

@@ -300,6 +300,37 @@ TEST_F(SettingsScreenTest, LinksGoThroughTheLauncherAndPagesOpenByRoute)
     EXPECT_EQ(pages->currentRoute(), "/profile");
 }
 
+TEST_F(SettingsScreenTest, ALinkNoProgramOpensSaysSoWithItsAddress)
+{
+    // A system without a browser or a mail program takes nothing: a tap must not do nothing.
+    launcher.answer = false;
+    const QString noProgram = QStringLiteral("No program on this computer opened ");
+    const QString noMail = QStringLiteral("No mail program on this computer opened a new mail");
+    const struct
+    {
+        const char *title;
+        QString said;
+    } cases[] = {
+        {"Join the community", noProgram + SettingsController::communityUrl.toDisplayString()},
+        {"Privacy Policy", noProgram + SettingsController::privacyPolicyUrl.toDisplayString()},
+        {"Whatsapp", noProgram + SettingsController::supportChatUrl.toDisplayString()},
+        {"Rate the app", noProgram + SettingsController::storePageUrl.toDisplayString()},
+        {"Support Email", noMail + QStringLiteral(". Write to support@tolven.app")},
+        {"Share the app", noMail},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        notices.notices.clear();
+        tap(c.title);
+        EXPECT_EQ(notices.errors(), QStringList{c.said});
+        EXPECT_EQ(pages->currentRoute(), "/settings");
+    }
+    launcher.answer = true;
+    notices.notices.clear();
+    tap("Privacy Policy");
+    EXPECT_TRUE(notices.notices.isEmpty()) << "an opened page needs no word";
+}
+
 TEST_F(SettingsScreenTest, LogoutAsksFirstThenSignsOut)
 {
     dialogs.confirmAnswers.enqueue(false);
