@@ -10,6 +10,7 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
+#include "core/dialog_helper.h"
 #include "core/first_frame_loads.h"
 #include "core/guarded_call.h"
 #include "core/input_hold.h"
@@ -377,8 +378,11 @@ bool AuthController::acceptBookOfAnotherAccount(bool hasBackup)
             request.confirmColor = AppColors::appBrandColor;
             request.icon = QStringLiteral("warning");
             request.iconColor = AppColors::warningOrange;
-            if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
-                signOutLocally();
+            const QPointer<AuthController> self(this);
+            if (DialogHelper::showConfirmDialog(this, request) != std::optional<bool>(true)) {
+                // Gone while the question was open (its pages closed): nothing of it is touched.
+                if (self)
+                    signOutLocally();
                 return false;
             }
         }
@@ -442,7 +446,7 @@ void AuthController::askToSignInAgain()
     request.confirmColor = AppColors::appBrandColor;
     request.icon = QStringLiteral("warning");
     request.iconColor = AppColors::warningOrange;
-    if (Ports::dialogs().confirm(request) == std::optional<bool>(true))
+    if (DialogHelper::showConfirmDialog(this, request) == std::optional<bool>(true))
         signInAgain();
 }
 
@@ -514,7 +518,7 @@ QCoro::Task<bool> AuthController::confirmLogout()
     request.confirmColor = AppColors::appRed;
     // The book leaves this computer.
     request.cancelByDefault = true;
-    if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+    if (DialogHelper::showConfirmDialog(this, request) != std::optional<bool>(true))
         co_return false;
     co_return co_await logout();
 }
@@ -542,7 +546,11 @@ QCoro::Task<bool> AuthController::logout()
         request.iconColor = AppColors::warningOrange;
         request.cancelByDefault = true;
         // Anything but the explicit choice (cancel, a tap outside) stays signed in.
-        if (Ports::dialogs().confirm(request) != std::optional<bool>(true)) {
+        QPointer<AuthController> self(this);
+        const auto answer = Ports::dialogs().confirm(request);
+        if (!self)
+            return false;
+        if (answer != std::optional<bool>(true)) {
             m_isLoggingOut = false;
             emit changed();
             return false;

@@ -5,6 +5,7 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
+#include "core/dialog_helper.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
 #include "services/connectivity_controller.h"
@@ -343,7 +344,7 @@ QCoro::Task<> ProfileController::deleteAccount()
     request.icon = QStringLiteral("delete");
     request.iconColor = AppColors::appRed;
     request.cancelByDefault = true;
-    if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+    if (DialogHelper::showConfirmDialog(this, request) != std::optional<bool>(true))
         co_return;
     QCoro::Task<> deleting = GuardedCall::run(
         this, &ProfileController::setLoading,

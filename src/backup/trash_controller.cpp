@@ -408,11 +408,11 @@ void TrashController::permanentlyDelete(const TrashItem &item)
         return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
-        {QStringLiteral("Delete Forever?"),
-         QStringLiteral(
-             "Are you sure you want to delete this item permanently? This action cannot be undone."),
-         QStringLiteral("Delete Forever"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"), kRed,
-         true});
+        this, {QStringLiteral("Delete Forever?"),
+               QStringLiteral(
+                   "Are you sure you want to delete this item permanently? This action cannot be undone."),
+               QStringLiteral("Delete Forever"), QStringLiteral("Cancel"), kRed, QStringLiteral("delete"),
+               kRed, true});
     if (answer != true)
         return;
     int removed = 0;
@@ -452,6 +452,7 @@ QCoro::Task<> TrashController::emptyTrash()
         co_return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
+        this,
         {QStringLiteral("Empty Trash?"),
          QStringLiteral("This will permanently delete all %1 items from trash. This action cannot be undone.")
              .arg(total),
@@ -515,7 +516,7 @@ QCoro::Task<> TrashController::restoreAll()
         co_return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Restore All Items?"),
+        this, QStringLiteral("Restore All Items?"),
         QStringLiteral("Are you sure you want to restore all %1 items from trash?").arg(total),
         QStringLiteral("Restore All"), QStringLiteral("Cancel"), kBlue, QStringLiteral("restore"), kBlue);
     if (answer != true)

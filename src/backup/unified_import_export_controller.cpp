@@ -6,6 +6,7 @@
 #include "core/app_colors.h"
 #include "core/app_snack_bar.h"
 #include "core/clock_wait.h"
+#include "core/dialog_helper.h"
 #include "core/documents_folder.h"
 #include "core/guarded_call.h"
 #include "core/ports.h"
@@ -385,9 +386,11 @@ QCoro::Task<> UnifiedImportExportController::runImport()
     // read and where each table begins: the event loop turns meanwhile, and no document of the
     // whole file is ever held. Null when no file was chosen.
     const auto choose = [this]() -> QCoro::Task<std::shared_ptr<ImportFile>> {
+        // The file dialog waits in an event loop of its own, where this controller may go.
+        QPointer<UnifiedImportExportController> asked(this);
         const std::optional<QString> path =
             Ports::fileDialogs().openFile(QStringLiteral("Select backup file"), {QStringLiteral("json")});
-        if (!path)
+        if (!path || !asked)
             co_return std::shared_ptr<ImportFile>();
         setImportProgress(0.1);
         // Size and kind are checked before anything is parsed or written.
@@ -596,7 +599,7 @@ QCoro::Task<bool> UnifiedImportExportController::runRestore(bool showConfirmDial
             request.confirmColor = AppColors::appBrandColor;
             request.icon = QStringLiteral("restore");
             request.iconColor = AppColors::appBrandColor;
-            if (Ports::dialogs().confirm(request) != std::optional<bool>(true))
+            if (DialogHelper::showConfirmDialog(this, request) != std::optional<bool>(true))
                 co_return std::nullopt;
         }
         setImportProgress(0.1);

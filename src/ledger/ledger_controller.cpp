@@ -206,7 +206,7 @@ bool LedgerController::shows(const PersonWithBalance &entry, const QString &lowe
 void LedgerController::deletePerson(qint64 personId)
 {
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Confirm"),
+        this, QStringLiteral("Confirm"),
         QStringLiteral("Are you sure you want to delete this person?\n(You can restore from Trash later)"),
         QStringLiteral("Yes"), QStringLiteral("No"), AppColors::appRed, QStringLiteral("delete"),
         AppColors::appRed);

@@ -91,7 +91,7 @@ void PersonDetailController::deleteTransaction(qint64 transactionId)
         return;
     }
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Confirm"),
+        this, QStringLiteral("Confirm"),
         QStringLiteral(
             "Are you sure you want to delete this transaction?\n(You can restore it from Trash later)"),
         QStringLiteral("Yes"), QStringLiteral("No"), AppColors::appRed, QStringLiteral("delete"),

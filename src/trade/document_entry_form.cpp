@@ -6,6 +6,7 @@
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
 
+#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -675,7 +676,11 @@ DocumentEntryForm::SaveOutcome DocumentEntryForm::save()
     if (isSale()) {
         const QStringList issues = stockIssues(rows);
         if (!issues.isEmpty()) {
+            // The dialog waits in an event loop of its own, where the page (and this form) may go.
+            QPointer<DocumentEntryForm> self(this);
             Ports::dialogs().show(QStringLiteral("stockIssue"), {{QStringLiteral("lines"), issues}});
+            if (!self)
+                return SaveOutcome::Gone;
             m_saving = false;
             return SaveOutcome::StockIssue;
         }

@@ -70,7 +70,8 @@ public:
         StockIssue, // the stock check listed rows; a new number was drawn
         Failed,     // the controller refused or failed the write and said why; the form stays
         Posted,     // the document was written and the form closed
-        Ignored     // a save was already running
+        Ignored,    // a save was already running
+        Gone        // the form's page closed while a dialog of the save was open: touch nothing
     };
 
     DocumentEntryForm(Kind kind, PurchaseSalesController *controller, QObject *parent = nullptr);

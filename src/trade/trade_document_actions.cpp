@@ -131,16 +131,18 @@ void TradeDocumentActions::confirmDelete(DocumentKind kind, qint64 id)
                                .arg(word.toLower(), word, number));
         return;
     }
+    // These actions live in the page that asked, which may close while the question is open: what
+    // runs after it holds the controller itself, not these actions.
     DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete ") + word,
+        m_shop.data(), QStringLiteral("Delete ") + word,
         QStringLiteral("Are you sure you want to delete this %1?").arg(word.toLower()),
         QStringLiteral("Delete"), QStringLiteral("Cancel"), AppColors::appRed, QString(), QColor(),
-        [this, kind, id] {
-            if (!m_shop)
+        [shop = m_shop, kind, id] {
+            if (!shop)
                 return;
             if (kind == DocumentKind::Sale)
-                m_shop->deleteSale(id);
+                shop->deleteSale(id);
             else
-                m_shop->deletePurchase(id);
+                shop->deletePurchase(id);
         });
 }

@@ -105,14 +105,31 @@ TEST_F(ConfirmDialogTest, HelperRunsOnConfirmOnlyOnConfirmAndAfterTheDialogClose
     dialogs.onShow = [&](const QString &) { events << "open"; };
     auto onConfirm = [&] { events << "onConfirm"; };
     dialogs.confirmAnswers << true << false << std::nullopt;
+    QObject asker;
 
-    EXPECT_EQ(DialogHelper::showConfirmDialog("t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm), true);
+    EXPECT_EQ(DialogHelper::showConfirmDialog(&asker, "t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm),
+              true);
     EXPECT_EQ(events, (QStringList{"open", "onConfirm"}));
-    EXPECT_EQ(DialogHelper::showConfirmDialog("t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm), false);
-    EXPECT_EQ(DialogHelper::showConfirmDialog("t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm),
+    EXPECT_EQ(DialogHelper::showConfirmDialog(&asker, "t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm),
+              false);
+    EXPECT_EQ(DialogHelper::showConfirmDialog(&asker, "t", "m", "Yes", "No", Qt::red, "", Qt::red, onConfirm),
               std::nullopt);
     EXPECT_EQ(events, (QStringList{"open", "onConfirm", "open", "open"}));
     EXPECT_EQ(dialogs.confirms.first().confirmText, "Yes");
+}
+
+// The question waits in an event loop of its own, where the page that asked may close: a confirm
+// that comes after is no answer to anything that still lives.
+TEST_F(ConfirmDialogTest, HelperAnswersNothingWhenTheAskerWentWhileItWasOpen)
+{
+    auto *asker = new QObject;
+    dialogs.onShow = [&](const QString &) { delete asker; };
+    dialogs.confirmAnswers << true;
+    bool confirmed = false;
+    EXPECT_EQ(DialogHelper::showConfirmDialog(asker, "t", "m", "Yes", "No", Qt::red, "", Qt::red,
+                                              [&] { confirmed = true; }),
+              std::nullopt);
+    EXPECT_FALSE(confirmed);
 }
 
 TEST_F(ConfirmDialogTest, WidgetDialogsOpenRegisteredKindsOnly)

@@ -149,6 +149,26 @@ TEST_F(SharedWidgetsTest, DayPickerAnswersOkAndNothingWhenCancelled)
     EXPECT_EQ(DatePickerDialog::pick(&window, last, QDate(2020, 1, 1), last, BookTheme::red()), std::nullopt);
 }
 
+// A picker waits in an event loop of its own, over the window rather than inside the page that
+// asked: that page may close meanwhile, and an OK that comes after answers nothing.
+TEST_F(SharedWidgetsTest, APickerAnsweredAfterItsPageClosedAnswersNothing)
+{
+    const QDate day(2025, 3, 12);
+    auto *page = new QWidget(&window);
+    QTimer::singleShot(0, &window, [this, page] {
+        delete page;
+        window.findChild<DatePickerDialog *>()->okButton()->click();
+    });
+    EXPECT_EQ(DatePickerDialog::pick(page, day, QDate(2020, 1, 1), day, BookTheme::red()), std::nullopt);
+
+    page = new QWidget(&window);
+    QTimer::singleShot(0, &window, [this, page] {
+        delete page;
+        window.findChild<TimePickerDialog *>()->accept();
+    });
+    EXPECT_EQ(TimePickerDialog::pick(page, QTime(9, 30), BookTheme::red()), std::nullopt);
+}
+
 namespace {
 
 QTableView *dayCells(const DatePickerDialog &dialog)

@@ -245,7 +245,7 @@ void CategoryScreen::reorderCategories(int oldIndex, int newIndex)
 void CategoryScreen::deleteCategory(const Category &category)
 {
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete Category"),
+        this, QStringLiteral("Delete Category"),
         QStringLiteral("Do you want to delete \"%1\"?\n(You can restore it later from Trash)")
             .arg(category.name),
         QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),

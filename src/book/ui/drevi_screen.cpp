@@ -795,7 +795,7 @@ void DreviScreen::editTransaction(const Transaction &entry)
 void DreviScreen::deleteWithConfirmation(qint64 id)
 {
     const auto answer = DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete Transaction"), QStringLiteral("Do you want to delete this transaction?"),
+        this, QStringLiteral("Delete Transaction"), QStringLiteral("Do you want to delete this transaction?"),
         QStringLiteral("Yes"), QStringLiteral("No"), BookTheme::red(), QStringLiteral("delete"),
         BookTheme::red());
     if (answer == true)

@@ -492,11 +492,11 @@ void WalletScreen::showDeleteConfirmation(const Wallet &wallet)
 {
     // Wallets do not go to the trash.
     const auto answer = DialogHelper::showConfirmDialog(
-        {QStringLiteral("Delete Wallet?"),
-         QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.")
-             .arg(wallet.name),
-         QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
-         BookTheme::red(), true});
+        this, {QStringLiteral("Delete Wallet?"),
+               QStringLiteral("Are you sure you want to delete \"%1\"?\nThis action cannot be undone.")
+                   .arg(wallet.name),
+               QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
+               BookTheme::red(), true});
     if (answer == true)
         m_controller->deleteWallet(wallet.id);
 }

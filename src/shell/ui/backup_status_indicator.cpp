@@ -8,6 +8,7 @@
 #include "widgets/book_theme.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -129,7 +130,11 @@ void BackupStatusIndicator::openDialog()
     if (!m_service || (m_state != State::HasBackup && m_state != State::NoBackup))
         return;
     BackupStatusDialog dialog(*m_service, this);
+    // The dialog waits in an event loop of its own, where the page of this indicator may close.
+    QPointer<BackupStatusIndicator> self(this);
     dialog.exec();
+    if (!self)
+        return;
     const auto choice = dialog.choice();
     QPointer<UnifiedImportExportController> importExport = m_importExport;
     if (!importExport)

@@ -453,6 +453,7 @@ void AllReturnsScreen::showDeleteConfirmation(const ProductReturn &row)
     const qint64 id = row.id;
     // A deleted return does not go to the trash.
     DialogHelper::showConfirmDialog(
+        this,
         {QStringLiteral("Delete %1 Return").arg(sale ? QStringLiteral("Sale") : QStringLiteral("Purchase")),
          QStringLiteral("Are you sure you want to delete this return?\n\n") + note, QStringLiteral("Delete"),
          QStringLiteral("Cancel"), AppColors::appRed, QStringLiteral("delete"), AppColors::orange, true},

@@ -850,6 +850,8 @@ void EntryFormScreen::save()
 {
     m_showErrors = true;
     const DocumentEntryForm::SaveOutcome outcome = m_form->save();
+    if (outcome == DocumentEntryForm::SaveOutcome::Gone)
+        return;
     refresh();
     if (outcome == DocumentEntryForm::SaveOutcome::Refused)
         // Once the messages shown take their room.

@@ -188,7 +188,7 @@ void PartiesListScreen::confirmDelete(const Party &party)
     const qint64 id = party.id;
     const QString type = party.type;
     DialogHelper::showConfirmDialog(
-        QStringLiteral("Delete Party"),
+        this, QStringLiteral("Delete Party"),
         QStringLiteral("Are you sure you want to delete ") + party.name + QLatin1Char('?'),
         QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QStringLiteral("delete"),
         BookTheme::red(), [this, id, type] { m_controller->deleteParty(id, type); });

@@ -1,5 +1,6 @@
 #include "trade/ui/products_list_screen.h"
 
+#include "core/dialog_helper.h"
 #include "core/ports.h"
 #include "trade/purchase_sales_controller.h"
 #include "trade/trade_text.h"
@@ -120,10 +121,10 @@ QMenu *ProductsListScreen::productMenu(const Product &product)
 
 void ProductsListScreen::confirmDelete(const Product &product)
 {
-    const auto answer = Ports::dialogs().confirm(
-        {QStringLiteral("Delete Product"),
-         QStringLiteral("Are you sure you want to delete \"") + product.name + QStringLiteral("\"?"),
-         QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QString(), QColor()});
+    const auto answer = DialogHelper::showConfirmDialog(
+        this, {QStringLiteral("Delete Product"),
+               QStringLiteral("Are you sure you want to delete \"") + product.name + QStringLiteral("\"?"),
+               QStringLiteral("Delete"), QStringLiteral("Cancel"), BookTheme::red(), QString(), QColor()});
     if (answer.value_or(false))
         m_controller->deleteProduct(product.id);
 }

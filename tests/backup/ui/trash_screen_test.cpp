@@ -1,6 +1,7 @@
 #include "app/app_controllers.h"
 #include "backup/trash_controller.h"
 #include "backup/ui/unified_trash_screen.h"
+#include "core/controller_registry.h"
 #include "support/database_fixture.h"
 #include "support/document_rows.h"
 #include "support/screenshot_fixture.h"
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -125,10 +127,16 @@ protected:
         db().softDeleteProductReturn(ret);
     }
 
-    // The trash screen, once its first read (on a worker) is in.
-    void open()
+    // The trash screen, once its first read (on a worker) is in. As a page, its controller goes with it.
+    void open(bool asPage = false)
     {
-        screen = new UnifiedTrashScreen(*AppControllers::trash());
+        if (asPage) {
+            ControllerRegistry::PageScope scope;
+            screen = new UnifiedTrashScreen(*AppControllers::trash());
+            scope.bindTo(screen);
+        } else {
+            screen = new UnifiedTrashScreen(*AppControllers::trash());
+        }
         screen->resize(600, 800);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->controller()->isReading(); }));
     }
@@ -156,12 +164,16 @@ protected:
     {
         const int row = rowOf(title);
         ASSERT_GE(row, 0) << title.toStdString();
-        QMenu *menu = screen->showItemMenu(row, QPoint(10, 10));
+        // The menu goes with the page when an action closes it.
+        const QPointer<QMenu> menu = screen->showItemMenu(row, QPoint(10, 10));
         ASSERT_TRUE(menu);
         for (QAction *action : menu->actions())
-            if (action->text() == entry)
+            if (action->text() == entry) {
                 action->trigger();
-        menu->close();
+                break;
+            }
+        if (menu)
+            menu->close();
         processEvents();
         processEvents();
     }
@@ -460,6 +472,49 @@ TEST_F(TrashScreenTest, ADeclinedBulkActionChangesNothing)
     EXPECT_EQ(dialogs.confirms.size(), 2);
     EXPECT_EQ(rows().size(), 9);
     EXPECT_TRUE(notices.notices.isEmpty());
+}
+
+// A question waits in an event loop of its own, where the trash page may close (a key or a second
+// click that came before the question showed): its answer then reaches nothing, and nothing is
+// written for a page that is gone.
+TEST_F(TrashScreenTest, AQuestionAnsweredAfterTheTrashPageClosedWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"Restore All", [this] { press(screen->restoreAllButton()); }},
+        {"Empty Trash", [this] { press(screen->emptyTrashButton()); }},
+        {"Delete Forever", [this] { pick(QStringLiteral("S-01"), QStringLiteral("Delete Forever")); }},
+    };
+    writeTrash();
+    const qint64 trashed = count("SELECT (SELECT COUNT(*) FROM sales WHERE status = 'deleted') + "
+                                 "(SELECT COUNT(*) FROM transactions WHERE status = 'deleted') + "
+                                 "(SELECT COUNT(*) FROM categories WHERE status = 'deleted')");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(true);
+        notices.notices.clear();
+        dialogs.onShow = [this](const QString &) {
+            delete screen;
+            screen = nullptr;
+        };
+        dialogs.confirmAnswers.enqueue(true);
+        c.ask();
+        dialogs.onShow = nullptr;
+        for (int i = 0; i < 20; ++i) {
+            processEvents();
+            clock.advance(1);
+        }
+        EXPECT_EQ(screen, nullptr);
+        EXPECT_EQ(ControllerRegistry::instance().tryFind<TrashController>(), nullptr);
+        EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM sales WHERE status = 'deleted') + "
+                        "(SELECT COUNT(*) FROM transactions WHERE status = 'deleted') + "
+                        "(SELECT COUNT(*) FROM categories WHERE status = 'deleted')"),
+                  trashed);
+        EXPECT_TRUE(notices.notices.isEmpty());
+    }
 }
 
 // The tables whose deleted rows the trash lists.
