@@ -379,10 +379,12 @@ bool AuthController::acceptBookOfAnotherAccount(bool hasBackup)
             request.icon = QStringLiteral("warning");
             request.iconColor = AppColors::warningOrange;
             const QPointer<AuthController> self(this);
-            if (DialogHelper::showConfirmDialog(this, request) != std::optional<bool>(true)) {
-                // Gone while the question was open (its pages closed): nothing of it is touched.
-                if (self)
-                    signOutLocally();
+            const auto answer = Ports::dialogs().confirm(request);
+            // Gone while the question was open (its pages closed): nothing of it is touched.
+            if (!self)
+                return false;
+            if (answer != std::optional<bool>(true)) {
+                signOutLocally();
                 return false;
             }
         }

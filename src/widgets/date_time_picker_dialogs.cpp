@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -310,9 +309,7 @@ std::optional<QDate> DatePickerDialog::pick(QWidget *parent, const QDate &initia
                                             const QDate &last, const QColor &accent)
 {
     DatePickerDialog dialog(initial, first, last, accent, parent);
-    // The picker waits in an event loop of its own: a page that closed meanwhile takes no answer.
-    const QPointer<QWidget> asker(parent);
-    if (dialog.exec() != QDialog::Accepted || !asker)
+    if (!dialog.acceptedFor(parent))
         return std::nullopt;
     return dialog.selectedDate();
 }
@@ -432,9 +429,7 @@ bool TimePickerDialog::eventFilter(QObject *watched, QEvent *event)
 std::optional<QTime> TimePickerDialog::pick(QWidget *parent, const QTime &initial, const QColor &accent)
 {
     TimePickerDialog dialog(initial, accent, parent);
-    // The picker waits in an event loop of its own: a page that closed meanwhile takes no answer.
-    const QPointer<QWidget> asker(parent);
-    if (dialog.exec() != QDialog::Accepted || !asker)
+    if (!dialog.acceptedFor(parent))
         return std::nullopt;
     return dialog.time();
 }

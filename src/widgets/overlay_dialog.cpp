@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -70,6 +71,12 @@ int OverlayDialog::exec()
     coverHost();
     raise();
     return QDialog::exec();
+}
+
+bool OverlayDialog::acceptedFor(QWidget *asker)
+{
+    const QPointer<QWidget> alive(asker);
+    return exec() == QDialog::Accepted && (!asker || alive);
 }
 
 void OverlayDialog::coverHost()

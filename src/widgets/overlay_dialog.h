@@ -29,6 +29,10 @@ public:
     bool wasDismissed() const { return m_dismissed; }
 
     int exec() override;
+    // Runs the dialog: whether it was accepted while `asker` (the page that opened it, when one did)
+    // still lives. The dialog waits in an event loop of its own, where that page may close; its
+    // answer then belongs to nothing.
+    bool acceptedFor(QWidget *asker);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,9 +99,7 @@ const QStringList &MonthPickerDialog::monthNames()
 std::optional<QDateTime> MonthPickerDialog::pick(const QDateTime &initialDate, QWidget *parent)
 {
     MonthPickerDialog dialog(initialDate, parent);
-    // The picker waits in an event loop of its own: a page that closed meanwhile takes no answer.
-    const QPointer<QWidget> asker(parent);
-    if (dialog.exec() != QDialog::Accepted || !asker)
+    if (!dialog.acceptedFor(parent))
         return std::nullopt;
     return dialog.selectedDate();
 }
